@@ -1,0 +1,63 @@
+# make run   build, start the local server with a demo account and start Yarvo.
+# make test  install what is missing, build with sanitizers, run every test and a short fuzz run.
+# make bench build optimised and run the benchmarks.
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+TEST_BUILD ?= build/test
+RUN_BUILD ?= build/run
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 5
+
+.PHONY: all deps test test-build fuzz devserver-test ctest run run-build bench clean
+
+all: run-build
+
+deps:
+	@scripts/install-deps
+
+$(TEST_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS="-O1 -g" -DCMAKE_CXX_FLAGS="-O1 -g" -DYARVO_SANITIZE=ON
+
+test-build: deps $(TEST_BUILD)/build.ninja
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+$(FUZZ_BUILD)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS="-O1 -g" -DCMAKE_CXX_FLAGS="-O1 -g" -DYARVO_FUZZ=ON -DYARVO_TESTS=OFF
+
+# Each fuzz target runs for a few seconds from its seed corpus (fuzz/corpus/<name>/, if any).
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@set -e; for f in $(FUZZ_BUILD)/fuzzers/fuzz_*; do \
+	  name=$${f##*/fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$work; \
+	  seeds=""; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS)s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $$work $$seeds > $(FUZZ_BUILD)/$$name.log 2>&1 \
+	    || { tail -n 60 $(FUZZ_BUILD)/$$name.log; exit 1; }; \
+	done
+
+devserver-test: deps
+	@if [ -d tools/devserver/tests ]; then python3 -m unittest discover -s tools/devserver/tests -t tools/devserver -v; fi
+
+ctest: test-build
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+test: test-build fuzz devserver-test ctest
+
+$(RUN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYARVO_TESTS=OFF
+
+run-build: deps $(RUN_BUILD)/build.ninja
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+
+run: run-build
+	@if [ -x scripts/run-demo ]; then scripts/run-demo $(RUN_BUILD); else echo "built into $(RUN_BUILD)/device"; fi
+
+bench: deps $(RUN_BUILD)/build.ninja
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	@for b in $(RUN_BUILD)/bench/bench_*; do echo "== $${b##*/}"; $$b; done
+
+clean:
+	rm -rf build

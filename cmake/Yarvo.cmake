@@ -1,0 +1,100 @@
+# Build conventions shared by every folder.
+
+enable_testing()
+
+# The device's file system as the build lays it out; the program folder is self-contained.
+set(YARVO_DEVICE_DIR "${CMAKE_BINARY_DIR}/device" CACHE PATH "Device root the build populates")
+set(YARVO_PROGRAM_DIR "${YARVO_DEVICE_DIR}/Program Files/Yarvo")
+file(MAKE_DIRECTORY "${YARVO_PROGRAM_DIR}")
+
+add_library(yarvo_options INTERFACE)
+target_compile_options(yarvo_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<BOOL:${YARVO_FUZZ}>>>:-Werror>)
+if(YARVO_SANITIZE)
+  target_compile_options(yarvo_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(yarvo_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(YARVO_FUZZ)
+  target_compile_options(yarvo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(yarvo_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Every target of the tree finds its libraries beside itself.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_SKIP_BUILD_RPATH OFF)
+
+# yarvo_module(<target> <file name> SOURCES ...)
+# A shared library in the program folder that carries the file name the system uses
+# ("api.dll", "connection.dll", ...). Its soname is that file name, so modules that link it
+# find it beside themselves at run time.
+function(yarvo_module target filename)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  get_filename_component(stem ${filename} NAME_WE)
+  get_filename_component(ext ${filename} LAST_EXT)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${ext}
+    LIBRARY_OUTPUT_DIRECTORY "${YARVO_PROGRAM_DIR}"
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${target} PRIVATE yarvo_options)
+endfunction()
+
+# yarvo_program(<target> <file name> SOURCES ...): an executable in the program folder.
+function(yarvo_program target filename)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  get_filename_component(stem ${filename} NAME_WE)
+  get_filename_component(ext ${filename} LAST_EXT)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${stem} SUFFIX "${ext}"
+    RUNTIME_OUTPUT_DIRECTORY "${YARVO_PROGRAM_DIR}"
+    BUILD_RPATH "$ORIGIN")
+  target_link_libraries(${target} PRIVATE yarvo_options)
+endfunction()
+
+# yarvo_test(<target> SOURCES ... LIBS ...): the one test program of a folder. It runs with
+# the program folder on its library path, so it loads the modules the way the program does.
+find_package(GTest REQUIRED)
+function(yarvo_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT YARVO_TESTS)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE yarvo_options GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+    BUILD_RPATH "${YARVO_PROGRAM_DIR}")
+  target_compile_definitions(${target} PRIVATE
+    YARVO_PROGRAM_DIR="${YARVO_PROGRAM_DIR}"
+    YARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    YARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# yarvo_fuzz(<target> SOURCES ... LIBS ...): a libFuzzer target, built only in the fuzz tree.
+function(yarvo_fuzz target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE yarvo_options ${ARG_LIBS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers"
+    BUILD_RPATH "${YARVO_PROGRAM_DIR}")
+endfunction()
+
+# yarvo_bench(<target> SOURCES ... LIBS ...): a Google Benchmark program.
+function(yarvo_bench target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE yarvo_options benchmark::benchmark ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench"
+    BUILD_RPATH "${YARVO_PROGRAM_DIR}")
+endfunction()
