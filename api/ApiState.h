@@ -1,0 +1,70 @@
+#pragma once
+
+#include <api/Library.h>
+#include <api/Types.h>
+
+#include "Observable.h"
+#include "Variant.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Setting;
+class UnreadLists;
+
+struct NamedFunction {
+    NamedFunctionProc proc { nullptr };
+    void* context { nullptr };
+};
+
+// Everything the program and its plug-ins share, one per process, created by the first call
+// into the library and destroyed by QV_API_Cleanup. The library holds no lock: all of it is used
+// from the UI thread.
+//
+// Members are destroyed in the reverse of their order here, which is the order the library's
+// cleanup requires: named functions, events, services and service types, unread lists,
+// variants, settings, groups, plug-ins.
+class ApiState {
+public:
+    // The state, created on first use.
+    static ApiState& Get();
+    // The state when it exists, without creating it.
+    static ApiState* Existing();
+    // Runs the library's cleanup and destroys the state; a later Get starts afresh.
+    static void Destroy();
+
+    std::shared_ptr<Observable> FindOrAddEvent(const char* name);
+    std::shared_ptr<Variant> FindOrAddVariant(const char* name);
+
+    // Forgets the signed-in user; returns what raising "user/changed" returns.
+    int32_t CleanupUser();
+
+    // Name-keyed maps compare names byte by byte, a prefix sorting first: exact and case-sensitive.
+    std::vector<Plugin*> plugins;
+    std::map<int64_t, GroupHandle> groups;
+    std::map<std::string, std::shared_ptr<Setting>, std::less<>> settings;
+    std::map<std::string, std::shared_ptr<Variant>, std::less<>> variants;
+    std::unique_ptr<UnreadLists> unread;
+    std::vector<ServiceTypeHandle> serviceTypes;
+    std::vector<ServiceHandle> services;
+    std::map<std::string, std::shared_ptr<Observable>, std::less<>> events;
+    std::map<std::string, NamedFunction, std::less<>> functions;
+    int32_t audioLock { 0 };
+    ServiceHandle primaryService { nullptr };
+    int32_t luid { 32768 };
+
+    ~ApiState();
+
+private:
+    ApiState() = default;
+    void CreateProfileMaps();
+    void ReleaseProfileMaps();
+};
+
+// A null name counts as the empty name.
+inline const char* NameOrEmpty(const char* name)
+{
+    return name ? name : "";
+}

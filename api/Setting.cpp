@@ -1,0 +1,3 @@
+#include "Setting.h"
+
+Setting::~Setting() = default;

@@ -1,0 +1,25 @@
+#include "Subscription.h"
+
+#include "Observable.h"
+
+Subscription::Subscription(Observable* owner, EventCallback callback, void* context)
+    : m_owner(owner)
+    , m_context(context)
+    , m_callback(callback)
+{
+}
+
+Subscription::~Subscription()
+{
+    if (m_owner)
+        m_owner->Remove(this);
+}
+
+void Subscription::OnOwnerDestroyed()
+{
+}
+
+intptr_t Subscription::Invoke(void* parameter)
+{
+    return m_callback ? m_callback(m_context, parameter) : 0;
+}

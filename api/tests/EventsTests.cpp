@@ -1,0 +1,258 @@
+#include "ApiFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every call as "<name>:<parameter>" in one shared log.
+struct Recorder {
+    std::vector<std::string>* log { nullptr };
+    std::string name;
+
+    static intptr_t Callback(void* context, void* parameter)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        self->log->push_back(self->name + ":" + std::to_string(reinterpret_cast<intptr_t>(parameter)));
+        return 0;
+    }
+};
+
+using Events = ApiFixture;
+
+TEST_F(Events, RaiseOfUnknownNameReturnsZero)
+{
+    EXPECT_EQ(QV_EventRaise("nobody/listens", nullptr), 0);
+}
+
+TEST_F(Events, FirstCalledSubscribersRunBeforeOrdinaryOnesAndAreNotCounted)
+{
+    std::vector<std::string> log;
+    Recorder ordinaryA { &log, "a" }, ordinaryB { &log, "b" }, first { &log, "first" };
+    Subscription* a = QV_EventSubscribe(&Recorder::Callback, "messages.new", &ordinaryA, 0);
+    Subscription* f = QV_EventSubscribe(&Recorder::Callback, "messages.new", &first, 1);
+    Subscription* b = QV_EventSubscribe(&Recorder::Callback, "messages.new", &ordinaryB, 0);
+    ASSERT_TRUE(a && f && b);
+
+    EXPECT_EQ(QV_EventRaise("messages.new", reinterpret_cast<void*>(7)), 2);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "first:7");
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()).size(), 2u);
+
+    QV_EventUnsubscribe(a);
+    QV_EventUnsubscribe(f);
+    log.clear();
+    EXPECT_EQ(QV_EventRaise("messages.new", nullptr), 1);
+    EXPECT_EQ(log, std::vector<std::string> { "b:0" });
+    QV_EventUnsubscribe(b);
+}
+
+TEST_F(Events, NamesAreExactAndCaseSensitive)
+{
+    std::vector<std::string> log;
+    Recorder r { &log, "r" };
+    Subscription* s = QV_EventSubscribe(&Recorder::Callback, "GUIRefresh", &r, 0);
+    EXPECT_EQ(QV_EventRaise("guirefresh", nullptr), 0);
+    EXPECT_EQ(QV_EventRaise("GUIRefresh ", nullptr), 0);
+    EXPECT_EQ(QV_EventRaise("GUIRefresh", nullptr), 1);
+    EXPECT_EQ(log.size(), 1u);
+    QV_EventUnsubscribe(s);
+}
+
+// A subscriber that gives back subscriptions of the same event while it is being raised.
+struct Unsubscriber {
+    std::vector<Subscription*>* toRelease { nullptr };
+    int* calls { nullptr };
+
+    static intptr_t Callback(void* context, void* parameter)
+    {
+        auto* self = static_cast<Unsubscriber*>(context);
+        ++*self->calls;
+        for (Subscription*& s : *self->toRelease) {
+            QV_EventUnsubscribe(s);
+            s = nullptr;
+        }
+        (void)parameter;
+        return 0;
+    }
+};
+
+TEST_F(Events, SubscribersMayUnsubscribeThemselvesAndOthersDuringARaise)
+{
+    // Every subscriber releases every subscription, its own included: whichever runs first
+    // leaves nothing to call, and the walk must not touch the freed ones.
+    constexpr int kSubscribers = 10;
+    std::vector<Subscription*> subscriptions;
+    int calls = 0;
+    Unsubscriber unsubscriber { &subscriptions, &calls };
+    for (int i = 0; i < kSubscribers; ++i)
+        subscriptions.push_back(QV_EventSubscribe(&Unsubscriber::Callback, "contact.changed", &unsubscriber, i % 2));
+    EXPECT_EQ(QV_EventRaise("contact.changed", nullptr), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(QV_EventRaise("contact.changed", nullptr), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+struct SelfRemover {
+    Subscription* self { nullptr };
+    int calls { 0 };
+    static intptr_t Callback(void* context, void*)
+    {
+        auto* me = static_cast<SelfRemover*>(context);
+        ++me->calls;
+        QV_EventUnsubscribe(me->self);
+        me->self = nullptr;
+        return 0;
+    }
+};
+
+TEST_F(Events, EachSubscriberThatRemovesOnlyItselfStillLetsTheOthersRun)
+{
+    std::vector<SelfRemover> removers(10);
+    for (auto& r : removers)
+        r.self = QV_EventSubscribe(&SelfRemover::Callback, "once", &r, 0);
+    EXPECT_EQ(QV_EventRaise("once", nullptr), 0);
+    for (const auto& r : removers)
+        EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(QV_EventRaise("once", nullptr), 0);
+    for (const auto& r : removers)
+        EXPECT_EQ(r.calls, 1);
+}
+
+struct Cleaner {
+    int calls { 0 };
+    static intptr_t Callback(void* context, void*)
+    {
+        ++static_cast<Cleaner*>(context)->calls;
+        QV_API_Cleanup();
+        return 0;
+    }
+};
+
+TEST_F(Events, CleaningTheLibraryUpFromACallbackEndsTheRaiseSafely)
+{
+    Cleaner cleaner;
+    Subscription* a = QV_EventSubscribe(&Cleaner::Callback, "app/exit", &cleaner, 0);
+    Subscription* b = QV_EventSubscribe(&Cleaner::Callback, "app/exit", &cleaner, 0);
+    // The raise holds its event, so the walk finishes over the detached state.
+    QV_EventRaise("app/exit", nullptr);
+    EXPECT_EQ(cleaner.calls, 2);
+    EXPECT_EQ(QV_EventRaise("app/exit", nullptr), 0);
+    EXPECT_EQ(cleaner.calls, 2);
+    // Both outlived their event: giving them back only frees them.
+    QV_EventUnsubscribe(a);
+    QV_EventUnsubscribe(b);
+}
+
+TEST_F(Events, UnsubscribeOfNullDoesNothingAndAfterCleanupOnlyFrees)
+{
+    QV_EventUnsubscribe(nullptr);
+    QV_VariantUnsubscribe(nullptr);
+    QV_ContactUnsubscribe(nullptr);
+    std::vector<std::string> log;
+    Recorder r { &log, "r" };
+    Subscription* s = QV_EventSubscribe(&Recorder::Callback, "user/changed", &r, 0);
+    Subscription* v = QV_VariantSubscribe(&Recorder::Callback, "connection.state", &r);
+    QV_API_Cleanup();
+    // The cleanup raised "user/changed" once before the event went.
+    EXPECT_EQ(log, std::vector<std::string> { "r:0" });
+    QV_EventUnsubscribe(s);
+    QV_VariantUnsubscribe(v);
+    QV_SetVariantLong("connection.state", 100);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+using Variants = ApiFixture;
+
+TEST_F(Variants, NotifyOnlyWhenTheTextChanges)
+{
+    std::vector<std::string> log;
+    Recorder r { &log, "v" };
+    Subscription* s = QV_VariantSubscribe(&Recorder::Callback, "messages.unread", &r);
+
+    struct Step {
+        const char* what;
+        void (*set)();
+        size_t notificationsAfter;
+    };
+    const Step steps[] = {
+        { "first integer 0 on a new variant", [] { QV_SetVariantLong("messages.unread", 0); }, 1 },
+        { "the same integer again", [] { QV_SetVariantLong("messages.unread", 0); }, 1 },
+        { "text 5", [] { QV_SetVariantString("messages.unread", "5"); }, 2 },
+        { "integer 5 is the same text", [] { QV_SetVariantLong("messages.unread", 5); }, 2 },
+        { "text 05 differs from 5", [] { QV_SetVariantString("messages.unread", "05"); }, 3 },
+        { "null text empties it", [] { QV_SetVariantString("messages.unread", nullptr); }, 4 },
+        { "empty text again", [] { QV_SetVariantString("messages.unread", ""); }, 4 },
+    };
+    for (const auto& step : steps) {
+        step.set();
+        EXPECT_EQ(log.size(), step.notificationsAfter) << step.what;
+    }
+    for (const auto& entry : log)
+        EXPECT_EQ(entry, "v:0");
+    QV_VariantUnsubscribe(s);
+}
+
+TEST_F(Variants, ReadAsNumbersTheWayAtolDoes)
+{
+    struct Case {
+        const char* text;
+        int32_t number;
+    };
+    const Case cases[] = {
+        { " 12abc", 12 }, { "abc", 0 }, { "", 0 }, { "-2147483648", INT32_MIN }, { "+7", 7 },
+        { "\t-3x", -3 }, { "- 3", 0 }, { "2147483647", INT32_MAX },
+    };
+    for (const auto& c : cases) {
+        QV_SetVariantString("n", c.text);
+        EXPECT_EQ(QV_GetVariantLong("n"), c.number) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(Variants, PointersKeepTheirFullWidth)
+{
+    void* high = reinterpret_cast<void*>(static_cast<uintptr_t>(0x7ffd12345678abcdULL));
+    QV_SetVariantPtr("core.window.hwnd", high);
+    EXPECT_EQ(QV_GetVariantPtr("core.window.hwnd"), high);
+    char text[32];
+    ASSERT_EQ(QV_GetVariantString("core.window.hwnd", text), 19);
+    EXPECT_STREQ(text, "9222547627922992077");
+    QV_SetVariantPtr("core.window.hwnd", nullptr);
+    EXPECT_EQ(QV_GetVariantPtr("core.window.hwnd"), nullptr);
+    EXPECT_EQ(QV_GetVariantPtr("never.set"), nullptr);
+}
+
+TEST_F(Variants, StringReadsGiveLengthFirstThenTheText)
+{
+    EXPECT_EQ(QV_GetVariantString("never.used", nullptr), 0);
+    QV_SetVariantString("Registration/Captcha/Response", "x7 k2");
+    ASSERT_EQ(QV_GetVariantString("Registration/Captcha/Response", nullptr), 5);
+    char buffer[6] = { 'z', 'z', 'z', 'z', 'z', 'z' };
+    EXPECT_EQ(QV_GetVariantString("Registration/Captcha/Response", buffer), 5);
+    EXPECT_STREQ(buffer, "x7 k2");
+}
+
+// A variant subscriber that sets the variant again while it is notified: the nested set
+// notifies once more, and the walk survives it.
+struct Echo {
+    int calls { 0 };
+    static intptr_t Callback(void* context, void*)
+    {
+        auto* self = static_cast<Echo*>(context);
+        if (++self->calls == 1)
+            QV_SetVariantString("connection.state", "30");
+        return 0;
+    }
+};
+
+TEST_F(Variants, SetFromInsideANotificationNotifiesAgain)
+{
+    Echo echo;
+    Subscription* s = QV_VariantSubscribe(&Echo::Callback, "connection.state", &echo);
+    QV_SetVariantLong("connection.state", 10);
+    EXPECT_EQ(echo.calls, 2);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 30);
+    QV_VariantUnsubscribe(s);
+}
+
+}
