@@ -6,3 +6,5 @@
 #include <api/Events.h>
 #include <api/Functions.h>
 #include <api/Crypto.h>
+#include <api/Countries.h>
+#include <api/Icons.h>
