@@ -1,0 +1,160 @@
+"""The control port: one JSON object per line in, one JSON object per line out.
+
+Every request has "cmd"; every answer has "ok" (and "error" when it is false). Bodies travel as
+"body" (UTF-8 text) or "body_b64". Commands:
+
+  status                                   ports, connections, sessions, faults, log sizes
+  inject_message  from, to | group, text | body_b64, [content_type, caption, piece_size, at]
+                                           a message from any account to a user or a group
+                                           (kept as a stored message when the user is offline)
+  push            user, command, [headers {name: value}], [body | body_b64]
+                                           any packet to a signed-in user
+  push_raw        user, data | data_b64    raw bytes to a signed-in user
+  push_malformed  user, kind               one of the malformed packet kinds
+  received        [user, command, since]   packets clients sent (index, conn, user, command,
+                                           headers, body, body_b64)
+  sent            [user, command, since]   packets the server wrote
+  wait            [command, user, since, timeout, log "received"|"sent"]
+                                           the first matching packet, waiting up to timeout s
+  faults          {name: value, ...}       changes faults (same names as the command line)
+  reset_faults                             no faults
+  drop            [user]                   cut the user's connection (all when no user)
+  ghost           user                     "GHOSTED", then close
+  logon_failed    user, reason, [retry]    "LOGON FAILED", then close
+  throttle        user, [duration, reason, command]
+  presence        user, presence           an account's presence, told to its watchers
+  profile         user, map                a "SUB PROFILE" update; map as JSON (dicts nest)
+  online          user                     whether the user is signed in
+  save            [path]                   write the data file
+"""
+
+import base64
+import json
+import socket
+import threading
+
+from wire import DataMap
+
+
+def _body(request, text_key="body", b64_key="body_b64"):
+    if b64_key in request:
+        return base64.b64decode(request[b64_key])
+    return request.get(text_key, "").encode("utf-8")
+
+
+def _entry(entry):
+    out = {k: v for k, v in entry.items() if k != "body"}
+    out["body_b64"] = base64.b64encode(entry["body"]).decode()
+    try:
+        out["body"] = entry["body"].decode("utf-8")
+    except UnicodeDecodeError:
+        pass
+    return out
+
+
+def handle(server, request):
+    cmd = request.get("cmd")
+    user = request.get("user")
+    if cmd == "status":
+        return server.status()
+    if cmd == "inject_message":
+        body = _body(request) if ("body_b64" in request or "body" in request) else None
+        mesg_id = server.inject_message(request["from"], to=request.get("to"), group=request.get("group"),
+                                        text=request.get("text"), body=body,
+                                        content_type=request.get("content_type", "text/plain"),
+                                        caption=request.get("caption", ""),
+                                        piece_size=int(request.get("piece_size", 512)), at=request.get("at"))
+        return {"id": mesg_id}
+    if cmd == "push":
+        headers = list(request.get("headers", {}).items())
+        return {"delivered": server.push(user, request["command"], headers, _body(request))}
+    if cmd == "push_raw":
+        return {"delivered": server.push_raw(user, _body(request, "data", "data_b64"))}
+    if cmd == "push_malformed":
+        return {"delivered": server.push_malformed(user, request["kind"])}
+    if cmd in ("received", "sent"):
+        entries = getattr(server, cmd)(user=user, command=request.get("command"),
+                                       since=int(request.get("since", 0)))
+        return {"packets": [_entry(e) for e in entries]}
+    if cmd == "wait":
+        entry = server.wait_for(command=request.get("command"), user=user, since=int(request.get("since", 0)),
+                                timeout=float(request.get("timeout", 10)), log=request.get("log", "received"))
+        if entry is None:
+            raise TimeoutError("no matching packet")
+        return {"packet": _entry(entry)}
+    if cmd == "faults":
+        values = {k: v for k, v in request.items() if k != "cmd"}
+        server.set_faults(**values)
+        return {"faults": server.faults.snapshot()}
+    if cmd == "reset_faults":
+        server.faults.reset()
+        return {}
+    if cmd == "drop":
+        return {"dropped": server.drop(user)}
+    if cmd == "ghost":
+        return {"done": server.ghost(user)}
+    if cmd == "logon_failed":
+        return {"done": server.logon_failed_now(user, request.get("reason", "Login incorrect"),
+                                                int(request.get("retry", 0)))}
+    if cmd == "throttle":
+        return {"delivered": server.push(user, "THROTTLE", [
+            ("Command", request.get("command", "MESG")), ("Reason", str(request.get("reason", 1))),
+            ("Duration", str(request.get("duration", 11)))])}
+    if cmd == "presence":
+        server.set_presence(user, int(request["presence"]))
+        return {}
+    if cmd == "profile":
+        with server.lock:
+            account = server.account(user)
+            return {"delivered": server.push_profile(account.id, DataMap.from_json(request["map"]))}
+    if cmd == "online":
+        return {"online": server.online(user)}
+    if cmd == "save":
+        path = request.get("path") or server.save_path
+        if not path:
+            raise ValueError("no path to save to")
+        server.store.save(path)
+        return {"path": path}
+    raise ValueError("unknown command %r" % cmd)
+
+
+class ControlServer:
+    def __init__(self, server, port=0, host="127.0.0.1"):
+        self.server = server
+        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._listener.bind((host, port))
+        self._listener.listen(8)
+        self.port = self._listener.getsockname()[1]
+
+    def start(self):
+        threading.Thread(target=self._accept_loop, name="devserver-control", daemon=True).start()
+        return self.port
+
+    def stop(self):
+        try:
+            self._listener.close()
+        except OSError:
+            pass
+
+    def _accept_loop(self):
+        while True:
+            try:
+                sock, _ = self._listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(sock,), daemon=True).start()
+
+    def _serve(self, sock):
+        with sock, sock.makefile("rwb") as stream:
+            for line in stream:
+                if not line.strip():
+                    continue
+                try:
+                    request = json.loads(line)
+                    answer = handle(self.server, request)
+                    answer["ok"] = True
+                except Exception as error:  # every failure goes back to the caller as text
+                    answer = {"ok": False, "error": "%s: %s" % (type(error).__name__, error)}
+                stream.write(json.dumps(answer).encode() + b"\n")
+                stream.flush()

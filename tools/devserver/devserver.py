@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""A local messaging server for tests and the demo: speaks the service's protocol on loopback.
+
+Usage:
+  python3 tools/devserver/devserver.py --data FILE [--port N ...] [--control-port N]
+                                       [--update-port N] [--dead-port N ...] [options] [faults]
+
+At start it prints, one line each and flushed, so a test fixture can read the ports:
+  listening on 127.0.0.1:<port>          (one line per --port; 0 picks a free port)
+  refusing on 127.0.0.1:<port>           (one line per --dead-port: accepts and closes at once)
+  control on 127.0.0.1:<port>            (with --control-port)
+  updates on 127.0.0.1:<port>            (with --update-port)
+  ready
+It runs until it is killed (SIGTERM or SIGINT) or told "stop" on standard input.
+
+Options:
+  --data FILE            accounts, contacts, groups, stored messages, profiles, bridges and the local
+                         web table (tools/devserver/data/demo.json is the demo set: user "demo",
+                         password "demo")
+  --save                 write changes back to FILE on exit (and on the control command "save")
+  --resume-window S      seconds a dropped session stays resumable (default 300)
+  --verbose              log every packet on standard output
+
+Faults (the control command "faults" takes the same names with "_" for "-"):
+  --drop-on-recv CMD[#N] close the connection instead of handling the N-th received CMD ("*": any)
+  --drop-on-send CMD[#N] close the connection instead of sending the N-th CMD
+  --cut-on-send CMD[#N]  send the first half of the N-th CMD, then close
+  --delay S              wait S seconds before every packet sent
+  --delay-command CMD=S  wait S seconds before every CMD sent (repeatable)
+  --split-writes         write every byte on its own
+  --refuse-auth [REASON] answer every sign-in with "LOGON FAILED" (default reason "Login incorrect")
+  --auth-retry N         "retry" of that refusal (default 0)
+  --plain-auth           challenge with "Encryption-Type: 0" (the plain password sign-in)
+  --refuse-resume fresh|fail
+                         challenge a resume anew, or refuse it with "Unable to resume session"
+  --nonempty-resume      finish a resume with a non-empty profile
+  --throttle DURATION    send "THROTTLE" with that duration after sign-in
+  --compress             deflate bodies ("Compression: 1", "os"); --compress-min N from N bytes
+  --no-ping-answer       leave "P" unanswered
+  --silent               send nothing after sign-in
+  --no-read              stop reading from the client after sign-in
+  --hold-stored          never finish "MESG STORED"; --hold-history: never finish "MESG HIST"
+  --piece-code N         answer message pieces with code N instead of 4; --no-piece-response
+  --malformed KIND       send a malformed packet after sign-in (repeatable): no-colon,
+                         short-length, negative-length, bad-length, huge-length, empty-command,
+                         crlf, cr-in-value, repeated-header, corrupt-zlib, zlib-no-os,
+                         unknown-command, lower-case-command, oversized
+  --no-tile              accept tile requests and never send the tile
+  --url-fail CODE        answer every "URL" request with this nonzero "RESPONSE" code
+  --update-fault KIND    update service: 404, no-success, bad-length, bad-md5, cut
+
+Control interface: with --control-port, a loopback port that takes one JSON object per line
+({"cmd": ...}) and answers one JSON object per line; the commands are listed in control.py
+(inject_message, push, received, wait, faults, drop, ghost, throttle, ...). In-process, the same
+operations are methods of server.DevServer:
+
+  store = Store.load("tools/devserver/data/demo.json")
+  server = DevServer(store, ports=[0]); server.start()
+  server.inject_message("alice", to="demo", text="hello")
+  entry = server.wait_for("MESG", user="demo", timeout=10)
+  server.set_faults(drop_on_recv=["P"])
+  server.stop()
+"""
+
+import argparse
+import os
+import signal
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from control import ControlServer  # noqa: E402
+from server import DevServer  # noqa: E402
+from store import Store  # noqa: E402
+from updates import FAULTS as UPDATE_FAULTS, UpdateService  # noqa: E402
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description="Local messaging server for tests and the demo.")
+    p.add_argument("--data", required=True)
+    p.add_argument("--port", type=int, action="append")
+    p.add_argument("--dead-port", type=int, action="append", default=[])
+    p.add_argument("--control-port", type=int)
+    p.add_argument("--update-port", type=int)
+    p.add_argument("--save", action="store_true")
+    p.add_argument("--resume-window", type=float, default=300.0)
+    p.add_argument("--verbose", action="store_true")
+    p.add_argument("--drop-on-recv", action="append", default=[])
+    p.add_argument("--drop-on-send", action="append", default=[])
+    p.add_argument("--cut-on-send", action="append", default=[])
+    p.add_argument("--delay", type=float, default=0.0)
+    p.add_argument("--delay-command", action="append", default=[])
+    p.add_argument("--split-writes", action="store_true")
+    p.add_argument("--refuse-auth", nargs="?", const="Login incorrect", default="")
+    p.add_argument("--auth-retry", type=int, default=0)
+    p.add_argument("--plain-auth", action="store_true")
+    p.add_argument("--refuse-resume", choices=["fresh", "fail"], default="")
+    p.add_argument("--nonempty-resume", action="store_true")
+    p.add_argument("--throttle", type=int, default=0)
+    p.add_argument("--compress", action="store_true")
+    p.add_argument("--compress-min", type=int, default=1)
+    p.add_argument("--no-ping-answer", action="store_true")
+    p.add_argument("--silent", action="store_true")
+    p.add_argument("--no-read", action="store_true")
+    p.add_argument("--hold-stored", action="store_true")
+    p.add_argument("--hold-history", action="store_true")
+    p.add_argument("--piece-code", type=int, default=4)
+    p.add_argument("--no-piece-response", action="store_true")
+    p.add_argument("--malformed", action="append", default=[])
+    p.add_argument("--no-tile", action="store_true")
+    p.add_argument("--url-fail", type=int, default=0)
+    p.add_argument("--update-fault", choices=[f for f in UPDATE_FAULTS if f], default="")
+    return p.parse_args(argv)
+
+
+def faults_from(args):
+    delays = {}
+    for item in args.delay_command:
+        command, _, seconds = item.rpartition("=")
+        delays[command] = float(seconds)
+    return dict(drop_on_recv=args.drop_on_recv, drop_on_send=args.drop_on_send, cut_on_send=args.cut_on_send,
+                delay=args.delay, delay_commands=delays, split_writes=args.split_writes,
+                refuse_auth=args.refuse_auth, auth_retry=args.auth_retry, plain_auth=args.plain_auth,
+                refuse_resume=args.refuse_resume, nonempty_resume=args.nonempty_resume,
+                throttle=args.throttle, compress=args.compress, compress_min=args.compress_min,
+                no_ping_answer=args.no_ping_answer, silent=args.silent, no_read=args.no_read,
+                hold_stored=args.hold_stored, hold_history=args.hold_history, piece_code=args.piece_code,
+                no_piece_response=args.no_piece_response, malformed=args.malformed, no_tile=args.no_tile,
+                url_fail=args.url_fail)
+
+
+def main(argv=None):
+    args = parse_args(sys.argv[1:] if argv is None else argv)
+    store = Store.load(args.data)
+    server = DevServer(store, ports=args.port or [0], dead_ports=args.dead_port,
+                       resume_window=args.resume_window, verbose=args.verbose,
+                       save_path=args.data if args.save else None)
+    server.set_faults(**faults_from(args))
+    ports = server.start()
+    for port in ports:
+        print("listening on 127.0.0.1:%d" % port)
+    for port in server.dead_ports:
+        print("refusing on 127.0.0.1:%d" % port)
+    control = updates = None
+    if args.control_port is not None:
+        control = ControlServer(server, args.control_port)
+        print("control on 127.0.0.1:%d" % control.start())
+    if args.update_port is not None:
+        updates = UpdateService(store, args.update_port, fault=args.update_fault)
+        print("updates on 127.0.0.1:%d" % updates.start())
+    print("ready", flush=True)
+
+    done = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: done.set())
+    signal.signal(signal.SIGINT, lambda *_: done.set())
+
+    def watch_stdin():
+        for line in sys.stdin:
+            if line.strip() == "stop":
+                break
+        else:
+            return  # standard input closed: keep running until a signal
+        done.set()
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    while not done.wait(0.5):
+        pass
+    if control:
+        control.stop()
+    if updates:
+        updates.stop()
+    server.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
