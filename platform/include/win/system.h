@@ -1,0 +1,43 @@
+// The device: system information, its identifier, power and user notifications at a time.
+#pragma once
+
+#include <win/types.h>
+
+#define SPI_GETPLATFORMTYPE 257
+#define SPI_GETOEMINFO 258
+PLATFORM_API BOOL SystemParametersInfoW(UINT action, UINT parameter, PVOID data, UINT update);
+#define SystemParametersInfo SystemParametersInfoW
+
+// A stable identifier for this device and application data, at most 20 bytes.
+PLATFORM_API HRESULT GetDeviceUniqueID(LPBYTE application_data, DWORD application_data_size,
+                                       DWORD version, LPBYTE out, DWORD* out_size);
+
+typedef struct _SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+PLATFORM_API void GetSystemInfo(LPSYSTEM_INFO info);
+
+typedef struct _MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  SIZE_T dwTotalPhys;
+  SIZE_T dwAvailPhys;
+  SIZE_T dwTotalPageFile;
+  SIZE_T dwAvailPageFile;
+  SIZE_T dwTotalVirtual;
+  SIZE_T dwAvailVirtual;
+} MEMORYSTATUS, *LPMEMORYSTATUS;
+PLATFORM_API void GlobalMemoryStatus(LPMEMORYSTATUS status);
+
+#include <win/power.h>
+#include <win/notify.h>
