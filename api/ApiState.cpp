@@ -3,6 +3,10 @@
 #include "Setting.h"
 #include "UnreadLists.h"
 
+#include <api/DataMaps.h>
+#include <api/Events.h>
+#include <api/Handles.h>
+
 namespace {
 
 ApiState* s_state = nullptr;
@@ -42,7 +46,7 @@ void ApiState::Destroy()
     if (!s_state)
         return;
     ApiState& state = *s_state;
-    // (object store) release the cached primary service handle here.
+    QV_ReleaseService(std::exchange(state.primaryService, nullptr));
     state.CleanupUser();
     state.ReleaseProfileMaps();
     delete s_state;
@@ -63,19 +67,32 @@ std::shared_ptr<Variant> ApiState::FindOrAddVariant(const char* name)
 
 int32_t ApiState::CleanupUser()
 {
-    // (object store) clear the data maps of "my_profile/user_acl" and "my_profile/user_data",
-    // release every group-map entry (taking the map's entries out first), prune the unread lists.
+    for (const char* name : { "my_profile/user_acl", "my_profile/user_data" }) {
+        if (auto map = static_cast<DataMapHandle>(QV_GetVariantPtr(name)))
+            QV_ClearDataMap(map);
+    }
+    // The whole map is taken out first: a group's end is told to its subscribers, who must not
+    // find it, or any group already gone, while they walk the groups.
+    std::map<int64_t, GroupHandle> leaving;
+    leaving.swap(groups);
+    for (auto& [id, group] : leaving)
+        QV_ReleaseGroup(group);
+    PruneUnreadLists();
     return FindOrAddEvent("user/changed")->Raise(nullptr);
 }
 
 void ApiState::CreateProfileMaps()
 {
-    // (object store) create an empty data map for "my_profile/user_acl" and one for
-    // "my_profile/user_data" and store each with the variant's pointer setter.
+    QV_SetVariantPtr("my_profile/user_acl", QV_CreateDataMap());
+    QV_SetVariantPtr("my_profile/user_data", QV_CreateDataMap());
 }
 
 void ApiState::ReleaseProfileMaps()
 {
-    // (object store) for "my_profile/user_acl" then "my_profile/user_data": when the variant holds
-    // a data map, set the variant's pointer to 0 and release the map.
+    for (const char* name : { "my_profile/user_acl", "my_profile/user_data" }) {
+        if (auto map = static_cast<DataMapHandle>(QV_GetVariantPtr(name))) {
+            QV_SetVariantPtr(name, nullptr);
+            QV_ReleaseDataMap(map);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <api/Events.h>
 
 #include "ApiState.h"
+#include "UnreadLists.h"
 
 int32_t QV_GetLUID(void)
 {
@@ -61,8 +62,7 @@ int32_t QV_Cleanup_User(void)
 
 void QV_PruneMessages(void)
 {
-    ApiState::Get();
-    // (object store) prune the unread lists here.
+    PruneUnreadLists();
 }
 
 void QV_API_Cleanup(void)

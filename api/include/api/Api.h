@@ -8,3 +8,11 @@
 #include <api/Crypto.h>
 #include <api/Countries.h>
 #include <api/Icons.h>
+#include <api/Handles.h>
+#include <api/DataMaps.h>
+#include <api/Profile.h>
+#include <api/Services.h>
+#include <api/Contacts.h>
+#include <api/Groups.h>
+#include <api/Messages.h>
+#include <api/Location.h>

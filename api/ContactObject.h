@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HeldHandle.h"
+#include "Observable.h"
+
+#include <api/Contacts.h>
+
+#include <string>
+
+// One person (or bot) the user can talk to. The library never looks contacts up: finding one
+// again by id is the messaging plug-in's business.
+class ContactObject {
+public:
+    // Applies the masked fields; unless silent, a change is told to subscribers with the
+    // contact's handle and then raised as "contact.changed".
+    void Set(const ContactData& record, bool silent, HandleBlock* self);
+    void Get(ContactData& record) const;
+
+    int64_t Id() const { return m_id; }
+    HandleBlock* Service() const { return m_service.Get(); }
+    HandleBlock* UserData() const { return m_userData.Get(); }
+    int32_t OnlineStatus() const { return m_onlineStatus; }
+    const std::string& Key() const { return m_key; }
+    Observable& Notifier() { return m_notifier; }
+
+private:
+    void RecomputeKey();
+
+    // Declared first so that it goes last: the handles are given back before subscribers are detached.
+    Observable m_notifier;
+    HeldService m_service;
+    int64_t m_id { 0 };
+    std::string m_customNickname;
+    std::string m_userName;
+    std::string m_nickname;
+    std::string m_statusMessage;
+    int32_t m_onlineStatus { 0 };
+    int32_t m_deviceType { 0 };
+    HeldDataMap m_userData;
+    int32_t m_reservedValue { -1 };
+    int32_t m_privileges { 0 };
+    int32_t m_blocked { 0 };
+    int32_t m_iconId { 0 };
+    uint8_t m_avatarCached { 0 };
+    std::string m_key;
+};
