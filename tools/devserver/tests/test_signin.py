@@ -1,7 +1,7 @@
 import time
 import unittest
 
-from tests.client import Closed, ServerTestCase, md5
+from tests.client import Closed, ServerTestCase
 
 
 class SignInTest(ServerTestCase, unittest.TestCase):

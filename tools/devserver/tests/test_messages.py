@@ -1,0 +1,172 @@
+import time
+import unittest
+
+from tests.client import ServerTestCase
+
+
+def send_pieces(client, target, body, group=False, piece=512, content_type="text/plain"):
+    """Sends a complete message the way the client cuts it; returns the pieces' Mesg-Ids."""
+    first = client.new_id()
+    ids = []
+    chunks = [body[i:i + piece] for i in range(0, len(body), piece)] or [b""]
+    for index, chunk in enumerate(chunks):
+        mesg_id = first if index == 0 else client.new_id()
+        headers = [("Mesg-Id", mesg_id), ("Content-Type", content_type),
+                   ("Mesg-Target", 1 if group else 0), ("Target-Id", target)]
+        if index:
+            headers.append(("Correlation-Id", first))
+        elif len(chunks) > 1:
+            headers.append(("Total-Length", len(body)))
+        if index == len(chunks) - 1:
+            headers.append(("Last", 1))
+        client.send("MESG", headers, chunk)
+        ids.append(str(mesg_id))
+    return ids
+
+
+def codes(client, ids):
+    """The codes of the RESPONSEs to these ids, in order of the ids."""
+    seen = {}
+    while len(seen) < len(ids):
+        packet = client.expect("RESPONSE")
+        if packet.get("Mesg-Id") in ids:
+            seen[packet.get("Mesg-Id")] = packet.code()
+    return [seen[i] for i in ids]
+
+
+def collect(client, count):
+    """The next message of count pieces, checking how the pieces hang together."""
+    first = client.expect("MESG")
+    pieces = [first]
+    while not pieces[-1].get("Last"):
+        piece = client.expect("MESG")
+        assert piece.get("Correlation-Id") == first.get("Mesg-Id"), piece
+        pieces.append(piece)
+    assert len(pieces) == count, pieces
+    return first, b"".join(p.body for p in pieces), pieces
+
+
+class MessageTest(ServerTestCase, unittest.TestCase):
+    def test_pieces_are_confirmed_and_reassembled(self):
+        bob = self.signed_in("bob")
+        demo = self.signed_in()
+        body = bytes(i % 200 + 32 for i in range(1200))
+        ids = send_pieces(demo, 1003, body)
+        self.assertEqual(codes(demo, ids), [4, 4, 4])
+        first, joined, pieces = collect(bob, 3)
+        self.assertEqual(joined, body)
+        self.assertEqual([len(p.body) for p in pieces], [512, 512, 176])
+        self.assertEqual(first.get("Source-Id"), "1001")
+        self.assertEqual(first.get("Total-Length"), "1200")
+        self.assertIsNone(first.get("Target-Id"))
+        self.assertEqual(first.get("name"), "Demo User")
+        self.assertRegex(first.get("Timestamp"), r"^\d+\.\d{6}$")
+        self.assertEqual(len({p.get("Mesg-Id") for p in pieces}), 3)
+
+    def test_echo_bot_answers(self):
+        demo = self.signed_in()
+        ids = send_pieces(demo, 1004, b"ping")
+        self.assertEqual(codes(demo, ids), [4])
+        first, body, _ = collect(demo, 1)
+        self.assertEqual((first.get("Source-Id"), body), ("1004", b"ping"))
+
+    def test_group_message_reaches_the_others_only(self):
+        bob = self.signed_in("bob")
+        demo = self.signed_in()
+        self.assertEqual(codes(demo, send_pieces(demo, 5001, b"hello room", group=True)), [4])
+        first, body, _ = collect(bob, 1)
+        self.assertEqual((first.get("Target-Id"), first.get("Source-Id"), body), ("5001", "1001", b"hello room"))
+        time.sleep(0.2)
+        self.assertEqual(self.server.sent(user="demo", command="MESG"), [])
+
+    def test_message_to_self(self):
+        demo = self.signed_in()
+        send_pieces(demo, 1001, b"note\x00")
+        first, body, _ = collect(demo, 1)
+        self.assertEqual((first.get("Source-Id"), first.get("Target-Id"), body), ("1001", None, b"note\x00"))
+
+    def test_refusals(self):
+        bob = self.signed_in("bob")
+        block = bob.new_id()
+        bob.send("IGNORE", [("Mesg-Id", block), ("Target-Id", 1001), ("Private", "T")])
+        self.assertEqual(codes(bob, [str(block)]), [0])
+        demo = self.signed_in()
+        cases = [("unknown contact", 4242, False, 2), ("blocked by the peer", 1003, False, 13),
+                 ("unknown group", 4242, True, 2), ("group without the user", 5002, True, 2)]
+        for name, target, group, code in cases:
+            with self.subTest(case=name):
+                ids = send_pieces(demo, target, b"x" * 600, group=group)
+                self.assertEqual(codes(demo, ids), [code, code])
+        time.sleep(0.2)
+        self.assertEqual(self.server.sent(user="bob", command="MESG"), [])
+
+    def test_a_piece_sent_again_is_answered_again_but_delivered_once(self):
+        bob = self.signed_in("bob")
+        demo = self.signed_in()
+        headers = [("Mesg-Id", 40000), ("Content-Type", "text/plain"), ("Mesg-Target", 0),
+                   ("Target-Id", 1003), ("Last", 1)]
+        demo.send("MESG", headers, b"once")
+        demo.send("MESG", headers, b"once")
+        self.assertEqual(codes(demo, ["40000"]), [4])
+        self.assertEqual(demo.expect("RESPONSE").code(), 4)
+        collect(bob, 1)
+        time.sleep(0.2)
+        self.assertEqual(len(self.server.sent(user="bob", command="MESG")), 1)
+
+    def test_offline_user_gets_messages_at_sign_in(self):
+        self.server.inject_message("demo", to="bob", text="while you were away")
+        bob = self.connect()
+        profile = bob.sign_in("bob", "bob")
+        last_online = profile.get("Last-Online")
+        self.assertIsNotNone(last_online)
+        request = bob.new_id()
+        bob.send("MESG STORED", [("Count", 0), ("Include-self", "0"), ("From-Private", last_online),
+                                 ("Mesg-Id", request)])
+        self.assertEqual(bob.expect("RESPONSE", mesg_id=request).code(), 0)
+        first, body, _ = collect(bob, 1)
+        self.assertEqual(body, b"while you were away")
+        self.assertEqual(bob.expect("RESPONSE", mesg_id=request).code(), 8)
+        again = self.connect()
+        self.assertIsNone(again.sign_in("bob", "bob").get("Last-Online"))
+
+    def test_history_newest_first(self):
+        demo = self.signed_in()
+        for count, expected, final in ((3, [b"Fine, thanks", b"How are you?", b"Hi Demo"], 1),
+                                       (20, [b"Fine, thanks", b"How are you?", b"Hi Demo", b"Hi Alice"], 8)):
+            with self.subTest(count=count):
+                request = demo.new_id()
+                demo.send("MESG HIST", [("From-Private", "%d.0" % time.time()), ("Source-Id", 1002),
+                                        ("Count", -count), ("Mesg-Id", request)])
+                self.assertEqual(demo.expect("RESPONSE", mesg_id=request).code(), 0)
+                bodies = []
+                while True:
+                    packet = demo.recv()
+                    if packet.command == "RESPONSE" and packet.get("Mesg-Id") == str(request):
+                        break
+                    self.assertEqual(packet.command, "MESG")
+                    self.assertIsNotNone(packet.get("Hist"))
+                    bodies.append(packet.body)
+                self.assertEqual(bodies, expected)
+                self.assertEqual(packet.code(), final)
+
+    def test_group_history_before_a_time(self):
+        demo = self.signed_in()
+        request = demo.new_id()
+        demo.send("MESG HIST", [("From-Group", "1765400110.0"), ("Source-Id", 5001), ("Count", -20),
+                                ("Mesg-Id", request)])
+        demo.expect("RESPONSE", mesg_id=request)
+        packet = demo.expect("MESG")
+        self.assertEqual((packet.body, packet.get("Target-Id"), packet.get("Source-Id")),
+                         (b"Anyone here?", "5001", "1003"))
+        self.assertEqual(demo.expect("RESPONSE", mesg_id=request).code(), 8)
+
+    def test_injected_message_in_small_pieces(self):
+        demo = self.signed_in()
+        self.server.inject_message("alice", to="demo", body=b"0123456789" * 10, piece_size=30,
+                                   content_type="audio/x-speex")
+        first, body, _ = collect(demo, 4)
+        self.assertEqual((body, first.get("Content-Type")), (b"0123456789" * 10, "audio/x-speex"))
+
+
+if __name__ == "__main__":
+    unittest.main()
