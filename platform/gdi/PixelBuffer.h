@@ -1,0 +1,59 @@
+// A view onto the pixels of a bitmap or the screen in the bitmap's own layout (1, 4, 8, 24 or 32
+// bits per pixel, top-down or bottom-up), so drawing lands in DIB memory exactly as the program reads it.
+// Colours crossing this interface are 0x00RRGGBB; 32-bit pixels also carry their alpha byte.
+#pragma once
+
+#include "gdi/Surface.h"
+
+#include <cstdint>
+
+namespace platform::gdi {
+
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    PixelBuffer(uint8_t* bits, int width, int height, int bits_per_pixel, int stride_bytes, bool bottom_up);
+    static PixelBuffer of(const Surface& surface);
+
+    bool valid() const { return m_bits != nullptr && m_width > 0 && m_height > 0; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int bits_per_pixel() const { return m_bpp; }
+    int stride() const { return m_stride; }
+    bool bottom_up() const { return m_bottom_up; }
+    uint8_t* bits() const { return m_bits; }
+
+    // Entries 0 and 1 of a 1-bit buffer's colour table.
+    void set_palette(uint32_t zero, uint32_t one);
+    // The colour table of a 4- or 8-bit buffer; the table stays the caller's.
+    void set_lookup(const uint32_t* table, int count);
+    // Writes a raw 1-bit index.
+    void put_index(int x, int y, int index);
+    uint32_t palette(int index) const { return m_palette[index & 1]; }
+    // The index a colour is stored as in a 1-bit buffer: the nearer palette entry.
+    int mono_index(uint32_t rgb) const;
+
+    // Row y counted from the top of the picture.
+    uint8_t* row(int y) const;
+    uint32_t* row32(int y) const { return reinterpret_cast<uint32_t*>(row(y)); }
+
+    uint32_t get(int x, int y) const;
+    void put(int x, int y, uint32_t rgb);
+    void fill_span(int y, int x0, int x1, uint32_t rgb);
+    // Whole-row transfers in 0xAARRGGBB (alpha 0 for formats without one).
+    void read_span(int y, int x, int count, uint32_t* out) const;
+    void write_span(int y, int x, int count, const uint32_t* in);
+
+private:
+    uint8_t* m_bits { nullptr };
+    int m_width { 0 };
+    int m_height { 0 };
+    int m_bpp { 32 };
+    int m_stride { 0 };
+    bool m_bottom_up { false };
+    uint32_t m_palette[2] { 0x000000, 0xFFFFFF };
+    const uint32_t* m_lookup { nullptr };
+    int m_lookup_count { 0 };
+};
+
+}
