@@ -2,6 +2,8 @@
 
 #include "Subscription.h"
 
+#include <common/TimeOfDay.h>
+
 #include <new>
 
 Observable::Observable()
@@ -70,5 +72,8 @@ void Observable::Remove(Subscription* subscription)
 
 void Observable::StampRaiseTime()
 {
-    // Set from the wall clock once the kernel's time services are in.
+    TimeOfDay now;
+    CurrentTime(now);
+    m_lastRaiseSeconds = now.seconds;
+    m_lastRaiseMicroseconds = now.microseconds;
 }
