@@ -1,6 +1,9 @@
 """A small fake network behind the server: bridge accounts with contacts that echo messages back,
 group chats, friend requests and the sign-up form."""
 
+import os
+import zlib
+
 from ciphers import Salsa20
 from store import Bridge, Message, format_time, now_pair
 from wire import DataMap, Packet
@@ -76,6 +79,8 @@ def on_bridge_on(server, conn, packet):
     bridge.presence = packet.get_int("Online-Status", 1)
     conn.send(Packet("BRIDGE ON", [("Bridge-Id", bridge.id)]))
     conn.send(_contacts_packet(bridge))
+    if body:
+        _send_avatars(server, conn, bridge, DataMap.parse(body, strict=False).nested("checksum_list"))
     for contact in bridge.contacts:
         if contact.get("request"):
             conn.send(Packet("BRIDGE CONTACT ADD", [("Bridge-Id", bridge.id), ("Request-Id", contact["id"]),
@@ -86,6 +91,22 @@ def on_bridge_on(server, conn, packet):
         for member in members:
             conn.send(Packet("BRIDGE CHAT CONTACT", [("Bridge-Id", bridge.id), ("Chat-Id", chat_id),
                                                      ("Contact-Id", member)], b"\x01"))
+
+
+def _send_avatars(server, conn, bridge, checksums):
+    """"ICON" for every contact whose picture differs from the version the client holds."""
+    for contact in bridge.contacts:
+        if not contact.get("avatar_file"):
+            continue
+        with open(os.path.join(server.store.base_dir, contact["avatar_file"]), "rb") as f:
+            picture = f.read()
+        # The client keeps this text as the avatar's version and reads it as a number.
+        version = str(zlib.crc32(picture))
+        if checksums.text(contact["username"]) == version:
+            continue
+        body = DataMap({"bridgeid": str(bridge.id), "username": contact["username"], "checksum": version,
+                        "icon": picture})
+        conn.send(Packet("ICON", body=body.encode()))
 
 
 def on_bridge_off(server, conn, packet):

@@ -47,6 +47,8 @@ Faults (the control command "faults" takes the same names with "_" for "-"):
                          unknown-command, lower-case-command, oversized
   --no-tile              accept tile requests and never send the tile
   --url-fail CODE        answer every "URL" request with this nonzero "RESPONSE" code
+  --proxy-status CODE    answer a proxy "CONNECT" with this status (default 200; the server stands
+                         in for the proxy, so set "Connection/Proxy/Host" to its own port)
   --update-fault KIND    update service: 404, no-success, bad-length, bad-md5, cut
 
 Control interface: with --control-port, a loopback port that takes one JSON object per line
@@ -110,6 +112,7 @@ def parse_args(argv):
     p.add_argument("--malformed", action="append", default=[])
     p.add_argument("--no-tile", action="store_true")
     p.add_argument("--url-fail", type=int, default=0)
+    p.add_argument("--proxy-status", type=int, default=200)
     p.add_argument("--update-fault", choices=[f for f in UPDATE_FAULTS if f], default="")
     return p.parse_args(argv)
 
@@ -127,7 +130,7 @@ def faults_from(args):
                 no_ping_answer=args.no_ping_answer, silent=args.silent, no_read=args.no_read,
                 hold_stored=args.hold_stored, hold_history=args.hold_history, piece_code=args.piece_code,
                 no_piece_response=args.no_piece_response, malformed=args.malformed, no_tile=args.no_tile,
-                url_fail=args.url_fail)
+                url_fail=args.url_fail, proxy_status=args.proxy_status)
 
 
 def main(argv=None):

@@ -68,6 +68,7 @@ class Faults:
         "malformed": list,        # kinds of MALFORMED to send after sign-in
         "no_tile": bool,          # accept tiles and never send them
         "url_fail": int,          # answer "URL" requests with this nonzero code
+        "proxy_status": int,      # status line answering a proxy "CONNECT"
     }
 
     def __init__(self):
@@ -96,6 +97,7 @@ class Faults:
         self.malformed = []
         self.no_tile = False
         self.url_fail = 0
+        self.proxy_status = 200
 
     def update(self, **values):
         with self.lock:

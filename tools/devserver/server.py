@@ -1,5 +1,6 @@
 """The messaging server: sign-in, sessions, messages, profiles, contacts and groups."""
 
+import base64
 import os
 import secrets
 import socket
@@ -225,8 +226,18 @@ class DevServer:
     # Proxy tunnel ------------------------------------------------------------------------------
 
     def _on_proxy_connect(self, conn, packet):
-        # The server stands in for the proxy too: the tunnel ends here.
-        conn.send_raw(b"HTTP/1.0 200 Connection established\r\n\r\n")
+        # The server stands in for the proxy too: the tunnel ends here. With "proxy_auth" in the
+        # data file ("user:password") the basic authorisation must match.
+        status = self.faults.proxy_status
+        wanted = self.store.proxy_auth
+        if status == 200 and wanted:
+            given = packet.get("Proxy-Authorization", "")
+            if given != "Basic " + base64.b64encode(wanted.encode("utf-8")).decode():
+                status = 407
+        words = {200: "Connection established", 403: "Forbidden", 407: "Proxy Authentication Required"}
+        conn.send_raw(b"HTTP/1.0 %d %s\r\n\r\n" % (status, words.get(status, "Refused").encode()))
+        if status != 200:
+            conn.close_after_sending()
 
     # Sign-in -----------------------------------------------------------------------------------
 

@@ -232,6 +232,7 @@ class Store:
         self.tiles_dir = os.path.join(base_dir, spec["tiles_dir"]) if spec.get("tiles_dir") else None
         self.places = spec.get("places", {})
         self.update = spec.get("update")
+        self.proxy_auth = spec.get("proxy_auth")
         ids = [SERVER_MESSAGE_IDS_START] + [m.id for m in self.stored + self.history]
         self._next_message_id = max(ids) + 1
         self._next_id = max([2000] + list(self.accounts) + list(self.groups)) + 1
@@ -253,7 +254,7 @@ class Store:
                     "bridges": [b.to_json() for b in self.bridges.values()],
                     "urls": self.urls, "captcha": self.captcha,
                     "tile_copyright": self.tile_copyright, "places": self.places,
-                    "update": self.update}
+                    "update": self.update, "proxy_auth": self.proxy_auth}
 
     def save(self, path):
         """Written to a temporary file and renamed, so a crash never leaves half a file."""

@@ -2,13 +2,13 @@
 creation, the web sign-up of a bridge, a small table of fixed pages; map tiles and positions."""
 
 import functools
-import hashlib
 import os
 import struct
 import time
 import urllib.parse
 import zlib
 
+from ciphers import md5
 from wire import DataMap
 
 REASONS = {200: "OK", 302: "Found", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
@@ -106,7 +106,7 @@ def png(width, height, rows):
 @functools.lru_cache(maxsize=256)
 def generated_tile(z, x, y):
     """A 256 x 256 tile: a tint that differs per tile, a grid every 32 pixels and a darker edge."""
-    seed = hashlib.md5(b"%d-%d-%d" % (z, x, y)).digest()
+    seed = md5(b"%d-%d-%d" % (z, x, y))
     base = (200 + seed[0] % 40, 210 + seed[1] % 40, 190 + seed[2] % 40)
     line = (120, 130, 140)
     edge = (60, 60, 80)
@@ -154,7 +154,7 @@ def _place_for_beacon(store, beacon_id):
     if beacon_id in store.places:
         return store.places[beacon_id]
     # An unknown cell or access point lands at a stable spot near the demo city.
-    seed = hashlib.md5(beacon_id.encode()).digest()
+    seed = md5(beacon_id.encode())
     return {"lat": 51.5 + (seed[0] - 128) / 2560.0, "lon": -0.12 + (seed[1] - 128) / 2560.0,
             "accuracy": 500.0, "name": "Demo Town", "area": "Demo Town, Demo County", "country": "GB"}
 

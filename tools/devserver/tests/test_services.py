@@ -257,6 +257,27 @@ class BridgeTest(ServerTestCase, unittest.TestCase):
         self.assertEqual((echo.get("Bridge-Id"), echo.get("Source-Id"), echo.get("Source-Username"), echo.body),
                          ("7", "1", "echo@testnet", b"over the bridge"))
 
+    def bridge_on(self, client, body):
+        mesg_id = client.new_id()
+        client.send("BRIDGE ON", [("Mesg-Id", mesg_id), ("Bridge-Id", 7), ("Online-Status", 1), ("Last", 1)], body)
+        self.assertEqual(client.expect("RESPONSE", mesg_id=mesg_id).code(), 0)
+        client.expect("BRIDGE CHAT CONTACT")  # the last packet of the bridge coming on
+        return [p for p in client.skipped if p.command == "ICON"]
+
+    def test_bridge_avatars_only_when_changed(self):
+        demo = self.signed_in()
+        icons = self.bridge_on(demo, DataMap({"checksum_list": {"avatars_enabled": "1"}}).encode())
+        self.assertEqual(len(icons), 1)
+        icon = icons[0].map()
+        self.assertEqual((icon.text("bridgeid"), icon.text("username")), ("7", "echo@testnet"))
+        self.assertTrue(icon["icon"].startswith(b"\x89PNG"))
+        self.assertRegex(icon.text("checksum"), r"^\d+$")
+        demo.skipped.clear()
+        held = DataMap({"checksum_list": {"echo@testnet": icon["checksum"]}}).encode()
+        self.assertEqual(self.bridge_on(demo, held), [])
+        demo.skipped.clear()
+        self.assertEqual(self.bridge_on(demo, b""), [])  # no list: avatars are not wanted
+
     def test_registration_with_enciphered_fields(self):
         demo = self.signed_in()
         trans = demo.new_id()
@@ -279,6 +300,36 @@ class BridgeTest(ServerTestCase, unittest.TestCase):
         (bid, entry), = bridge_map.items()
         self.assertEqual(DataMap.parse(entry).text("username"), "me@testnet")
         self.assertEqual(self.server.store.bridges[int(bid)].password, "secret")
+
+
+class ProxyTest(ServerTestCase, unittest.TestCase):
+    def tunnel(self, request):
+        client = self.connect()
+        client.sock.sendall(request)
+        deadline = __import__("time").time() + 5
+        while b"\r\n\r\n" not in client.buffer:
+            client._fill(deadline)
+        status, _, client.buffer = client.buffer.partition(b"\r\n\r\n")
+        return client, status.decode()
+
+    def test_tunnel_then_sign_in(self):
+        client, status = self.tunnel(b"CONNECT 127.0.0.1:%d HTTP/1.0\n\n" % self.port)
+        self.assertEqual(status, "HTTP/1.0 200 Connection established")
+        self.assertEqual(client.sign_in("demo", "demo").profile.int("Sub-Id"), 1001)
+
+    def test_refusals(self):
+        self.server.store.proxy_auth = "user:secret"
+        cases = [("no authorisation", b"CONNECT h:1 HTTP/1.0\n\n", {}, "407"),
+                 ("right authorisation", b"CONNECT h:1 HTTP/1.0\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\n\n",
+                  {}, "200"),
+                 ("refused by fault", b"CONNECT h:1 HTTP/1.0\n\n", {"proxy_status": 403}, "403")]
+        for name, request, faults, code in cases:
+            with self.subTest(case=name):
+                self.server.faults.reset()
+                self.server.set_faults(**faults)
+                client, status = self.tunnel(request)
+                self.assertEqual(status.split()[1], code)
+                self.assertEqual(client.closed_by_server(1.0), code != "200")
 
 
 class UpdateServiceTest(unittest.TestCase):
@@ -327,6 +378,21 @@ class UpdateServiceTest(unittest.TestCase):
         head, rest = self.post(self.request(1, extra))
         self.assertIn("Update-Script-Offset: 10", head)
         self.assertEqual(rest, package[10:])
+
+    def test_faults(self):
+        def declared(head):
+            return int(head.split("Content-Length: ")[1].split("\r\n")[0])
+        checks = {
+            "404": lambda head, body: self.assertIn(" 404 ", head),
+            "no-success": lambda head, body: self.assertNotIn("Update-Script-Success", head),
+            "bad-length": lambda head, body: self.assertNotEqual(declared(head), len(body)),
+            "bad-md5": lambda head, body: self.assertNotEqual(body[4:36].decode(), md5(body[40:]).hex()),
+            "cut": lambda head, body: self.assertLess(len(body), declared(head)),
+        }
+        for fault, check in checks.items():
+            with self.subTest(fault=fault):
+                self.service.fault = fault
+                check(*self.post(self.request(1)))
 
 
 if __name__ == "__main__":
