@@ -44,6 +44,16 @@ struct Notifications {
     size_t Count() const { return parameters.size(); }
 };
 
+// Counts the raises of an event.
+struct EventCounter {
+    int raised { 0 };
+    static intptr_t Count(void* context, void*)
+    {
+        ++static_cast<EventCounter*>(context)->raised;
+        return 0;
+    }
+};
+
 // A library state with a stand-in messaging plug-in that takes every packet and answers the
 // bridge ids it was told.
 class StoreFixture : public ApiFixture {
