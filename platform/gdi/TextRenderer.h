@@ -1,0 +1,40 @@
+// Measures and draws runs of text in a DC's font: glyph coverage blended in the text colour,
+// straight into the target's memory.
+#pragma once
+
+#include "gdi/DeviceContext.h"
+#include "gdi/Font.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::gdi {
+
+class TextRenderer {
+public:
+    explicit TextRenderer(DeviceContext& dc);
+
+    Font* font() const { return m_font; }
+    int line_height() const;
+    int ascent() const;
+    // Width of a run; tab stops (when expanded) count from `origin` pixels before the run.
+    int width(const std::u32string& text, bool expand_tabs = false) const;
+    int advance(uint32_t code_point) const;
+
+    // Draws at a target position: x of the first pen position, y of the top of the line cell.
+    // `limit` (target coordinates) clips in addition to the DC. `underlined` lists indices
+    // of characters drawn with an underline; `advances` overrides the font's.
+    void draw(int x, int top, const std::u32string& text, const std::optional<RECT>& limit,
+              const std::vector<size_t>& underlined = {}, const std::vector<int>* advances = nullptr,
+              bool expand_tabs = false);
+
+private:
+    int tab_width() const;
+    void fill(int y, int x0, int x1, uint32_t rgb, const std::optional<RECT>& limit);
+
+    DeviceContext& m_dc;
+    Font* m_font { nullptr };
+};
+
+}
