@@ -6,6 +6,7 @@ import secrets
 import socket
 import threading
 import time
+import traceback
 
 import bridges
 import web
@@ -173,6 +174,10 @@ class DevServer:
                 handler(self, conn, packet)
             except (DataMapError, ValueError, KeyError) as error:
                 self.note("bad %s: %s" % (packet.command, error))
+            except Exception:
+                # A fault of the server itself: say so loudly and keep serving.
+                traceback.print_exc()
+                self.note("error handling %s: %s" % (packet.command, traceback.format_exc(limit=1)))
 
     def on_closed(self, conn):
         with self.lock:
@@ -242,6 +247,9 @@ class DevServer:
     # Sign-in -----------------------------------------------------------------------------------
 
     def on_logon(self, conn, packet):
+        if conn.state != "logon":
+            self.note("ignoring a second LOGON on connection %d" % conn.id)
+            return
         conn.logon = packet
         user = self.store.account_by_name(packet.get("Name"))
         if user is None:
@@ -366,6 +374,14 @@ class DevServer:
             final.body = DataMap({"user_data": session.user.user_data}).encode()
         conn.send(final)
         conn.send(Packet("P"))
+        # Messages kept while the connection was down follow at once: no stored-message request
+        # comes after a resume.
+        user = session.user
+        waiting = sorted((m for m in self.store.stored if m.to == user.id), key=lambda m: m.time)
+        self.store.stored = [m for m in self.store.stored if m.to != user.id]
+        for message in waiting:
+            for piece in self.message_packets(message, user.id):
+                conn.send(piece)
         self._changed.notify_all()
 
     def sign_in_profile(self, session):

@@ -85,6 +85,10 @@ class SignInTest(ServerTestCase, unittest.TestCase):
 
 
 class ResumeTest(ServerTestCase, unittest.TestCase):
+    def setUp(self):
+        super().setUp()
+        self.server.store.stored = []  # the demo's waiting messages would follow every resume
+
     def drop_signed_in(self):
         client = self.signed_in()
         key, received = client.resume_key, client.received
@@ -120,6 +124,15 @@ class ResumeTest(ServerTestCase, unittest.TestCase):
         self.assertEqual(client.expect("SUB PROFILE").body, b"")
         client.expect("P")
         self.assertEqual(self.server.sessions[1001].sent, client.received)
+
+    def test_messages_kept_while_down_follow_the_resume(self):
+        key, received = self.drop_signed_in()
+        self.server.inject_message("bob", to="demo", text="sent while you were away")
+        client = self.connect()
+        client.resume("demo", 1001, key, received)
+        self.assertEqual(client.expect("SUB PROFILE").body, b"")
+        self.assertEqual(client.expect("MESG").body, b"sent while you were away")
+        self.assertEqual([m for m in self.server.store.stored if m.to == 1001], [])
 
     def test_wrong_resume_answer(self):
         key, received = self.drop_signed_in()
