@@ -70,4 +70,9 @@ gdi::Surface& ScreenSurface()
     return state().surface;
 }
 
+int TaskBarHeight()
+{
+    return 26 * state().config.dpi / 96;
+}
+
 }

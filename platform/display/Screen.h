@@ -21,5 +21,7 @@ const ScreenConfig& Screen();
 // Replaces the configuration and reallocates the framebuffer (tests and the simulator).
 void ConfigureScreen(const ScreenConfig& config);
 gdi::Surface& ScreenSurface();
+// The shell's bar at the top of the screen, outside the work area.
+int TaskBarHeight();
 
 }

@@ -1,0 +1,31 @@
+// The test API of the platform layer: input through the same path as the display backends, the
+// calling thread's message loop run until it is idle, and the screen's pixels.
+#pragma once
+
+#include <win/types.h>
+
+// The stylus at screen coordinates.
+PLATFORM_API void PlatformTest_StylusDown(int x, int y);
+PLATFORM_API void PlatformTest_StylusMove(int x, int y);
+PLATFORM_API void PlatformTest_StylusUp(int x, int y);
+// Down and up at one point.
+PLATFORM_API void PlatformTest_Tap(int x, int y);
+// Keys by virtual key (VK_TSOFT1, VK_TBACK, 'A', ...).
+PLATFORM_API void PlatformTest_KeyDown(UINT virtual_key);
+PLATFORM_API void PlatformTest_KeyUp(UINT virtual_key);
+PLATFORM_API void PlatformTest_KeyPress(UINT virtual_key);
+// Types text as key presses (letters, digits, space, common punctuation; Shift where needed).
+PLATFORM_API void PlatformTest_TypeText(LPCWSTR text);
+// Moves the input clock on, e.g. so that two taps are not a double tap.
+PLATFORM_API void PlatformTest_AdvanceInputClock(DWORD ms);
+
+// Takes, translates and dispatches the calling thread's messages until none is left (timers
+// that are not yet due do not count). Returns the number of messages dispatched, or -1 when a
+// WM_QUIT was taken (it is not dispatched).
+PLATFORM_API int PlatformTest_RunUntilIdle(void);
+
+// The screen.
+PLATFORM_API COLORREF PlatformTest_ScreenPixel(int x, int y);
+PLATFORM_API BOOL PlatformTest_SaveScreenshot(const char* png_path);
+// Screen size, density and platform type ("PocketPC" or "SmartPhone"); clears the screen.
+PLATFORM_API void PlatformTest_ConfigureScreen(int width, int height, int dpi, LPCWSTR platform_type);

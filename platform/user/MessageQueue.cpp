@@ -1,0 +1,364 @@
+#include "user/MessageQueue.h"
+
+#include "display/Display.h"
+#include "user/WindowManager.h"
+
+#include <algorithm>
+#include <map>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform::user {
+
+namespace {
+
+std::mutex& registry_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::map<DWORD, std::weak_ptr<MessageQueue>>& registry()
+{
+    static auto* r = new std::map<DWORD, std::weak_ptr<MessageQueue>>;
+    return *r;
+}
+
+DWORD tick_now()
+{
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}
+
+// Keeps the thread's queue alive while the thread runs and retires it when the thread ends.
+struct QueueHolder {
+    std::shared_ptr<MessageQueue> queue;
+    ~QueueHolder()
+    {
+        if (!queue)
+            return;
+        queue->finish();
+        WindowManager::instance().forget_thread(queue->thread_id());
+        std::lock_guard lock(registry_mutex());
+        registry().erase(queue->thread_id());
+    }
+};
+
+DWORD MessageQueue::current_thread_id()
+{
+    static thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+    return id;
+}
+
+MessageQueue& MessageQueue::current()
+{
+    static thread_local QueueHolder holder;
+    if (!holder.queue) {
+        DWORD id = current_thread_id();
+        holder.queue = std::shared_ptr<MessageQueue>(new MessageQueue(id));
+        std::lock_guard lock(registry_mutex());
+        registry()[id] = holder.queue;
+    }
+    return *holder.queue;
+}
+
+std::shared_ptr<MessageQueue> MessageQueue::for_thread(DWORD thread_id)
+{
+    std::lock_guard lock(registry_mutex());
+    auto it = registry().find(thread_id);
+    return it == registry().end() ? nullptr : it->second.lock();
+}
+
+MessageQueue::~MessageQueue() = default;
+
+void MessageQueue::signal_locked()
+{
+    ++m_generation;
+    m_changed.notify_all();
+}
+
+void MessageQueue::post(const MSG& msg, const std::optional<KeyState>& keys)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return;
+    MSG stamped = msg;
+    if (!stamped.time)
+        stamped.time = tick_now();
+    m_posted.push_back(Posted { stamped, keys });
+    signal_locked();
+}
+
+void MessageQueue::post_front(const MSG& msg)
+{
+    std::lock_guard lock(m_mutex);
+    m_posted.push_front(Posted { msg, std::nullopt });
+    signal_locked();
+}
+
+void MessageQueue::post_quit(int code)
+{
+    std::lock_guard lock(m_mutex);
+    m_quit = code;
+    signal_locked();
+}
+
+void MessageQueue::wake()
+{
+    std::lock_guard lock(m_mutex);
+    signal_locked();
+}
+
+uint64_t MessageQueue::generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+bool MessageQueue::has_posted() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_posted.empty() || !m_sent.empty() || m_quit.has_value();
+}
+
+LRESULT MessageQueue::send_from_other_thread(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MessageQueue& me = current();
+    auto request = std::make_shared<Sent>(Sent { hwnd, message, wparam, lparam, 0, false, me.shared_from_this() });
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_finished)
+            return 0;
+        m_sent.push_back(request);
+        signal_locked();
+    }
+    while (true) {
+        uint64_t seen = me.generation();
+        {
+            std::lock_guard lock(me.m_mutex);
+            if (request->done)
+                return request->result;
+        }
+        me.answer_sent_messages();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_finished && !request->done)
+                return 0;
+        }
+        std::unique_lock lock(me.m_mutex);
+        if (request->done)
+            return request->result;
+        me.m_changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return me.m_generation != seen; });
+    }
+}
+
+void MessageQueue::answer_sent_messages()
+{
+    while (true) {
+        std::shared_ptr<Sent> request;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_sent.empty())
+                return;
+            request = m_sent.front();
+            m_sent.pop_front();
+        }
+        LRESULT result = WindowManager::instance().send(request->hwnd, request->message, request->wparam, request->lparam);
+        std::lock_guard lock(request->sender->m_mutex);
+        request->result = result;
+        request->done = true;
+        request->sender->signal_locked();
+    }
+}
+
+bool MessageQueue::matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max)
+{
+    if (hwnd == reinterpret_cast<HWND>(-1)) {
+        if (msg.hwnd)
+            return false;
+    } else if (hwnd && msg.hwnd != hwnd) {
+        return false;
+    }
+    if (filter_min == 0 && filter_max == 0)
+        return true;
+    return msg.message >= filter_min && msg.message <= filter_max;
+}
+
+bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+        if (!matches(it->msg, hwnd, filter_min, filter_max))
+            continue;
+        msg = it->msg;
+        if (remove) {
+            if (it->keys)
+                m_keys = *it->keys;
+            m_posted.erase(it);
+        }
+        return true;
+    }
+    if (m_quit) {
+        MSG quit {};
+        quit.message = WM_QUIT;
+        quit.wParam = static_cast<WPARAM>(*m_quit);
+        quit.time = tick_now();
+        if (matches(quit, hwnd, filter_min, filter_max)) {
+            msg = quit;
+            if (remove)
+                m_quit.reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
+{
+    std::lock_guard lock(m_mutex);
+    auto now = Clock::now();
+    Timer* due = nullptr;
+    for (Timer& t : m_timers) {
+        if (t.due > now)
+            continue;
+        MSG candidate {};
+        candidate.hwnd = t.hwnd;
+        candidate.message = WM_TIMER;
+        if (!matches(candidate, hwnd, filter_min, filter_max))
+            continue;
+        if (!due || t.due < due->due)
+            due = &t;
+    }
+    if (!due)
+        return false;
+    msg = MSG {};
+    msg.hwnd = due->hwnd;
+    msg.message = WM_TIMER;
+    msg.wParam = due->id;
+    msg.lParam = reinterpret_cast<LPARAM>(due->procedure);
+    msg.time = tick_now();
+    if (remove)
+        due->due = now + std::chrono::milliseconds(due->interval);
+    return true;
+}
+
+bool MessageQueue::take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
+{
+    answer_sent_messages();
+    bool found = take_posted(msg, hwnd, filter_min, filter_max, remove);
+    bool paint_wanted = hwnd != reinterpret_cast<HWND>(-1)
+        && ((filter_min == 0 && filter_max == 0) || (WM_PAINT >= filter_min && WM_PAINT <= filter_max));
+    if (!found && paint_wanted) {
+        if (HWND target = WindowManager::instance().window_to_paint(m_thread_id, hwnd)) {
+            msg = MSG {};
+            msg.hwnd = target;
+            msg.message = WM_PAINT;
+            msg.time = tick_now();
+            found = true;
+        }
+    }
+    if (!found)
+        found = take_timer(msg, hwnd, filter_min, filter_max, remove);
+    if (found && remove)
+        m_last = msg;
+    return found;
+}
+
+void MessageQueue::wait(uint64_t seen)
+{
+    while (true) {
+        int slice = display::Display::instance().serve(m_thread_id);
+        std::unique_lock lock(m_mutex);
+        if (m_generation != seen || !m_sent.empty())
+            return;
+        auto deadline = Clock::time_point::max();
+        for (const Timer& t : m_timers)
+            deadline = std::min(deadline, t.due);
+        if (deadline <= Clock::now())
+            return;
+        if (slice >= 0)
+            deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(slice));
+        if (deadline == Clock::time_point::max())
+            m_changed.wait(lock, [&] { return m_generation != seen; });
+        else
+            m_changed.wait_until(lock, deadline, [&] { return m_generation != seen; });
+        if (m_generation != seen)
+            return;
+        bool timer_due = false;
+        for (const Timer& t : m_timers)
+            timer_due = timer_due || t.due <= Clock::now();
+        if (timer_due)
+            return;
+    }
+}
+
+UINT_PTR MessageQueue::set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+{
+    std::lock_guard lock(m_mutex);
+    elapse = std::max<UINT>(elapse, 10);
+    auto due = Clock::now() + std::chrono::milliseconds(elapse);
+    for (Timer& t : m_timers) {
+        if (t.hwnd == hwnd && t.id == id) {
+            // Setting an existing timer again restarts it.
+            t.interval = elapse;
+            t.procedure = procedure;
+            t.due = due;
+            signal_locked();
+            return hwnd && !id ? 1 : id;
+        }
+    }
+    if (!hwnd) {
+        do {
+            ++m_next_timer_id;
+        } while (std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == m_next_timer_id; }) || m_next_timer_id == 0);
+        id = m_next_timer_id;
+    }
+    m_timers.push_back(Timer { hwnd, id, elapse, procedure, due });
+    signal_locked();
+    return hwnd && !id ? 1 : id;
+}
+
+bool MessageQueue::kill_timer(HWND hwnd, UINT_PTR id)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == m_timers.end())
+        return false;
+    m_timers.erase(it);
+    // A WM_TIMER already taken with PM_NOREMOVE is not retracted, as on the platform.
+    return true;
+}
+
+void MessageQueue::kill_timers_of(HWND hwnd)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+void MessageQueue::drop_messages_of(HWND hwnd)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_posted, [&](const Posted& p) { return p.msg.hwnd == hwnd; });
+}
+
+void MessageQueue::finish()
+{
+    std::deque<std::shared_ptr<Sent>> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        pending.swap(m_sent);
+        m_posted.clear();
+        m_timers.clear();
+        signal_locked();
+    }
+    for (auto& request : pending) {
+        std::lock_guard lock(request->sender->m_mutex);
+        request->done = true;
+        request->sender->signal_locked();
+    }
+}
+
+}

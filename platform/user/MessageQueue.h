@@ -1,0 +1,111 @@
+// The message queue of one thread: posted messages (input among them, in arrival order), messages
+// sent from other threads, the quit flag, timers and the thread's keyboard state as of the last
+// message taken. WM_PAINT comes from the window manager's update regions, after everything else
+// but timers. Any thread may post or send into a queue; only its owner takes messages out.
+#pragma once
+
+#include <win/types.h>
+#include <win/user.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform::user {
+
+using KeyState = std::array<uint8_t, 256>; // bit 0x80 down, bit 0x01 toggled
+
+class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The calling thread's queue, made on first use.
+    static MessageQueue& current();
+    static std::shared_ptr<MessageQueue> for_thread(DWORD thread_id);
+    static DWORD current_thread_id();
+
+    DWORD thread_id() const { return m_thread_id; }
+
+    void post(const MSG& msg, const std::optional<KeyState>& keys = std::nullopt);
+    // Puts a message where the next take finds it first (WM_CHAR after its key).
+    void post_front(const MSG& msg);
+    void post_quit(int code);
+    // Sends to a window of this queue's thread from another thread; waits for the answer while
+    // answering messages sent to the calling thread. 0 when this queue's thread has ended.
+    LRESULT send_from_other_thread(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    // Runs the procedures of messages other threads sent to this (the calling) thread.
+    void answer_sent_messages();
+
+    // One pass over the queue in the platform's order (sent, posted and input, quit, paint,
+    // timers). Runs sent messages first. False when nothing matched.
+    bool take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+    // Blocks until the queue changed since `seen` (a generation() read before the last take) or
+    // the next timer is due. The display backend of this thread is served meanwhile.
+    uint64_t generation() const;
+    void wait(uint64_t seen);
+    // Wakes the owner's wait (new paint work, a backend event).
+    void wake();
+    bool has_posted() const;
+
+    UINT_PTR set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+    bool kill_timer(HWND hwnd, UINT_PTR id);
+    void kill_timers_of(HWND hwnd);
+    void drop_messages_of(HWND hwnd);
+
+    const KeyState& key_state() const { return m_keys; }
+    const MSG& last_message() const { return m_last; }
+
+    ~MessageQueue();
+
+private:
+    explicit MessageQueue(DWORD thread_id) : m_thread_id(thread_id) { }
+
+    struct Posted {
+        MSG msg;
+        std::optional<KeyState> keys;
+    };
+    struct Sent {
+        HWND hwnd;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        LRESULT result { 0 };
+        bool done { false };
+        std::shared_ptr<MessageQueue> sender;
+    };
+    struct Timer {
+        HWND hwnd;
+        UINT_PTR id;
+        UINT interval;
+        TIMERPROC procedure;
+        Clock::time_point due;
+    };
+
+    static bool matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max);
+    bool take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+    bool take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+    void finish(); // the owner thread ended
+    void signal_locked();
+
+    friend struct QueueHolder;
+
+    DWORD m_thread_id { 0 };
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_generation { 0 };
+    std::deque<Posted> m_posted;
+    std::deque<std::shared_ptr<Sent>> m_sent;
+    std::optional<int> m_quit;
+    std::vector<Timer> m_timers;
+    UINT_PTR m_next_timer_id { 0x7FFF };
+    bool m_finished { false };
+    KeyState m_keys {};
+    MSG m_last {};
+};
+
+}
