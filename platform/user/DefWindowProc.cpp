@@ -1,5 +1,4 @@
 // The default handling of messages a window procedure does not take.
-#include "user/GdiLink.h"
 #include "user/WindowManager.h"
 
 #include <windows.h>
@@ -9,13 +8,8 @@
 using platform::user::Window;
 using platform::user::WindowManager;
 
-extern "C" COLORREF SetTextColor(HDC dc, COLORREF colour) __attribute__((weak));
-extern "C" COLORREF SetBkColor(HDC dc, COLORREF colour) __attribute__((weak));
-extern "C" HGDIOBJ GetStockObject(int index) __attribute__((weak));
-
 namespace {
 
-constexpr int kWhiteBrush = 0;
 const char16_t kSmallIconProperty[] = u"#icon-small";
 const char16_t kBigIconProperty[] = u"#icon-big";
 
@@ -64,18 +58,18 @@ LRESULT erase_background(HWND hwnd, HDC dc)
         brush = w->window_class->background;
         client = RECT { 0, 0, w->client_width(), w->client_height() };
     }
-    if (!brush || !dc || !FillRect)
+    if (!brush || !dc)
         return 0;
     return FillRect(dc, &client, brush) ? 1 : 0;
 }
 
 LRESULT control_colours(HDC dc)
 {
-    if (dc && SetTextColor)
+    if (dc) {
         SetTextColor(dc, RGB(0, 0, 0));
-    if (dc && SetBkColor)
         SetBkColor(dc, RGB(255, 255, 255));
-    return GetStockObject ? reinterpret_cast<LRESULT>(GetStockObject(kWhiteBrush)) : 0;
+    }
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
 LRESULT swap_icon(HWND hwnd, WPARAM which, HICON icon)

@@ -2,7 +2,7 @@
 
 #include "display/Display.h"
 #include "display/Screen.h"
-#include "user/GdiLink.h"
+#include "gdi/SurfaceDC.h"
 #include "user/MessageQueue.h"
 #include "user/SystemMetrics.h"
 
@@ -1162,8 +1162,6 @@ bool WindowManager::has_update(HWND hwnd, RECT* bounds) const
 
 HDC WindowManager::make_dc(POINT origin, const gdi::Region& clip, const RECT& damage)
 {
-    if (!gdi::CreateSurfaceDC)
-        return nullptr;
     HDC dc = gdi::CreateSurfaceDC(display::ScreenSurface(), origin, clip);
     if (dc)
         m_dcs[dc] = damage;
@@ -1229,8 +1227,7 @@ bool WindowManager::release_dc(HDC dc)
         return false;
     display::Display::instance().damage(it->second);
     m_dcs.erase(it);
-    if (gdi::DestroySurfaceDC)
-        gdi::DestroySurfaceDC(dc);
+    gdi::DestroySurfaceDC(dc);
     return true;
 }
 

@@ -507,8 +507,10 @@ typedef struct tagNMHDR {
 // SystemParametersInfo.
 #define SPI_SETWORKAREA 47
 #define SPI_GETWORKAREA 48
+#ifndef SPI_GETPLATFORMTYPE
 #define SPI_GETPLATFORMTYPE 257
 #define SPI_GETOEMINFO 258
+#endif
 
 // Key state (GetKeyState high bit = down, low bit = toggled).
 PLATFORM_API SHORT GetKeyState(int virtual_key);
