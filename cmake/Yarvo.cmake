@@ -39,7 +39,9 @@ function(yarvo_module target filename)
     LIBRARY_OUTPUT_DIRECTORY "${YARVO_PROGRAM_DIR}"
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
-  target_link_libraries(${target} PRIVATE yarvo_options)
+  target_link_libraries(${target} PRIVATE yarvo_options platform)
+  # Calls the module's DllMain with its own instance handle when it is loaded.
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/module/ModuleEntry.cpp)
 endfunction()
 
 # yarvo_program(<target> <file name> SOURCES ...): an executable in the program folder.
@@ -52,7 +54,27 @@ function(yarvo_program target filename)
     OUTPUT_NAME ${stem} SUFFIX "${ext}"
     RUNTIME_OUTPUT_DIRECTORY "${YARVO_PROGRAM_DIR}"
     BUILD_RPATH "$ORIGIN")
-  target_link_libraries(${target} PRIVATE yarvo_options)
+  target_link_libraries(${target} PRIVATE yarvo_options platform)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/module/ModuleEntry.cpp)
+endfunction()
+
+# yarvo_resources(<target> <description file>)
+# Packs the resources listed in the description file (icons, bitmaps, PNG data under custom
+# types such as GIF, strings, menu bars, version texts; the format is described at the top of
+# platform/tools/pack_resources.py) into the target, where FindResourceW/LoadResource,
+# LoadStringW and SHCreateMenuBar find them by the target's own instance handle.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(yarvo_resources target description)
+  get_filename_component(description ${description} ABSOLUTE)
+  set(packer ${CMAKE_SOURCE_DIR}/platform/tools/pack_resources.py)
+  set(packed ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${packed}
+    COMMAND Python3::Interpreter ${packer} ${description} ${packed} --depfile ${packed}.d
+    DEPENDS ${description} ${packer}
+    DEPFILE ${packed}.d
+    COMMENT "Packing the resources of ${target}")
+  target_sources(${target} PRIVATE ${packed})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 endfunction()
 
 # yarvo_test(<target> SOURCES ... LIBS ...): the one test program of a folder. It runs with

@@ -8,6 +8,11 @@
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
+// A module's entry point, if it defines one: called with DLL_PROCESS_ATTACH and the module's
+// own instance handle when it is loaded, and with DLL_PROCESS_DETACH when it is unloaded.
+// Each module's stays its own (it is not exported).
+extern "C" __attribute__((visibility("hidden"))) BOOL DllMain(HANDLE module, DWORD reason, LPVOID reserved);
+
 // A module's instance handle is its load address; GetModuleHandleW(NULL) is the program.
 // A bare file name is looked for among the loaded modules, in the program folder and in
 // \Windows\; the system's own library names ("coredll.dll", "aygshell.dll", ...) are the

@@ -129,7 +129,8 @@ typedef HINSTANCE HMODULE;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef HKEY* PHKEY;
-typedef int (*FARPROC)();
+// void(*)(void) converts to any function type without a cast-function-type warning.
+typedef void (*FARPROC)(void);
 
 #ifndef FALSE
 #define FALSE 0

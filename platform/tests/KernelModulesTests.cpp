@@ -1,0 +1,240 @@
+#include "DeviceFixture.h"
+#include "kernel/DeviceText.h"
+#include "kernel/MenuBarResource.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using platform::testing::DeviceTest;
+
+using InstanceProc = HINSTANCE (*)();
+
+std::string test_folder()
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path(exe, static_cast<size_t>(n > 0 ? n : 0));
+    return path.substr(0, path.rfind('/'));
+}
+
+std::vector<BYTE> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<BYTE> resource_bytes(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found)
+        return {};
+    auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+    return std::vector<BYTE>(data, data + SizeofResource(module, found));
+}
+
+class Modules : public DeviceTest { };
+
+TEST_F(Modules, LoadedByFileNameWithItsOwnInstance)
+{
+    HMODULE a = LoadLibraryW(u"plugin_a.dll"); // the program's folder is searched
+    ASSERT_NE(a, nullptr);
+    HMODULE b = LoadLibraryW(u"PLUGIN_B.DLL");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    auto instance_a = reinterpret_cast<InstanceProc>(GetProcAddress(a, "TestModuleInstance"));
+    auto instance_b = reinterpret_cast<InstanceProc>(GetProcAddressW(b, u"TestModuleInstance"));
+    ASSERT_NE(instance_a, nullptr);
+    ASSERT_NE(instance_b, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(instance_a), reinterpret_cast<void*>(instance_b)); // each module's own export
+    EXPECT_EQ(instance_a(), a); // the entry point was told the module's own handle
+    EXPECT_EQ(instance_b(), b);
+    EXPECT_EQ(GetProcAddress(a, "PluginLoad"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(GetProcAddress(a, "GetTickCount"), nullptr); // imports are not the module's exports
+
+    EXPECT_EQ(GetModuleHandleW(u"plugin_a.dll"), a);
+    WCHAR path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(a, path, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(platform::HostPathFromDevicePath(path), test_folder() + "/plugin_a.dll");
+
+    // Loading again gives the same module, and its entry point is not run twice.
+    HMODULE again = LoadLibraryW(u"plugin_a.dll");
+    EXPECT_EQ(again, a);
+    auto attached = reinterpret_cast<int (*)()>(GetProcAddress(a, "TestModuleAttachCount"));
+    EXPECT_EQ(attached(), 1);
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_TRUE(FreeLibrary(a));
+    EXPECT_TRUE(FreeLibrary(b));
+}
+
+TEST_F(Modules, LoadedByDevicePathAndRefusedByItsEntryPoint)
+{
+    std::u16string device = platform::DevicePathFromHostPath(test_folder() + "/plugin_b.dll");
+    HMODULE b = LoadLibraryW(device.c_str());
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(GetProcAddress(b, "TestModuleInstance"), nullptr);
+    FreeLibrary(b);
+
+    EXPECT_EQ(LoadLibraryW(u"plugin_refuses.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    EXPECT_EQ(LoadLibraryW(u"nothere.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(Modules, SystemLibraryNamesAreThePlatform)
+{
+    HMODULE core = LoadLibraryW(u"coredll.dll");
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"aygshell.dll"), core);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(core, "GetTickCount")), reinterpret_cast<void*>(&GetTickCount));
+    EXPECT_EQ(GetProcAddress(core, "SHNoSuchFunction"), nullptr);
+    EXPECT_TRUE(FreeLibrary(core));
+}
+
+TEST_F(Modules, ProgramIsTheNullModule)
+{
+    HMODULE program = GetModuleHandleW(nullptr);
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_EQ(VirtualQuery(reinterpret_cast<const void*>(&test_folder), &info, sizeof info), sizeof info);
+    EXPECT_EQ(info.AllocationBase, program);
+    WCHAR path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    EXPECT_EQ(platform::HostPathFromDevicePath(path), test_folder() + "/platform_tests");
+    WCHAR tiny[4];
+    EXPECT_EQ(GetModuleFileNameW(nullptr, tiny, 4), 4u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(tiny[3], 0);
+}
+
+class Resources : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        a = LoadLibraryW(u"plugin_a.dll");
+        b = LoadLibraryW(u"plugin_b.dll");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+    }
+    void TearDown() override
+    {
+        FreeLibrary(a);
+        FreeLibrary(b);
+        DeviceTest::TearDown();
+    }
+    HMODULE a = nullptr;
+    HMODULE b = nullptr;
+};
+
+TEST_F(Resources, FoundByIdInEachModule)
+{
+    std::string source = std::string(YARVO_SOURCE_DIR) + "/platform/tests/modules/";
+    struct Case {
+        HMODULE* module;
+        const char* strip;
+        std::vector<int> icon_sizes; // of icon group 103
+        const char16_t* string_113;
+    };
+    const Case cases[] = {
+        { &a, "strip_a.png", { 16, 32 }, u"ok" },
+        { &b, "strip_b.png", { 16 }, u"okay" },
+    };
+    for (const auto& c : cases) {
+        HMODULE m = *c.module;
+        EXPECT_EQ(resource_bytes(m, MAKEINTRESOURCEW(104), u"GIF"), file_bytes(source + c.strip)) << c.strip;
+        EXPECT_EQ(resource_bytes(m, MAKEINTRESOURCEW(104), u"gif"), file_bytes(source + c.strip));
+
+        std::vector<BYTE> group = resource_bytes(m, MAKEINTRESOURCEW(103), RT_GROUP_ICON);
+        ASSERT_GE(group.size(), 6u);
+        WORD count = static_cast<WORD>(group[4] | (group[5] << 8));
+        ASSERT_EQ(count, c.icon_sizes.size());
+        ASSERT_EQ(group.size(), 6u + 14u * count);
+        for (WORD i = 0; i < count; ++i) {
+            const BYTE* entry = group.data() + 6 + 14 * i;
+            EXPECT_EQ(entry[0], c.icon_sizes[i]);
+            DWORD bytes = entry[8] | (entry[9] << 8) | (entry[10] << 16) | (static_cast<DWORD>(entry[11]) << 24);
+            WORD id = static_cast<WORD>(entry[12] | (entry[13] << 8));
+            std::vector<BYTE> image = resource_bytes(m, MAKEINTRESOURCEW(id), RT_ICON);
+            ASSERT_EQ(image.size(), bytes);
+            EXPECT_EQ(image[0], 40); // a BITMAPINFOHEADER
+        }
+        WCHAR text[16];
+        EXPECT_EQ(LoadStringW(m, 113, text, 16), static_cast<int>(std::u16string(c.string_113).size()));
+        EXPECT_EQ(std::u16string(text), c.string_113);
+    }
+    EXPECT_EQ(FindResourceW(b, MAKEINTRESOURCEW(105), u"GIF"), nullptr);
+    EXPECT_EQ(FindResourceW(b, MAKEINTRESOURCEW(104), RT_RCDATA), nullptr);
+}
+
+TEST_F(Resources, NamedIconsAndStringTables)
+{
+    EXPECT_FALSE(resource_bytes(a, u"CONTACT_ONLINE", RT_GROUP_ICON).empty());
+    EXPECT_EQ(resource_bytes(a, u"contact_online", RT_GROUP_ICON), resource_bytes(a, u"CONTACT_ONLINE", RT_GROUP_ICON));
+    EXPECT_EQ(resource_bytes(a, u"#103", RT_GROUP_ICON), resource_bytes(a, MAKEINTRESOURCEW(103), RT_GROUP_ICON));
+    EXPECT_TRUE(resource_bytes(b, u"CONTACT_ONLINE", RT_GROUP_ICON).empty());
+
+    WCHAR text[8];
+    EXPECT_EQ(LoadStringW(a, 40, text, 8), 5);
+    EXPECT_EQ(LoadStringW(a, 40, text, 3), 2);
+    EXPECT_EQ(std::u16string(text), u"fo");
+    EXPECT_EQ(LoadStringW(a, 41, text, 8), 0); // empty entry of a block that exists
+    EXPECT_EQ(LoadStringW(a, 500, text, 8), 0);
+    const WCHAR* direct = nullptr;
+    EXPECT_EQ(LoadStringW(a, 114, reinterpret_cast<LPWSTR>(&direct), 0), 6);
+    EXPECT_EQ(std::u16string(direct, 6), u"cancel");
+}
+
+TEST_F(Resources, MenuBarWithPopups)
+{
+    std::vector<platform::MenuBarButton> buttons;
+    ASSERT_TRUE(platform::LoadMenuBarResource(a, 101, buttons));
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].command, 1);
+    EXPECT_EQ(buttons[0].string_id, 113);
+    EXPECT_EQ(buttons[0].text, u"ok");
+    EXPECT_TRUE(buttons[0].items.empty());
+    EXPECT_EQ(buttons[1].text, u"menu");
+    ASSERT_EQ(buttons[1].items.size(), 3u);
+    EXPECT_EQ(buttons[1].items[0].id, 100);
+    EXPECT_EQ(buttons[1].items[0].text, u"Open");
+    EXPECT_EQ(buttons[1].items[1].flags, platform::MenuBarItem::kSeparator);
+    EXPECT_EQ(buttons[1].items[2].flags, platform::MenuBarItem::kPopup);
+    ASSERT_EQ(buttons[1].items[2].items.size(), 1u);
+    EXPECT_EQ(buttons[1].items[2].items[0].text, u"Deeper");
+    EXPECT_FALSE(platform::LoadMenuBarResource(b, 101, buttons));
+
+    std::vector<BYTE> packed = resource_bytes(a, MAKEINTRESOURCEW(101), RT_MENUBAR);
+    for (size_t cut = 0; cut < packed.size(); ++cut) // a cut resource is refused, never overrun
+        EXPECT_FALSE(platform::ParseMenuBarResource(packed.data(), cut, buttons)) << cut;
+}
+
+TEST_F(Resources, VersionOfAModuleFile)
+{
+    std::u16string path = platform::DevicePathFromHostPath(test_folder() + "/plugin_a.dll");
+    DWORD handle = 1;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(handle, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\080904b0\\ProductVersion", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(value)), u"1.2.3");
+    EXPECT_EQ(length, 6u);
+    EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\ProductVersion", &value, &length));
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+    auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030004u);
+    std::u16string other = platform::DevicePathFromHostPath(test_folder() + "/plugin_b.dll");
+    EXPECT_EQ(GetFileVersionInfoSizeW(other.c_str(), &handle), 0u);
+}
+
+}

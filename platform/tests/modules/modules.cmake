@@ -1,0 +1,9 @@
+# Modules the kernel tests load, built beside the test program (not into the device).
+foreach(name plugin_a plugin_b plugin_refuses)
+  yarvo_module(test_${name} "${name}.dll" SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestModule.cpp)
+  set_target_properties(test_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  add_dependencies(platform_tests test_${name})
+endforeach()
+yarvo_resources(test_plugin_a ${CMAKE_CURRENT_LIST_DIR}/plugin_a.res)
+yarvo_resources(test_plugin_b ${CMAKE_CURRENT_LIST_DIR}/plugin_b.res)
+target_compile_definitions(test_plugin_refuses PRIVATE TEST_MODULE_REFUSES)
