@@ -1,32 +1,5 @@
-"""The control port: one JSON object per line in, one JSON object per line out.
-
-Every request has "cmd"; every answer has "ok" (and "error" when it is false). Bodies travel as
-"body" (UTF-8 text) or "body_b64". Commands:
-
-  status                                   ports, connections, sessions, faults, log sizes
-  inject_message  from, to | group, text | body_b64, [content_type, caption, piece_size, at]
-                                           a message from any account to a user or a group
-                                           (kept as a stored message when the user is offline)
-  push            user, command, [headers {name: value}], [body | body_b64]
-                                           any packet to a signed-in user
-  push_raw        user, data | data_b64    raw bytes to a signed-in user
-  push_malformed  user, kind               one of the malformed packet kinds
-  received        [user, command, since]   packets clients sent (index, conn, user, command,
-                                           headers, body, body_b64)
-  sent            [user, command, since]   packets the server wrote
-  wait            [command, user, since, timeout, log "received"|"sent"]
-                                           the first matching packet, waiting up to timeout s
-  faults          {name: value, ...}       changes faults (same names as the command line)
-  reset_faults                             no faults
-  drop            [user]                   cut the user's connection (all when no user)
-  ghost           user                     "GHOSTED", then close
-  logon_failed    user, reason, [retry]    "LOGON FAILED", then close
-  throttle        user, [duration, reason, command]
-  presence        user, presence           an account's presence, told to its watchers
-  profile         user, map                a "SUB PROFILE" update; map as JSON (dicts nest)
-  online          user                     whether the user is signed in
-  save            [path]                   write the data file
-"""
+"""The control port: one JSON object per line in, one JSON object per line out. The commands are
+listed in the docstring of devserver.py."""
 
 import base64
 import json
@@ -67,7 +40,8 @@ def handle(server, request):
         return {"id": mesg_id}
     if cmd == "push":
         headers = list(request.get("headers", {}).items())
-        return {"delivered": server.push(user, request["command"], headers, _body(request))}
+        body = DataMap.from_json(request["map"]).encode() if "map" in request else _body(request)
+        return {"delivered": server.push(user, request["command"], headers, body)}
     if cmd == "push_raw":
         return {"delivered": server.push_raw(user, _body(request, "data", "data_b64"))}
     if cmd == "push_malformed":

@@ -21,6 +21,21 @@ Options:
   --resume-window S      seconds a dropped session stays resumable (default 300)
   --verbose              log every packet on standard output
 
+Data file (JSON; see data/demo.json):
+  accounts       [{id, name, password | password_md5, nickname, status, privileges, device_type,
+                   presence, bot ("echo": answers private messages), disabled (a refusal reason),
+                   private_allowed, contacts {id: {state}}, blocked {id: kinds}, requests {id: text},
+                   user_data {section: {...}}, user_acl {section: {a, b, t, u}}, avatar_file}]
+  groups         [{id, name, desc, password, limit, members {id: value}, avatar_file}]
+  stored         [{id, from, to, group, content_type, body, time}]   waiting for their users
+  history        [{id, from, to | group, content_type, body, time}]  answers "MESG HIST"
+  network_types  {type: {service, desc, capability, avatar-type, avatar-width, avatar-height, form}}
+  bridges        [{id, owner, type, username, password, enabled, contacts [{id, username, nickname,
+                   presence, echo, request, avatar_file}], chats {chat id: [contact ids]}}]
+  urls           {path: {status, content_type, body | body_file, headers}}   the local web table
+  captcha        null ("NO_CAPTCHA") or {image, answer};  places {beacon id: {lat, lon, ...}}
+  tiles_dir, tile_copyright, update {file | text}, proxy_auth ("user:password")
+
 Faults (the control command "faults" takes the same names with "_" for "-"):
   --drop-on-recv CMD[#N] close the connection instead of handling the N-th received CMD ("*": any)
   --drop-on-send CMD[#N] close the connection instead of sending the N-th CMD
@@ -51,10 +66,41 @@ Faults (the control command "faults" takes the same names with "_" for "-"):
                          in for the proxy, so set "Connection/Proxy/Host" to its own port)
   --update-fault KIND    update service: 404, no-success, bad-length, bad-md5, cut
 
-Control interface: with --control-port, a loopback port that takes one JSON object per line
-({"cmd": ...}) and answers one JSON object per line; the commands are listed in control.py
-(inject_message, push, received, wait, faults, drop, ghost, throttle, ...). In-process, the same
-operations are methods of server.DevServer:
+Control interface: with --control-port, a loopback port that takes one JSON object per line and
+answers one JSON object per line. Every request has "cmd"; every answer has "ok" (and "error"
+when it is false). Users are named by user name or id. Bodies travel as "body" (UTF-8 text) or
+"body_b64"; a data-map body can be given as "map" (a JSON object; nested objects are nested maps).
+
+  status                                   ports, connections, sessions, faults, log sizes
+  inject_message  from, to | group, text | body | body_b64, [content_type, caption,
+                  piece_size (512), at ("<seconds>.<microseconds>")]
+                                           a message from any account to a user or a group, kept
+                                           as a stored message for users who are offline; answers
+                                           {"id"}
+  push            user, command, [headers {name: value}], [body | body_b64 | map]
+                                           any packet to a signed-in user; answers {"delivered"}
+  push_raw        user, data | data_b64    raw bytes to a signed-in user
+  push_malformed  user, kind               one of the malformed packet kinds below
+  received        [user, command, since]   packets clients sent: {"packets": [{index, conn, user,
+                                           user_id, command, headers (lower-case names), body,
+                                           body_b64}]}; since = the first index wanted
+  sent            [user, command, since]   packets the server wrote, in the same form
+  wait            [command, user, since, timeout (10), log ("received" | "sent")]
+                                           the first matching packet at or after index since,
+                                           waiting up to timeout seconds: {"packet": {...}}
+  faults          name: value, ...         changes faults (the names below, "-" written "_")
+  reset_faults                             no faults
+  drop            [user]                   cut the user's connection (every one without a user);
+                                           the session stays resumable
+  ghost           user                     "GHOSTED", then close; the session ends
+  logon_failed    user, reason, [retry]    "LOGON FAILED", then close
+  throttle        user, [duration (11), reason, command]
+  presence        user, presence           an account's presence, told to its watchers
+  profile         user, map                a "SUB PROFILE" update to the user
+  online          user                     {"online": true | false}
+  save            [path]                   write the data file
+
+In-process, the same operations are methods of server.DevServer:
 
   store = Store.load("tools/devserver/data/demo.json")
   server = DevServer(store, ports=[0]); server.start()
@@ -79,7 +125,8 @@ from updates import FAULTS as UPDATE_FAULTS, UpdateService  # noqa: E402
 
 
 def parse_args(argv):
-    p = argparse.ArgumentParser(description="Local messaging server for tests and the demo.")
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter,
+                                usage=argparse.SUPPRESS)
     p.add_argument("--data", required=True)
     p.add_argument("--port", type=int, action="append")
     p.add_argument("--dead-port", type=int, action="append", default=[])
