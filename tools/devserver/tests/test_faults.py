@@ -168,6 +168,12 @@ class ControlTest(ServerTestCase, unittest.TestCase):
                            headers={"Group-ID": "5001", "Target-ID": "1003", "Source-ID": "1001", "Action": "8"})
         self.assertTrue(pushed["delivered"])
         self.assertEqual(client.expect("GROUP ADMIN").get("Action"), "8")
+        update = self.call(cmd="push", user="demo", command="GROUP UPDATE",
+                           map={"Group-Id": "5001", "Name": "Renamed room"})
+        self.assertTrue(update["delivered"])
+        self.assertEqual(client.expect("GROUP UPDATE").map().text("Name"), "Renamed room")
+        self.assertTrue(self.call(cmd="profile", user="demo", map={"blocked": {"1003": "1"}})["delivered"])
+        self.assertEqual(client.expect("SUB PROFILE").map().nested("blocked").text("1003"), "1")
         raw = self.call(cmd="push_raw", user="demo", data_b64=base64.b64encode(b"NOOP\n\n").decode())
         self.assertTrue(raw["delivered"])
         self.assertEqual(client.expect("NOOP").body, b"")
