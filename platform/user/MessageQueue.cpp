@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <map>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <windows.h>
 
 namespace platform::user {
 
@@ -48,8 +47,7 @@ struct QueueHolder {
 
 DWORD MessageQueue::current_thread_id()
 {
-    static thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
-    return id;
+    return GetCurrentThreadId();
 }
 
 MessageQueue& MessageQueue::current()
