@@ -1,6 +1,7 @@
 #include "DataMap.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,9 +86,12 @@ bool DataMap::Parse(const uint8_t* bytes, size_t length)
         if (previous && key == previousKey) {
             previous->append(bytesOfValue);
         } else {
-            auto it = m_entries.find(key);
-            if (it == m_entries.end())
-                it = m_entries.emplace(std::string(key), std::string()).first;
+            // Encodings come in key order: most keys go after the last entry.
+            auto it = m_entries.end();
+            if (!m_entries.empty() && !KeyLess()(std::prev(it)->first, key))
+                it = m_entries.lower_bound(key);
+            if (it == m_entries.end() || KeyLess()(key, it->first))
+                it = m_entries.emplace_hint(it, std::string(key), std::string());
             it->second.assign(bytesOfValue);
             previous = &it->second;
         }

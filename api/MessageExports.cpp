@@ -9,7 +9,7 @@
 #include <api/Library.h>
 #include <api/Messages.h>
 
-#include <chrono>
+#include <common/TimeOfDay.h>
 
 namespace {
 
@@ -23,9 +23,9 @@ UnreadLists& Unread()
 
 MessageObject* NewMessageObject()
 {
-    using namespace std::chrono;
-    auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return new MessageObject(static_cast<int32_t>(now / 1000000), static_cast<int32_t>(now % 1000000));
+    TimeOfDay now;
+    CurrentTime(now);
+    return new MessageObject(now.seconds, now.microseconds);
 }
 
 }

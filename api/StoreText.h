@@ -19,6 +19,7 @@ template <size_t N>
 void CopyToField(char (&field)[N], std::string_view text)
 {
     size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), n);
+    if (n)
+        std::memcpy(field, text.data(), n);
     field[n] = 0;
 }

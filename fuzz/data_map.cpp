@@ -1,0 +1,56 @@
+// Arbitrary bytes through the data-map parser, as packets and profile values bring them: what
+// parses must encode and parse back to the same encoding, and nested reads stay in bounds.
+#include <api/Api.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Encode(DataMapHandle map)
+{
+    std::string out(static_cast<size_t>(QV_EncodeDataMap(map, nullptr)), '\0');
+    QV_EncodeDataMap(map, out.data());
+    return out;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 20))
+        return 0;
+    // An exact heap copy, so any read past the input is caught.
+    std::vector<uint8_t> input(data, data + size);
+    DataMapHandle map = QV_CreateDataMap();
+    QV_ParseDataMap(map, input.empty() ? nullptr : input.data(), static_cast<int32_t>(input.size()));
+
+    std::string first = Encode(map);
+    DataMapHandle again = QV_CreateDataMap();
+    if (!QV_ParseDataMap(again, first.data(), static_cast<int32_t>(first.size())) || Encode(again) != first)
+        std::abort();
+
+    // Every value read as a nested map, two levels down, as the profile reader does.
+    const char* key = nullptr;
+    const char* value = nullptr;
+    int32_t length = 0;
+    std::vector<std::string> keys;
+    for (int32_t more = QV_EnumDataMapBegin(map, &key, &value, &length); more && keys.size() < 16;
+         more = QV_EnumDataMapNext(map, &key, &value, &length))
+        keys.emplace_back(key);
+    for (const std::string& outer : keys) {
+        for (const char* inner : { "loc", "name", "a", "state" }) {
+            std::string path = outer + "." + inner + ".x";
+            char* text = nullptr;
+            int32_t textLength = 0;
+            QV_GetNestedAttribute(map, path.c_str(), &text, &textLength);
+            QV_FreeNestedAttribute(&text);
+        }
+    }
+    QV_ReleaseDataMap(again);
+    QV_ReleaseDataMap(map);
+    return 0;
+}
