@@ -79,3 +79,9 @@ int32_t QV_GetPremiumState(void)
         return 0;
     return (privileges & kPremiumExtended) ? 2 : 1;
 }
+
+BOOL QV_Exit(void)
+{
+    auto window = static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd"));
+    return PostMessageW(window, WM_CLOSE, 0, 0);
+}

@@ -40,7 +40,7 @@ void* Variant::GetPointer() const
     return reinterpret_cast<void*>(static_cast<intptr_t>(ParseDecimal(m_text)));
 }
 
-void* Variant::GetObject() const
+void* Variant::GetObjectPointer() const
 {
     return GetPointer();
 }

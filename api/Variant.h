@@ -19,7 +19,7 @@ public:
     virtual void SetInteger(int32_t value);
     virtual int32_t GetInteger() const;
     virtual void* GetPointer() const;
-    virtual void* GetObject() const;
+    virtual void* GetObjectPointer() const;
 
     const std::string& Name() const { return m_name; }
     const std::string& Text() const { return m_text; }

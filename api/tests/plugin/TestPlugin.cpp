@@ -18,6 +18,8 @@ public:
     void Start() override
     {
         QV_RegisterFunction("TestPlugin/Reverse", &TestPlugin::Reverse, this);
+        QV_RegisterFunction("TestPlugin/TakeDataMap", &TestPlugin::TakeDataMap, this);
+        QV_RegisterFunction("TestPlugin/CreateContact", &TestPlugin::CreateContact, this);
         m_ping = QV_EventSubscribe(&TestPlugin::OnPing, "test/ping", this, 0);
         m_watch = QV_VariantSubscribe(&TestPlugin::OnWatched, "test/watched", this);
         started = 1;
@@ -27,6 +29,10 @@ public:
     void Stop() override
     {
         QV_UnregisterFunction("TestPlugin/Reverse");
+        QV_UnregisterFunction("TestPlugin/TakeDataMap");
+        QV_UnregisterFunction("TestPlugin/CreateContact");
+        QV_ReleaseDataMap(m_heldMap);
+        m_heldMap = nullptr;
         QV_EventUnsubscribe(m_ping);
         QV_VariantUnsubscribe(m_watch);
         m_ping = nullptr;
@@ -53,6 +59,31 @@ private:
         return static_cast<intptr_t>(n);
     }
 
+    // Keeps its own reference to the caller's data map until it stops, and marks the map.
+    static intptr_t TakeDataMap(void* context, void* parameter)
+    {
+        auto* self = static_cast<TestPlugin*>(context);
+        QV_ReleaseDataMap(self->m_heldMap);
+        self->m_heldMap = QV_DuplicateDataMapHandle(static_cast<DataMapHandle>(parameter));
+        QV_SetDataMapString(self->m_heldMap, "seen-by", "testplugin");
+        return 1;
+    }
+
+    // Creates a contact of the primary service with the given nickname; the caller owns it.
+    static intptr_t CreateContact(void*, void* parameter)
+    {
+        ServiceHandle service = QV_GetPrimaryService();
+        ContactData record {};
+        record.size = sizeof record;
+        record.mask = kContactMaskId | kContactMaskService | kContactMaskNickname;
+        record.service = service;
+        record.id = 4242;
+        record.nickname = static_cast<const char*>(parameter);
+        ContactHandle contact = QV_CreateContact(&record);
+        QV_ReleaseService(service);
+        return reinterpret_cast<intptr_t>(contact);
+    }
+
     // Answers a ping with a pong whose parameter is the ping's, and counts pings in a variant.
     static intptr_t OnPing(void* context, void* parameter)
     {
@@ -77,6 +108,7 @@ private:
         return 0;
     }
 
+    DataMapHandle m_heldMap { nullptr };
     Subscription* m_ping { nullptr };
     Subscription* m_watch { nullptr };
     int32_t m_pings { 0 };
