@@ -469,8 +469,6 @@ PLATFORM_API HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
 PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 PLATFORM_API HCURSOR GetCursor(void);
 PLATFORM_API BOOL DestroyCursor(HCURSOR cursor);
-PLATFORM_API UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT count);
-#define ExtractIconEx ExtractIconExW
 
 #if __has_include(<win/clipboard.h>)
 #include <win/clipboard.h>
