@@ -40,6 +40,7 @@ Faults (the control command "faults" takes the same names with "_" for "-"):
   --drop-on-recv CMD[#N] close the connection instead of handling the N-th received CMD ("*": any)
   --drop-on-send CMD[#N] close the connection instead of sending the N-th CMD
   --cut-on-send CMD[#N]  send the first half of the N-th CMD, then close
+  --ghost-on-recv CMD[#N] answer the N-th received CMD with "GHOSTED", then close
   --delay S              wait S seconds before every packet sent
   --delay-command CMD=S  wait S seconds before every CMD sent (repeatable)
   --split-writes         write every byte on its own
@@ -138,6 +139,7 @@ def parse_args(argv):
     p.add_argument("--drop-on-recv", action="append", default=[])
     p.add_argument("--drop-on-send", action="append", default=[])
     p.add_argument("--cut-on-send", action="append", default=[])
+    p.add_argument("--ghost-on-recv", action="append", default=[])
     p.add_argument("--delay", type=float, default=0.0)
     p.add_argument("--delay-command", action="append", default=[])
     p.add_argument("--split-writes", action="store_true")
@@ -170,6 +172,7 @@ def faults_from(args):
         command, _, seconds = item.rpartition("=")
         delays[command] = float(seconds)
     return dict(drop_on_recv=args.drop_on_recv, drop_on_send=args.drop_on_send, cut_on_send=args.cut_on_send,
+                ghost_on_recv=args.ghost_on_recv,
                 delay=args.delay, delay_commands=delays, split_writes=args.split_writes,
                 refuse_auth=args.refuse_auth, auth_retry=args.auth_retry, plain_auth=args.plain_auth,
                 refuse_resume=args.refuse_resume, nonempty_resume=args.nonempty_resume,

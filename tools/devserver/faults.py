@@ -22,6 +22,9 @@ MALFORMED = {
 }
 
 
+TRIGGER_LISTS = ("drop_on_recv", "drop_on_send", "cut_on_send", "ghost_on_recv")
+
+
 class Trigger:
     """Fires once, at the n-th packet with the command (any command when it is "*")."""
 
@@ -47,6 +50,7 @@ class Faults:
         "drop_on_recv": list,     # ["AUTH", "MESG#2"]: close instead of handling that received packet
         "drop_on_send": list,     # close instead of sending that packet
         "cut_on_send": list,      # send the first half of that packet, then close
+        "ghost_on_recv": list,    # answer that received packet with "GHOSTED", then close
         "delay": float,           # seconds before every packet sent
         "delay_commands": dict,   # {"RESPONSE": 2.0}: seconds before packets with that command
         "split_writes": bool,     # write every byte on its own
@@ -76,6 +80,7 @@ class Faults:
         self.drop_on_recv = []
         self.drop_on_send = []
         self.cut_on_send = []
+        self.ghost_on_recv = []
         self.delay = 0.0
         self.delay_commands = {}
         self.split_writes = False
@@ -104,7 +109,7 @@ class Faults:
             for name, value in values.items():
                 if name not in self.FIELDS:
                     raise ValueError("unknown fault %r" % name)
-                if name in ("drop_on_recv", "drop_on_send", "cut_on_send"):
+                if name in TRIGGER_LISTS:
                     value = [v if isinstance(v, Trigger) else Trigger(v) for v in value]
                 elif name == "malformed":
                     for kind in value:
@@ -128,7 +133,7 @@ class Faults:
             out = {}
             for name in self.FIELDS:
                 value = getattr(self, name)
-                out[name] = [repr(t) for t in value] if name in ("drop_on_recv", "drop_on_send", "cut_on_send") else value
+                out[name] = [repr(t) for t in value] if name in TRIGGER_LISTS else value
             return out
 
     def fire(self, list_name, command):

@@ -159,6 +159,15 @@ class DevServer:
             self.note("dropping connection %d at received %s" % (conn.id, packet.command))
             conn.abort()
             return
+        if self.faults.fire("ghost_on_recv", packet.command):
+            self.note("ghosting connection %d at received %s" % (conn.id, packet.command))
+            with self.lock:
+                conn.send(Packet("GHOSTED"))
+                if conn.session is not None and self.sessions.get(conn.session.user.id) is conn.session:
+                    self.end_session(conn.session)
+                conn.session = None
+                conn.close_after_sending()
+            return
         with self.lock:
             if packet.command.startswith("CONNECT "):
                 self._on_proxy_connect(conn, packet)
@@ -1036,9 +1045,7 @@ class DevServer:
                 return False
             if session.live():
                 session.conn.send(Packet("GHOSTED"))
-                session.conn.close_after_sending()
-            session.conn = None
-            self.sessions.pop(session.user.id, None)
+            self.end_session(session)
             return True
 
     def logon_failed_now(self, user, reason, retry=0):

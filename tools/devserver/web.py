@@ -169,7 +169,7 @@ def locate(store, command, report):
             place = {"lat": float(report.text("lat")), "lon": float(report.text("lng")),
                      "accuracy": float(report.text("acc") or 0)}
         elif report.text("manual") == "1":
-            place = {"lat": 0.0, "lon": 0.0, "accuracy": 0.0}
+            place = {}  # a place named by hand, without coordinates
         if place is None:
             return None
         if report.text("manual") == "1":
@@ -186,9 +186,10 @@ def locate(store, command, report):
             place = dict(_place_for_beacon(store, beacons[0].text("id")))
         else:
             return None
-    loc["lat"] = "%f" % place["lat"]
-    loc["lon"] = "%f" % place["lon"]
-    loc["accuracy"] = "%f" % place.get("accuracy", 0.0)
+    if "lat" in place:
+        loc["lat"] = "%f" % place["lat"]
+        loc["lon"] = "%f" % place["lon"]
+        loc["accuracy"] = "%f" % place.get("accuracy", 0.0)
     loc["time"] = str(int(time.time()))
     for key in ("name", "area", "country"):
         if place.get(key):

@@ -45,6 +45,14 @@ class FaultTest(ServerTestCase, unittest.TestCase):
                     client.sign_in("demo", "demo")
                 self.assertEqual(self.connect().sign_in("demo", "demo").profile.int("Sub-Id"), 1001)
 
+    def test_ghost_at_a_received_packet(self):
+        self.server.set_faults(ghost_on_recv=["CONTACT DETAIL"])
+        client = self.signed_in()
+        client.send("CONTACT DETAIL", [("Mesg-Id", 7), ("Online-Status", 2)])
+        self.assertTrue(client.closed_by_server())
+        self.assertEqual(client.skipped[-1].command, "GHOSTED")
+        self.assertIsNone(self.server.sessions.get(1001))
+
     def test_drop_at_the_nth_packet(self):
         self.server.set_faults(drop_on_recv=["P#2"])
         client = self.signed_in()

@@ -73,6 +73,7 @@ class ProfileTest(ServerTestCase, unittest.TestCase):
             ("PLS LOC", {"lat": "48.850000", "lng": "2.350000", "acc": "20.000000"}, "48.850000", "positionIF"),
             ("PLS LOC", {"manual": "1", "lat": "1.000000", "lng": "2.000000", "acc": "5.0", "name": "Home",
                          "country": "FR"}, "1.000000", "Manual"),
+            ("PLS LOC", {"manual": "1", "name": "Somewhere", "country": "DE"}, "", "Manual"),
             ("PLS SUBMIT", {"Beacon0": {"type": "Cell", "id": "c234-15-1000-2000", "sig": "-70"}, "v": "1"},
              "51.507400", "positionIF"),
             ("PLS SUBMIT", {"Loc0": {"type": "GPS", "lat": "10.5", "lng": "20.5", "acc": "3"}, "v": "1"},
@@ -86,7 +87,7 @@ class ProfileTest(ServerTestCase, unittest.TestCase):
                 self.assertEqual((loc.text("lat"), loc.text("src")), (lat, source))
                 shared = next_contact(bob, 1001, "user_data.loc")
                 self.assertEqual(DataMap.parse(shared["user_data.loc"]).text("lat"), lat)
-        self.assertEqual(len(self.server.store.accounts[1001].locations), 4)
+        self.assertEqual(len(self.server.store.accounts[1001].locations), len(cases))
 
     def test_own_avatar_in_split_pieces(self):
         bob = self.signed_in("bob")
