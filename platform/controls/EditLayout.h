@@ -21,6 +21,8 @@ public:
 
     // `width` <= 0 or `wrap` false: only hard breaks.
     void layout(std::u16string_view text, int width, bool wrap, const Measure& measure);
+    // A single-line field: everything on one line, breaks shown as characters.
+    void single_line(int length) { m_lines.assign(1, EditLine { 0, length, 0 }); }
 
     const std::vector<EditLine>& lines() const { return m_lines; }
     int line_count() const { return static_cast<int>(m_lines.size()); }

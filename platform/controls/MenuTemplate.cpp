@@ -1,6 +1,7 @@
 #include "controls/MenuTemplate.h"
 
 #include "controls/MenuTable.h"
+#include "controls/PendingApi.h"
 
 #include <windows.h>
 
@@ -96,4 +97,20 @@ HMENU MenuTemplate::Load(const BYTE* data, size_t size)
     return menu;
 }
 
+}
+
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name)
+{
+    using platform::controls::Available;
+    if (!Available(FindResourceW) || !Available(LoadResource) || !Available(LockResource) || !Available(SizeofResource))
+        return nullptr;
+    HRSRC resource = FindResourceW(instance, name, RT_MENU);
+    if (!resource)
+        return nullptr;
+    HGLOBAL data = LoadResource(instance, resource);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(data));
+    HMENU menu = platform::controls::MenuTemplate::Load(bytes, SizeofResource(instance, resource));
+    if (!menu)
+        SetLastError(ERROR_INVALID_DATA);
+    return menu;
 }

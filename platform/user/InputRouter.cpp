@@ -1,5 +1,7 @@
 #include "user/InputRouter.h"
 
+#include "shell/HotKeys.h"
+
 #include "user/SystemMetrics.h"
 #include "user/WindowManager.h"
 
@@ -258,6 +260,9 @@ void InputRouter::key(UINT virtual_key, bool down)
         set_key(m_keys, vk, down);
         keys = m_keys;
     }
+    // Soft keys and keys a menu bar took over go to the shell, not the focus.
+    if (platform::shell::DeliverHotKey(virtual_key, down))
+        return;
     auto& wm = WindowManager::instance();
     HWND target = wm.focus_window();
     if (!target)

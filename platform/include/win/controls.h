@@ -423,3 +423,29 @@ PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reser
 // dispatches every other message meanwhile. Returns IDOK, IDCANCEL, IDYES, IDNO, ...
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #define MessageBox MessageBoxW
+
+// WM_HOTKEY modifiers (low word of lParam).
+#ifndef MOD_KEYUP
+#define MOD_ALT 0x0001
+#define MOD_CONTROL 0x0002
+#define MOD_SHIFT 0x0004
+#define MOD_WIN 0x0008
+#define MOD_KEYUP 0x1000
+#endif
+
+// ---- Clipboard ----
+// SetClipboardData hands the data over: a LocalAlloc block for text, an HBITMAP for CF_BITMAP;
+// EmptyClipboard frees what the clipboard holds. GetClipboardData's result stays owned by it.
+#ifndef CF_TEXT
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_UNICODETEXT 13
+#endif
+PLATFORM_API BOOL OpenClipboard(HWND owner);
+PLATFORM_API BOOL CloseClipboard(void);
+PLATFORM_API BOOL EmptyClipboard(void);
+PLATFORM_API HANDLE GetClipboardData(UINT format);
+PLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data);
+PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);
+PLATFORM_API int CountClipboardFormats(void);
+PLATFORM_API HWND GetClipboardOwner(void);

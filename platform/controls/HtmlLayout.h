@@ -1,0 +1,47 @@
+// Places an HtmlDocument's items in a width: words flow into lines, breaks start new ones, text
+// takes its style's font, images and buttons are boxes. Paints the result and finds what a
+// tap hit.
+#pragma once
+
+#include "controls/HtmlDocument.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::controls {
+
+class HtmlLayout {
+public:
+    struct Box {
+        RECT rect {};
+        size_t item { 0 }; // index into the document's items
+        std::u16string text;
+    };
+
+    HtmlLayout();
+    ~HtmlLayout();
+    HtmlLayout(const HtmlLayout&) = delete;
+    HtmlLayout& operator=(const HtmlLayout&) = delete;
+
+    void layout(const HtmlDocument& document, int width);
+    int height() const { return m_height; }
+    const std::vector<Box>& boxes() const { return m_boxes; }
+    // `origin_y` is where the layout's top is drawn; `images` maps an image item to its bitmap.
+    void paint(HDC dc, const HtmlDocument& document, int origin_y, COLORREF text_color,
+               const std::map<size_t, HBITMAP>& images) const;
+    // The box under a point of the layout, or null.
+    const Box* hit(int x, int y) const;
+
+private:
+    HFONT font_for(const HtmlStyle& style) const;
+
+    mutable std::map<int, HFONT> m_fonts; // key: percent * 4 + bold * 2 + underline
+    HDC m_dc { nullptr };
+    std::vector<Box> m_boxes;
+    int m_height { 0 };
+};
+
+}

@@ -1,0 +1,85 @@
+#include "controls/PaintTools.h"
+
+#include "display/Screen.h"
+
+#include <string>
+
+namespace platform::controls {
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void FrameSolid(HDC dc, const RECT& rect, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    FrameRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void DrawTextIn(HDC dc, std::u16string_view text, RECT rect, UINT format, COLORREF color)
+{
+    if (text.empty())
+        return;
+    std::u16string copy(text);
+    COLORREF old_color = SetTextColor(dc, color);
+    int old_mode = SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, copy.c_str(), static_cast<int>(copy.size()), &rect, format);
+    SetBkMode(dc, old_mode);
+    SetTextColor(dc, old_color);
+}
+
+SIZE MeasureText(HDC dc, std::u16string_view text)
+{
+    SIZE size {};
+    if (!text.empty())
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+namespace {
+
+HFONT MakeFont(int weight)
+{
+    LOGFONTW lf {};
+    int dpi = display::Screen().dpi;
+    lf.lfHeight = -(dpi * 8 / 72);
+    lf.lfWeight = weight;
+    const char16_t face[] = u"Tahoma";
+    for (size_t i = 0; i < sizeof face / sizeof face[0]; ++i)
+        lf.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&lf);
+}
+
+}
+
+HFONT DefaultFont()
+{
+    static HFONT font = MakeFont(FW_NORMAL);
+    return font;
+}
+
+HFONT BoldFont()
+{
+    static HFONT font = MakeFont(FW_BOLD);
+    return font;
+}
+
+int LineHeight(HDC dc)
+{
+    TEXTMETRICW tm {};
+    if (GetTextMetricsW(dc, &tm) && tm.tmHeight > 0)
+        return tm.tmHeight;
+    return 13;
+}
+
+RECT ScreenRect()
+{
+    const auto& screen = display::Screen();
+    return RECT { 0, 0, screen.width, screen.height };
+}
+
+}

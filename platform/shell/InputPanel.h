@@ -1,0 +1,37 @@
+// The input panel (SIP): an on-screen keyboard over the bottom of the screen, above the menu
+// bar. It follows the focus of edit controls inside windows that hold a "SIPPREF" child, and
+// SipShowIM shows or hides it directly. Top-level windows hear of changes as WM_SETTINGCHANGE
+// with SPI_SETSIPINFO.
+#pragma once
+
+#include <windows.h>
+
+namespace platform::shell {
+
+class InputPanel {
+public:
+    static InputPanel& instance();
+
+    // `next` is the window taking the focus when the edit loses it.
+    void follow_focus(HWND edit, bool focused, HWND next = nullptr);
+    bool show(bool visible);
+    bool visible() const { return m_visible; }
+    // The panel's rectangle on the screen (empty while hidden) and the desktop left above it.
+    RECT panel_rect() const;
+    RECT visible_desktop() const;
+    HWND window() const { return m_window; }
+
+    static int Height();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    void ensure_window();
+    void paint(HDC dc);
+    void tap(int x, int y);
+
+    HWND m_window { nullptr };
+    bool m_visible { false };
+    bool m_shift { false };
+};
+
+}

@@ -1,0 +1,142 @@
+#include "shell/NavigationBar.h"
+
+#include "controls/ControlColors.h"
+#include "controls/PaintTools.h"
+#include "shell/NotificationArea.h"
+#include "shell/ShellMetrics.h"
+
+namespace platform::shell {
+
+namespace {
+
+constexpr const char16_t* kClassName = u"HHTaskBar";
+
+}
+
+NavigationBar& NavigationBar::instance()
+{
+    static NavigationBar bar;
+    return bar;
+}
+
+void NavigationBar::ensure_window()
+{
+    if (m_window && IsWindow(m_window))
+        return;
+    static bool registered = [] {
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = WindowProc;
+        wc.lpszClassName = kClassName;
+        wc.style = CS_GLOBALCLASS;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    RECT screen = controls::ScreenRect();
+    m_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                               screen.right, NavigationBarHeight(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void NavigationBar::set_text(std::u16string text)
+{
+    m_text = std::move(text);
+    refresh();
+}
+
+void NavigationBar::set_done_target(HWND hwnd)
+{
+    m_done_target = hwnd;
+    refresh();
+}
+
+void NavigationBar::refresh()
+{
+    ensure_window();
+    if (m_window)
+        InvalidateRect(m_window, nullptr, FALSE);
+}
+
+RECT NavigationBar::done_rect() const
+{
+    RECT screen = controls::ScreenRect();
+    int h = NavigationBarHeight();
+    return RECT { screen.right - h - Scaled(8), 0, screen.right, h };
+}
+
+RECT NavigationBar::icon_rect(int index) const
+{
+    RECT screen = controls::ScreenRect();
+    int h = NavigationBarHeight();
+    int right = m_done_target ? done_rect().left : screen.right;
+    int size = h;
+    return RECT { right - (index + 1) * size, 0, right - index * size, h };
+}
+
+void NavigationBar::tap(POINT p)
+{
+    if (m_done_target) {
+        RECT done = done_rect();
+        if (p.x >= done.left && p.x < done.right) {
+            if (IsWindow(m_done_target))
+                PostMessageW(m_done_target, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+            return;
+        }
+    }
+    int count = NotificationArea::instance().tray_count();
+    for (int i = 0; i < count; ++i) {
+        RECT r = icon_rect(i);
+        if (p.x >= r.left && p.x < r.right) {
+            NotificationArea::instance().tap_tray(i);
+            return;
+        }
+    }
+}
+
+LRESULT CALLBACK NavigationBar::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    NavigationBar& bar = instance();
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps {};
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (dc)
+            bar.paint(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+        bar.tap(POINT { GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam) });
+        return 0;
+    case WM_DESTROY:
+        if (bar.m_window == hwnd)
+            bar.m_window = nullptr;
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+}
+
+void NavigationBar::paint(HDC dc)
+{
+    using namespace controls;
+    RECT client {};
+    GetClientRect(m_window, &client);
+    FillSolid(dc, client, kBarColor);
+    HGDIOBJ old = SelectObject(dc, BoldFont());
+    int count = NotificationArea::instance().tray_count();
+    int text_right = (count ? icon_rect(count - 1).left : (m_done_target ? done_rect().left : client.right)) - Scaled(4);
+    DrawTextIn(dc, m_text, RECT { Scaled(6), 0, text_right, client.bottom },
+               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, kBarTextColor);
+    for (int i = 0; i < count; ++i)
+        NotificationArea::instance().draw_tray(dc, i, icon_rect(i));
+    if (m_done_target) {
+        RECT done = done_rect();
+        RECT ring { done.left + Scaled(4), Scaled(3), done.right - Scaled(4), client.bottom - Scaled(3) };
+        FrameSolid(dc, ring, kBarTextColor);
+        DrawTextIn(dc, u"ok", done, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBarTextColor);
+    }
+    SelectObject(dc, old);
+}
+
+}

@@ -1,0 +1,37 @@
+// The navigation bar along the top of the screen: the title the active program set with
+// SHSetNavBarText, the notification-area icons at the right, and the "ok" button of a dialog
+// set up with SHIDIF_DONEBUTTON. Made when first needed.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform::shell {
+
+class NavigationBar {
+public:
+    static NavigationBar& instance();
+
+    void set_text(std::u16string text);
+    const std::u16string& text() const { return m_text; }
+    // The window whose "ok" the bar shows (sends it WM_COMMAND IDOK), or null.
+    void set_done_target(HWND hwnd);
+    HWND done_target() const { return m_done_target; }
+    void refresh();
+    HWND window() const { return m_window; }
+    RECT icon_rect(int index) const; // screen coordinates
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    void ensure_window();
+    void paint(HDC dc);
+    RECT done_rect() const;
+    void tap(POINT p);
+
+    HWND m_window { nullptr };
+    std::u16string m_text;
+    HWND m_done_target { nullptr };
+};
+
+}
