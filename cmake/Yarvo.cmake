@@ -77,6 +77,15 @@ function(yarvo_resources target description)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 endfunction()
 
+# yarvo_artwork_resources(<target> <set>): packs a set of the artwork that resources/artwork draws
+# at build time: "icons" (the program's contact, group and presence icons) or "strips" (the api
+# library's flag and smiley strips).
+set(YARVO_ARTWORK_DIR "${CMAKE_BINARY_DIR}/artwork")
+function(yarvo_artwork_resources target set)
+  yarvo_resources(${target} ${YARVO_ARTWORK_DIR}/${set}.res)
+  add_dependencies(${target} artwork)
+endfunction()
+
 # yarvo_test(<target> SOURCES ... LIBS ...): the one test program of a folder. It runs with
 # the program folder on its library path, so it loads the modules the way the program does.
 find_package(GTest REQUIRED)

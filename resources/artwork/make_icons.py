@@ -3,6 +3,8 @@
 
 Usage: make_icons.py OUTPUT_FOLDER
 
+Also writes icons.res, the resource description that packs them under their upper-case names.
+
 Every icon holds 8-bit images of 44, 32, 22 and 16 pixels; the presence overlays also hold 32-bit
 images with alpha. All artwork is drawn here, from shapes.
 """
@@ -216,6 +218,11 @@ def main():
                 images.append((size, 32, 0, image_32bit(rows, size)))
         with open(os.path.join(folder, name + ".ico"), "wb") as out:
             out.write(icon_file(images))
+    # The resource description the program (and the tests standing in for it) pack.
+    with open(os.path.join(folder, "icons.res"), "w") as out:
+        out.write("# Contact, group and presence icons, drawn by make_icons.py.\n")
+        for name in ICONS:
+            out.write("ICON %s %s.ico\n" % (name.upper(), name))
 
 
 if __name__ == "__main__":

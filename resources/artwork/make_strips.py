@@ -7,7 +7,7 @@ The flag strip is a row of 241 cells of 16 x 11 pixels (RGBA), one per country c
 its own, in alphabetical order of the code. The flags come from FLAG_FOLDER (the 16 x 11 PNG flags
 of Debian's famfamfam-flag-png, public domain, named by lower-case code); the one flag that set
 lacks (AQ) is drawn here. The smiley strip is a row of 45 cells of 18 x 16 pixels (RGB), all drawn
-here.
+here. Also writes strips.res beside the strips, the resource description that packs them.
 """
 import os
 import sys
@@ -243,6 +243,12 @@ def main():
     folder, flags, smileys = sys.argv[1:4]
     flag_strip(folder, flags)
     smiley_strip(smileys)
+    # The resource description the api library packs: both strips as "GIF" resources.
+    description = os.path.join(os.path.dirname(os.path.abspath(flags)), "strips.res")
+    with open(description, "w") as out:
+        out.write("# Flag and smiley strips, made by make_strips.py.\n")
+        out.write("GIF 103 %s\n" % os.path.basename(flags))
+        out.write("GIF 104 %s\n" % os.path.basename(smileys))
 
 
 if __name__ == "__main__":
