@@ -3,10 +3,7 @@
 
 #include <win/types.h>
 
-#define SPI_GETPLATFORMTYPE 257
-#define SPI_GETOEMINFO 258
-PLATFORM_API BOOL SystemParametersInfoW(UINT action, UINT parameter, PVOID data, UINT update);
-#define SystemParametersInfo SystemParametersInfoW
+// SystemParametersInfoW (the platform type, "PocketPC" or "SmartPhone") is the window manager's.
 
 // A stable identifier for this device and application data, at most 20 bytes.
 PLATFORM_API HRESULT GetDeviceUniqueID(LPBYTE application_data, DWORD application_data_size,

@@ -1,0 +1,252 @@
+#include "devices/DeviceSimulator.h"
+#include "kernel/DeviceRoot.h"
+#include "kernel/DeviceText.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+std::string trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+bool parse_ipv4(const std::string& text, uint32_t& out)
+{
+    unsigned a, b, c, d;
+    char extra;
+    if (sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    out = a | (b << 8) | (c << 16) | (d << 24); // network byte order in memory
+    return true;
+}
+
+void write_operator_name(const std::u16string& name)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, u"Current Operator Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                   static_cast<DWORD>((name.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
+}
+
+DeviceSimulator& DeviceSimulator::Get()
+{
+    static auto* s = new DeviceSimulator;
+    return *s;
+}
+
+void DeviceSimulator::LoadIfNeeded()
+{
+    std::string root = DeviceRoot();
+    if (root != m_loaded_root) {
+        m_loaded_root = root;
+        Load();
+    }
+}
+
+void DeviceSimulator::Load()
+{
+    m_data_connection = simulator::DataConnection::Up;
+    m_hosts.clear();
+    m_device_id_hex.clear();
+    m_language = 0x0409;
+    std::u16string operator_name;
+    std::ifstream in(SystemFolder() + "/simulator.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line.substr(0, line.find('#')));
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = trim(line.substr(0, eq));
+        std::string value = trim(line.substr(eq + 1));
+        if (key == "data_connection") {
+            m_data_connection = value == "fails" ? simulator::DataConnection::Fails
+                : value == "timeout"             ? simulator::DataConnection::TimesOut
+                                                 : simulator::DataConnection::Up;
+        } else if (key.rfind("host.", 0) == 0) {
+            uint32_t address;
+            if (parse_ipv4(value, address))
+                m_hosts[key.substr(5)] = address;
+        } else if (key == "operator") {
+            operator_name = WideFromUtf8(value);
+        } else if (key == "device_id") {
+            m_device_id_hex = value;
+        } else if (key == "language") {
+            m_language = static_cast<LANGID>(std::strtoul(value.c_str(), nullptr, 16));
+        }
+    }
+    if (!operator_name.empty())
+        write_operator_name(operator_name);
+}
+
+simulator::DataConnection DeviceSimulator::data_connection()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    return m_data_connection;
+}
+
+void DeviceSimulator::set_data_connection(simulator::DataConnection state)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    m_data_connection = state;
+}
+
+void DeviceSimulator::CountDataConnectionRequest()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_data_connection_requests;
+}
+
+int DeviceSimulator::data_connection_requests()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_data_connection_requests;
+}
+
+std::optional<uint32_t> DeviceSimulator::HostAddress(const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    auto it = m_hosts.find(name);
+    if (it == m_hosts.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void DeviceSimulator::MapHost(const std::string& name, uint32_t address)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    m_hosts[name] = address;
+}
+
+void DeviceSimulator::RecordPowerNotice(DWORD message, DWORD data)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_power_notices.push_back({ message, data });
+}
+
+std::vector<simulator::PowerNotice> DeviceSimulator::power_notices()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_power_notices;
+}
+
+void DeviceSimulator::CountIdleTimerReset()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_idle_timer_resets;
+}
+
+int DeviceSimulator::idle_timer_resets()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_idle_timer_resets;
+}
+
+std::vector<BYTE> DeviceSimulator::DeviceId()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    std::string hex = m_device_id_hex;
+    if (hex.empty()) {
+        // Made once per device root and kept, as a phone's identifier stays.
+        std::string path = SystemFolder() + "/device-id";
+        std::ifstream in(path);
+        std::getline(in, hex);
+        hex = trim(hex);
+        if (hex.size() != 32) {
+            unsigned char random[16];
+            if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+                return {};
+            hex.clear();
+            static const char digits[] = "0123456789abcdef";
+            for (unsigned char b : random) {
+                hex += digits[b >> 4];
+                hex += digits[b & 15];
+            }
+            std::string temporary = path + ".tmp";
+            std::ofstream(temporary) << hex << "\n";
+            rename(temporary.c_str(), path.c_str());
+        }
+    }
+    std::vector<BYTE> id;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        id.push_back(static_cast<BYTE>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    return id;
+}
+
+LANGID DeviceSimulator::language()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    return m_language;
+}
+
+void DeviceSimulator::Reset()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_data_connection_requests = 0;
+    m_power_notices.clear();
+    m_idle_timer_resets = 0;
+    m_loaded_root = DeviceRoot();
+    Load();
+}
+
+}
+
+namespace platform::simulator {
+
+void SetDataConnection(DataConnection state)
+{
+    DeviceSimulator::Get().set_data_connection(state);
+}
+
+int DataConnectionRequests()
+{
+    return DeviceSimulator::Get().data_connection_requests();
+}
+
+void MapHost(const std::string& name, const std::string& ipv4)
+{
+    uint32_t address;
+    if (parse_ipv4(ipv4, address))
+        DeviceSimulator::Get().MapHost(name, address);
+}
+
+std::vector<PowerNotice> PowerNotices()
+{
+    return DeviceSimulator::Get().power_notices();
+}
+
+int IdleTimerResets()
+{
+    return DeviceSimulator::Get().idle_timer_resets();
+}
+
+void SetOperatorName(const std::u16string& name)
+{
+    write_operator_name(name);
+}
+
+void Reset()
+{
+    DeviceSimulator::Get().Reset();
+}
+
+}

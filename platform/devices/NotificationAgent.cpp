@@ -1,0 +1,181 @@
+#include "devices/NotificationAgent.h"
+#include "kernel/KernelObject.h"
+#include "kernel/SyncObjects.h"
+
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+const std::u16string kNamedEvents = u"\\\\.\\Notifications\\NamedEvents\\";
+
+int64_t ticks_of(const SYSTEMTIME& st)
+{
+    FILETIME ft {};
+    SystemTimeToFileTime(&st, &ft);
+    return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+int64_t local_now()
+{
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return ticks_of(st);
+}
+
+class Notification : public KernelObject {
+public:
+    explicit Notification(uint64_t id) : id(id) { }
+    uint64_t id { 0 };
+};
+
+}
+
+NotificationAgent& NotificationAgent::Get()
+{
+    static auto* agent = new NotificationAgent;
+    return *agent;
+}
+
+void NotificationAgent::StartIfNeeded()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    std::thread([this] { Run(); }).detach();
+}
+
+uint64_t NotificationAgent::Add(const std::u16string& event_name, const SYSTEMTIME& local_start)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    uint64_t id = m_next_id++;
+    m_entries[id] = Entry { event_name, local_start, ticks_of(local_start) };
+    StartIfNeeded();
+    m_changed.notify_all();
+    return id;
+}
+
+bool NotificationAgent::Replace(uint64_t id, const std::u16string& event_name, const SYSTEMTIME& local_start)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return false;
+    it->second = Entry { event_name, local_start, ticks_of(local_start) };
+    m_changed.notify_all();
+    return true;
+}
+
+bool NotificationAgent::Remove(uint64_t id)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_entries.erase(id) > 0;
+}
+
+std::vector<simulator::PendingNotification> NotificationAgent::Pending()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<simulator::PendingNotification> out;
+    for (const auto& [id, e] : m_entries)
+        out.push_back({ e.event_name, e.local_start });
+    return out;
+}
+
+int NotificationAgent::FireAll()
+{
+    std::vector<std::u16string> names;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (const auto& [id, e] : m_entries)
+            names.push_back(e.event_name);
+        m_entries.clear();
+    }
+    for (const auto& name : names)
+        SetNamedEvent(name);
+    return static_cast<int>(names.size());
+}
+
+void NotificationAgent::Run()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        int64_t now = local_now();
+        std::vector<std::u16string> due;
+        int64_t next = INT64_MAX;
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->second.local_ticks <= now) {
+                due.push_back(it->second.event_name);
+                it = m_entries.erase(it);
+            } else {
+                next = std::min(next, it->second.local_ticks);
+                ++it;
+            }
+        }
+        if (!due.empty()) {
+            hold.unlock();
+            for (const auto& name : due)
+                SetNamedEvent(name);
+            hold.lock();
+            continue;
+        }
+        // Ticks are 100 ns; look again at the due time, or within a second.
+        int64_t wait_ms = next == INT64_MAX ? 1000 : std::min<int64_t>(1000, (next - now) / 10000 + 1);
+        m_changed.wait_for(hold, std::chrono::milliseconds(wait_ms));
+    }
+}
+
+}
+
+using namespace platform;
+
+HANDLE CeSetUserNotificationEx(HANDLE replace, CE_NOTIFICATION_TRIGGER* trigger, CE_USER_NOTIFICATION*)
+{
+    if (!trigger || (trigger->dwType != CNT_TIME && trigger->dwType != CNT_PERIOD) || !trigger->lpszApplication) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    FILETIME check;
+    if (!SystemTimeToFileTime(&trigger->stStartTime, &check)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string application(trigger->lpszApplication);
+    if (application.size() <= kNamedEvents.size() || application.compare(0, kNamedEvents.size(), kNamedEvents) != 0) {
+        SetLastError(ERROR_NOT_SUPPORTED); // only named events can be signalled on this device
+        return nullptr;
+    }
+    std::u16string name = application.substr(kNamedEvents.size());
+    if (replace) {
+        auto existing = LookupHandleAs<Notification>(replace);
+        if (existing && NotificationAgent::Get().Replace(existing->id, name, trigger->stStartTime))
+            return replace;
+    }
+    uint64_t id = NotificationAgent::Get().Add(name, trigger->stStartTime);
+    return AddHandle(std::make_shared<Notification>(id));
+}
+
+BOOL CeClearUserNotification(HANDLE notification)
+{
+    auto existing = LookupHandleAs<Notification>(notification);
+    if (!existing) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    NotificationAgent::Get().Remove(existing->id); // one that already fired has nothing left to cancel
+    return TRUE;
+}
+
+namespace platform::simulator {
+
+std::vector<PendingNotification> PendingNotifications()
+{
+    return NotificationAgent::Get().Pending();
+}
+
+int FireNotifications()
+{
+    return NotificationAgent::Get().FireAll();
+}
+
+}

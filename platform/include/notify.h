@@ -1,0 +1,3 @@
+// User notifications at a time.
+#pragma once
+#include <windows.h>

@@ -1,0 +1,3 @@
+// The kernel interface; part of windows.h.
+#pragma once
+#include <windows.h>

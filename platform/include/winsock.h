@@ -1,0 +1,3 @@
+// Winsock 1 names the same interface.
+#pragma once
+#include <winsock2.h>
