@@ -56,6 +56,7 @@ class Connection:
         self.logon = None
         self.closed = False
         self.reading = True
+        self.settled = False      # the sign-in (or resume) answers are out
         self._queue = queue.Queue()
         self._close_lock = threading.Lock()
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -73,6 +74,8 @@ class Connection:
     def send(self, packet, counted=True):
         """Queues a packet. Counted packets take the session's next number and can be replayed
         after a resume."""
+        if self.settled and self.server.faults.silent:
+            return
         if counted and self.session is not None:
             self.session.record(packet)
         self._queue.put(("packet", packet))

@@ -224,7 +224,7 @@ class DevServer:
     def send_to(self, user_id, packet):
         """Sends to the user's live connection; returns False when the user is not online."""
         session = self.session_of(user_id)
-        if session is None or self.faults.silent:
+        if session is None:
             return False
         session.conn.send(packet)
         return True
@@ -349,6 +349,7 @@ class DevServer:
         self._changed.notify_all()
 
     def after_sign_in(self, conn):
+        conn.settled = True
         if self.faults.throttle:
             conn.send(Packet("THROTTLE", [("Command", "MESG"), ("Reason", "1"),
                                           ("Duration", str(self.faults.throttle))]))
@@ -383,15 +384,18 @@ class DevServer:
             final.body = DataMap({"user_data": session.user.user_data}).encode()
         conn.send(final)
         conn.send(Packet("P"))
+        conn.settled = True
         # Messages kept while the connection was down follow at once: no stored-message request
         # comes after a resume.
+        self._changed.notify_all()
         user = session.user
+        if self.faults.silent:
+            return
         waiting = sorted((m for m in self.store.stored if m.to == user.id), key=lambda m: m.time)
         self.store.stored = [m for m in self.store.stored if m.to != user.id]
         for message in waiting:
             for piece in self.message_packets(message, user.id):
                 conn.send(piece)
-        self._changed.notify_all()
 
     def sign_in_profile(self, session):
         user = session.user

@@ -108,6 +108,15 @@ class FaultTest(ServerTestCase, unittest.TestCase):
                 self.assertNotEqual(packet.command, "P")
                 self.assertNotEqual((packet.command, packet.get("Mesg-Id")), ("RESPONSE", str(request)))
 
+    def test_silent_after_sign_in(self):
+        self.server.set_faults(silent=True)
+        client = self.signed_in()
+        self.server.inject_message("bob", to="demo", text="never shown")
+        client.send("P", [("PS", client.received)])
+        with self.assertRaises(TimeoutError):
+            client.recv(1.0)
+        self.assertEqual([m.body for m in self.server.store.stored if m.to == 1001][-1], b"never shown")
+
     def test_piece_code(self):
         self.server.set_faults(piece_code=13)
         client = self.signed_in()
