@@ -80,8 +80,19 @@ std::optional<Picture> decode_jpeg(const uint8_t* data, size_t size)
 
 // ---- PNG
 
+// The decoder stops at the image data; a file cut off inside its closing chunk counts as damaged.
+bool png_complete(const uint8_t* data, size_t size)
+{
+    for (size_t at = size; at >= 4; --at)
+        if (std::memcmp(data + at - 4, "IEND", 4) == 0)
+            return at + 4 <= size;
+    return false;
+}
+
 std::optional<Picture> decode_png(const uint8_t* data, size_t size)
 {
+    if (!png_complete(data, size))
+        return std::nullopt;
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size))

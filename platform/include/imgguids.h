@@ -1,0 +1,4 @@
+// The imaging GUIDs, declared with the imaging interfaces.
+#pragma once
+
+#include <imaging.h>
