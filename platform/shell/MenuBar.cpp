@@ -59,8 +59,7 @@ HWND MenuBar::Create(SHMENUBARINFO& info)
     }
     RECT screen = controls::ScreenRect();
     int height = MenuBarHeight();
-    DWORD style = WS_POPUP | ((info.dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, u"", style, 0, screen.bottom - height,
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, u"", WS_POPUP, 0, screen.bottom - height,
                                 screen.right, height, info.hwndParent, nullptr, nullptr, bar);
     if (!hwnd) {
         if (bar->m_menu)
@@ -74,6 +73,8 @@ HWND MenuBar::Create(SHMENUBARINFO& info)
         std::lock_guard lock(g_mutex);
         g_bars.emplace_back(info.hwndParent, hwnd);
     }
+    if (!(info.dwFlags & SHCMBF_HIDDEN))
+        ShowWindow(hwnd, SW_SHOWNA);
     info.hwndMB = hwnd;
     return hwnd;
 }

@@ -32,8 +32,10 @@ void NavigationBar::ensure_window()
     }();
     (void)registered;
     RECT screen = controls::ScreenRect();
-    m_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0,
-                               screen.right, NavigationBarHeight(), nullptr, nullptr, nullptr, nullptr);
+    m_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, u"", WS_POPUP, 0, 0, screen.right,
+                               NavigationBarHeight(), nullptr, nullptr, nullptr, nullptr);
+    if (m_window)
+        ShowWindow(m_window, SW_SHOWNA);
 }
 
 void NavigationBar::set_text(std::u16string text)

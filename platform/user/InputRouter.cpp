@@ -161,7 +161,7 @@ void InputRouter::stylus_down(int x, int y)
         target = hit.hwnd;
         part = hit.part;
         HWND top = wm.top_level(target);
-        if (top && wm.active_window() != top)
+        if (top && wm.active_window() != top && !(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
             wm.activate(top, WA_CLICKACTIVE);
         if (!IsWindow(target))
             return;

@@ -809,7 +809,7 @@ bool WindowManager::show(HWND hwnd, int command)
     if (activates && top_level_window) {
         auto guard = lock();
         Window* w = find(hwnd);
-        bool can = w && !w->destroying && w->is_enabled_flag() && visible_chain(w);
+        bool can = w && !w->destroying && w->is_enabled_flag() && visible_chain(w) && !(w->ex_style & WS_EX_NOACTIVATE);
         guard.unlock();
         if (can)
             activate(hwnd, WA_ACTIVE);

@@ -1,0 +1,187 @@
+// The soft-key menu bar: its keys reach the owner, its popup, the toolbar messages and the
+// Back key override.
+#include "UserMessageLog.h"
+
+#include <aygshell.h>
+#include <platform_shell_test.h>
+#include <platform_test.h>
+
+#include <gtest/gtest.h>
+
+using namespace user_tests;
+
+namespace {
+
+class ShellMenuBar : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+        form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
+        popup = CreatePopupMenu();
+        AppendMenuW(popup, MF_STRING, 40028, u"settings");
+        AppendMenuW(popup, MF_STRING, 40005, u"exit");
+        SHMENUBARINFO info {};
+        info.cbSize = sizeof info;
+        info.hwndParent = form;
+        info.dwFlags = SHCMBF_EMPTYBAR;
+        ASSERT_TRUE(SHCreateMenuBar(&info));
+        bar = info.hwndMB;
+        TBBUTTON buttons[2] {};
+        buttons[0] = TBBUTTON { I_IMAGENONE, 1, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, reinterpret_cast<INT_PTR>(u"ok") };
+        buttons[1] = TBBUTTON { I_IMAGENONE, 103, TBSTATE_ENABLED, TBSTYLE_DROPDOWN, {}, reinterpret_cast<DWORD_PTR>(popup),
+                                reinterpret_cast<INT_PTR>(u"menu") };
+        ASSERT_TRUE(SendMessageW(bar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons)));
+        PlatformTest_RunUntilIdle();
+        windows.clear();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(form))
+            DestroyWindow(form);
+        DestroyMenu(popup);
+        PlatformTest_RunUntilIdle();
+    }
+    std::vector<int> commands() const
+    {
+        std::vector<int> ids;
+        for (const auto& r : windows.of(WM_COMMAND))
+            ids.push_back(LOWORD(r.wparam));
+        return ids;
+    }
+
+    TestWindows windows;
+    HWND form { nullptr };
+    HWND bar { nullptr };
+    HMENU popup { nullptr };
+};
+
+TEST_F(ShellMenuBar, SitsAtTheBottomAndIsFoundByItsOwner)
+{
+    EXPECT_EQ(SHFindMenuBar(form), bar);
+    EXPECT_EQ(SHFindMenuBar(bar), nullptr);
+    RECT r {};
+    GetWindowRect(bar, &r);
+    EXPECT_EQ(r.bottom, 320);
+    EXPECT_EQ(r.top, 320 - 26);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 240);
+    EXPECT_EQ(platform_test::SoftKeyText(form, 0), u"ok");
+    EXPECT_EQ(platform_test::SoftKeyText(form, 1), u"menu");
+    // Drawn: a dark bar with light text in the left key.
+    EXPECT_EQ(PlatformTest_ScreenPixel(2, 318), RGB(0, 0, 0));
+    int light = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 296; y < 318; ++y)
+            light += PlatformTest_ScreenPixel(x, y) == RGB(255, 255, 255);
+    EXPECT_GT(light, 5);
+}
+
+struct SoftKeyCase {
+    const char* name;
+    std::vector<UINT> keys;
+    std::vector<int> commands;
+};
+
+class ShellSoftKeys : public ShellMenuBar, public testing::WithParamInterface<SoftKeyCase> { };
+
+TEST_P(ShellSoftKeys, ReachTheOwner)
+{
+    for (UINT key : GetParam().keys)
+        PlatformTest_KeyPress(key);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(commands(), GetParam().commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellSoftKeys, testing::Values(
+    SoftKeyCase { "left soft key", { VK_TSOFT1 }, { 1 } },
+    SoftKeyCase { "right opens its menu", { VK_TSOFT2, VK_DOWN, VK_DOWN, VK_RETURN }, { 40005 } },
+    SoftKeyCase { "menu dismissed", { VK_TSOFT2, VK_ESCAPE }, { } }),
+    [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
+
+TEST_F(ShellMenuBar, TheMenuKeySendsInitMenuPopupWithItsCommand)
+{
+    PlatformTest_KeyPress(VK_TSOFT2);
+    PlatformTest_KeyPress(VK_ESCAPE);
+    PlatformTest_RunUntilIdle();
+    auto init = windows.of(WM_INITMENUPOPUP);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HMENU>(init[0].wparam), popup);
+    EXPECT_EQ(init[0].lparam, 103);
+}
+
+TEST_F(ShellMenuBar, TappingTheLeftKey)
+{
+    PlatformTest_Tap(30, 310);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(commands(), (std::vector<int> { 1 }));
+}
+
+TEST_F(ShellMenuBar, AHiddenBarLeavesTheSoftKeysToTheFocus)
+{
+    ShowWindow(bar, SW_HIDE);
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    PlatformTest_KeyPress(VK_TSOFT1);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(windows.of(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(windows.of(WM_KEYDOWN)[0].wparam, static_cast<WPARAM>(VK_TSOFT1));
+}
+
+TEST_F(ShellMenuBar, ToolbarMessagesReadAndChangeTheKeys)
+{
+    TBBUTTON b {};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&b)));
+    EXPECT_EQ(b.idCommand, 103);
+    EXPECT_FALSE(SendMessageW(bar, TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&b)));
+    TBBUTTONINFOW info {};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_LPARAM;
+    EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFOW, 103, reinterpret_cast<LPARAM>(&info)), 1);
+    EXPECT_EQ(reinterpret_cast<HMENU>(info.lParam), popup);
+    WCHAR text[128];
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 127;
+    SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::u16string(text), u"ok");
+    std::u16string empty;
+    std::u16string translated = u"Fertig";
+    info.pszText = empty.data();
+    SendMessageW(bar, TB_SETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info));
+    info.pszText = translated.data();
+    SendMessageW(bar, TB_SETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(platform_test::SoftKeyText(form, 0), u"Fertig");
+    EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFOW, 999, reinterpret_cast<LPARAM>(&info)), -1);
+}
+
+TEST_F(ShellMenuBar, OverriddenBackReachesTheOwnerAsHotKeyDownAndUp)
+{
+    PlatformTest_KeyPress(VK_TBACK);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_HOTKEY).empty());
+    EXPECT_EQ(windows.of(WM_KEYDOWN).size(), 1u) << "without the override Back is an ordinary key";
+    windows.clear();
+
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    PlatformTest_KeyPress(VK_TBACK);
+    PlatformTest_RunUntilIdle();
+    auto hot = windows.of(WM_HOTKEY);
+    ASSERT_EQ(hot.size(), 2u);
+    EXPECT_EQ(HIWORD(hot[0].lparam), VK_TBACK);
+    EXPECT_EQ(LOWORD(hot[0].lparam) & MOD_KEYUP, 0);
+    EXPECT_EQ(HIWORD(hot[1].lparam), VK_TBACK);
+    EXPECT_NE(LOWORD(hot[1].lparam) & MOD_KEYUP, 0);
+    EXPECT_TRUE(windows.of(WM_KEYDOWN).empty());
+}
+
+TEST_F(ShellMenuBar, DestroyedWithItsOwner)
+{
+    DestroyWindow(form);
+    PlatformTest_RunUntilIdle();
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(SHFindMenuBar(form), nullptr);
+}
+
+}

@@ -1,0 +1,268 @@
+// Dialog set-up, tap-and-hold, the input panel, notification icons and bubbles, shell
+// execution, special folders and shortcuts.
+#include "DeviceFixture.h"
+#include "UserMessageLog.h"
+
+#include <aygshell.h>
+#include <platform_shell_test.h>
+#include <platform_test.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace user_tests;
+
+namespace {
+
+class Shell : public testing::Test {
+protected:
+    void SetUp() override { PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC"); }
+    void TearDown() override
+    {
+        for (HWND h : tops)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        PlatformTest_RunUntilIdle();
+    }
+    HWND top(const char* name, RECT r = { 20, 40, 220, 200 })
+    {
+        HWND h = windows.create(name, WS_POPUP | WS_VISIBLE, nullptr, r);
+        tops.push_back(h);
+        return h;
+    }
+
+    TestWindows windows;
+    std::vector<HWND> tops;
+};
+
+struct InitCase {
+    const char* name;
+    DWORD flags;
+    RECT rect;
+};
+
+class ShellInitDialog : public Shell, public testing::WithParamInterface<InitCase> { };
+
+TEST_P(ShellInitDialog, SizesThePopup)
+{
+    HWND form = top("form");
+    SHINITDLGINFO info { SHIDIM_FLAGS, form, GetParam().flags };
+    ASSERT_TRUE(SHInitDialog(&info));
+    RECT r {};
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r.left, GetParam().rect.left);
+    EXPECT_EQ(r.top, GetParam().rect.top);
+    EXPECT_EQ(r.right, GetParam().rect.right);
+    EXPECT_EQ(r.bottom, GetParam().rect.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellInitDialog, testing::Values(
+    InitCase { "work area above the menu bar", SHIDIF_SIZEDLG | SHIDIF_SIPDOWN, { 0, 26, 240, 294 } },
+    InitCase { "full screen below the navigation bar", SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN, { 0, 26, 240, 320 } },
+    InitCase { "no sizing", SHIDIF_SIPDOWN, { 20, 40, 220, 200 } }),
+    [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
+
+TEST_F(Shell, DoneButtonSendsOk)
+{
+    HWND form = top("form");
+    SHINITDLGINFO info { SHIDIM_FLAGS, form, SHIDIF_DONEBUTTON };
+    SHInitDialog(&info);
+    SHSetNavBarText(form, u"Settings");
+    EXPECT_EQ(platform_test::NavigationBarText(), u"Settings");
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    PlatformTest_Tap(230, 10);
+    PlatformTest_RunUntilIdle();
+    auto commands = windows.of(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wparam), IDOK);
+}
+
+class ShellGesture : public Shell {
+protected:
+    void SetUp() override
+    {
+        Shell::SetUp();
+        windows.react("list", [](HWND h, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+            if (m == WM_LBUTTONDOWN) {
+                SHRGINFO info { sizeof(SHRGINFO), h, { GET_X_LPARAM(l), GET_Y_LPARAM(l) }, SHRG_RETURNCMD };
+                SHRecognizeGesture(&info);
+                return 0;
+            }
+            return std::nullopt;
+        });
+        list = top("list");
+        PlatformTest_RunUntilIdle();
+        windows.clear();
+    }
+    HWND list { nullptr };
+};
+
+TEST_F(ShellGesture, HoldingTheStylusGivesAContextMenuAtTheScreenPoint)
+{
+    PlatformTest_StylusDown(70, 90);
+    PlatformTest_RunUntilIdle();
+    auto menus = windows.of(WM_CONTEXTMENU);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wparam), list);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lparam), 70);
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lparam), 90);
+    PlatformTest_StylusUp(70, 90);
+    PlatformTest_RunUntilIdle();
+}
+
+TEST_F(ShellGesture, ATapOrADragIsLeftAlone)
+{
+    PlatformTest_StylusDown(70, 90);
+    PlatformTest_StylusUp(70, 90);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_CONTEXTMENU).empty());
+    EXPECT_EQ(windows.of(WM_LBUTTONUP).size(), 1u);
+    PlatformTest_AdvanceInputClock(1000);
+    windows.clear();
+    PlatformTest_StylusDown(70, 90);
+    PlatformTest_StylusMove(120, 90);
+    PlatformTest_StylusUp(120, 90);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_CONTEXTMENU).empty());
+    EXPECT_FALSE(windows.of(WM_MOUSEMOVE).empty()) << "the drag keeps its moves";
+}
+
+TEST_F(Shell, InputPanelFollowsEditsOfWindowsWithSipPref)
+{
+    HWND form = top("form", { 0, 26, 240, 294 });
+    CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, -1, -1, 0, 0, form, reinterpret_cast<HMENU>(-1), nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, form, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, form, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowExW(0, u"BUTTON", u"b", WS_CHILD | WS_VISIBLE, 10, 70, 100, 20, form, nullptr, nullptr, nullptr);
+    HWND plain = top("plain", { 0, 26, 240, 100 });
+    HWND lone = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, plain, nullptr, nullptr, nullptr);
+    SetForegroundWindow(form);
+    SetFocus(edit);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(platform_test::InputPanelVisible());
+    SIPINFO info {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(SipGetInfo(&info));
+    EXPECT_TRUE(info.fdwFlags & SIPF_ON);
+    EXPECT_EQ(info.rcSipRect.bottom, 294);
+    EXPECT_FALSE(windows.of(WM_SETTINGCHANGE).empty()) << "top-level windows hear of the change";
+    SetFocus(other);
+    EXPECT_TRUE(platform_test::InputPanelVisible()) << "focus moving between edits keeps it up";
+    SetFocus(button);
+    EXPECT_FALSE(platform_test::InputPanelVisible());
+    SetForegroundWindow(plain);
+    SetFocus(lone);
+    EXPECT_FALSE(platform_test::InputPanelVisible()) << "no SIPPREF, no panel";
+    SipShowIM(SIPF_ON);
+    EXPECT_TRUE(platform_test::InputPanelVisible());
+    SipShowIM(SIPF_OFF);
+    EXPECT_FALSE(platform_test::InputPanelVisible());
+}
+
+TEST_F(Shell, NotifyIconsPostTheirCallbackWhenTapped)
+{
+    HWND tray = top("tray");
+    NOTIFYICONDATAW data {};
+    data.cbSize = sizeof data;
+    data.hWnd = tray;
+    data.uID = 0x8000;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = WM_APP;
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &data)) << "added once";
+    ASSERT_EQ(platform_test::NotifyIcons().size(), 1u);
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    ASSERT_TRUE(platform_test::TapNotifyIcon(tray, 0x8000));
+    PlatformTest_RunUntilIdle();
+    auto calls = windows.of(WM_APP);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].wparam, 0x8000u);
+    EXPECT_EQ(calls[0].lparam, WM_LBUTTONDOWN);
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &data));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data));
+    EXPECT_TRUE(platform_test::NotifyIcons().empty());
+}
+
+TEST_F(Shell, BubblesShowTheirHtmlAndButtonsNotifyTheSink)
+{
+    HWND sink = top("sink");
+    const CLSID clsid { 0xF41153EC, 0x18E4, 0x4D68, { 0xB1, 0xF3, 0xE1, 0x22, 0xF4, 0x76, 0xD0, 0xEC } };
+    std::u16string html = u"2 new messages<br /><br /><table width='100%'><tr><td width='50%'><input type='button' "
+                          u"name='cmd:10' value='open'></td><td width='50%'><input type='button' name='cmd:11' "
+                          u"value='dismiss'></td></tr></table>";
+    SHNOTIFICATIONDATA data {};
+    data.cbStruct = sizeof data;
+    data.dwID = 1;
+    data.npPriority = SHNP_INFORM;
+    data.grfFlags = SHNF_STRAIGHTTOTRAY | SHNF_SILENT;
+    data.clsid = clsid;
+    data.hwndSink = sink;
+    data.pszHTML = html.c_str();
+    data.pszTitle = u"Yarvo";
+    EXPECT_EQ(SHNotificationAdd(&data), S_OK);
+    auto bubbles = platform_test::Bubbles();
+    ASSERT_EQ(bubbles.size(), 1u);
+    EXPECT_FALSE(bubbles[0].shown) << "straight to the tray";
+    std::u16string updated = u"3 new messages" + html.substr(14);
+    data.pszHTML = updated.c_str();
+    EXPECT_EQ(SHNotificationUpdate(SHNUM_HTML, &data), S_OK);
+    EXPECT_EQ(platform_test::Bubbles()[0].html, updated);
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    ASSERT_TRUE(platform_test::PressBubbleButton(clsid, 1, u"cmd:10"));
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(platform_test::Bubbles()[0].shown);
+    auto commands = windows.of(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wparam), 10);
+    EXPECT_EQ(SHNotificationRemove(&clsid, 1), S_OK);
+    EXPECT_TRUE(platform_test::Bubbles().empty());
+    EXPECT_NE(SHNotificationRemove(&clsid, 1), S_OK);
+}
+
+TEST_F(Shell, ShellExecuteIsRecorded)
+{
+    platform_test::ClearShellExecutions();
+    SHELLEXECUTEINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = u"open";
+    info.lpFile = u"http://example.org/mob/faq/";
+    info.nShow = SW_SHOW;
+    EXPECT_TRUE(ShellExecuteEx(&info));
+    info.lpFile = nullptr;
+    EXPECT_FALSE(ShellExecuteEx(&info));
+    auto calls = platform_test::ShellExecutions();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, u"open");
+    EXPECT_EQ(calls[0].file, u"http://example.org/mob/faq/");
+    EXPECT_EQ(calls[0].show, SW_SHOW);
+}
+
+class ShellFiles : public platform::testing::DeviceTest { };
+
+TEST_F(ShellFiles, SpecialFoldersAndShortcuts)
+{
+    WCHAR path[MAX_PATH] = { };
+    ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_STARTUP, TRUE));
+    EXPECT_EQ(std::u16string(path), u"\\Windows\\StartUp");
+    DWORD attributes = GetFileAttributesW(path);
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, 0x7777, FALSE));
+
+    std::u16string link = u"\\Windows\\StartUp\\Yarvo.lnk";
+    std::u16string target = u"\"\\Program Files\\Yarvo\\Yarvo.exe\" /hidden";
+    ASSERT_TRUE(SHCreateShortcut(link.data(), target.data()));
+    std::ifstream file(Host(link.c_str()), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_EQ(bytes.str(), "40#\"\\Program Files\\Yarvo\\Yarvo.exe\" /hidden");
+}
+
+}
