@@ -292,7 +292,7 @@ void InputRouter::key(UINT virtual_key, bool down)
     msg.lParam = static_cast<LPARAM>(data);
     msg.time = now();
     msg.pt = stylus_position();
-    queue->post(msg, keys);
+    queue->post_key(msg, keys);
 }
 
 }

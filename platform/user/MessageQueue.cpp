@@ -85,14 +85,23 @@ void MessageQueue::post(const MSG& msg, const std::optional<KeyState>& keys)
     MSG stamped = msg;
     if (!stamped.time)
         stamped.time = tick_now();
-    m_posted.push_back(Posted { stamped, keys });
+    m_posted.push_back(Posted { stamped, keys, false });
+    signal_locked();
+}
+
+void MessageQueue::post_key(const MSG& msg, const KeyState& keys)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return;
+    m_posted.push_back(Posted { msg, keys, true });
     signal_locked();
 }
 
 void MessageQueue::post_front(const MSG& msg)
 {
     std::lock_guard lock(m_mutex);
-    m_posted.push_front(Posted { msg, std::nullopt });
+    m_posted.push_front(Posted { msg, std::nullopt, false });
     signal_locked();
 }
 
@@ -188,6 +197,12 @@ bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+        if (it->to_focus) {
+            // Keys go where the focus is when they are taken, not when they were pressed.
+            auto& wm = WindowManager::instance();
+            HWND target = wm.focus_window();
+            it->msg.hwnd = target ? target : wm.active_window();
+        }
         if (!matches(it->msg, hwnd, filter_min, filter_max))
             continue;
         msg = it->msg;

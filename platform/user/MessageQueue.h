@@ -32,6 +32,8 @@ public:
     DWORD thread_id() const { return m_thread_id; }
 
     void post(const MSG& msg, const std::optional<KeyState>& keys = std::nullopt);
+    // Key input: its window is the focus window (else the active window) when it is taken.
+    void post_key(const MSG& msg, const KeyState& keys);
     // Puts a message where the next take finds it first (WM_CHAR after its key).
     void post_front(const MSG& msg);
     void post_quit(int code);
@@ -68,6 +70,7 @@ private:
     struct Posted {
         MSG msg;
         std::optional<KeyState> keys;
+        bool to_focus { false };
     };
     struct Sent {
         HWND hwnd;
