@@ -12,3 +12,11 @@ if(XVFB_RUN AND YARVO_TESTS)
   set_tests_properties(DisplaySdl.UnderVirtualDisplay PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;YARVO_REQUIRE_DISPLAY=1")
 endif()
+
+# The SDL2 backend's test drives SDL itself, so the test program links SDL2 too (once it exists).
+function(yarvo_link_sdl_into_platform_tests)
+  if(TARGET platform_tests)
+    target_link_libraries(platform_tests PRIVATE PkgConfig::YARVO_SDL2)
+  endif()
+endfunction()
+cmake_language(DEFER CALL yarvo_link_sdl_into_platform_tests)
