@@ -1,6 +1,5 @@
 // Access rights, profile sections, the "SUB PROFILE UPDATE" packet and the last known state
 // of each bridge, all kept in the user's profile maps and mirrored to the server.
-#include "DataMap.h"
 #include "HeldHandle.h"
 #include "ServerPackets.h"
 #include "UserProfile.h"
@@ -11,7 +10,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace {

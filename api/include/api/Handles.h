@@ -26,7 +26,7 @@ QV_API void QV_ReleaseGroup(GroupHandle group);
 QV_API void QV_ReleaseMessage(MessageHandle message);
 // Drops one reference; destroys the contact at zero; null is ignored.
 QV_API void QV_ReleaseContact(ContactHandle contact);
-// Drops one reference (a last-but-one release unlists it); destroys at zero; null is ignored.
+// Drops one reference; the release that ends the service unlists it first; null is ignored.
 QV_API void QV_ReleaseService(ServiceHandle service);
 // Drops one reference (not null); destroys at zero; never unlists the type.
 QV_API void QV_ReleaseServiceType(ServiceTypeHandle type);
