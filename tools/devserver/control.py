@@ -36,8 +36,14 @@ def handle(server, request):
                                         text=request.get("text"), body=body,
                                         content_type=request.get("content_type", "text/plain"),
                                         caption=request.get("caption", ""),
-                                        piece_size=int(request.get("piece_size", 512)), at=request.get("at"))
+                                        piece_size=int(request.get("piece_size", 512)), at=request.get("at"),
+                                        advert_url=request.get("advert_url", ""))
         return {"id": mesg_id}
+    if cmd == "inject_bridge_message":
+        body = _body(request) if ("body_b64" in request or "body" in request) else None
+        return {"delivered": server.inject_bridge_message(request["bridge"], request["from"], text=request.get("text"),
+                                                          body=body, chat=request.get("chat"),
+                                                          content_type=request.get("content_type", "text/plain"))}
     if cmd == "push":
         headers = list(request.get("headers", {}).items())
         body = DataMap.from_json(request["map"]).encode() if "map" in request else _body(request)

@@ -76,8 +76,10 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   inject_message  from, to | group, text | body | body_b64, [content_type, caption,
                   piece_size (512), at ("<seconds>.<microseconds>")]
                                            a message from any account to a user or a group, kept
-                                           as a stored message for users who are offline; answers
-                                           {"id"}
+                                           as a stored message for users who are offline; also
+                                           advert_url; answers {"id"}
+  inject_bridge_message  bridge, from (user name on the network), text | body | body_b64,
+                  [chat, content_type]         a "BRIDGE MESG" to the bridge's owner; {"delivered"}
   push            user, command, [headers {name: value}], [body | body_b64 | map]
                                            any packet to a signed-in user; answers {"delivered"}
   push_raw        user, data | data_b64    raw bytes to a signed-in user

@@ -569,6 +569,8 @@ class DevServer:
                     packet.set("Target-Id", str(message.group))
                 if message.caption:
                     packet.set("Caption", message.caption)
+                if message.advert_url:
+                    packet.set("Advert-URL", message.advert_url)
                 if len(pieces) > 1:
                     packet.set("Total-Length", str(len(body)))
                 if hist:
@@ -983,7 +985,8 @@ class DevServer:
     # Control -----------------------------------------------------------------------------------
 
     def inject_message(self, sender, to=None, group=None, text=None, body=None,
-                       content_type="text/plain", caption="", piece_size=PIECE_SIZE, at=None):
+                       content_type="text/plain", caption="", piece_size=PIECE_SIZE, at=None,
+                       advert_url=""):
         """A message from a contact (or any account) to a user or a group. Returns its id."""
         with self.lock:
             source = self.account(sender)
@@ -991,6 +994,7 @@ class DevServer:
                 raise ValueError("no account %r" % (sender,))
             message = Message({"id": self.store.new_message_id(), "from": source.id,
                                "content_type": content_type, "body": "", "caption": caption,
+                               "advert_url": advert_url,
                                "time": at if at is not None else format_time(now_pair())})
             message.body = body if body is not None else (text or "").encode("utf-8")
             if group is not None:
@@ -1002,6 +1006,24 @@ class DevServer:
                 message.to = target.id
             self.route(message, piece_size)
             return message.id
+
+    def inject_bridge_message(self, bridge_id, sender, text=None, body=None, chat=None,
+                              content_type="text/plain"):
+        """A message from a contact on the fake network (by user name) to the bridge's owner, or
+        to one of its group chats. Returns whether the owner was online to get it."""
+        with self.lock:
+            bridge = self.store.bridges.get(int(bridge_id))
+            contact = bridge.contact_by_name(sender) if bridge is not None else None
+            if contact is None:
+                raise ValueError("no contact %r on bridge %r" % (sender, bridge_id))
+            packet = Packet("BRIDGE MESG", [("Mesg-Id", self.store.new_message_id()), ("Bridge-Id", bridge.id),
+                                            ("Source-Id", contact["id"]), ("Source-Username", contact["username"]),
+                                            ("Content-Type", content_type),
+                                            ("Timestamp", format_time(now_pair())), ("Last", "1")],
+                            body if body is not None else (text or "").encode("utf-8"))
+            if chat is not None:
+                packet.set("Target-Id", str(chat))
+            return self.send_to(bridge.owner, packet)
 
     def push(self, user, command, headers=(), body=b""):
         with self.lock:

@@ -164,6 +164,7 @@ class Message:
         self.time = parse_time(spec.get("time", time.time()))
         self.bridge = int(spec["bridge"]) if spec.get("bridge") is not None else None
         self.bridge_contact = spec.get("bridge_contact")
+        self.advert_url = spec.get("advert_url", "")
 
     def to_json(self):
         out = {"id": self.id, "from": self.sender, "to": self.to, "group": self.group,
@@ -171,6 +172,8 @@ class Message:
                "time": format_time(self.time)}
         if self.caption:
             out["caption"] = self.caption
+        if self.advert_url:
+            out["advert_url"] = self.advert_url
         if self.bridge is not None:
             out["bridge"] = self.bridge
             out["bridge_contact"] = self.bridge_contact

@@ -164,8 +164,14 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         demo = self.signed_in()
         self.server.inject_message("alice", to="demo", body=b"0123456789" * 10, piece_size=30,
                                    content_type="audio/x-speex")
-        first, body, _ = collect(demo, 4)
+        first, body, pieces = collect(demo, 4)
         self.assertEqual((body, first.get("Content-Type")), (b"0123456789" * 10, "audio/x-speex"))
+        # later pieces name their sender too: the client matches them by sender and first id
+        self.assertEqual({p.get("Source-Id") for p in pieces}, {"1002"})
+        self.server.inject_message("bob", to="demo", body=b"\xff\xd8jpeg", content_type="image/jpeg",
+                                   caption="a picture", advert_url="http://ads.example/1")
+        first, _, _ = collect(demo, 1)
+        self.assertEqual((first.get("Caption"), first.get("Advert-URL")), ("a picture", "http://ads.example/1"))
 
 
 if __name__ == "__main__":

@@ -258,6 +258,15 @@ class BridgeTest(ServerTestCase, unittest.TestCase):
         self.assertEqual((echo.get("Bridge-Id"), echo.get("Source-Id"), echo.get("Source-Username"), echo.body),
                          ("7", "1", "echo@testnet", b"over the bridge"))
 
+    def test_message_from_the_network(self):
+        demo = self.signed_in()
+        self.assertTrue(self.server.inject_bridge_message(7, "dave@testnet", text="hi from dave", chat=900))
+        packet = demo.expect("BRIDGE MESG")
+        self.assertEqual((packet.get("Bridge-Id"), packet.get("Source-Id"), packet.get("Source-Username"),
+                          packet.get("Target-Id"), packet.body), ("7", "2", "dave@testnet", "900", b"hi from dave"))
+        with self.assertRaises(ValueError):
+            self.server.inject_bridge_message(7, "nobody@testnet", text="x")
+
     def bridge_on(self, client, body):
         mesg_id = client.new_id()
         client.send("BRIDGE ON", [("Mesg-Id", mesg_id), ("Bridge-Id", 7), ("Online-Status", 1), ("Last", 1)], body)
