@@ -1,4 +1,6 @@
 #include "devices/DeviceSimulator.h"
+#include "devices/NotificationAgent.h"
+#include "kernel/Clock.h"
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 
@@ -6,6 +8,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 namespace platform {
@@ -62,6 +66,9 @@ void DeviceSimulator::Load()
     m_hosts.clear();
     m_device_id_hex.clear();
     m_language = 0x0409;
+    m_os_version[0] = 5;
+    m_os_version[1] = 2;
+    m_os_version[2] = 1235;
     std::u16string operator_name;
     std::ifstream in(SystemFolder() + "/simulator.ini");
     std::string line;
@@ -84,6 +91,16 @@ void DeviceSimulator::Load()
             operator_name = WideFromUtf8(value);
         } else if (key == "device_id") {
             m_device_id_hex = value;
+        } else if (key == "time_zone") {
+            setenv("TZ", value.c_str(), 1);
+            tzset();
+        } else if (key == "os_version") {
+            unsigned major = 0, minor = 0, build = 0;
+            if (sscanf(value.c_str(), "%u.%u.%u", &major, &minor, &build) == 3) {
+                m_os_version[0] = major;
+                m_os_version[1] = minor;
+                m_os_version[2] = build;
+            }
         } else if (key == "language") {
             m_language = static_cast<LANGID>(std::strtoul(value.c_str(), nullptr, 16));
         }
@@ -198,6 +215,24 @@ LANGID DeviceSimulator::language()
     return m_language;
 }
 
+void DeviceSimulator::os_version(DWORD& major, DWORD& minor, DWORD& build)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    major = m_os_version[0];
+    minor = m_os_version[1];
+    build = m_os_version[2];
+}
+
+void DeviceSimulator::set_os_version(DWORD major, DWORD minor, DWORD build)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    m_os_version[0] = major;
+    m_os_version[1] = minor;
+    m_os_version[2] = build;
+}
+
 void DeviceSimulator::Reset()
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -242,6 +277,44 @@ int IdleTimerResets()
 void SetOperatorName(const std::u16string& name)
 {
     write_operator_name(name);
+}
+
+void SetClock(const SYSTEMTIME& utc, bool running)
+{
+    FILETIME ft;
+    if (!SystemTimeToFileTime(&utc, &ft))
+        return;
+    Clock::Get().Set(static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime), running);
+    NotificationAgent::Get().Poke();
+}
+
+void AdvanceClock(DWORD milliseconds)
+{
+    Clock::Get().Advance(milliseconds);
+    NotificationAgent::Get().Poke();
+}
+
+void UseHostClock()
+{
+    Clock::Get().UseHost();
+    NotificationAgent::Get().Poke();
+}
+
+void SetTickCount(DWORD value)
+{
+    Clock::Get().SetTickCount(value);
+}
+
+void SetTimeZone(const std::string& rule)
+{
+    setenv("TZ", rule.c_str(), 1);
+    tzset();
+    NotificationAgent::Get().Poke();
+}
+
+void SetOsVersion(DWORD major, DWORD minor, DWORD build)
+{
+    DeviceSimulator::Get().set_os_version(major, minor, build);
 }
 
 void Reset()

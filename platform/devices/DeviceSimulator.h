@@ -8,6 +8,8 @@
 //   operator = <text>                        the operator name in the registry
 //   device_id = <hex>                        the device identifier (default: made once, kept)
 //   language = <hex LANGID>                  the user's language (default 0409)
+//   time_zone = <POSIX rule>                 the device's time zone (default: the host's)
+//   os_version = <major.minor.build>         what GetVersionExW reports (default 5.2.1235)
 #pragma once
 
 #include <platform/DeviceSimulator.h>
@@ -39,6 +41,8 @@ public:
 
     std::vector<BYTE> DeviceId();
     LANGID language();
+    void os_version(DWORD& major, DWORD& minor, DWORD& build);
+    void set_os_version(DWORD major, DWORD minor, DWORD build);
     void Reset();
 
 private:
@@ -54,6 +58,7 @@ private:
     int m_idle_timer_resets { 0 };
     std::string m_device_id_hex;
     LANGID m_language { 0x0409 };
+    DWORD m_os_version[3] { 5, 2, 1235 };
 };
 
 }

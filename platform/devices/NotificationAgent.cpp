@@ -96,6 +96,12 @@ int NotificationAgent::FireAll()
     return static_cast<int>(names.size());
 }
 
+void NotificationAgent::Poke()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_changed.notify_all();
+}
+
 void NotificationAgent::Run()
 {
     std::unique_lock<std::mutex> hold(m_lock);

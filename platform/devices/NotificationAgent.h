@@ -22,6 +22,8 @@ public:
     bool Remove(uint64_t id);
     std::vector<simulator::PendingNotification> Pending();
     int FireAll();
+    // Looks at the clock again now (it was set or moved).
+    void Poke();
 
 private:
     struct Entry {

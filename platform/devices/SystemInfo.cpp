@@ -101,3 +101,23 @@ DWORD ReleasePowerRequirement(HANDLE requirement)
     RemoveHandle(requirement);
     return ERROR_SUCCESS;
 }
+
+BOOL GetVersionExW(LPOSVERSIONINFOW info)
+{
+    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    DeviceSimulator::Get().os_version(info->dwMajorVersion, info->dwMinorVersion, info->dwBuildNumber);
+    info->dwPlatformId = VER_PLATFORM_WIN32_CE;
+    info->szCSDVersion[0] = 0;
+    return TRUE;
+}
+
+BOOL DeviceIoControl(HANDLE device, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD returned, LPOVERLAPPED)
+{
+    if (returned)
+        *returned = 0;
+    SetLastError(LookupHandle(device) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
+    return FALSE;
+}

@@ -131,6 +131,14 @@ DWORD attributes_of(const std::string& name, const struct stat& st)
     return a;
 }
 
+// "GPD0:", "COM1:": three letters, a digit and a colon name a device, not a file.
+bool is_device_name(const WCHAR* path)
+{
+    auto letter = [](WCHAR c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    return letter(path[0]) && letter(path[1]) && letter(path[2]) && path[3] >= u'0' && path[3] <= u'9'
+        && path[4] == u':' && path[5] == 0;
+}
+
 bool matches(const std::u16string& pattern, const std::u16string& name)
 {
     if (pattern == u"*" || pattern == u"*.*")
@@ -158,6 +166,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
 {
     if (!path || !*path) {
         SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (is_device_name(path)) {
+        SetLastError(ERROR_FILE_NOT_FOUND); // no such device on this phone
         return INVALID_HANDLE_VALUE;
     }
     std::string host = HostPathFromDevicePath(path);

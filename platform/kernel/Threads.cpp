@@ -1,3 +1,4 @@
+#include "kernel/Clock.h"
 #include "kernel/KernelObject.h"
 
 #include <unistd.h>
@@ -179,10 +180,7 @@ void Sleep(DWORD milliseconds)
 
 DWORD GetTickCount(void)
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<DWORD>(ms); // wraps every 49.7 days, as on the device
+    return Clock::Get().TickCount();
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count)

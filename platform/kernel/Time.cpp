@@ -1,5 +1,8 @@
+#include "kernel/Clock.h"
+
 #include <windows.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -78,9 +81,7 @@ void systemtime_from_ticks(int64_t ticks, SYSTEMTIME& st)
 
 int64_t now_ticks()
 {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return kUnixEpochTicks + static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+    return platform::Clock::Get().UtcTicks();
 }
 
 const char16_t* const kMonths[] = { u"January", u"February", u"March", u"April", u"May", u"June", u"July",
@@ -351,4 +352,58 @@ int GetTimeFormatW(LCID, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LP
             if (c == u'h')
                 c = u'H';
     return deliver(expand(trim_picture(picture, flags), st, false), out, out_size);
+}
+
+int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR out, int out_size)
+{
+    std::u16string text;
+    if (type >= LOCALE_SMONTHNAME1 && type < LOCALE_SMONTHNAME1 + 12) {
+        text = kMonths[type - LOCALE_SMONTHNAME1];
+    } else if (type >= LOCALE_SABBREVMONTHNAME1 && type < LOCALE_SABBREVMONTHNAME1 + 12) {
+        text = std::u16string(kMonths[type - LOCALE_SABBREVMONTHNAME1]).substr(0, 3);
+    } else if (type >= LOCALE_SDAYNAME1 && type < LOCALE_SDAYNAME1 + 7) {
+        text = kDays[(type - LOCALE_SDAYNAME1 + 1) % 7];
+    } else if (type >= LOCALE_SABBREVDAYNAME1 && type < LOCALE_SABBREVDAYNAME1 + 7) {
+        text = std::u16string(kDays[(type - LOCALE_SABBREVDAYNAME1 + 1) % 7]).substr(0, 3);
+    } else {
+        switch (type) {
+        case LOCALE_ILANGUAGE: {
+            char hex[8];
+            snprintf(hex, sizeof hex, "%04x", GetUserDefaultLangID());
+            text = std::u16string(hex, hex + 4);
+            break;
+        }
+        case LOCALE_SENGLANGUAGE:
+            text = u"English";
+            break;
+        case LOCALE_SISO639LANGNAME:
+            text = u"en";
+            break;
+        case LOCALE_SISO3166CTRYNAME:
+            text = GetUserDefaultLangID() == 0x0809 ? u"GB" : u"US";
+            break;
+        case LOCALE_SDECIMAL:
+            text = u".";
+            break;
+        case LOCALE_STHOUSAND:
+            text = u",";
+            break;
+        case LOCALE_SSHORTDATE:
+            text = u"dd/MM/yyyy";
+            break;
+        case LOCALE_SLONGDATE:
+            text = u"dd MMMM yyyy";
+            break;
+        case LOCALE_STIMEFORMAT:
+            text = u"HH:mm:ss";
+            break;
+        case LOCALE_IFIRSTDAYOFWEEK:
+            text = u"0"; // Monday
+            break;
+        default:
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+    }
+    return deliver(text, out, out_size);
 }

@@ -199,4 +199,113 @@ TEST_F(Devices, OperatorNameAndLanguageFromTheSimulatorFile)
     EXPECT_EQ(std::u16string(name), u"Other");
 }
 
+TEST_F(Devices, SimulatedClockFrozenMovedAndWrapping)
+{
+    SYSTEMTIME start {};
+    start.wYear = 2009;
+    start.wMonth = 3;
+    start.wDay = 7;
+    start.wHour = 23;
+    start.wMinute = 59;
+    start.wSecond = 30;
+    platform::simulator::SetClock(start, false);
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    EXPECT_EQ(now.wHour, 23);
+    EXPECT_EQ(now.wSecond, 30);
+    EXPECT_EQ(now.wDayOfWeek, 6);
+
+    platform::simulator::SetTickCount(0xFFFFFFF0u);
+    DWORD before = GetTickCount();
+    platform::simulator::AdvanceClock(90000);
+    DWORD after = GetTickCount();
+    EXPECT_LT(after, before); // wrapped
+    EXPECT_GE(static_cast<DWORD>(after - before), 90000u);
+    GetSystemTime(&now);
+    EXPECT_EQ(now.wDay, 8);
+    EXPECT_EQ(now.wMinute, 1);
+    EXPECT_EQ(now.wSecond, 0);
+
+    // The offset of the local clock, in minutes, as the time-zone reporter computes it.
+    struct Case {
+        const char* rule;
+        int minutes;
+    };
+    const Case cases[] = { { "UTC-3", 180 }, { "UTC+5", -300 }, { "UTC0", 0 } };
+    for (const auto& c : cases) {
+        platform::simulator::SetTimeZone(c.rule);
+        SYSTEMTIME local, utc;
+        GetLocalTime(&local);
+        GetSystemTime(&utc);
+        FILETIME l, u;
+        SystemTimeToFileTime(&local, &l);
+        SystemTimeToFileTime(&utc, &u);
+        auto ticks = [](const FILETIME& f) { return static_cast<int64_t>((static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime); };
+        EXPECT_EQ((ticks(l) - ticks(u)) / 600000000, c.minutes) << c.rule;
+    }
+    platform::simulator::UseHostClock();
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(Devices, MovingTheClockFiresDueNotifications)
+{
+    platform::simulator::SetTimeZone("UTC0");
+    SYSTEMTIME start {};
+    start.wYear = 2010;
+    start.wMonth = 1;
+    start.wDay = 1;
+    start.wHour = 12;
+    platform::simulator::SetClock(start, false);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"wake");
+    SYSTEMTIME due = start;
+    due.wMinute = 1;
+    due.wSecond = 30;
+    HANDLE n = arm(u"\\\\.\\Notifications\\NamedEvents\\wake", due);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 1200), WAIT_TIMEOUT); // frozen before its time
+    platform::simulator::AdvanceClock(90000);
+    EXPECT_EQ(WaitForSingleObject(event, 30000), WAIT_OBJECT_0);
+    CloseHandle(n);
+    CloseHandle(event);
+    platform::simulator::UseHostClock();
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(Devices, VersionDevicesAndLocale)
+{
+    OSVERSIONINFOW info {};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwMajorVersion, 5u);
+    EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_CE));
+    WriteSimulator("os_version = 5.2.21889\n");
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwBuildNumber, 21889u);
+
+    EXPECT_EQ(CreateFileW(u"GPD0:", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    struct Case {
+        LCTYPE type;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        { LOCALE_SMONTHNAME1, u"January" },
+        { LOCALE_SMONTHNAME1 + 11, u"December" },
+        { LOCALE_SABBREVMONTHNAME1 + 2, u"Mar" },
+        { LOCALE_SDAYNAME1, u"Monday" },
+        { LOCALE_SDAYNAME1 + 6, u"Sunday" },
+        { LOCALE_SDECIMAL, u"." },
+        { LOCALE_SSHORTDATE, u"dd/MM/yyyy" },
+    };
+    for (const auto& c : cases) {
+        WCHAR out[32];
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, c.type, nullptr, 0), static_cast<int>(c.text.size()) + 1);
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, c.type, out, 32), static_cast<int>(c.text.size()) + 1);
+        EXPECT_EQ(std::u16string(out), c.text);
+    }
+}
+
 }

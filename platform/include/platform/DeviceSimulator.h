@@ -41,6 +41,18 @@ int FireNotifications();
 // Writes the operator name where the system reads it (HKLM "System\State\Phone").
 void SetOperatorName(const std::u16string& name);
 
+// The UTC clock: set to a time (running on from it or frozen), moved on by hand (the tick
+// count moves with it, and due notifications fire), or back to the host's.
+void SetClock(const SYSTEMTIME& utc, bool running);
+void AdvanceClock(DWORD milliseconds);
+void UseHostClock();
+// GetTickCount answers `value` now and counts on from it (to test its wrap).
+void SetTickCount(DWORD value);
+// The device's time zone as a POSIX rule, e.g. "CET-1CEST,M3.5.0,M10.5.0/3" or "UTC-3".
+void SetTimeZone(const std::string& rule);
+// What GetVersionExW reports.
+void SetOsVersion(DWORD major, DWORD minor, DWORD build);
+
 // Forgets what was recorded and set here, and reads simulator.ini again.
 void Reset();
 

@@ -182,6 +182,24 @@ PLATFORM_API int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time
 PLATFORM_API LANGID GetUserDefaultLangID(void);
 PLATFORM_API LANGID GetSystemDefaultLangID(void);
 PLATFORM_API LCID GetUserDefaultLCID(void);
+typedef DWORD LCTYPE;
+#define LOCALE_ILANGUAGE 0x0001
+#define LOCALE_SENGLANGUAGE 0x1001
+#define LOCALE_SDECIMAL 0x000E
+#define LOCALE_STHOUSAND 0x000F
+#define LOCALE_SSHORTDATE 0x001F
+#define LOCALE_SLONGDATE 0x0020
+#define LOCALE_STIMEFORMAT 0x1003
+#define LOCALE_IFIRSTDAYOFWEEK 0x100C
+#define LOCALE_SDAYNAME1 0x002A          // Monday; ..7 is Sunday
+#define LOCALE_SABBREVDAYNAME1 0x0031
+#define LOCALE_SMONTHNAME1 0x0038        // ..12 follow
+#define LOCALE_SABBREVMONTHNAME1 0x0044
+#define LOCALE_SISO639LANGNAME 0x0059
+#define LOCALE_SISO3166CTRYNAME 0x005A
+// Sizes and results count units including the terminator; a zero size asks for the size.
+PLATFORM_API int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR out, int size);
+#define GetLocaleInfo GetLocaleInfoW
 #define GetDateFormat GetDateFormatW
 #define GetTimeFormat GetTimeFormatW
 

@@ -9,6 +9,23 @@
 PLATFORM_API HRESULT GetDeviceUniqueID(LPBYTE application_data, DWORD application_data_size,
                                        DWORD version, LPBYTE out, DWORD* out_size);
 
+typedef struct _OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+} OSVERSIONINFOW, *LPOSVERSIONINFOW, OSVERSIONINFO, *LPOSVERSIONINFO;
+#define VER_PLATFORM_WIN32_CE 3
+// The version the device simulator gives (5.2.1235 by default).
+PLATFORM_API BOOL GetVersionExW(LPOSVERSIONINFOW info);
+#define GetVersionEx GetVersionExW
+
+// Devices ("GPD0:") are opened with CreateFileW; none is present unless simulated.
+PLATFORM_API BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD in_size, LPVOID out,
+                                  DWORD out_size, LPDWORD returned, LPOVERLAPPED overlapped);
+
 typedef struct _SYSTEM_INFO {
   WORD wProcessorArchitecture;
   WORD wReserved;
