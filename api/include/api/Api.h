@@ -6,6 +6,9 @@
 #include <api/Events.h>
 #include <api/Functions.h>
 #include <api/Crypto.h>
+#include <api/Settings.h>
+#include <api/Device.h>
+#include <api/Phrases.h>
 #include <api/Countries.h>
 #include <api/Icons.h>
 #include <api/Handles.h>

@@ -1,0 +1,149 @@
+#include <common/LanguageManager.h>
+
+#include <api/Settings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+LanguageManager* s_manager = nullptr;
+
+// The program's folder, up to and including its last backslash.
+WideString ProgramFolder()
+{
+    std::string defaultPath;
+    WCHAR module[MAX_PATH] = {};
+    DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        defaultPath = WideToUtf8(WideString(module, n));
+    char path[260] = {};
+    QV_GetSettingString("ExecutablePath", defaultPath.c_str(), path, sizeof path);
+    WideString wide = Utf8ToWide(path);
+    size_t slash = wide.rfind(u'\\');
+    return slash == WideString::npos ? WideString() : wide.substr(0, slash + 1);
+}
+
+// A name of hex digits followed by ".lang" gives its number; anything else is not a language file.
+bool ParseLanguageFileName(const WCHAR* name, int32_t& langId)
+{
+    uint32_t value = 0;
+    int digits = 0;
+    for (; *name; ++name, ++digits) {
+        char16_t c = *name;
+        int v = (c >= u'0' && c <= u'9') ? c - u'0'
+            : (c >= u'a' && c <= u'f')   ? c - u'a' + 10
+            : (c >= u'A' && c <= u'F')   ? c - u'A' + 10
+                                         : -1;
+        if (v < 0 || digits >= 8)
+            break;
+        value = value * 16 + static_cast<uint32_t>(v);
+    }
+    if (digits == 0 || lstrcmpiW(name, u".lang") != 0)
+        return false;
+    langId = static_cast<int32_t>(value);
+    return true;
+}
+
+}
+
+LanguageManager::LanguageManager()
+{
+    Load(QV_GetSettingLong("Region/Language", 0));
+}
+
+std::vector<int32_t> LanguageManager::AvailableLanguages(const WideString& folder)
+{
+    std::vector<int32_t> available;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + u"*.lang").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return available;
+    do {
+        int32_t langId = 0;
+        if (ParseLanguageFileName(found.cFileName, langId))
+            available.push_back(langId);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return available;
+}
+
+int32_t LanguageManager::ChooseLanguage(const std::vector<int32_t>& available, int32_t wanted)
+{
+    if (std::find(available.begin(), available.end(), wanted) != available.end())
+        return wanted;
+    int32_t samePrimary = 0;
+    for (int32_t langId : available) {
+        if ((langId & 0xFF) == (wanted & 0xFF))
+            samePrimary = langId;
+    }
+    return samePrimary;
+}
+
+void LanguageManager::Load(int32_t wanted)
+{
+    WideString folder = ProgramFolder();
+    std::vector<int32_t> available = AvailableLanguages(folder);
+    int32_t device = GetUserDefaultLangID();
+
+    m_files.clear();
+    m_maxEntries = 0;
+    m_langName = nullptr;
+
+    if (wanted != 0) {
+        if (int32_t chosen = ChooseLanguage(available, wanted)) {
+            wanted = chosen;
+            LoadFile(folder, wanted);
+        }
+    }
+    if (device != wanted) {
+        if (int32_t chosen = ChooseLanguage(available, device)) {
+            device = chosen;
+            LoadFile(folder, device);
+        }
+    }
+    if (wanted != kFallbackLanguage && device != kFallbackLanguage)
+        LoadFile(folder, kFallbackLanguage);
+}
+
+void LanguageManager::LoadFile(const WideString& folder, int32_t langId)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%04x.lang", static_cast<unsigned>(langId) & 0xFFFFu);
+    std::string path = WideToUtf8(folder) + name;
+    SharedHandle<LanguageFile> file;
+    SharedHandle<LanguageFile>::Create(file, new LanguageFile(path.c_str(), langId));
+    m_maxEntries = std::max(m_maxEntries, file->Count());
+    if (m_files.empty())
+        m_langName = file->Lookup("lang-name");
+    m_files.push_back(file);
+}
+
+const char* LanguageManager::Translate(const char* key) const
+{
+    for (const auto& file : m_files) {
+        if (const char* value = file->Lookup(key))
+            return value;
+    }
+    return key;
+}
+
+LanguageManager* GetLanguageManager()
+{
+    if (!s_manager)
+        s_manager = new (std::nothrow) LanguageManager;
+    return s_manager;
+}
+
+const char* TranslatePhrase(const char* key)
+{
+    LanguageManager* manager = GetLanguageManager();
+    return manager ? manager->Translate(key) : key;
+}
+
+void ReleaseLanguageManager()
+{
+    delete s_manager;
+    s_manager = nullptr;
+}
