@@ -1,7 +1,6 @@
 #include "controls/MenuTemplate.h"
 
 #include "controls/MenuTable.h"
-#include "controls/PendingApi.h"
 
 #include <windows.h>
 
@@ -101,9 +100,6 @@ HMENU MenuTemplate::Load(const BYTE* data, size_t size)
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name)
 {
-    using platform::controls::Available;
-    if (!Available(FindResourceW) || !Available(LoadResource) || !Available(LockResource) || !Available(SizeofResource))
-        return nullptr;
     HRSRC resource = FindResourceW(instance, name, RT_MENU);
     if (!resource)
         return nullptr;

@@ -2,7 +2,6 @@
 
 #include "controls/ControlColors.h"
 #include "controls/PaintTools.h"
-#include "controls/PendingApi.h"
 
 #include <string>
 
@@ -43,7 +42,7 @@ void Paint(HWND hwnd, HDC dc)
     DWORD type = style & SS_TYPEMASK;
     if (type == SS_ICON || type == SS_BITMAP) {
         HANDLE image = reinterpret_cast<HANDLE>(GetWindowLongPtrW(hwnd, kImage));
-        if (image && type == SS_ICON && Available(DrawIconEx))
+        if (image && type == SS_ICON)
             DrawIconEx(dc, 0, 0, static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
         if (image && type == SS_BITMAP) {
             HDC source = CreateCompatibleDC(dc);

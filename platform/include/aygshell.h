@@ -29,10 +29,8 @@ PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO info);
 PLATFORM_API BOOL SHInitExtraControls(void);
 
 // ---- Menu bar (soft keys) ----
-// The RT_MENUBAR resource (named like the RT_MENU resource it draws popups from):
-// 16-bit little-endian words: menu resource id, button count, then per button seven words:
-// image (I_IMAGENONE), command id, state (TBSTATE_), style (TBSTYLE_, TBSTYLE_DROPDOWN opens a
-// popup), string table id of the text, 0, index of the popup in the menu resource or 0xFFFF.
+// The bar is built from the module's RT_MENUBAR resource (the layer's packed form, made by the
+// resource build step), or from a menu resource with SHCMBF_HMENU.
 #define NOMENU 0xFFFF
 
 #define SHCMBF_EMPTYBAR 0x0001

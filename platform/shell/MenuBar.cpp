@@ -3,10 +3,9 @@
 #include "controls/ControlColors.h"
 #include "controls/MenuTemplate.h"
 #include "controls/PaintTools.h"
-#include "controls/PendingApi.h"
 #include "controls/PopupMenu.h"
+#include "kernel/MenuBarResource.h"
 #include "shell/HotKeys.h"
-#include "shell/MenuBarTemplate.h"
 #include "shell/ShellMetrics.h"
 
 #include <algorithm>
@@ -22,15 +21,6 @@ constexpr int kSoftKey2 = 0x7002;
 
 std::mutex g_mutex;
 std::vector<std::pair<HWND, HWND>> g_bars; // owner, bar; newest last
-
-std::u16string LoadText(HINSTANCE instance, UINT id)
-{
-    if (!id || !controls::Available(LoadStringW))
-        return { };
-    WCHAR buffer[128] = { };
-    int n = LoadStringW(instance, id, buffer, 128);
-    return std::u16string(buffer, n > 0 ? n : 0);
-}
 
 }
 
@@ -97,6 +87,24 @@ MenuBar* MenuBar::From(HWND bar)
     return reinterpret_cast<MenuBar*>(GetWindowLongPtrW(bar, 0));
 }
 
+namespace {
+
+HMENU BuildPopup(const std::vector<platform::MenuBarItem>& items)
+{
+    HMENU menu = CreatePopupMenu();
+    for (const auto& item : items) {
+        if (item.flags & platform::MenuBarItem::kSeparator)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else if (item.flags & platform::MenuBarItem::kPopup)
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(BuildPopup(item.items)), item.text.c_str());
+        else
+            AppendMenuW(menu, MF_STRING, item.id, item.text.c_str());
+    }
+    return menu;
+}
+
+}
+
 bool MenuBar::load(const SHMENUBARINFO& info)
 {
     if (info.dwFlags & SHCMBF_EMPTYBAR)
@@ -125,31 +133,20 @@ bool MenuBar::load(const SHMENUBARINFO& info)
         }
         return true;
     }
-    using controls::Available;
-    if (!Available(FindResourceW) || !Available(LoadResource) || !Available(LockResource) || !Available(SizeofResource))
+    std::vector<platform::MenuBarButton> layout;
+    if (!platform::LoadMenuBarResource(instance, static_cast<WORD>(info.nToolBarId), layout))
         return false;
-    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(info.nToolBarId), RT_MENUBAR);
-    if (!resource)
-        return false;
-    HGLOBAL data = LoadResource(instance, resource);
-    auto layout = MenuBarTemplate::Parse(static_cast<const BYTE*>(LockResource(data)), SizeofResource(instance, resource));
-    if (!layout)
-        return false;
-    bool needs_menu = std::any_of(layout->buttons.begin(), layout->buttons.end(),
-                                  [](const MenuBarButton& b) { return b.popup_index >= 0; });
-    if (needs_menu) {
-        m_menu = LoadMenuW(instance, MAKEINTRESOURCEW(layout->menu_id));
-        if (!m_menu)
-            return false;
-    }
-    for (const MenuBarButton& t : layout->buttons) {
+    // The popups hang off one menu that the bar owns and destroys.
+    m_menu = CreateMenu();
+    for (const auto& t : layout) {
         Button b;
         b.command = t.command;
-        b.state = t.state;
-        b.style = t.style;
-        b.text = LoadText(instance, t.string_id);
-        if (t.popup_index >= 0)
-            b.popup = GetSubMenu(m_menu, t.popup_index);
+        b.text = t.text;
+        if (!t.items.empty()) {
+            b.popup = BuildPopup(t.items);
+            b.style = TBSTYLE_DROPDOWN;
+            AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(b.popup), t.text.c_str());
+        }
         m_buttons.push_back(std::move(b));
     }
     return true;

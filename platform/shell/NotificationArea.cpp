@@ -3,7 +3,6 @@
 #include "controls/ControlColors.h"
 #include "controls/HtmlView.h"
 #include "controls/PaintTools.h"
-#include "controls/PendingApi.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellMetrics.h"
 
@@ -143,7 +142,7 @@ void NotificationArea::draw_tray(HDC dc, int index, const RECT& rect) const
     int size = Scaled(16);
     int x = (rect.left + rect.right - size) / 2;
     int y = (rect.top + rect.bottom - size) / 2;
-    if (icon && controls::Available(DrawIconEx))
+    if (icon)
         DrawIconEx(dc, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
     else
         controls::FrameSolid(dc, RECT { x, y, x + size, y + size }, controls::kBarTextColor);

@@ -3,6 +3,7 @@
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
+#include <platform/ModuleRegistration.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
 
@@ -182,6 +183,123 @@ TEST_F(ShellMenuBar, DestroyedWithItsOwner)
     PlatformTest_RunUntilIdle();
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_EQ(SHFindMenuBar(form), nullptr);
+}
+
+}
+
+namespace {
+
+struct Bytes {
+    std::vector<unsigned char> data;
+    void word(unsigned w) { data.push_back(w & 0xff); data.push_back((w >> 8) & 0xff); }
+    void text(std::u16string_view t)
+    {
+        word(static_cast<unsigned>(t.size()));
+        for (char16_t c : t)
+            word(c);
+    }
+    // An item of the packed menu-bar form: id, flags, child count, text.
+    void item(unsigned id, unsigned flags, unsigned children, std::u16string_view t)
+    {
+        word(id);
+        word(flags);
+        word(children);
+        text(t);
+    }
+};
+
+const int kAnchor = 0;
+
+class ShellMenuBarResource : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+        bar_bytes.word(1);
+        bar_bytes.word(2);
+        bar_bytes.item(1, 0, 0, u"ok"); // a button: command, string id, item count, text
+        bar_bytes.item(103, 0, 3, u"menu");
+        bar_bytes.item(40028, 0, 0, u"settings");
+        bar_bytes.item(0, 1, 0, u"");
+        bar_bytes.item(0, 2, 1, u"help");
+        bar_bytes.item(40004, 0, 0, u"about");
+        menu_bytes.word(0);
+        menu_bytes.word(0);
+        menu_bytes.word(MF_END);
+        menu_bytes.word(7);
+        for (char16_t c : std::u16string_view(u"go"))
+            menu_bytes.word(c);
+        menu_bytes.word(0); // a menu template's texts end with a NUL
+        table[0] = PlatformResource { 0, u"MENUBAR", 103, nullptr, bar_bytes.data.data(), static_cast<DWORD>(bar_bytes.data.size()) };
+        table[1] = PlatformResource { 4, nullptr, 200, nullptr, menu_bytes.data.data(), static_cast<DWORD>(menu_bytes.data.size()) };
+        PlatformRegisterResources(&kAnchor, table, 2);
+        form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
+    }
+    void TearDown() override
+    {
+        if (IsWindow(form))
+            DestroyWindow(form);
+        PlatformUnregisterResources(&kAnchor);
+        PlatformTest_RunUntilIdle();
+    }
+
+    Bytes bar_bytes;
+    Bytes menu_bytes;
+    PlatformResource table[2] {};
+    TestWindows windows;
+    HWND form { nullptr };
+};
+
+TEST_F(ShellMenuBarResource, BuildsTheKeysAndTheirPopupFromTheModule)
+{
+    SHMENUBARINFO info {};
+    info.cbSize = sizeof info;
+    info.hwndParent = form;
+    info.nToolBarId = 103;
+    info.hInstRes = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    EXPECT_EQ(platform_test::SoftKeyText(form, 0), u"ok");
+    EXPECT_EQ(platform_test::SoftKeyText(form, 1), u"menu");
+    TBBUTTONINFOW b {};
+    b.cbSize = sizeof b;
+    b.dwMask = TBIF_LPARAM;
+    ASSERT_EQ(SendMessageW(info.hwndMB, TB_GETBUTTONINFOW, 103, reinterpret_cast<LPARAM>(&b)), 1);
+    HMENU popup = reinterpret_cast<HMENU>(b.lParam);
+    ASSERT_TRUE(IsMenu(popup));
+    EXPECT_EQ(GetMenuItemCount(popup), 3);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(popup, 2), 0), 40004u);
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    PlatformTest_KeyPress(VK_TSOFT2);
+    PlatformTest_KeyPress(VK_DOWN);
+    PlatformTest_KeyPress(VK_RETURN);
+    PlatformTest_RunUntilIdle();
+    auto init = windows.of(WM_INITMENUPOPUP);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].lparam, 103) << "the soft key's command";
+    auto commands = windows.of(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wparam), 40028);
+    DestroyWindow(form);
+    EXPECT_FALSE(IsMenu(popup)) << "the bar's menus go with it";
+}
+
+TEST_F(ShellMenuBarResource, MissingResourceFailsAndMenuResourcesLoad)
+{
+    SHMENUBARINFO info {};
+    info.cbSize = sizeof info;
+    info.hwndParent = form;
+    info.nToolBarId = 999;
+    info.hInstRes = GetModuleHandleW(nullptr);
+    EXPECT_FALSE(SHCreateMenuBar(&info));
+    EXPECT_EQ(info.hwndMB, nullptr);
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(200));
+    ASSERT_NE(menu, nullptr);
+    WCHAR text[8] = { };
+    EXPECT_EQ(GetMenuStringW(menu, 7, text, 8, MF_BYCOMMAND), 2);
+    EXPECT_EQ(std::u16string(text), u"go");
+    DestroyMenu(menu);
+    EXPECT_EQ(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(201)), nullptr);
 }
 
 }

@@ -1,0 +1,111 @@
+// The HTML view: what it draws and how a tapped link reaches its owner.
+#include "UserMessageLog.h"
+
+#include <htmlctrl.h>
+#include <platform_shell_test.h>
+#include <platform_test.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace user_tests;
+
+namespace {
+
+class ControlsHtmlView : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+        ASSERT_TRUE(InitHTMLControl(nullptr));
+        windows.react("host", [this](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+            if (m == WM_NOTIFY) {
+                auto* nm = reinterpret_cast<NM_HTMLVIEW*>(l);
+                if (nm->hdr.code == NM_HOTSPOT) {
+                    targets.push_back(nm->szTarget ? nm->szTarget : "");
+                    return handled;
+                }
+            }
+            return std::nullopt;
+        });
+        host = windows.create("host", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 300 });
+        view = CreateWindowExW(0, DISPLAYCLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 240, 300, host, nullptr, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        SendMessageW(view, DTM_CLEAR, 0, 0);
+        SendMessageW(view, DTM_ADDTEXT, 0, reinterpret_cast<LPARAM>(
+            "<html><body style='background-color: #102030'><table style='color: #FFFFFF'><tr><td align='center'>"
+            "<p style='font-size: 0.9em; font-weight: bold'>&#89;&#97;&#114;&#118;&#111;</p>"
+            "<p><a href='http://&#121;arvo.example/' target='_blank'>LINKLINKLINK</a><br>v1</p>"
+            "</td></tr></table></body></html>"));
+        SendMessageW(view, DTM_ENDOFSOURCE, 0, 0);
+        PlatformTest_RunUntilIdle();
+        platform_test::ClearShellExecutions();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(host))
+            DestroyWindow(host);
+        PlatformTest_RunUntilIdle();
+    }
+    // A screen point inside the link's text: the second line of ink below the title.
+    POINT link_point() const
+    {
+        int rows_seen = 0;
+        int y = 0;
+        bool in_row = false;
+        for (y = 0; y < 300; ++y) {
+            bool ink = false;
+            for (int x = 0; x < 240 && !ink; ++x)
+                ink = PlatformTest_ScreenPixel(x, y) != RGB(0x10, 0x20, 0x30);
+            if (ink && !in_row && ++rows_seen == 2)
+                break;
+            in_row = ink;
+        }
+        for (int x = 0; x < 240; ++x)
+            if (PlatformTest_ScreenPixel(x, y + 2) != RGB(0x10, 0x20, 0x30))
+                return POINT { x + 3, y + 2 };
+        return POINT { 0, 0 };
+    }
+
+    TestWindows windows;
+    HWND host { nullptr };
+    HWND view { nullptr };
+    std::vector<std::string> targets;
+    LRESULT handled { 0 };
+};
+
+TEST_F(ControlsHtmlView, DrawsOnTheBodyBackground)
+{
+    EXPECT_EQ(PlatformTest_ScreenPixel(5, 295), RGB(0x10, 0x20, 0x30));
+    int light = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 240; ++x)
+            light += PlatformTest_ScreenPixel(x, y) == RGB(255, 255, 255);
+    EXPECT_GT(light, 10) << "the title in the table's text colour";
+}
+
+TEST_F(ControlsHtmlView, AnUnhandledLinkOpensThroughTheShell)
+{
+    POINT p = link_point();
+    ASSERT_GT(p.y, 0);
+    PlatformTest_Tap(p.x, p.y);
+    PlatformTest_RunUntilIdle();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0], "http://yarvo.example/");
+    auto calls = platform_test::ShellExecutions();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].file, u"http://yarvo.example/");
+}
+
+TEST_F(ControlsHtmlView, AHandledLinkStaysWithTheOwner)
+{
+    handled = 1;
+    POINT p = link_point();
+    PlatformTest_Tap(p.x, p.y);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(targets.size(), 1u);
+    EXPECT_TRUE(platform_test::ShellExecutions().empty());
+}
+
+}
