@@ -414,3 +414,35 @@ TEST(UserDialogClass, DialogWindowsMoveTheFocusBetweenTabStops)
 }
 
 }
+
+namespace {
+
+TEST_F(UserInput, CaptureTakenWhileHandlingThePressHoldsForMovesAlreadyQueued)
+{
+    windows.create("button", WS_CHILD | WS_VISIBLE, form, { 50, 50, 100, 100 });
+    windows.create("neighbour", WS_CHILD | WS_VISIBLE, form, { 100, 50, 150, 100 });
+    only_input();
+    windows.react("button", [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_LBUTTONDOWN)
+            SetCapture(h);
+        if (m == WM_LBUTTONUP)
+            ReleaseCapture();
+        return std::nullopt;
+    });
+    // A host delivers a burst of events before the loop runs.
+    PlatformTest_StylusDown(60, 60);
+    PlatformTest_StylusMove(120, 60);
+    PlatformTest_StylusMove(250, 60);
+    PlatformTest_StylusUp(250, 60);
+    PlatformTest_RunUntilIdle();
+    windows.expect({
+                       { "button", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10) },
+                       { "button", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(70, 10) },
+                       { "button", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 10) },
+                       { "button", WM_LBUTTONUP, 0, MAKELPARAM(200, 10) },
+                       { "button", WM_CAPTURECHANGED, 0, 0 },
+                   },
+                   "burst with capture");
+}
+
+}

@@ -114,7 +114,7 @@ void InputRouter::post_mouse(HWND hwnd, UINT message, POINT screen)
     msg.lParam = point_param(screen.x - client.left, screen.y - client.top);
     msg.time = now();
     msg.pt = screen;
-    queue->post(msg, keys);
+    queue->post_pointer(msg, keys);
 }
 
 void InputRouter::post_bar(HWND hwnd, UINT message, int hit, POINT screen)
@@ -211,13 +211,12 @@ void InputRouter::stylus_move(int x, int y)
         post_bar(m_tracking_window, WM_NCMOUSEMOVE, m_tracking == Tracking::VerticalBar ? HTVSCROLL : HTHSCROLL, screen);
         return;
     }
+    // The window is settled when the message is taken; here only the queue is chosen.
     HWND target = wm.capture();
-    if (!target) {
-        auto hit = wm.hit_test(screen);
-        if (!hit.hwnd || hit.blocked || hit.part != WindowManager::Part::Client)
-            return;
-        target = hit.hwnd;
-    }
+    if (!target)
+        target = wm.hit_test(screen).hwnd;
+    if (!target || !IsWindow(target))
+        target = m_last_down_window;
     post_mouse(target, WM_MOUSEMOVE, screen);
 }
 
@@ -240,12 +239,10 @@ void InputRouter::stylus_up(int x, int y)
         return;
     }
     HWND target = wm.capture();
-    if (!target) {
-        auto hit = wm.hit_test(screen);
-        if (!hit.hwnd || hit.blocked || hit.part != WindowManager::Part::Client)
-            return;
-        target = hit.hwnd;
-    }
+    if (!target)
+        target = wm.hit_test(screen).hwnd;
+    if (!target || !IsWindow(target))
+        target = m_last_down_window;
     post_mouse(target, WM_LBUTTONUP, screen);
 }
 

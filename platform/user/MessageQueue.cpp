@@ -85,7 +85,7 @@ void MessageQueue::post(const MSG& msg, const std::optional<KeyState>& keys)
     MSG stamped = msg;
     if (!stamped.time)
         stamped.time = tick_now();
-    m_posted.push_back(Posted { stamped, keys, false });
+    m_posted.push_back(Posted { stamped, keys, Route::None, m_next_sequence++ });
     signal_locked();
 }
 
@@ -94,14 +94,49 @@ void MessageQueue::post_key(const MSG& msg, const KeyState& keys)
     std::lock_guard lock(m_mutex);
     if (m_finished)
         return;
-    m_posted.push_back(Posted { msg, keys, true });
+    m_posted.push_back(Posted { msg, keys, Route::Focus, m_next_sequence++ });
     signal_locked();
+}
+
+void MessageQueue::post_pointer(const MSG& msg, const KeyState& keys)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return;
+    m_posted.push_back(Posted { msg, keys, Route::Pointer, m_next_sequence++ });
+    signal_locked();
+}
+
+void MessageQueue::route_front_pointer()
+{
+    POINT screen;
+    uint64_t sequence;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_posted.empty() || m_posted.front().route != Route::Pointer)
+            return;
+        screen = m_posted.front().msg.pt;
+        sequence = m_posted.front().sequence;
+    }
+    POINT client {};
+    HWND target = WindowManager::instance().pointer_target(screen, client);
+    std::lock_guard lock(m_mutex);
+    if (m_posted.empty() || m_posted.front().sequence != sequence)
+        return;
+    if (!target) {
+        m_posted.pop_front(); // nothing under the stylus takes it
+        return;
+    }
+    Posted& front = m_posted.front();
+    front.route = Route::None;
+    front.msg.hwnd = target;
+    front.msg.lParam = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y)));
 }
 
 void MessageQueue::post_front(const MSG& msg)
 {
     std::lock_guard lock(m_mutex);
-    m_posted.push_front(Posted { msg, std::nullopt, false });
+    m_posted.push_front(Posted { msg, std::nullopt, Route::None, m_next_sequence++ });
     signal_locked();
 }
 
@@ -197,7 +232,9 @@ bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-        if (it->to_focus) {
+        if (it->route == Route::Pointer)
+            continue; // not routed until it reaches the front
+        if (it->route == Route::Focus) {
             // Keys go where the focus is when they are taken, not when they were pressed.
             auto& wm = WindowManager::instance();
             HWND target = wm.focus_window();
@@ -260,6 +297,7 @@ bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_
 bool MessageQueue::take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
 {
     answer_sent_messages();
+    route_front_pointer();
     bool found = take_posted(msg, hwnd, filter_min, filter_max, remove);
     bool paint_wanted = hwnd != reinterpret_cast<HWND>(-1)
         && ((filter_min == 0 && filter_max == 0) || (WM_PAINT >= filter_min && WM_PAINT <= filter_max));

@@ -34,6 +34,10 @@ public:
     void post(const MSG& msg, const std::optional<KeyState>& keys = std::nullopt);
     // Key input: its window is the focus window (else the active window) when it is taken.
     void post_key(const MSG& msg, const KeyState& keys);
+    // Stylus input at msg.pt (screen): its window is the capture window, else the window under
+    // the point, found when the message reaches the front of the queue, so a capture taken while
+    // handling the press holds for moves that were already queued.
+    void post_pointer(const MSG& msg, const KeyState& keys);
     // Puts a message where the next take finds it first (WM_CHAR after its key).
     void post_front(const MSG& msg);
     void post_quit(int code);
@@ -67,10 +71,12 @@ public:
 private:
     explicit MessageQueue(DWORD thread_id) : m_thread_id(thread_id) { }
 
+    enum class Route { None, Focus, Pointer };
     struct Posted {
         MSG msg;
         std::optional<KeyState> keys;
-        bool to_focus { false };
+        Route route { Route::None };
+        uint64_t sequence { 0 };
     };
     struct Sent {
         HWND hwnd;
@@ -91,6 +97,7 @@ private:
 
     static bool matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max);
     bool take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+    void route_front_pointer();
     bool take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
     void finish(); // the owner thread ended
     void signal_locked();
@@ -101,6 +108,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     uint64_t m_generation { 0 };
+    uint64_t m_next_sequence { 1 };
     std::deque<Posted> m_posted;
     std::deque<std::shared_ptr<Sent>> m_sent;
     std::optional<int> m_quit;

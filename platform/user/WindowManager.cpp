@@ -315,6 +315,21 @@ WindowManager::Hit WindowManager::hit_test(POINT screen) const
     return hit;
 }
 
+HWND WindowManager::pointer_target(POINT screen, POINT& client) const
+{
+    auto guard = lock();
+    HWND target = m_capture;
+    if (!target || !find(target)) {
+        Hit hit = hit_test(screen);
+        if (!hit.hwnd || hit.blocked || hit.part != Part::Client)
+            return nullptr;
+        target = hit.hwnd;
+    }
+    RECT r = client_rect_on_screen(find(target));
+    client = POINT { screen.x - r.left, screen.y - r.top };
+    return target;
+}
+
 bool WindowManager::bar_screen_rect(HWND hwnd, bool vertical, RECT& rect) const
 {
     auto guard = lock();

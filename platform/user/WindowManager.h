@@ -77,6 +77,9 @@ public:
     };
     Hit hit_test(POINT screen) const;
     bool bar_screen_rect(HWND hwnd, bool vertical, RECT& rect) const;
+    // Where stylus input at a screen point goes: the capture window, else the client area under
+    // it; `client` receives the point in that window's client coordinates.
+    HWND pointer_target(POINT screen, POINT& client) const;
 
     // Activation, focus and capture. Active and focus windows are answered only to their thread.
     void activate(HWND hwnd, int how);
