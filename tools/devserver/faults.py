@@ -109,6 +109,8 @@ class Faults:
             for name, value in values.items():
                 if name not in self.FIELDS:
                     raise ValueError("unknown fault %r" % name)
+                if value is None:
+                    value = getattr(Faults(), name)
                 if name in TRIGGER_LISTS:
                     value = [v if isinstance(v, Trigger) else Trigger(v) for v in value]
                 elif name == "malformed":

@@ -13,7 +13,7 @@ import web
 from ciphers import Salsa20, md5
 from connection import Connection, Session
 from faults import Faults
-from store import Message, SECTIONS, format_time, now_pair, parse_time
+from store import Group, Message, SECTIONS, format_time, now_pair, parse_time
 from wire import DataMap, DataMapError, Packet
 
 PIECE_SIZE = 512
@@ -944,7 +944,6 @@ class DevServer:
             self.send_to(member, Packet("GROUP UPDATE", body=update.encode()))
 
     def on_group_create(self, conn, packet):
-        from store import Group
         user = conn.session.user
         mesg_id = packet.get("Mesg-Id", "0")
         name = packet.get("Name", "")
