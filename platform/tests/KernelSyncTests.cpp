@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +214,36 @@ TEST_F(NamedMutex, SecondProcessSeesItExists)
     CloseHandle(again);
     CloseHandle(m);
     EXPECT_EQ(platform::testing::RunChild("create mutex Yarvo"), 0); // gone with the last handle
+}
+
+}
+
+namespace {
+
+platform::testing::ChildActionRegistration g_exit_child("exit with 7", [] { return 7; });
+
+class Processes : public platform::testing::DeviceTest { };
+
+TEST_F(Processes, StartedProgramIsWaitableWithItsExitCode)
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::u16string image = platform::DevicePathFromHostPath(std::string(exe, static_cast<size_t>(n)));
+    std::u16string arguments = u"--gtest_filter=ChildProcess.Run";
+    setenv("CHILD_ACTION", "exit with 7", 1);
+    PROCESS_INFORMATION info {};
+    BOOL started = CreateProcessW(image.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info);
+    unsetenv("CHILD_ACTION");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 7u);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_FALSE(CreateProcessW(u"\\Windows\\missing.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 }

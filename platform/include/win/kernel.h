@@ -81,6 +81,26 @@ PLATFORM_API DWORD GetTickCount(void);
 PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+// ---- Processes ------------------------------------------------------------------------------
+
+typedef struct _PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+} PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+typedef void* LPSTARTUPINFOW;
+
+// Starts a program of the device (a device path) with the given arguments on the same device
+// root. The process handle (and its thread handle) are signalled when it ends.
+PLATFORM_API BOOL CreateProcessW(LPCWSTR image, LPWSTR arguments, LPSECURITY_ATTRIBUTES process_attributes,
+                                 LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit, DWORD flags,
+                                 LPVOID environment, LPCWSTR folder, LPSTARTUPINFOW startup,
+                                 LPPROCESS_INFORMATION info);
+PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
+PLATFORM_API BOOL TerminateProcess(HANDLE process, UINT exit_code);
+#define CreateProcess CreateProcessW
+
 // ---- Events, mutexes, semaphores, critical sections -----------------------------------------
 
 #define EVENT_PULSE 1
