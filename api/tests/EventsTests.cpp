@@ -232,6 +232,42 @@ TEST_F(Variants, StringReadsGiveLengthFirstThenTheText)
     EXPECT_STREQ(buffer, "x7 k2");
 }
 
+// Variant subscribers that give back their own and each other's subscriptions while notified.
+struct VariantUnsubscriber {
+    std::vector<Subscription*>* all { nullptr };
+    int calls { 0 };
+    static intptr_t Callback(void* context, void*)
+    {
+        auto* self = static_cast<VariantUnsubscriber*>(context);
+        ++self->calls;
+        for (Subscription*& s : *self->all) {
+            QV_VariantUnsubscribe(s);
+            s = nullptr;
+        }
+        return 0;
+    }
+};
+
+TEST_F(Variants, SubscribersMayUnsubscribeDuringANotification)
+{
+    std::vector<Subscription*> all;
+    std::vector<VariantUnsubscriber> subscribers(10);
+    for (auto& s : subscribers) {
+        s.all = &all;
+        all.push_back(QV_VariantSubscribe(&VariantUnsubscriber::Callback, "connection.state", &s));
+    }
+    QV_SetVariantLong("connection.state", 30);
+    int calls = 0;
+    for (const auto& s : subscribers)
+        calls += s.calls;
+    EXPECT_EQ(calls, 1);
+    QV_SetVariantLong("connection.state", 100);
+    calls = 0;
+    for (const auto& s : subscribers)
+        calls += s.calls;
+    EXPECT_EQ(calls, 1);
+}
+
 // A variant subscriber that sets the variant again while it is notified: the nested set
 // notifies once more, and the walk survives it.
 struct Echo {

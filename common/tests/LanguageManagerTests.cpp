@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,32 @@ TEST_F(Languages, OnlyHexNamedLangFilesAreAvailable)
     std::vector<int32_t> available = LanguageManager::AvailableLanguages(u"\\Lang\\");
     std::sort(available.begin(), available.end());
     EXPECT_EQ(available, (std::vector<int32_t> { 0x0407, 0x0C07 }));
+}
+
+// Runs in a child process whose simulated phone speaks the fallback language 0x0819.
+const testdevice::ChildAction kFallbackDevice("language files on a fallback-language device", [] {
+    if (GetUserDefaultLangID() != LanguageManager::kFallbackLanguage)
+        return 2;
+    LanguageManager manager;
+    std::vector<int32_t> ids;
+    for (const auto& file : manager.Files())
+        ids.push_back(file->LangId());
+    bool hasFallbackFile = GetFileAttributesW(u"\\Lang\\0819.lang") != INVALID_FILE_ATTRIBUTES;
+    std::vector<int32_t> expected = hasFallbackFile ? std::vector<int32_t> { 0x0407, 0x0819 } : std::vector<int32_t> { 0x0407 };
+    return ids == expected ? 0 : 1;
+});
+
+TEST_F(Languages, OnAFallbackLanguageDeviceTheFallbackStepLoadsNothing)
+{
+    std::filesystem::create_directories(root + "/.device");
+    std::ofstream(root + "/.device/simulator.ini") << "language = 0819\n";
+    WriteLanguage(0x0407, Entries({ { "lang-name", "Deutsch" } }));
+    QV_SetSettingLong("Region/Language", 0x0407);
+    // Without a file for the device's language: only the chosen file.
+    EXPECT_EQ(testdevice::RunChild("language files on a fallback-language device"), 0);
+    // With one: it loads as the device's language, once.
+    WriteLanguage(0x0819, Entries({ { "k", "v" } }));
+    EXPECT_EQ(testdevice::RunChild("language files on a fallback-language device"), 0);
 }
 
 TEST(LanguageChoice, Table)
