@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QV_FreeNestedAttribute(&text);
         }
     }
+    LocationData location;
+    QV_GetLocationData(map, &location);
     QV_ReleaseDataMap(again);
     QV_ReleaseDataMap(map);
     return 0;
