@@ -67,4 +67,8 @@ bool PressBubbleButton(const CLSID& clsid, DWORD id, const std::u16string& name)
 bool InputPanelVisible();
 std::u16string NavigationBarText();
 
+// Removes what the shell put on the screen (navigation bar, input panel, bubbles, icons) and
+// forgets the recorded executions, so the next test starts from a bare screen.
+void ResetShell();
+
 }

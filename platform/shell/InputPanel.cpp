@@ -74,6 +74,15 @@ RECT InputPanel::visible_desktop() const
     return area;
 }
 
+void InputPanel::reset()
+{
+    m_visible = false;
+    m_shift = false;
+    if (m_window && IsWindow(m_window))
+        DestroyWindow(m_window);
+    m_window = nullptr;
+}
+
 void InputPanel::follow_focus(HWND edit, bool focused, HWND next)
 {
     if (!HasSipPref(edit))

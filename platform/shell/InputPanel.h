@@ -20,6 +20,8 @@ public:
     RECT panel_rect() const;
     RECT visible_desktop() const;
     HWND window() const { return m_window; }
+    // Hides the panel and destroys its window.
+    void reset();
 
     static int Height();
 

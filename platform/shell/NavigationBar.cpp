@@ -50,6 +50,15 @@ void NavigationBar::set_done_target(HWND hwnd)
     refresh();
 }
 
+void NavigationBar::reset()
+{
+    m_text.clear();
+    m_done_target = nullptr;
+    if (m_window && IsWindow(m_window))
+        DestroyWindow(m_window);
+    m_window = nullptr;
+}
+
 void NavigationBar::refresh()
 {
     ensure_window();

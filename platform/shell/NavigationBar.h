@@ -21,6 +21,8 @@ public:
     void refresh();
     HWND window() const { return m_window; }
     RECT icon_rect(int index) const; // screen coordinates
+    // Takes the bar off the screen and forgets its text.
+    void reset();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

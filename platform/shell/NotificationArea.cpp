@@ -219,6 +219,14 @@ LRESULT NotificationArea::remove(const CLSID& clsid, DWORD id)
     return E_INVALIDARG;
 }
 
+void NotificationArea::reset()
+{
+    for (Bubble& bubble : m_bubbles)
+        hide(bubble);
+    m_bubbles.clear();
+    m_icons.clear();
+}
+
 bool NotificationArea::open(const CLSID& clsid, DWORD id)
 {
     Bubble* bubble = find_mutable(clsid, id);

@@ -50,6 +50,8 @@ public:
     const std::vector<Bubble>& bubbles() const { return m_bubbles; }
     bool open(const CLSID& clsid, DWORD id);
     bool press_button(const CLSID& clsid, DWORD id, const std::u16string& name);
+    // Removes every icon and bubble.
+    void reset();
 
 private:
     Bubble* find_mutable(const CLSID& clsid, DWORD id);

@@ -155,3 +155,15 @@ std::u16string NavigationBarText()
 }
 
 }
+
+namespace platform_test {
+
+void ResetShell()
+{
+    platform::shell::NotificationArea::instance().reset();
+    platform::shell::InputPanel::instance().reset();
+    platform::shell::NavigationBar::instance().reset();
+    platform::shell::ShellExecution::instance().clear();
+}
+
+}

@@ -1,6 +1,7 @@
 // The COMBOBOX control: its list, prefix selection, the drop-down and its notifications.
 #include "UserMessageLog.h"
 
+#include <platform_shell_test.h>
 #include <platform_test.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ protected:
         if (IsWindow(form))
             DestroyWindow(form);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     std::vector<int> notifications() const
     {

@@ -2,6 +2,7 @@
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
+#include <platform_shell_test.h>
 #include <platform_test.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ protected:
         if (IsWindow(form))
             DestroyWindow(form);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     HWND make(LPCWSTR cls, DWORD style, RECT r = { 10, 10, 210, 30 })
     {

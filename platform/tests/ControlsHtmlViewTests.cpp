@@ -47,6 +47,7 @@ protected:
         if (IsWindow(host))
             DestroyWindow(host);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     // A screen point inside the link's text: the second line of ink below the title.
     POINT link_point() const

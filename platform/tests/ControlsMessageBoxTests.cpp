@@ -24,6 +24,7 @@ protected:
         if (IsWindow(owner))
             DestroyWindow(owner);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
 
     TestWindows windows;

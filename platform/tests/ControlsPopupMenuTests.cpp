@@ -47,6 +47,7 @@ protected:
         if (IsWindow(owner))
             DestroyWindow(owner);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     void inside(std::function<void()> action)
     {

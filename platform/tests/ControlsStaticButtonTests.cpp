@@ -1,6 +1,7 @@
 // STATIC labels and BUTTON controls.
 #include "UserMessageLog.h"
 
+#include <platform_shell_test.h>
 #include <platform_test.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ protected:
             DestroyWindow(form);
         DeleteObject(green);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     // Rows of the rectangle that hold a pixel darker than mid grey.
     static int InkRows(RECT r)

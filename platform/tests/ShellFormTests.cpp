@@ -58,6 +58,7 @@ protected:
             DestroyWindow(form);
         DeleteObject(field_brush);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     std::u16string Text() const
     {

@@ -42,6 +42,7 @@ protected:
             DestroyWindow(form);
         DestroyMenu(popup);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     std::vector<int> commands() const
     {
@@ -241,6 +242,7 @@ protected:
             DestroyWindow(form);
         PlatformUnregisterResources(&kAnchor);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
 
     Bytes bar_bytes;

@@ -25,6 +25,7 @@ protected:
             if (IsWindow(h))
                 DestroyWindow(h);
         PlatformTest_RunUntilIdle();
+        platform_test::ResetShell();
     }
     HWND top(const char* name, RECT r = { 20, 40, 220, 200 })
     {
@@ -263,6 +264,26 @@ TEST_F(ShellFiles, SpecialFoldersAndShortcuts)
     std::stringstream bytes;
     bytes << file.rdbuf();
     EXPECT_EQ(bytes.str(), "40#\"\\Program Files\\Yarvo\\Yarvo.exe\" /hidden");
+}
+
+}
+
+namespace {
+
+TEST(ShellLibrary, FunctionsAreFoundByNameInTheSystemLibrary)
+{
+    HMODULE shell = LoadLibraryW(u"aygshell.dll");
+    ASSERT_NE(shell, nullptr);
+    for (const char* name : { "SHSetNavBarText", "SHInitDialog", "SHCreateMenuBar", "SHRecognizeGesture", "SHNotificationAdd",
+                              "SHNotificationRemove", "SHSendBackToFocusWindow", "SipShowIM" })
+        EXPECT_NE(GetProcAddress(shell, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddress(shell, "SHCameraCapture"), nullptr) << "no camera: callers take the E_NOTIMPL path";
+    auto set_text = reinterpret_cast<BOOL (*)(HWND, LPCWSTR)>(GetProcAddress(shell, "SHSetNavBarText"));
+    ASSERT_NE(set_text, nullptr);
+    set_text(nullptr, u"by name");
+    EXPECT_EQ(platform_test::NavigationBarText(), u"by name");
+    platform_test::ResetShell();
+    FreeLibrary(shell);
 }
 
 }
