@@ -1,5 +1,6 @@
 #include "display/Display.h"
 
+#include "display/HeadlessBackend.h"
 #include "display/PngWriter.h"
 #include "display/Screen.h"
 #include "display/SdlBackend.h"
@@ -42,9 +43,14 @@ void Display::use_configured_backend()
     }
     const char* choice = std::getenv("DEVICE_DISPLAY");
     if (choice && std::strcmp(choice, "sdl") == 0) {
-        if (auto backend = SdlBackend::open())
+        if (auto backend = SdlBackend::open()) {
             use_backend(std::move(backend));
+            return;
+        }
     }
+    const char* screenshot = std::getenv("DEVICE_SCREENSHOT");
+    if (screenshot && *screenshot)
+        use_backend(std::make_unique<HeadlessBackend>(screenshot));
 }
 
 bool Display::has_backend() const

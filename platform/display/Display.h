@@ -18,7 +18,8 @@ public:
 
     // Replaces the backend (null: headless). The calling thread becomes the one that serves it.
     void use_backend(std::unique_ptr<DisplayBackend> backend);
-    // Chooses the backend named by DEVICE_DISPLAY ("sdl" or "headless"; headless by default).
+    // Chooses the backend named by DEVICE_DISPLAY ("sdl" or "headless"; headless by default). A
+    // headless run with DEVICE_SCREENSHOT set keeps that PNG file up to date with the screen.
     void use_configured_backend();
     bool has_backend() const;
 

@@ -1,8 +1,11 @@
 // Update regions, WM_PAINT and the pixels windows put on the headless screen.
 #include "UserMessageLog.h"
+#include "display/Display.h"
+#include "display/HeadlessBackend.h"
 
 #include <platform_test.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -35,7 +38,7 @@ protected:
     {
         if (HasFailure()) {
             std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-            PlatformTest_SaveScreenshot(("paint-failure-" + name + ".png").c_str());
+            PlatformTest_SaveScreenshot((testing::TempDir() + "paint-failure-" + name + ".png").c_str());
         }
         for (HWND h : tops)
             DestroyWindow(h);
@@ -267,6 +270,26 @@ TEST_F(UserPaint, TapAndTypeIntoAWindowTree)
     char signature[8] = {};
     file.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+}
+
+namespace {
+
+TEST(DisplayHeadless, KeepsTheScreenshotFileUpToDate)
+{
+    PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+    std::string path = testing::TempDir() + "headless-screen.png";
+    std::filesystem::remove(path);
+    platform::display::Display::instance().use_backend(std::make_unique<platform::display::HeadlessBackend>(path));
+    TestWindows windows;
+    HWND form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 50, 50 });
+    PlatformTest_RunUntilIdle();
+    platform::display::Display::instance().serve(GetCurrentThreadId());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_GT(std::filesystem::file_size(path), 8u);
+    DestroyWindow(form);
+    platform::display::Display::instance().use_backend(nullptr);
 }
 
 }
