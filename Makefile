@@ -44,7 +44,8 @@ devserver-test: deps
 ctest: test-build
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-test: test-build fuzz devserver-test ctest
+# The optimised build is compiled too, so `make run` and `make bench` never rot.
+test: test-build run-build fuzz devserver-test ctest
 
 $(RUN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYARVO_TESTS=OFF

@@ -94,7 +94,7 @@ public:
             return false;
         s.clear();
         for (WORD i = 0; i < n; ++i) {
-            WORD unit;
+            WORD unit = 0;
             Word(unit);
             s += static_cast<char16_t>(unit);
         }

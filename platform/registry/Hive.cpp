@@ -72,7 +72,7 @@ public:
             return false;
         s.resize(n);
         for (auto& c : s) {
-            uint16_t unit;
+            uint16_t unit = 0;
             u16(unit);
             c = unit;
         }
