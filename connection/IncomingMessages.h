@@ -1,0 +1,33 @@
+// The incoming messages whose last piece has not arrived yet. Each entry holds a reference of its
+// own; later pieces find their message by its id together with its sender.
+#pragma once
+
+#include <api/Types.h>
+
+#include <cstdint>
+#include <set>
+
+class IncomingMessages {
+public:
+    IncomingMessages() = default;
+    IncomingMessages(const IncomingMessages&) = delete;
+    IncomingMessages& operator=(const IncomingMessages&) = delete;
+    ~IncomingMessages() { Clear(); }
+
+    // Takes over a reference the caller duplicated for the set.
+    void Add(MessageHandle message);
+    // Appends a later piece to the message of that sender and id; "last" completes it, raises
+    // "messages.new.complete" and drops it from the set. Returns false when no message matches
+    // (the piece is dropped).
+    bool Continue(ContactHandle sender, int64_t correlationId, const void* bytes, int32_t length, bool last);
+    // Marks the first unfinished message of the sender (to that target, or to any target when
+    // target is null) failed and drops it. Returns false when none matches.
+    bool Abort(ContactHandle sender, HandleBlock* target);
+    // True when an unfinished message of the sender carries the id: a repeated first piece.
+    bool Contains(ContactHandle sender, int64_t id) const;
+    void Clear();
+    size_t Count() const { return m_messages.size(); }
+
+private:
+    std::set<MessageHandle> m_messages;
+};

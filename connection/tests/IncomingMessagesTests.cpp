@@ -1,0 +1,154 @@
+#include "IncomingMessages.h"
+
+#include <api/Api.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class IncomingMessagesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QV_API_Cleanup();
+        m_completeSub = QV_EventSubscribe(&IncomingMessagesTest::OnComplete, "messages.new.complete", this, 0);
+        alice = QV_CreateContact(nullptr);
+        bob = QV_CreateContact(nullptr);
+    }
+    void TearDown() override
+    {
+        set.Clear();
+        QV_EventUnsubscribe(m_completeSub);
+        QV_ReleaseContact(alice);
+        QV_ReleaseContact(bob);
+        QV_API_Cleanup();
+    }
+
+    // The first piece of a message, as the handler stores it, with the set's own reference added.
+    MessageHandle Start(ContactHandle sender, int64_t id, const std::string& body, HandleBlock* target = nullptr,
+        bool isGroup = false)
+    {
+        MessageData record {};
+        record.size = sizeof(MessageData);
+        record.mask = 0xFFFFF7FF;
+        record.id = id;
+        record.sender = sender;
+        record.target = target;
+        record.isGroup = isGroup ? 1 : 0;
+        record.contentType = "text/plain";
+        record.body = body.data();
+        record.bodyLength = int32_t(body.size());
+        MessageHandle message = QV_CreateMessage(&record);
+        set.Add(QV_DuplicateMessageHandle(message));
+        return message;
+    }
+
+    static MessageData Read(MessageHandle message)
+    {
+        MessageData record {};
+        QV_GetMessageData(message, &record);
+        return record;
+    }
+    static std::string Body(MessageHandle message)
+    {
+        MessageData record = Read(message);
+        return std::string(static_cast<const char*>(record.body), size_t(record.bodyLength));
+    }
+
+    static intptr_t OnComplete(void* context, void* parameter)
+    {
+        static_cast<IncomingMessagesTest*>(context)->completed.push_back(static_cast<MessageHandle>(parameter));
+        return 0;
+    }
+
+    IncomingMessages set;
+    ContactHandle alice { nullptr };
+    ContactHandle bob { nullptr };
+    std::vector<MessageHandle> completed;
+
+private:
+    Subscription* m_completeSub { nullptr };
+};
+
+} // namespace
+
+TEST_F(IncomingMessagesTest, PiecesAppendInOrderAndTheLastCompletesOnce)
+{
+    MessageHandle m = Start(alice, 40000, "abc");
+    EXPECT_EQ(QV_GetHandleReferenceCount(m), 2);
+    EXPECT_TRUE(set.Continue(alice, 40000, "def", 3, false));
+    EXPECT_TRUE(completed.empty());
+    EXPECT_TRUE(set.Continue(alice, 40000, "gh", 2, true));
+    EXPECT_EQ(Body(m), "abcdefgh");
+    EXPECT_EQ(Read(m).complete, 1);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0], m);
+    EXPECT_EQ(set.Count(), 0u);
+    EXPECT_EQ(QV_GetHandleReferenceCount(m), 1);
+    // A piece after the last finds nothing: the body stays whole.
+    EXPECT_FALSE(set.Continue(alice, 40000, "zz", 2, true));
+    EXPECT_EQ(Body(m), "abcdefgh");
+    EXPECT_EQ(completed.size(), 1u);
+    QV_ReleaseMessage(m);
+}
+
+TEST_F(IncomingMessagesTest, APieceMatchesOnlyItsSendersMessageOfThatId)
+{
+    MessageHandle fromAlice = Start(alice, 7, "a1");
+    MessageHandle fromBob = Start(bob, 7, "b1");
+    EXPECT_TRUE(set.Continue(bob, 7, "b2", 2, false));
+    EXPECT_FALSE(set.Continue(alice, 8, "xx", 2, true));
+    EXPECT_FALSE(set.Continue(nullptr, 7, "xx", 2, true));
+    EXPECT_EQ(Body(fromAlice), "a1");
+    EXPECT_EQ(Body(fromBob), "b1b2");
+    EXPECT_TRUE(set.Contains(alice, 7));
+    EXPECT_FALSE(set.Contains(alice, 8));
+    EXPECT_EQ(set.Count(), 2u);
+    QV_ReleaseMessage(fromAlice);
+    QV_ReleaseMessage(fromBob);
+}
+
+TEST_F(IncomingMessagesTest, AbortFailsOneMessagePerCallByTargetOrAny)
+{
+    GroupHandle first = QV_GetGroup(501, 1);
+    GroupHandle second = QV_GetGroup(502, 1);
+    MessageHandle inFirst = Start(alice, 1, "x", first, true);
+    MessageHandle inSecond = Start(alice, 2, "y", second, true);
+    MessageHandle fromBob = Start(bob, 3, "z", first, true);
+
+    EXPECT_TRUE(set.Abort(alice, second));
+    EXPECT_EQ(Read(inSecond).failed, 1);
+    EXPECT_EQ(Read(inFirst).failed, 0);
+    EXPECT_FALSE(set.Abort(alice, second));
+
+    EXPECT_TRUE(set.Abort(alice, nullptr));
+    EXPECT_EQ(Read(inFirst).failed, 1);
+    EXPECT_FALSE(set.Abort(alice, nullptr));
+    EXPECT_EQ(Read(fromBob).failed, 0);
+    EXPECT_TRUE(completed.empty());
+    // An aborted message takes no more pieces.
+    EXPECT_FALSE(set.Continue(alice, 1, "more", 4, true));
+    EXPECT_EQ(Body(inFirst), "x");
+    EXPECT_EQ(set.Count(), 1u);
+    EXPECT_EQ(QV_GetHandleReferenceCount(inFirst), 1);
+
+    for (MessageHandle m : { inFirst, inSecond, fromBob })
+        QV_ReleaseMessage(m);
+    QV_ReleaseGroup(first);
+    QV_ReleaseGroup(second);
+}
+
+TEST_F(IncomingMessagesTest, ClearAndAddingTwiceKeepReferencesExact)
+{
+    MessageHandle m = Start(alice, 9, "p");
+    set.Add(QV_DuplicateMessageHandle(m));
+    EXPECT_EQ(set.Count(), 1u);
+    EXPECT_EQ(QV_GetHandleReferenceCount(m), 2);
+    set.Clear();
+    EXPECT_EQ(QV_GetHandleReferenceCount(m), 1);
+    EXPECT_FALSE(set.Continue(alice, 9, "q", 1, true));
+    QV_ReleaseMessage(m);
+}
