@@ -1,0 +1,51 @@
+#include "ContactEntryReader.h"
+
+namespace {
+
+constexpr size_t kLongestPiece = 65535;
+
+}
+
+bool ContactEntryReader::Peek(size_t at, std::string_view& key, std::string_view& value, size_t& next) const
+{
+    const size_t zero = m_bytes.find('\0', at);
+    if (zero == std::string_view::npos || m_bytes.size() - zero < 3)
+        return false;
+    const size_t length = (size_t(uint8_t(m_bytes[zero + 1])) << 8) | uint8_t(m_bytes[zero + 2]);
+    if (m_bytes.size() - (zero + 3) < length)
+        return false;
+    key = m_bytes.substr(at, zero - at);
+    value = m_bytes.substr(zero + 3, length);
+    next = zero + 3 + length;
+    return true;
+}
+
+bool ContactEntryReader::Next()
+{
+    if (m_malformed || m_position >= m_bytes.size())
+        return false;
+    std::string_view key;
+    std::string_view value;
+    size_t next = 0;
+    if (!Peek(m_position, key, value, next)) {
+        m_malformed = true;
+        return false;
+    }
+    m_key.assign(key);
+    m_value.assign(value);
+    m_position = next;
+    if (!IsUserData(key))
+        return true;
+    // A value the encoding split goes on in the entries right after it with the same key.
+    while (m_value.size() % kLongestPiece == 0 && m_position < m_bytes.size()) {
+        std::string_view moreKey;
+        std::string_view more;
+        if (!Peek(m_position, moreKey, more, next) || moreKey != key)
+            break;
+        m_value.append(more);
+        m_position = next;
+        if (more.empty())
+            break;
+    }
+    return true;
+}
