@@ -103,5 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzPieces(data + 9, size - 9);
     else
         FuzzProfile(body, Read32(data), Read32(data + 4));
+    // Each input starts from a library without state, as a fresh process would.
+    QV_API_Cleanup();
     return 0;
 }
