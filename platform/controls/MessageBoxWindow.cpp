@@ -132,6 +132,9 @@ int MessageBoxWindow::run(HWND owner)
     RECT area = shell::WorkArea(true);
     int x = (area.left + area.right - m_width) / 2;
     int y = std::max<int>(area.top, (area.top + area.bottom - height) / 2);
+    // A child owner stands for its top-level window, which is what the box keeps from input.
+    while (owner && IsWindow(owner) && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) && GetParent(owner))
+        owner = GetParent(owner);
     bool disabled_owner = false;
     if (owner && IsWindow(owner) && IsWindowEnabled(owner)) {
         EnableWindow(owner, FALSE);

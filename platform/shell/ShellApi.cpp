@@ -14,6 +14,13 @@
 
 using namespace platform::shell;
 
+namespace {
+
+// Set on windows SHInitDialog sized to the work area.
+constexpr const char16_t* kSizedToWorkArea = u"#ShellSized";
+
+}
+
 BOOL SHInitDialog(PSHINITDLGINFO info)
 {
     if (!info || !info->hDlg || !IsWindow(info->hDlg))
@@ -27,6 +34,9 @@ BOOL SHInitDialog(PSHINITDLGINFO info)
         bool leave_menu_bar = !(flags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR));
         RECT area = WorkArea(leave_menu_bar);
         MoveWindow(info->hDlg, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+        // Such a window follows the input panel (SHHandleWMSettingChange).
+        if (leave_menu_bar)
+            SetPropW(info->hDlg, kSizedToWorkArea, reinterpret_cast<HANDLE>(1));
     }
     if (flags & SHIDIF_DONEBUTTON)
         NavigationBar::instance().set_done_target(info->hDlg);
@@ -79,12 +89,20 @@ BOOL SHHandleWMActivate(HWND hwnd, WPARAM wparam, LPARAM, SHACTIVATEINFO* info, 
     return TRUE;
 }
 
-BOOL SHHandleWMSettingChange(HWND, WPARAM wparam, LPARAM, SHACTIVATEINFO* info)
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wparam, LPARAM, SHACTIVATEINFO* info)
 {
     if (!info)
         return FALSE;
-    if (wparam == SPI_SETSIPINFO)
-        info->fSipUp = InputPanel::instance().visible() ? 1 : 0;
+    if (wparam != SPI_SETSIPINFO)
+        return TRUE;
+    info->fSipUp = InputPanel::instance().visible() ? 1 : 0;
+    if (hwnd && IsWindow(hwnd) && GetPropW(hwnd, kSizedToWorkArea)) {
+        RECT area = WorkArea(true);
+        RECT now {};
+        GetWindowRect(hwnd, &now);
+        if (now.bottom != area.bottom)
+            MoveWindow(hwnd, now.left, now.top, now.right - now.left, area.bottom - now.top, TRUE);
+    }
     return TRUE;
 }
 

@@ -81,6 +81,50 @@ TEST_F(Shell, DoneButtonSendsOk)
     EXPECT_EQ(LOWORD(commands[0].wparam), IDOK);
 }
 
+TEST_F(Shell, AWindowSizedToTheWorkAreaFollowsTheInputPanel)
+{
+    static SHACTIVATEINFO activation {};
+    activation.cbSize = sizeof activation;
+    windows.react("form", [](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_SETTINGCHANGE)
+            SHHandleWMSettingChange(h, w, l, &activation);
+        return std::nullopt;
+    });
+    HWND form = top("form");
+    SHINITDLGINFO info { SHIDIM_FLAGS, form, SHIDIF_SIZEDLG };
+    SHInitDialog(&info);
+    SipShowIM(SIPF_ON);
+    PlatformTest_RunUntilIdle();
+    SIPINFO sip {};
+    sip.cbSize = sizeof sip;
+    SipGetInfo(&sip);
+    RECT r {};
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r.bottom, sip.rcSipRect.top);
+    EXPECT_EQ(activation.fSipUp, 1u);
+    SipShowIM(SIPF_OFF);
+    PlatformTest_RunUntilIdle();
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r.bottom, 294);
+}
+
+TEST_F(Shell, AMessageBoxOverAChildDisablesItsTopLevelWindow)
+{
+    HWND form = top("form");
+    HWND child = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, form, nullptr, nullptr, nullptr);
+    static HWND s_form = nullptr;
+    static bool s_form_disabled = false;
+    s_form = form;
+    SetTimer(form, 1, 1, [](HWND h, UINT, UINT_PTR id, DWORD) {
+        KillTimer(h, id);
+        s_form_disabled = !IsWindowEnabled(s_form);
+        platform_test::AnswerMessageBox(IDOK);
+    });
+    EXPECT_EQ(MessageBoxW(child, u"text", u"caption", MB_OK), IDOK);
+    EXPECT_TRUE(s_form_disabled);
+    EXPECT_TRUE(IsWindowEnabled(form));
+}
+
 class ShellGesture : public Shell {
 protected:
     void SetUp() override
