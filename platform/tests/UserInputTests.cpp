@@ -446,3 +446,23 @@ TEST_F(UserInput, CaptureTakenWhileHandlingThePressHoldsForMovesAlreadyQueued)
 }
 
 }
+
+namespace {
+
+TEST_F(UserInput, TapOnADisabledOwnerBringsItsPopupForward)
+{
+    HWND popup = windows.create("popup", WS_POPUP | WS_VISIBLE, form, { 0, 220, 100, 300 });
+    EnableWindow(form, FALSE); // as a modal popup does
+    HWND other = windows.create("other", WS_POPUP | WS_VISIBLE, nullptr, { 150, 220, 200, 300 });
+    EXPECT_EQ(GetActiveWindow(), other);
+    only_input();
+    windows.ignore({ WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE });
+    PlatformTest_Tap(10, 10);
+    PlatformTest_RunUntilIdle();
+    windows.expect({}, "no stylus messages for the disabled owner");
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EnableWindow(form, TRUE);
+    DestroyWindow(other);
+}
+
+}

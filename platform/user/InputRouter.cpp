@@ -154,7 +154,13 @@ void InputRouter::stylus_down(int x, int y)
     WindowManager::Part part = WindowManager::Part::Client;
     if (!target) {
         auto hit = wm.hit_test(screen);
-        if (!hit.hwnd || hit.blocked) {
+        if (hit.blocked) {
+            // A tap on a window disabled by its modal popup brings that popup forward.
+            m_tracking = Tracking::None;
+            wm.set_foreground(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(hit.hwnd) | 1));
+            return;
+        }
+        if (!hit.hwnd) {
             m_tracking = Tracking::None;
             return;
         }
