@@ -16,10 +16,12 @@ protected:
     {
         DeviceTest::SetUp();
         QV_API_Cleanup();
-        // The plug-in goes into this device's own folder, where a program would find it.
+        // The plug-in goes into this device's own folder, where a program would find it. The root
+        // lives as long as the process and the module stays mapped, so a later test must not
+        // rewrite the file under it.
         std::filesystem::create_directories(root + "/Plugins");
         std::filesystem::copy_file(YARVO_TEST_PLUGIN, root + "/Plugins/testplugin.dll",
-                                   std::filesystem::copy_options::overwrite_existing);
+                                   std::filesystem::copy_options::skip_existing);
         module = LoadLibraryW(u"\\Plugins\\testplugin.dll");
         ASSERT_NE(module, nullptr);
         auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(module, u"PluginLoad"));
