@@ -1,0 +1,24 @@
+// Writes avatar pictures and their side files (version text, zero, name, zero) and keeps the
+// target's avatar-cached flag in step with them.
+#pragma once
+
+#include <api/Types.h>
+
+#include <cstdint>
+#include <string>
+
+class AvatarStore {
+public:
+    // Stores the picture at path (the avatar path of the service's key and the name) and its side
+    // file; an empty version deletes both. A PNG of a bridged service is normalised first, and
+    // stored as received when the normaliser refuses it. target may be null (files only).
+    static void Store(ServiceHandle service, HandleBlock* target, const std::string& path, const std::string& name,
+        const std::string& version, const std::string& picture, bool isGroup);
+    // The query of an avatar fetch on the service's avatar endpoint.
+    static std::string Url(const std::string& host, int64_t id, bool isGroup, int32_t size);
+
+private:
+    static void SetCached(HandleBlock* target, bool isGroup, bool cached);
+    static bool WriteBytes(const std::string& path, const std::string& bytes);
+    static void RemoveFile(const std::string& path);
+};
