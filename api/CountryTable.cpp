@@ -1,6 +1,8 @@
 // The flag strip's cells and the countries' centres, one row per country code assigned in 2010.
 #include <api/Countries.h>
 
+#include <aygshell.h>
+
 #include <cstring>
 #include <iterator>
 
@@ -355,4 +357,9 @@ QV_API void QV_GetCountryCentroid(const char* code, float* latitude, float* long
     *latitude = row ? row->latitude : 0.0f;
     *longitude = row ? row->longitude : 0.0f;
     *zoom = row ? row->zoom : 1;
+}
+
+QV_API HBITMAP QV_GetFlagStripBitmap(void)
+{
+    return SHLoadImageResource(GetModuleHandleW(u"api.dll"), kFlagStripResource);
 }

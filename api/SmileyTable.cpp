@@ -1,6 +1,8 @@
 // Emoticon codes and the cells of the smiley strip that draw them.
 #include <api/Icons.h>
 
+#include <aygshell.h>
+
 #include <cwctype>
 #include <map>
 #include <string>
@@ -9,6 +11,7 @@ namespace {
 
 constexpr int32_t kCellWidth = 18;
 constexpr int32_t kCellHeight = 16;
+constexpr UINT kSmileyStripResource = 104;
 
 struct SmileyCode {
     const char* code;
@@ -68,4 +71,9 @@ QV_API int32_t QV_GetSmileyStripOffset(const WCHAR* code, int32_t* x, int32_t* y
     *width = kCellWidth;
     *height = kCellHeight;
     return 1;
+}
+
+QV_API HBITMAP QV_GetSmileyStripBitmap(void)
+{
+    return SHLoadImageResource(GetModuleHandleW(u"api.dll"), kSmileyStripResource);
 }

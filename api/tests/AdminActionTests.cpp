@@ -53,6 +53,7 @@ protected:
         me = QV_CreateContact(&data);
         GroupData groupData {};
         groupData.size = sizeof(groupData);
+        groupData.mask = kGroupMaskService | kGroupMaskId;
         groupData.service = service;
         groupData.id = 42;
         group = QV_CreateGroup(&groupData);

@@ -1,5 +1,7 @@
 // The pictures the library and the program carry: the strips in the library, the contact and
 // presence icons in the program (here the test program, which stands in for it).
+#include <api/Api.h>
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,23 @@ TEST(ArtworkResources, IconGroupsHoldEightBitImagesOfEachSize)
         }
         EXPECT_EQ(eightBit, (std::vector<int> { 44, 32, 22, 16 }));
         EXPECT_EQ(deep, label.rfind(u"OVERLAY_", 0) == 0 ? 4 : 0);
+    }
+}
+
+TEST(ArtworkResources, StripBitmapsLoadFromTheLibrary)
+{
+    struct Case {
+        HBITMAP (*load)();
+        LONG width, height;
+    };
+    for (const Case& c : { Case { QV_GetFlagStripBitmap, 3856, 11 }, Case { QV_GetSmileyStripBitmap, 810, 16 } }) {
+        HBITMAP strip = c.load();
+        ASSERT_NE(strip, nullptr);
+        BITMAP described {};
+        ASSERT_TRUE(GetObjectW(strip, sizeof(described), &described));
+        EXPECT_EQ(described.bmWidth, c.width);
+        EXPECT_EQ(described.bmHeight, c.height);
+        DeleteObject(strip);
     }
 }
 

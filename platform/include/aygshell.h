@@ -6,6 +6,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+// ---- Images ----
+// A bitmap (32 bits, alpha kept) of the picture stored as the module's "GIF" resource `id` (any
+// picture format the platform reads); the caller deletes it. Null when missing or unreadable.
+PLATFORM_API HBITMAP SHLoadImageResource(HINSTANCE module, UINT id);
+
 // ---- Dialog set-up ----
 #define SHIDIM_FLAGS 0x0001
 #define SHIDIF_DONEBUTTON 0x0001

@@ -11,3 +11,5 @@ QV_API int32_t QV_GetCountryFlagOffset(const char* code, int32_t* x, int32_t* y,
                                        int32_t* height);
 // The country's centre and the map zoom that shows all of it; 0, 0 and zoom 1 for an unknown code.
 QV_API void QV_GetCountryCentroid(const char* code, float* latitude, float* longitude, int32_t* zoom);
+// The flag strip as a new bitmap that the caller deletes; null when it cannot be loaded.
+QV_API HBITMAP QV_GetFlagStripBitmap(void);

@@ -1,0 +1,63 @@
+// The avatar cache's files: named by the owning service's key and the MD5 of the id text.
+#include <api/Icons.h>
+
+#include <api/Crypto.h>
+#include <api/Device.h>
+#include <common/TextConversion.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kAvatarFolder = 1;
+
+std::string AvatarPath(const char* prefix, const char* id)
+{
+    std::string path;
+    int32_t length = QV_GetFilePath(kAvatarFolder, nullptr);
+    if (length > 0) {
+        std::vector<char> folder(static_cast<size_t>(length) + 1);
+        QV_GetFilePath(kAvatarFolder, folder.data());
+        path = folder.data();
+    }
+    char digest[33] = {};
+    const char* text = id ? id : "";
+    QV_MD5_Formatted(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(std::strlen(text)), digest);
+    path += prefix ? prefix : "";
+    path += ".";
+    path += digest;
+    return path;
+}
+
+}
+
+QV_API void QV_GetAvatarPath(const char* prefix, const char* id, char* buffer)
+{
+    if (!buffer)
+        return;
+    std::string path = AvatarPath(prefix, id);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+}
+
+QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buffer, int32_t sideFile,
+                                int32_t group)
+{
+    std::string path = AvatarPath(prefix, id);
+    if (sideFile)
+        path += group ? ".group" : ".user";
+    FILE* file = _wfopen(Utf8StringToWide(path).c_str(), u"rb");
+    if (!file)
+        return 0;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    if (buffer && !bytes.empty())
+        std::memcpy(buffer, bytes.data(), bytes.size());
+    return static_cast<int32_t>(bytes.size());
+}
