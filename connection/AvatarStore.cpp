@@ -5,6 +5,7 @@
 #include <api/Contacts.h>
 #include <api/Device.h>
 #include <api/Groups.h>
+#include <api/Icons.h>
 #include <api/Services.h>
 #include <common/TextConversion.h>
 #include <windows.h>
@@ -60,6 +61,18 @@ void AvatarStore::Store(ServiceHandle service, HandleBlock* target, const std::s
     side += name;
     side.push_back('\0');
     WriteBytes(sideFile, side);
+}
+
+void AvatarStore::StoreForService(ServiceHandle service, HandleBlock* target, const std::string& name,
+    const std::string& version, const std::string& picture, bool isGroup)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    if (service)
+        QV_GetServiceData(service, &record);
+    char path[MAX_PATH] = {};
+    QV_GetAvatarPath(record.key, name.c_str(), path);
+    Store(service, target, path, name, version, picture, isGroup);
 }
 
 std::string AvatarStore::Url(const std::string& host, int64_t id, bool isGroup, int32_t size)

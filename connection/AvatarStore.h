@@ -14,6 +14,9 @@ public:
     // stored as received when the normaliser refuses it. target may be null (files only).
     static void Store(ServiceHandle service, HandleBlock* target, const std::string& path, const std::string& name,
         const std::string& version, const std::string& picture, bool isGroup);
+    // The same at the avatar path that the library gives for the service's key and the name.
+    static void StoreForService(ServiceHandle service, HandleBlock* target, const std::string& name,
+        const std::string& version, const std::string& picture, bool isGroup);
     // The query of an avatar fetch on the service's avatar endpoint.
     static std::string Url(const std::string& host, int64_t id, bool isGroup, int32_t size);
 
