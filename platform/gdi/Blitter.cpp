@@ -118,6 +118,8 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
         t.bottom -= cut_bottom;
         if (t.right <= t.left || t.bottom <= t.top)
             return true;
+        dw = t.right - t.left;
+        dh = t.bottom - t.top;
         if (mode == Mode::Raster && m_code == 0xCC && copy_rows_fast(t, POINT { f.left, f.top }))
             return true;
     }
@@ -144,7 +146,9 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
         if (uses_source && (sy < 0 || sy >= s->height()))
             continue;
         // Read the whole source row before writing, so overlapping copies within one bitmap work.
-        if (uses_source)
+        if (uses_source && !stretched && s->bits_per_pixel() == 32 && !dst_mono) {
+            s->read_span(sy, f.left, dw, row.data());
+        } else if (uses_source)
             for (int j = 0; j < dw; ++j) {
                 int sx = f.left
                     + (stretched ? static_cast<int>(static_cast<int64_t>(mirror_x ? dw - 1 - j : j) * sw / dw) : j);
@@ -152,6 +156,19 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
                 present[static_cast<size_t>(j)] = inside;
                 row[static_cast<size_t>(j)] = inside ? source_pixel(sx, sy) : 0;
             }
+        if (mode == Mode::Raster && !dst_mono && d.bits_per_pixel() == 32) {
+            // The common case: straight through the row, without per-pixel format dispatch.
+            m_dst.for_each_clipped(y, t.left, t.right, [&](int yy, int a, int b) {
+                uint32_t* out = d.row32(yy);
+                for (int x = a; x < b; ++x) {
+                    size_t j = static_cast<size_t>(x - t.left);
+                    if (uses_source && !present[j])
+                        continue;
+                    out[x] = m_code == 0xCC ? row[j] : RasterOp(m_code, pattern, row[j], out[x]) & 0xFFFFFF;
+                }
+            });
+            continue;
+        }
         m_dst.for_each_clipped(y, t.left, t.right, [&](int yy, int a, int b) {
             for (int x = a; x < b; ++x) {
                 uint32_t sp = uses_source ? row[static_cast<size_t>(x - t.left)] : 0;

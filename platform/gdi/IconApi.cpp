@@ -1,6 +1,7 @@
 // Icons and cursors.
 #include "gdi/DeviceContext.h"
 #include "gdi/Icon.h"
+#include "gdi/IconGroup.h"
 
 #include <win/errors.h>
 #include <win/gdi.h>
@@ -98,6 +99,40 @@ PLATFORM_API HICON CreateIconIndirect(PICONINFO info)
     if (!info->fIcon)
         icon->set_cursor(POINT { static_cast<LONG>(info->xHotspot), static_cast<LONG>(info->yHotspot) });
     return AddObject<HICON>(icon);
+}
+
+PLATFORM_API HICON CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is_icon, DWORD, int width, int height,
+                                            UINT)
+{
+    // Cursor images start with their hot spot.
+    size_t skip = is_icon ? 0 : 4;
+    if (!bits || size <= skip) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto icon = Icon::from_image(bits + skip, size - skip);
+    if (icon && width > 0 && height > 0)
+        icon = icon->scaled(width, height);
+    if (!icon) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    if (!is_icon)
+        icon->set_cursor(POINT { bits[0] | (bits[1] << 8), bits[2] | (bits[3] << 8) });
+    return AddObject<HICON>(icon);
+}
+
+PLATFORM_API int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL, int width, int height, UINT)
+{
+    if (!directory)
+        return 0;
+    // The directory's length is not given: it is read from its own count.
+    size_t count = directory[4] | (directory[5] << 8);
+    auto group = IconGroup::parse(directory, 6 + count * 14);
+    if (!group)
+        return 0;
+    const auto* entry = group->best(width > 0 ? width : 32, height > 0 ? height : 32);
+    return entry ? static_cast<int>(entry->id_or_offset) : 0;
 }
 
 PLATFORM_API BOOL DestroyIcon(HICON handle)

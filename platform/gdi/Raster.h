@@ -8,6 +8,33 @@ namespace platform::gdi {
 
 inline uint32_t RasterOp(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
+    // The operations the system uses, directly; any other through the general form.
+    switch (code) {
+    case 0xCC:
+        return s;
+    case 0x88:
+        return s & d;
+    case 0xEE:
+        return s | d;
+    case 0x66:
+        return s ^ d;
+    case 0x44:
+        return s & ~d;
+    case 0x33:
+        return ~s;
+    case 0xF0:
+        return p;
+    case 0x5A:
+        return p ^ d;
+    case 0x55:
+        return ~d;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return ~0u;
+    default:
+        break;
+    }
     uint32_t out = 0;
     for (int i = 0; i < 8; ++i) {
         if (!((code >> i) & 1))

@@ -182,3 +182,23 @@ TEST(GdiBlit, DIBitsRoundTripBetweenFormats)
 }
 
 }
+
+namespace {
+
+// Only the part of a blit that the source covers is copied.
+TEST(GdiBlit, SourceOutsideItsBitmapLeavesTheDestinationAlone)
+{
+    GdiCanvas src(4, 4), dst(6, 6);
+    src.clear(RGB(255, 0, 0));
+    dst.clear(RGB(0, 0, 255));
+    for (DWORD rop : { SRCCOPY, SRCAND }) {
+        ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 6, 6, src.dc(), -1, 2, rop));
+        const std::map<COLORREF, char> legend { { RGB(255, 0, 0), 'r' }, { RGB(0, 0, 255), 'b' }, { RGB(0, 0, 0), 'k' } };
+        std::string expected = rop == SRCCOPY ? Picture({ "brrrrb", "brrrrb", "bbbbbb", "bbbbbb", "bbbbbb", "bbbbbb" })
+                                              : Picture({ "bkkkkb", "bkkkkb", "bbbbbb", "bbbbbb", "bbbbbb", "bbbbbb" });
+        EXPECT_EQ(dst.art(legend), expected);
+        dst.clear(RGB(0, 0, 255));
+    }
+}
+
+}

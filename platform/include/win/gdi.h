@@ -460,6 +460,10 @@ PLATFORM_API BOOL GetIconInfo(HICON icon, PICONINFO info);
 PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
                              HBRUSH background, UINT flags);
 PLATFORM_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// Icon images and icon-group directories in the platform's resource layout.
+PLATFORM_API HICON CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL icon, DWORD version, int width, int height,
+                                            UINT flags);
+PLATFORM_API int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL icon, int width, int height, UINT flags);
 PLATFORM_API HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
 #define LoadImage LoadImageW
 PLATFORM_API HICON LoadIconW(HINSTANCE module, LPCWSTR name);
