@@ -53,6 +53,8 @@ private:
 std::shared_ptr<Icon> FindIcon(HICON icon);
 // The platform's own icons (IDI_*); never destroyed.
 HICON SystemIcon(uintptr_t id);
+// A cursor from a module's cursor group.
+HCURSOR LoadModuleCursor(HINSTANCE module, LPCWSTR name);
 // Every SetCursor call in order: the only effect cursors have here.
 std::vector<HCURSOR> CursorChanges();
 

@@ -194,7 +194,9 @@ PLATFORM_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
 
 PLATFORM_API HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name)
 {
-    if (module || !IS_INTRESOURCE(name))
+    if (module)
+        return LoadModuleCursor(module, name);
+    if (!IS_INTRESOURCE(name))
         return nullptr;
     auto id = reinterpret_cast<uintptr_t>(name);
     if (id < 32512 || id > 32650)
