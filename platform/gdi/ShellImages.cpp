@@ -1,7 +1,6 @@
-// The shell library's picture resources and the small icons of files and folders.
+// The small icons of files and folders the shell library hands out.
 #include "gdi/Bitmap.h"
 #include "gdi/Icon.h"
-#include "gdi/PictureCodec.h"
 
 #include "display/Screen.h"
 
@@ -70,33 +69,6 @@ std::shared_ptr<Icon> file_icon(FileKind kind, int size)
     return Icon::from_pixels(size, size, std::move(argb));
 }
 
-}
-
-PLATFORM_API HBITMAP SHLoadImageResource(HINSTANCE module, UINT id)
-{
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), u"GIF");
-    if (!found)
-        return nullptr;
-    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
-    auto picture = DecodePicture(data, SizeofResource(module, found));
-    if (!picture) {
-        SetLastError(ERROR_INVALID_DATA);
-        return nullptr;
-    }
-    BITMAPINFO info {};
-    info.bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), picture->width, -picture->height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap)
-        return nullptr;
-    auto* out = static_cast<uint32_t*>(bits);
-    for (size_t i = 0; i < picture->argb.size(); ++i) {
-        uint32_t p = picture->argb[i], a = p >> 24, c = a << 24;
-        for (int shift = 0; shift < 24; shift += 8)
-            c |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
-        out[i] = c;
-    }
-    return bitmap;
 }
 
 PLATFORM_API DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size, UINT flags)
