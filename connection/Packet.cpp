@@ -1,0 +1,180 @@
+#include "Packet.h"
+
+#include <cctype>
+#include <cstdlib>
+
+Packet::Packet(std::string command)
+    : m_command(std::move(command))
+{
+}
+
+Packet& Packet::operator=(const Packet& other)
+{
+    if (this != &other) {
+        m_command = other.m_command;
+        m_headers = other.m_headers;
+        m_body = other.m_body;
+    }
+    return *this;
+}
+
+std::string Packet::Lower(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string Packet::GetHeader(const std::string& name) const
+{
+    auto it = m_headers.find(Lower(name));
+    return it == m_headers.end() ? std::string() : it->second;
+}
+
+int32_t Packet::GetHeaderInt(const std::string& name) const
+{
+    return std::atoi(GetHeader(name).c_str());
+}
+
+uint64_t LeadingUInt64(const std::string& text)
+{
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+uint64_t Packet::GetHeaderUInt64(const std::string& name) const
+{
+    return LeadingUInt64(GetHeader(name));
+}
+
+bool Packet::HasHeader(const std::string& name) const
+{
+    return m_headers.count(Lower(name)) != 0;
+}
+
+void Packet::SetHeader(const std::string& name, std::string value)
+{
+    m_headers[Lower(name)] = std::move(value);
+}
+
+void Packet::SetHeaderInt(const std::string& name, int32_t value)
+{
+    SetHeader(name, std::to_string(value));
+}
+
+void Packet::SetHeaderUInt64(const std::string& name, uint64_t value)
+{
+    SetHeader(name, std::to_string(value));
+}
+
+void Packet::SetHeaderRaw(std::string name, std::string value)
+{
+    m_headers[std::move(name)] = std::move(value);
+}
+
+void Packet::Clear()
+{
+    m_command.clear();
+    m_headers.clear();
+    m_body.clear();
+}
+
+std::string Packet::Serialize()
+{
+    if (!m_body.empty())
+        SetHeaderInt("Content-Length", static_cast<int32_t>(m_body.size()));
+    std::string out;
+    out.reserve(m_command.size() + 64 + m_body.size());
+    out += m_command;
+    out += '\n';
+    for (const auto& [name, value] : m_headers) {
+        if (value.empty())
+            continue;
+        out += name;
+        out += ": ";
+        out += value;
+        out += '\n';
+    }
+    out += '\n';
+    out += m_body;
+    return out;
+}
+
+void CutAtLastCarriageReturn(std::string& line)
+{
+    size_t cr = line.rfind('\r');
+    if (cr != std::string::npos)
+        line.resize(cr);
+}
+
+int32_t Packet::Parse(const std::string& text)
+{
+    Clear();
+    size_t n = 0;
+    bool first = true;
+    for (;;) {
+        size_t end = text.find('\n', n);
+        if (end == std::string::npos)
+            return -1;
+        std::string line = text.substr(n, end - n);
+        n = end + 1;
+        CutAtLastCarriageReturn(line);
+        if (first) {
+            m_command = line;
+            first = false;
+            continue;
+        }
+        if (line.empty())
+            break;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            SetHeader(line, line);
+            continue;
+        }
+        size_t valueStart = colon + 1;
+        if (valueStart < line.size() && line[valueStart] == ' ')
+            ++valueStart;
+        SetHeader(line.substr(0, colon), line.substr(valueStart));
+    }
+    // A negative length is taken as absent: the body is the rest of the text.
+    int64_t length = HasHeader("Content-Length") ? GetHeaderInt("Content-Length") : -1;
+    if (length < 0) {
+        m_body = text.substr(n);
+        return 0;
+    }
+    size_t available = text.size() - n;
+    m_body = text.substr(n, static_cast<size_t>(length) < available ? static_cast<size_t>(length) : available);
+    return static_cast<int32_t>(static_cast<int64_t>(text.size()) - length - static_cast<int64_t>(n));
+}
+
+void SplitText(const std::string& text, const std::string& separator, std::vector<std::string>& out)
+{
+    if (text.empty())
+        return;
+    if (separator.empty()) {
+        out.push_back(text);
+        return;
+    }
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            out.push_back(text.substr(start));
+            return;
+        }
+        out.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
+PacketTime AddSecondsToTime(PacketTime time, int32_t seconds)
+{
+    time.seconds += seconds;
+    return time;
+}

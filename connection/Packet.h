@@ -1,0 +1,68 @@
+// A protocol packet: a command line, header lines and a body. Also the form into which HTTP
+// replies carried by "URL" answers are parsed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Seconds and microseconds since 1970-01-01 UTC.
+struct PacketTime {
+    int32_t seconds { 0 };
+    int32_t microseconds { 0 };
+};
+
+class Packet {
+public:
+    Packet() = default;
+    explicit Packet(std::string command);
+    Packet(const Packet&) = default;
+    // Replaces command, headers and body; the splittable flag stays as it was.
+    Packet& operator=(const Packet& other);
+
+    const std::string& Command() const { return m_command; }
+    void SetCommand(std::string command) { m_command = std::move(command); }
+    const std::string& Body() const { return m_body; }
+    std::string& Body() { return m_body; }
+    void SetBody(std::string body) { m_body = std::move(body); }
+    bool Splittable() const { return m_splittable; }
+    void SetSplittable(bool splittable) { m_splittable = splittable; }
+
+    // Header names are lower-cased on every set and lookup.
+    std::string GetHeader(const std::string& name) const;
+    int32_t GetHeaderInt(const std::string& name) const;
+    uint64_t GetHeaderUInt64(const std::string& name) const;
+    bool HasHeader(const std::string& name) const;
+    void SetHeader(const std::string& name, std::string value);
+    void SetHeaderInt(const std::string& name, int32_t value);
+    void SetHeaderUInt64(const std::string& name, uint64_t value);
+    // Stores the name as written, for the two mixed-case names of "LOGON".
+    void SetHeaderRaw(std::string name, std::string value);
+    void ClearHeaders() { m_headers.clear(); }
+    const std::map<std::string, std::string>& Headers() const { return m_headers; }
+
+    // The wire text; sets "Content-Length" when the body is not empty.
+    std::string Serialize();
+    // Fills the packet from an HTTP reply text. Returns -1 when a line end is missing, else the
+    // number of bytes after this packet (negative when the body is incomplete), 0 without length.
+    int32_t Parse(const std::string& text);
+
+    void Clear();
+
+private:
+    static std::string Lower(const std::string& name);
+
+    std::string m_command;
+    std::map<std::string, std::string> m_headers;
+    std::string m_body;
+    bool m_splittable { false };
+};
+
+// Appends the pieces of text between separators; an empty text appends nothing.
+void SplitText(const std::string& text, const std::string& separator, std::vector<std::string>& out);
+PacketTime AddSecondsToTime(PacketTime time, int32_t seconds);
+// Cuts a line at its last carriage return.
+void CutAtLastCarriageReturn(std::string& line);
+// The value of the leading decimal digits (0 when there are none), wrapping modulo 2^64.
+uint64_t LeadingUInt64(const std::string& text);

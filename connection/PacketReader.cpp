@@ -1,0 +1,123 @@
+#include "PacketReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+bool PacketReader::TakeLine(const std::string& buffer, size_t& position, std::string& line)
+{
+    size_t end = buffer.find('\n', position);
+    if (end == std::string::npos)
+        return false;
+    line.assign(buffer, position, end - position);
+    position = end + 1;
+    CutAtLastCarriageReturn(line);
+    return true;
+}
+
+void PacketReader::Reset()
+{
+    m_state = State::CommandLine;
+    m_packet.Clear();
+    m_bodyLength = 0;
+    m_headerBytes = 0;
+}
+
+bool PacketReader::LineTooLong(const std::string& buffer, size_t position) const
+{
+    return buffer.size() - position > kMaxLineLength;
+}
+
+bool PacketReader::Read(std::string& buffer, PacketReaderSink& sink)
+{
+    size_t position = 0;
+    bool ok = true;
+    for (bool progress = true; ok && progress;) {
+        progress = false;
+        ok = Step(buffer, position, sink, progress);
+    }
+    buffer.erase(0, position);
+    if (!ok)
+        Reset();
+    return ok;
+}
+
+bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReaderSink& sink, bool& progress)
+{
+    switch (m_state) {
+    case State::CommandLine: {
+        std::string line;
+        if (!TakeLine(buffer, position, line))
+            return !LineTooLong(buffer, position);
+        m_packet.Clear();
+        m_packet.SetCommand(std::move(line));
+        m_headerBytes = 0;
+        m_state = State::Headers;
+        progress = true;
+        return true;
+    }
+    case State::Headers:
+        return ReadHeaderLines(buffer, position, progress);
+    case State::Body: {
+        std::string& body = m_packet.Body();
+        size_t wanted = m_bodyLength - body.size();
+        size_t available = buffer.size() - position;
+        size_t moved = wanted < available ? wanted : available;
+        body.append(buffer, position, moved);
+        position += moved;
+        sink.OnBodyProgress(body.size(), m_bodyLength);
+        if (body.size() < m_bodyLength)
+            return true;
+        m_state = State::Complete;
+        progress = true;
+        return true;
+    }
+    case State::Complete:
+        m_state = State::CommandLine;
+        sink.OnPacket(m_packet);
+        progress = true;
+        return true;
+    }
+    return false;
+}
+
+bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, bool& progress)
+{
+    std::string line;
+    for (;;) {
+        size_t start = position;
+        if (!TakeLine(buffer, position, line))
+            return !LineTooLong(buffer, position) && m_headerBytes + (buffer.size() - position) <= kMaxHeaderBlock;
+        m_headerBytes += position - start;
+        if (m_headerBytes > kMaxHeaderBlock)
+            return false;
+        if (line.empty()) {
+            progress = true;
+            return HeadersComplete();
+        }
+        // A line without a colon is dropped; the lines after it are read at once, so the outcome
+        // never depends on how the bytes were cut.
+        size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        size_t valueStart = colon + 1;
+        if (valueStart < line.size() && line[valueStart] == ' ')
+            ++valueStart;
+        m_packet.SetHeader(line.substr(0, colon), line.substr(valueStart));
+    }
+}
+
+bool PacketReader::HeadersComplete()
+{
+    const std::string text = m_packet.GetHeader("Content-Length");
+    long long length = std::atoll(text.c_str());
+    if (length < 0 || static_cast<unsigned long long>(length) > kMaxBodyLength)
+        return false;
+    m_bodyLength = static_cast<size_t>(length);
+    if (m_bodyLength == 0) {
+        m_state = State::Complete;
+        return true;
+    }
+    m_packet.Body().reserve(m_bodyLength);
+    m_state = State::Body;
+    return true;
+}

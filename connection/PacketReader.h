@@ -1,0 +1,48 @@
+// Frames a byte stream into packets: a command line, header lines up to an empty line, then
+// "Content-Length" bytes of body. Bytes may arrive in any pieces; the packets are the same.
+#pragma once
+
+#include "Packet.h"
+
+#include <cstddef>
+#include <string>
+
+class PacketReaderSink {
+public:
+    virtual void OnPacket(Packet& packet) = 0;
+    virtual void OnBodyProgress(size_t received, size_t total) { (void)received, (void)total; }
+
+protected:
+    ~PacketReaderSink() = default;
+};
+
+class PacketReader {
+public:
+    // Input the reader will not hold: a longer line, header block or body ends the stream.
+    static constexpr size_t kMaxLineLength = 64 * 1024;
+    static constexpr size_t kMaxHeaderBlock = 256 * 1024;
+    static constexpr size_t kMaxBodyLength = 16 * 1024 * 1024;
+
+    enum class State { CommandLine, Headers, Body, Complete };
+
+    // Consumes what it can from the front of buffer, handing every complete packet to the sink.
+    // False when the stream is malformed beyond repair (the caller closes the connection); the
+    // reader then starts afresh.
+    bool Read(std::string& buffer, PacketReaderSink& sink);
+    void Reset();
+    State CurrentState() const { return m_state; }
+
+    // Takes one line ending in "\n" off the front of buffer (from position), cut at its last CR.
+    static bool TakeLine(const std::string& buffer, size_t& position, std::string& line);
+
+private:
+    bool Step(const std::string& buffer, size_t& position, PacketReaderSink& sink, bool& progress);
+    bool ReadHeaderLines(const std::string& buffer, size_t& position, bool& progress);
+    bool HeadersComplete();
+    bool LineTooLong(const std::string& buffer, size_t position) const;
+
+    State m_state { State::CommandLine };
+    Packet m_packet;
+    size_t m_bodyLength { 0 };
+    size_t m_headerBytes { 0 };
+};

@@ -1,0 +1,50 @@
+#include "RequestRegistry.h"
+
+#include "PacketConnection.h"
+
+RequestRegistry::RequestRegistry(PacketConnection& connection, std::function<int32_t()> connectionState)
+    : m_connection(connection)
+    , m_connectionState(std::move(connectionState))
+{
+}
+
+void RequestRegistry::Send(std::shared_ptr<Request> request)
+{
+    if (m_connectionState() == 0) {
+        request->OnResult(kRequestNotConnected, nullptr);
+        return;
+    }
+    Add(request);
+    m_connection.Send(request->RequestPacket());
+}
+
+void RequestRegistry::Add(std::shared_ptr<Request> request)
+{
+    m_pending[request->MesgId()] = std::move(request);
+}
+
+void RequestRegistry::OnResponse(int64_t mesgId, int64_t code, const char* text)
+{
+    auto it = m_pending.find(mesgId);
+    if (it == m_pending.end())
+        return;
+    std::shared_ptr<Request> request = std::move(it->second);
+    m_pending.erase(it);
+    if (!request->OnResult(code, text))
+        m_pending[mesgId] = std::move(request);
+}
+
+void RequestRegistry::ResendAll()
+{
+    for (auto& [id, request] : m_pending)
+        m_connection.Send(request->RequestPacket());
+}
+
+void RequestRegistry::FailAll()
+{
+    // Taken out first: a result operation may add new requests.
+    std::map<int64_t, std::shared_ptr<Request>> pending;
+    pending.swap(m_pending);
+    for (auto& [id, request] : pending)
+        request->OnResult(kRequestNotConnected, nullptr);
+}

@@ -1,0 +1,511 @@
+#include "Session.h"
+
+#include "ProxyTunnel.h"
+#include "ServerList.h"
+#include "SessionCommands.h"
+
+#include <common/TextConversion.h>
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/time.h>
+
+namespace {
+
+Session* g_session = nullptr;
+
+bool Before(const PacketTime& a, const PacketTime& b)
+{
+    return a.seconds < b.seconds || (a.seconds == b.seconds && a.microseconds < b.microseconds);
+}
+
+bool IsSet(const PacketTime& time)
+{
+    return time.seconds > 0 || time.microseconds > 0;
+}
+
+// Inflated bodies are held to the same ceiling as received ones.
+constexpr uLongf kMaxInflatedLength = PacketReader::kMaxBodyLength;
+
+}
+
+Session& Session::Instance()
+{
+    if (!g_session)
+        new Session();
+    return *g_session;
+}
+
+bool Session::Exists()
+{
+    return g_session != nullptr;
+}
+
+void Session::Destroy()
+{
+    delete g_session;
+}
+
+int32_t Session::CurrentState()
+{
+    return QV_GetVariantLong("connection.state");
+}
+
+PacketTime Session::Now()
+{
+    timeval now {};
+    gettimeofday(&now, nullptr);
+    return { static_cast<int32_t>(now.tv_sec), static_cast<int32_t>(now.tv_usec) };
+}
+
+Session::Session()
+{
+    g_session = this;
+    m_primaryService = QV_GetPrimaryService();
+    m_ownService = QV_DuplicateServiceHandle(m_primaryService);
+    PacketTime now = Now();
+    m_resumeDeadline = now;
+    m_nextPing = now;
+    m_silenceDeadline = now;
+    m_connectTime = now;
+    m_reconnectTime = now;
+    InstallHandlers();
+    char platform[32] = {};
+    QV_GetPlatformName(platform);
+    m_pocketPC = std::strcmp(platform, "PocketPC") == 0;
+    MigrateCredentials();
+    AutoSignIn();
+}
+
+Session::~Session()
+{
+    m_destroying = true;
+    if (IsConnected()) {
+        SendBye();
+        WakeupTimer::Stop();
+        Close();
+    }
+    WakeupTimer::Stop();
+    for (auto& [id, contact] : m_contacts)
+        QV_ReleaseContact(contact);
+    m_contacts.clear();
+    QV_ReleaseService(m_ownService);
+    QV_ReleaseService(m_primaryService);
+    m_urlQueue.FailAll();
+    HoldUnattendedMode(false);
+    g_session = nullptr;
+}
+
+void Session::SetCommandHandler(const std::string& command, CommandHandler handler)
+{
+    m_commands[command] = handler;
+}
+
+void Session::ReadPrimaryRecord(ServiceData& record) const
+{
+    std::memset(&record, 0, sizeof record);
+    record.size = sizeof record;
+    QV_GetServiceData(m_primaryService, &record);
+}
+
+bool Session::StoredCredentialsExist()
+{
+    char user[128] = {};
+    QV_GetSettingString("connection.user", "", user, sizeof user);
+    if (!user[0])
+        return false;
+    char text[128] = {};
+    QV_GetSettingString("connection.pass", "", text, sizeof text);
+    if (text[0])
+        return true;
+    QV_GetSettingString("connection.pswd", "", text, sizeof text);
+    if (text[0])
+        return true;
+    QV_GetEncryptedSettingString("connection.epwd", "", text, sizeof text);
+    return text[0] != 0;
+}
+
+void Session::MigrateCredentials()
+{
+    if (!StoredCredentialsExist())
+        return;
+    char user[128] = {};
+    QV_GetSettingString("connection.user", "", user, sizeof user);
+    ServiceData record {};
+    record.size = sizeof record;
+    record.mask = kServiceMaskUserName;
+    record.userName = user;
+    char password[128] = {};
+    QV_GetSettingString("connection.pass", "", password, sizeof password);
+    if (password[0]) {
+        record.mask |= kServiceMaskPassword;
+        record.password = password;
+        QV_SetServiceData(m_primaryService, &record);
+        QV_SetEncryptedSettingString("connection.epwd", record.passwordDigest);
+        QV_SetSettingString("connection.pass", "");
+        return;
+    }
+    char digest[33] = {};
+    QV_GetSettingString("connection.pswd", "", digest, sizeof digest);
+    if (digest[0]) {
+        // Stored enciphered before the old copy goes, so an interruption loses nothing.
+        QV_SetEncryptedSettingString("connection.epwd", digest);
+        QV_SetSettingString("connection.pswd", "");
+    } else
+        QV_GetEncryptedSettingString("connection.epwd", "", digest, sizeof digest);
+    record.mask |= kServiceMaskPasswordDigest;
+    std::memcpy(record.passwordDigest, digest, sizeof digest);
+    QV_SetServiceData(m_primaryService, &record);
+}
+
+void Session::AutoSignIn()
+{
+    if (!StoredCredentialsExist())
+        return;
+    if (QV_GetSettingLong("Connection/AutoSignIn", 1) == 0) {
+        const WCHAR* commandLine = GetCommandLineW();
+        if (!commandLine || WideToUtf8(commandLine).find("/hidden") == std::string::npos)
+            return;
+    }
+    if (CurrentState() != Offline)
+        return;
+    ServiceData record {};
+    record.size = sizeof record;
+    record.mask = kServiceMaskAutoConnect;
+    record.autoConnect = 1;
+    QV_SetServiceData(m_primaryService, &record);
+    Connect();
+}
+
+void Session::HoldUnattendedMode(bool hold)
+{
+    if (hold == m_unattendedModeHeld)
+        return;
+    m_unattendedModeHeld = hold;
+    PowerPolicyNotify(PPN_UNATTENDEDMODE, hold ? 1 : 0);
+}
+
+void Session::SetState(int32_t state)
+{
+    QV_SetVariantLong("connection.state", state);
+    if (state == Online) {
+        ExtendedServiceData extended {};
+        extended.size = sizeof extended;
+        QV_GetExtendedServiceData(m_primaryService, &extended);
+        if (extended.mask & (kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline)) {
+            const char* identity[2] = {
+                (extended.mask & kExtendedMaskNicknameOutline) ? extended.nicknameOutline : nullptr,
+                (extended.mask & kExtendedMaskStatusOutline) ? extended.statusOutline : nullptr,
+            };
+            char name[64];
+            std::snprintf(name, sizeof name, "Service/%p/SetIdentity", static_cast<void*>(m_primaryService));
+            QV_CallFunction(name, identity);
+        }
+    }
+    if (m_pocketPC) {
+        HoldUnattendedMode(state != Offline);
+        if (state != Offline)
+            SystemIdleTimerReset();
+    }
+}
+
+void Session::Connect()
+{
+    int32_t state = CurrentState();
+    if ((state == Offline || state == Waiting) && QV_GetSettingLong("Connection/NoAutoDial", 0) == 0) {
+        SetState(DataConnection);
+        JoinWorker();
+        StartDataConnection();
+        return;
+    }
+    SetState(Connecting);
+    if (QV_GetSettingLong("Connection/Proxy/Type", 0) != 0) {
+        char host[128] = {};
+        QV_GetSettingString("Connection/Proxy/Host", "", host, sizeof host);
+        TcpSocket::Connect(host, QV_GetSettingLong("Connection/Proxy/Port", 0));
+        return;
+    }
+    const ServerEntry& entry = ServerList::Instance().CurrentEntry();
+    TcpSocket::Connect(entry.host, entry.port);
+}
+
+void Session::OnDataConnection(bool)
+{
+    if (CurrentState() == DataConnection)
+        Connect();
+}
+
+void Session::ResetSilenceDeadline()
+{
+    m_nextPing = {};
+    m_silenceDeadline = AddSecondsToTime(Now(), m_pingInterval + 30);
+}
+
+void Session::OnConnected()
+{
+    PacketConnection::OnConnected();
+    m_backoff = 0;
+    m_connectTime = Now();
+    ResetSilenceDeadline();
+    m_earlyPing = false;
+    WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval) * 1000);
+    int32_t proxyType = QV_GetSettingLong("Connection/Proxy/Type", 0);
+    if (proxyType != 0) {
+        SetState(ProxyRequest);
+        const ServerEntry& entry = ServerList::Instance().CurrentEntry();
+        SendProxyConnect(*this, proxyType, entry.host + ":" + std::to_string(entry.port));
+        return;
+    }
+    ContinueAfterTunnel();
+}
+
+void Session::ContinueAfterTunnel()
+{
+    ServiceData record;
+    ReadPrimaryRecord(record);
+    if (m_signUpMode) {
+        // Account creation runs over this connection; it is not built yet.
+        SetState(Registration);
+        return;
+    }
+    SendLogon(record.userName ? record.userName : "");
+}
+
+bool Session::HandleProxyAnswer(const Packet& packet)
+{
+    char version[128] = {};
+    char word[128] = {};
+    int status = 0;
+    if (std::sscanf(packet.Command().c_str(), "HTTP/%127s %d %127s", version, &status, word) != 3)
+        return false;
+    if (status == 200) {
+        ContinueAfterTunnel();
+        return true;
+    }
+    const std::string& line = packet.Command();
+    ServiceData record {};
+    record.size = sizeof record;
+    record.mask = kServiceMaskStatusText | kServiceMaskStatusCode | kServiceMaskAutoConnect;
+    record.statusText = line.c_str();
+    record.statusCode = ClassifyLogonFailure(line);
+    record.autoConnect = 0;
+    QV_SetServiceData(m_primaryService, &record);
+    std::string text = std::string(QV_GetPhrase("proxy rejected connection")) + "\n\n" + line;
+    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd")), Utf8ToWide(text.c_str()).c_str(),
+                Utf8ToWide(QV_GetPhrase("login failed")).c_str(), MB_ICONSTOP);
+    return true;
+}
+
+void Session::OnPacket(Packet& packet)
+{
+    int32_t state = CurrentState();
+    if (packet.GetHeaderInt("Compression") == 1) {
+        int32_t inflated = packet.GetHeaderInt("os");
+        // A missing, absurd or undecodable size drops the packet: its content is not defined.
+        if (inflated <= 0 || static_cast<uLongf>(inflated) > kMaxInflatedLength)
+            return;
+        std::string body(static_cast<size_t>(inflated), '\0');
+        uLongf length = static_cast<uLongf>(inflated);
+        if (uncompress(reinterpret_cast<Bytef*>(body.data()), &length,
+                       reinterpret_cast<const Bytef*>(packet.Body().data()), packet.Body().size()) != Z_OK)
+            return;
+        body.resize(length);
+        packet.SetBody(std::move(body));
+    }
+    if (state == ProxyRequest && HandleProxyAnswer(packet))
+        return;
+    ++m_packetsReceived;
+    ResetSilenceDeadline();
+    auto handler = m_commands.find(packet.Command());
+    if (handler == m_commands.end()) {
+        if (!m_earlyPing)
+            WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval + 30) * 1000);
+        return;
+    }
+    bool busy = packet.Body().size() > 32768;
+    HCURSOR previous = busy ? SetCursor(LoadCursorW(nullptr, IDC_WAIT)) : nullptr;
+    handler->second(*this, packet);
+    if (busy)
+        SetCursor(previous);
+}
+
+void Session::OnBodyProgress(size_t received, size_t total)
+{
+    ResetSilenceDeadline();
+    QV_SetVariantLong("Connection/PacketProgress/Done", static_cast<int32_t>(received));
+    QV_SetVariantLong("Connection/PacketProgress/Total", static_cast<int32_t>(total));
+}
+
+void Session::OnServerPing()
+{
+    m_nextPing = AddSecondsToTime(Now(), m_pingInterval);
+    WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval) * 1000);
+}
+
+void Session::OnClosed()
+{
+    int32_t previous = CurrentState();
+    PacketConnection::OnClosed();
+    SetState(Offline);
+    WakeupTimer::Stop();
+    // Closing because the plug-in stops: no reconnect, and the session ends with it.
+    if (m_destroying) {
+        OnSessionEnded();
+        return;
+    }
+    if (m_signUpMode && previous != Registration) {
+        // Account creation is not built yet: it ends when the list wraps round.
+        if (ServerList::Instance().Next())
+            m_signUpMode = false;
+        else
+            Connect();
+        return;
+    }
+    ServiceData record;
+    ReadPrimaryRecord(record);
+    if (record.autoConnect != 0 && !m_signUpMode) {
+        SetState(Waiting);
+        bool powerSave = QV_GetSettingLong("advanced.powersave", 1) != 0;
+        if (powerSave && m_backoff >= 5)
+            m_backoff = m_backoff * 2 > 30 ? 30 : m_backoff * 2;
+        else
+            m_backoff = 5;
+        if (m_resumeKey.empty())
+            ServerList::Instance().Next();
+        m_reconnectTime = AddSecondsToTime(Now(), m_backoff);
+        WakeupTimer::Start(static_cast<uint32_t>(m_backoff) * 1000);
+        if (record.state != 0) {
+            m_wasOnline = true;
+            if (previous == Online)
+                m_resumeDeadline = AddSecondsToTime(Now(), 300);
+        }
+    } else
+        m_wasOnline = false;
+    bool resumable = record.autoConnect != 0 && !m_resumeKey.empty() && !Before(m_resumeDeadline, Now());
+    if (!resumable)
+        OnSessionEnded();
+}
+
+void Session::OnSessionEnded()
+{
+    QV_EventRaise("Connection/SessionEnded", nullptr);
+    m_pingInterval = 30;
+    ServiceData service {};
+    service.size = sizeof service;
+    service.mask = kServiceMaskState;
+    service.state = 0;
+    QV_SetServiceData(m_primaryService, &service);
+    for (auto& [id, contact] : m_contacts) {
+        ContactData record {};
+        record.size = sizeof record;
+        record.mask = kContactMaskOnlineStatus;
+        record.onlineStatus = 100;
+        QV_SetContactData(contact, &record, 0);
+    }
+    int64_t id = 0;
+    if (QV_EnumGroupsBegin(&id)) {
+        for (bool more = true; more;) {
+            if (GroupHandle group = QV_GetGroup(id, 1)) {
+                GroupData record {};
+                record.size = sizeof record;
+                record.mask = kGroupMaskState;
+                record.state = 100;
+                QV_SetGroupData(group, &record);
+                QV_ReleaseGroup(group);
+            }
+            id = QV_EnumGroupsNext(id);
+            more = id != 0;
+        }
+    }
+    m_requests.FailAll();
+    m_resumeKey.clear();
+    m_packetsReceived = 0;
+    QV_SetVariantLong("Bridges/ReadyToParse", 0);
+}
+
+void Session::OnTimer()
+{
+    PacketTime now = Now();
+    if (!IsConnected()) {
+        if (CurrentState() == Waiting && !Before(now, m_reconnectTime)) {
+            WakeupTimer::Stop();
+            Connect();
+        } else if (CurrentState() != Waiting)
+            WakeupTimer::Stop();
+        return;
+    }
+    bool pingDue = (IsSet(m_nextPing) && !Before(now, m_nextPing)) || m_earlyPing;
+    if (pingDue) {
+        bool powerSave = QV_GetSettingLong("advanced.powersave", 1) > 0;
+        if (powerSave) {
+            int32_t interval = (now.seconds - m_connectTime.seconds) / 3;
+            int32_t lower = QV_GetSettingLong("Core/Ping/DefaultInterval", 30);
+            int32_t upper = QV_GetSettingLong("Core/Ping/MaxInterval", 300);
+            if (interval < lower)
+                interval = lower;
+            if (interval > upper)
+                interval = upper;
+            m_pingInterval = interval;
+        }
+        m_nextPing = {};
+        m_silenceDeadline = AddSecondsToTime(now, m_pingInterval + 30);
+        WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval + 30) * 1000);
+        m_earlyPing = false;
+        SendPing(powerSave ? m_pingInterval : 0);
+    } else if (IsSet(m_nextPing))
+        WakeupTimer::Start(static_cast<uint32_t>(m_nextPing.seconds - now.seconds + 1) * 1000);
+    if (IsSet(m_silenceDeadline) && !Before(now, m_silenceDeadline)) {
+        WakeupTimer::Stop();
+        Close();
+        return;
+    }
+    if (m_unattendedModeHeld && m_pocketPC)
+        SystemIdleTimerReset();
+}
+
+ContactHandle Session::ContactForId(uint64_t id)
+{
+    auto it = m_contacts.find(id);
+    if (it == m_contacts.end()) {
+        ContactData record {};
+        record.size = sizeof record;
+        record.mask = kContactMaskId | kContactMaskService;
+        record.service = m_primaryService;
+        record.id = static_cast<int64_t>(id);
+        record.onlineStatus = 100;
+        it = m_contacts.emplace(id, QV_CreateContact(&record)).first;
+    }
+    return QV_DuplicateContactHandle(it->second);
+}
+
+void Session::SendBye()
+{
+    Packet packet("BYE");
+    packet.SetHeaderUInt64("PS", m_packetsReceived);
+    Send(packet);
+}
+
+void Session::SendPing(int32_t interval)
+{
+    Packet packet("P");
+    packet.SetHeaderUInt64("PS", m_packetsReceived);
+    if (interval != 0)
+        packet.SetHeaderInt("I", interval);
+    Send(packet);
+}
+
+void Session::RequestStoredMessages(const std::string& fromPrivate, const std::string& fromGroup)
+{
+    Packet packet("MESG STORED");
+    packet.SetHeaderInt("Count", 0);
+    packet.SetHeader("Include-self", "0");
+    if (!fromPrivate.empty())
+        packet.SetHeader("From-Private", fromPrivate);
+    if (!fromGroup.empty())
+        packet.SetHeader("From-Group", fromGroup);
+    m_requests.Send(std::make_shared<StoredMessagesRequest>(packet));
+}

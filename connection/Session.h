@@ -1,0 +1,131 @@
+// The plug-in's one connection to the messaging service: drives the connection sequence,
+// publishes its progress in "connection.state", dispatches received packets through its
+// command table and keeps what the command handlers share. UI thread only.
+#pragma once
+
+#include "PacketConnection.h"
+#include "RequestRegistry.h"
+#include "UrlRequestQueue.h"
+#include "WakeupTimer.h"
+
+#include <api/Api.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+class Session;
+
+// Handles one received command; the result is handed back to the packet callback only.
+typedef int (*CommandHandler)(Session& session, Packet& packet);
+
+class SessionBase {
+public:
+    virtual ~SessionBase() = default;
+    virtual void OnSessionEnded() = 0;
+};
+
+class Session final : public SessionBase, public PacketConnection, public WakeupTimer {
+public:
+    enum State : int32_t {
+        Offline = 0,
+        DataConnection = 10,
+        Connecting = 30,
+        ProxyRequest = 35,
+        Registration = 38,
+        LoggingIn = 40,
+        SyncTypes = 50,
+        SyncContacts = 60,
+        SyncStored = 70,
+        Online = 100,
+        Waiting = 130,
+        Resuming = 140,
+    };
+
+    static Session& Instance();
+    static bool Exists();
+    static void Destroy();
+
+    void Connect();
+    void SetState(int32_t state);
+    static int32_t CurrentState();
+
+    // The command table: handlers of later features are added here.
+    void SetCommandHandler(const std::string& command, CommandHandler handler);
+
+    // Sign-in.
+    void SendLogon(const std::string& userName);
+    void SendPlainAuth(const std::string& userName, const std::string& password, int32_t presence);
+    void SendEncryptedAuth(const uint8_t* challenge, const uint8_t* nonce, const ServiceData& record);
+    void SendResumeAuth(const std::string& resumeKey, const std::string& serverData);
+    void SendBye();
+    void SendPing(int32_t interval);
+    void RequestStoredMessages(const std::string& fromPrivate, const std::string& fromGroup);
+
+    ContactHandle ContactForId(uint64_t id);
+    void OnSessionEnded() override;
+
+    RequestRegistry& Requests() { return m_requests; }
+    UrlRequestQueue& UrlQueue() { return m_urlQueue; }
+    ServiceHandle PrimaryService() const { return m_primaryService; }
+    uint32_t PacketsReceived() const { return m_packetsReceived; }
+    void SetPacketsReceived(uint32_t count) { m_packetsReceived = count; }
+    const std::string& ResumeKey() const { return m_resumeKey; }
+    void SetWordSize(int32_t size) { m_wordSize = size; }
+    bool SignUpMode() const { return m_signUpMode; }
+    uint64_t SubId() const { return m_subId; }
+    bool WasOnline() const { return m_wasOnline; }
+    void SetWasOnline(bool wasOnline) { m_wasOnline = wasOnline; }
+    Salsa20Context& Cipher() { return m_cipher; }
+
+    // Keep-alive deadlines.
+    void OnServerPing();
+
+private:
+    Session();
+    ~Session() override;
+
+    void OnConnected() override;
+    void OnClosed() override;
+    void OnDataConnection(bool up) override;
+    void OnPacket(Packet& packet) override;
+    void OnBodyProgress(size_t received, size_t total) override;
+    void OnTimer() override;
+
+    bool HandleProxyAnswer(const Packet& packet);
+    void ContinueAfterTunnel();
+    void ResetSilenceDeadline();
+    void MigrateCredentials();
+    bool StoredCredentialsExist();
+    void AutoSignIn();
+    void InstallHandlers();
+    void ReadPrimaryRecord(ServiceData& record) const;
+    void HoldUnattendedMode(bool hold);
+    static PacketTime Now();
+
+    std::map<std::string, CommandHandler> m_commands;
+    bool m_unattendedModeHeld { false };
+    bool m_pocketPC { false };
+    bool m_signUpMode { false };
+    ServiceHandle m_primaryService { nullptr };
+    int32_t m_wordSize { 0 };
+    uint64_t m_subId { 0 };
+    RequestRegistry m_requests { *this, &Session::CurrentState };
+    PacketTime m_serverTimeDelta;
+    bool m_wasOnline { false };
+    UrlRequestQueue m_urlQueue { *this };
+    std::map<uint64_t, ContactHandle> m_contacts;
+    ServiceHandle m_ownService { nullptr };
+    uint32_t m_packetsReceived { 0 };
+    std::string m_resumeKey;
+    PacketTime m_resumeDeadline;
+    Salsa20Context m_cipher {};
+    bool m_earlyPing { false };
+    PacketTime m_nextPing;
+    PacketTime m_silenceDeadline;
+    PacketTime m_connectTime;
+    int32_t m_pingInterval { 30 };
+    int32_t m_backoff { 0 };
+    bool m_destroying { false };
+    PacketTime m_reconnectTime;
+};

@@ -1,0 +1,29 @@
+// The hidden window through which socket workers and data-connection threads hand their news
+// to the UI thread: every message carries the socket object in lParam.
+#pragma once
+
+#include <windows.h>
+
+class TcpSocket;
+
+class SocketNotifyWindow {
+public:
+    static constexpr UINT kConnected = WM_APP;
+    static constexpr UINT kReadable = WM_APP + 1;
+    static constexpr UINT kDataConnectionUp = WM_APP + 2;
+    static constexpr UINT kDataConnectionFailed = WM_APP + 3;
+    static constexpr UINT kFailed = WM_APP + 4;
+    static constexpr UINT kLastNotice = WM_APP + 10;
+
+    static SocketNotifyWindow& Instance();
+    HWND Handle() const { return m_window; }
+    void Post(UINT message, TcpSocket* socket) const;
+    // Dispatches one notice on the UI thread.
+    static void Deliver(UINT message, TcpSocket* socket);
+
+private:
+    SocketNotifyWindow();
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND m_window { nullptr };
+};

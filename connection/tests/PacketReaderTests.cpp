@@ -1,0 +1,132 @@
+// Framing received bytes into packets, whatever the pieces the bytes arrive in.
+#include "PacketReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Seen : PacketReaderSink {
+    void OnPacket(Packet& packet) override { packets.push_back(packet); }
+    void OnBodyProgress(size_t received, size_t total) override { progress.emplace_back(received, total); }
+
+    std::vector<Packet> packets;
+    std::vector<std::pair<size_t, size_t>> progress;
+};
+
+struct Outcome {
+    std::vector<std::string> packets; // command, sorted headers and body, one text each
+    bool failed { false };
+};
+
+std::string Describe(const Packet& packet)
+{
+    std::string text = packet.Command() + "|";
+    for (const auto& [name, value] : packet.Headers())
+        text += name + "=" + value + ";";
+    return text + "|" + packet.Body();
+}
+
+Outcome ReadInPieces(const std::string& stream, size_t pieceSize)
+{
+    PacketReader reader;
+    Seen seen;
+    std::string buffer;
+    Outcome outcome;
+    for (size_t at = 0; at < stream.size() && !outcome.failed; at += pieceSize) {
+        buffer.append(stream, at, pieceSize);
+        outcome.failed = !reader.Read(buffer, seen);
+    }
+    for (const Packet& packet : seen.packets)
+        outcome.packets.push_back(Describe(packet));
+    return outcome;
+}
+
+}
+
+TEST(PacketReader, SameResultWhetherBytesArriveAtOnceOrOneByOne)
+{
+    const std::string streams[] = {
+        "P\n\n",
+        "MESG\nMesg-Id: 5\r\nContent-Length: 4\n\nab\0d" "RESPONSE\nmesg-id: 5\n\n"s,
+        "HTTP/1.0 200 Connection established\r\nProxy-agent: x\r\n\r\n",
+        "X\nno colon here\nA: 1\nA: 2\nB:3\n\nY\n\n",
+        "\nempty: command\n\n",
+        "SUB PROFILE\ncontent-length: 0\n\nP\n\n",
+        "BAD\nContent-Length: -1\n\n",
+        "HUGE\nContent-Length: 99999999999\n\n",
+        "CUT\nContent-Length: 10\n\nabc",
+    };
+    for (const std::string& stream : streams) {
+        Outcome whole = ReadInPieces(stream, stream.size());
+        for (size_t piece : { size_t(1), size_t(2), size_t(3), size_t(7) }) {
+            Outcome pieces = ReadInPieces(stream, piece);
+            EXPECT_EQ(pieces.packets, whole.packets) << stream << " in pieces of " << piece;
+            EXPECT_EQ(pieces.failed, whole.failed) << stream << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(PacketReader, ReadsHeadersBodiesAndSeveralPacketsPerArrival)
+{
+    Outcome outcome = ReadInPieces("MESG\nMesg-Id: 5\r\nContent-Length: 4\n\nab\0d" "P\n\n"s, 100);
+    ASSERT_EQ(outcome.packets.size(), 2u);
+    EXPECT_EQ(outcome.packets[0], "MESG|content-length=4;mesg-id=5;|ab\0d"s);
+    EXPECT_EQ(outcome.packets[1], "P||");
+    outcome = ReadInPieces("X\nno colon here\nA: 1\nA: 2\nB:3\n\n", 1);
+    ASSERT_EQ(outcome.packets.size(), 1u);
+    EXPECT_EQ(outcome.packets[0], "X|a=2;b=3;|");
+}
+
+TEST(PacketReader, ReportsBodyProgressPerArrival)
+{
+    PacketReader reader;
+    Seen seen;
+    std::string buffer = "B\nContent-Length: 3\n\n";
+    ASSERT_TRUE(reader.Read(buffer, seen));
+    for (char c : std::string("xyz")) {
+        buffer += c;
+        ASSERT_TRUE(reader.Read(buffer, seen));
+    }
+    std::vector<std::pair<size_t, size_t>> expected { { 0, 3 }, { 1, 3 }, { 2, 3 }, { 3, 3 } };
+    EXPECT_EQ(seen.progress, expected);
+    ASSERT_EQ(seen.packets.size(), 1u);
+    EXPECT_EQ(seen.packets[0].Body(), "xyz");
+}
+
+TEST(PacketReader, RefusesInputItWouldHaveToHoldWithoutBound)
+{
+    struct Case {
+        std::string stream;
+        const char* what;
+    };
+    const Case cases[] = {
+        { "BAD\nContent-Length: -1\n\n", "negative length" },
+        { "HUGE\nContent-Length: 99999999999\n\n", "length past the ceiling" },
+        { std::string(PacketReader::kMaxLineLength + 1, 'a'), "command line without end" },
+        { "H\n" + std::string(PacketReader::kMaxLineLength + 1, 'a'), "header line without end" },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(ReadInPieces(c.stream, 4096).failed) << c.what;
+
+    // An endless header block of short lines is refused as well.
+    PacketReader reader;
+    Seen seen;
+    std::string buffer = "H\n";
+    bool ok = true;
+    for (int i = 0; ok && i < 100000; ++i) {
+        buffer += "name: value\n";
+        ok = reader.Read(buffer, seen);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(seen.packets.empty());
+    // After a refusal the reader starts afresh.
+    buffer = "P\n\n";
+    EXPECT_TRUE(reader.Read(buffer, seen));
+    ASSERT_EQ(seen.packets.size(), 1u);
+    EXPECT_EQ(seen.packets[0].Command(), "P");
+}

@@ -1,0 +1,119 @@
+// The packet object, its wire text and the HTTP reply parser.
+#include "Packet.h"
+#include "ProxyTunnel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(Packet, SerialisesHeadersInByteOrderOfTheirStoredNames)
+{
+    Packet ping("P");
+    ping.SetHeaderInt("PS", 7);
+    ping.SetHeaderInt("I", 30);
+    EXPECT_EQ(ping.Serialize(), "P\ni: 30\nps: 7\n\n");
+
+    Packet logon("LOGON");
+    logon.SetHeader("Protocol-Version", "2.0");
+    logon.SetHeaderRaw("Operator", "PC_CLIENT");
+    logon.SetHeaderRaw("Client-ID", "WM00");
+    logon.SetHeader("Name", "demo");
+    EXPECT_EQ(logon.Serialize(), "LOGON\nClient-ID: WM00\nOperator: PC_CLIENT\nname: demo\nprotocol-version: 2.0\n\n");
+}
+
+TEST(Packet, EmptyValuesAreHeldButNotWrittenAndContentLengthOutlivesTheBody)
+{
+    Packet packet("X");
+    packet.SetHeader("Empty", "");
+    EXPECT_TRUE(packet.HasHeader("EMPTY"));
+    packet.SetBody("hello");
+    EXPECT_EQ(packet.Serialize(), "X\ncontent-length: 5\n\nhello");
+    packet.SetBody("");
+    EXPECT_EQ(packet.Serialize(), "X\ncontent-length: 5\n\n");
+}
+
+TEST(Packet, NumbersInHeaders)
+{
+    Packet packet;
+    packet.SetHeaderUInt64("a", 0);
+    packet.SetHeaderUInt64("b", UINT64_MAX);
+    packet.SetHeader("c", "12ab");
+    packet.SetHeaderInt("d", -42);
+    EXPECT_EQ(packet.GetHeader("a"), "0");
+    EXPECT_EQ(packet.GetHeader("b"), "18446744073709551615");
+    EXPECT_EQ(packet.GetHeaderUInt64("b"), UINT64_MAX);
+    EXPECT_EQ(packet.GetHeaderUInt64("c"), 12u);
+    EXPECT_EQ(packet.GetHeaderUInt64("missing"), 0u);
+    EXPECT_EQ(packet.GetHeaderInt("D"), -42);
+}
+
+TEST(Packet, AssignmentKeepsTheSplittableFlag)
+{
+    Packet source("A");
+    source.SetSplittable(true);
+    Packet target("B");
+    target = source;
+    EXPECT_EQ(target.Command(), "A");
+    EXPECT_FALSE(target.Splittable());
+    Packet copy(source);
+    EXPECT_TRUE(copy.Splittable());
+}
+
+struct ParseCase {
+    const char* text;
+    int32_t result;
+    const char* command;
+    const char* body;
+};
+
+TEST(Packet, ParsesHttpReplies)
+{
+    const ParseCase cases[] = {
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", 3, "HTTP/1.0 200 OK", "abc" },
+        { "HTTP/1.0 200 OK\nContent-Length: 10\n\nabc", -7, "HTTP/1.0 200 OK", "abc" },
+        { "HTTP/1.0 200 OK\n\nrest of it", 0, "HTTP/1.0 200 OK", "rest of it" },
+        // A negative length counts as absent.
+        { "HTTP/1.0 200 OK\nContent-Length: -5\n\nall", 0, "HTTP/1.0 200 OK", "all" },
+        { "HTTP/1.0 200 OK\nno end", -1, "HTTP/1.0 200 OK", "" },
+    };
+    for (const ParseCase& c : cases) {
+        Packet packet;
+        EXPECT_EQ(packet.Parse(c.text), c.result) << c.text;
+        EXPECT_EQ(packet.Command(), c.command) << c.text;
+        EXPECT_EQ(packet.Body(), c.body) << c.text;
+    }
+    Packet packet;
+    packet.Parse("S\nsuccess: 1\nlonely\nKey:value\n\n");
+    EXPECT_EQ(packet.GetHeader("Success"), "1");
+    EXPECT_EQ(packet.GetHeader("lonely"), "lonely");
+    EXPECT_EQ(packet.GetHeader("key"), "value");
+}
+
+TEST(Packet, SplitText)
+{
+    std::vector<std::string> pieces;
+    SplitText("a.b.", ".", pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string> { "a", "b", "" }));
+    pieces.clear();
+    SplitText("", ".", pieces);
+    EXPECT_TRUE(pieces.empty());
+    SplitText("whole", ".", pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string> { "whole" }));
+}
+
+TEST(Encodings, Base64UrlAndTunnelRequest)
+{
+    EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>(":"), 1), "Og==");
+    EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>("user:pass"), 9), "dXNlcjpwYXNz");
+    EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>("ab"), 2), "YWI=");
+    EXPECT_EQ(UrlEncodeString("a b@c.d-\xC3\xA9"), "a%20b%40c%2ed%2d%c3%a9");
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(UrlEncode("a b", buffer, 5), 6);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(UrlEncode("a b", buffer, 6), 6);
+    EXPECT_STREQ(buffer, "a%20b");
+    EXPECT_EQ(ProxyConnectRequest(1, "h:1", "u", "p"), "CONNECT h:1 HTTP/1.0\n\n");
+    EXPECT_EQ(ProxyConnectRequest(2, "h:1", "", ""), "CONNECT h:1 HTTP/1.0\nProxy-Authorization: Basic Og==\n\n");
+    EXPECT_EQ(ProxyConnectRequest(3, "h:1", "u", "p"), "");
+}

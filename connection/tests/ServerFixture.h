@@ -1,0 +1,305 @@
+// Runs the real connection.dll, loaded as the program loads its plug-ins, against the local
+// development server (and, where asked, through tinyproxy) over loopback, pumping the test
+// thread's messages until "connection.state" reaches what a test waits for.
+#pragma once
+
+#include "../../common/tests/TestDevice.h"
+
+#include <api/Api.h>
+#include <platform_shell_test.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace servertest {
+
+// A child process whose standard output the test reads line by line.
+class ChildProcess {
+public:
+    ~ChildProcess() { Stop(); }
+
+    bool Start(const std::vector<std::string>& arguments)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            close(out[0]);
+            m_pid = 0;
+            return false;
+        }
+        m_out = fdopen(out[0], "r");
+        return true;
+    }
+
+    // The next line of output without its line end; false at the end of the output.
+    bool ReadLine(std::string& line)
+    {
+        char buffer[1024];
+        if (!m_out || !fgets(buffer, sizeof buffer, m_out))
+            return false;
+        line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = 0;
+        }
+        if (m_out)
+            fclose(m_out);
+        m_out = nullptr;
+    }
+
+private:
+    pid_t m_pid { 0 };
+    FILE* m_out { nullptr };
+};
+
+inline int FreePort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// A listening socket that accepts and then never says a word.
+class MuteServer {
+public:
+    MuteServer()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_socket, 8);
+        socklen_t length = sizeof address;
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~MuteServer() { close(m_socket); }
+    int port { 0 };
+
+private:
+    int m_socket { -1 };
+};
+
+class SessionTest : public testdevice::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        QV_API_Cleanup();
+        s_self = this;
+        m_stateWatch = QV_VariantSubscribe(&SessionTest::OnState, "connection.state", this);
+        m_boxTimer = SetTimer(nullptr, 0, 50, &SessionTest::AnswerBoxes);
+    }
+
+    void TearDown() override
+    {
+        QV_PluginStopAll();
+        if (m_module) {
+            if (auto unload = reinterpret_cast<PluginUnloadProc>(GetProcAddressW(m_module, u"PluginUnload")))
+                unload();
+        }
+        KillTimer(nullptr, m_boxTimer);
+        QV_VariantUnsubscribe(m_stateWatch);
+        m_proxy.Stop();
+        m_server.Stop();
+        QV_API_Cleanup();
+        s_self = nullptr;
+    }
+
+    // Starts the server on a copy of the demo data; extra arguments add faults or ports.
+    void StartServer(const std::vector<std::string>& extra = {})
+    {
+        // A copy of the whole data folder: the data names its avatar files beside it.
+        std::filesystem::copy(std::string(YARVO_SOURCE_DIR) + "/tools/devserver/data", root + "/serverdata",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::string data = root + "/serverdata/demo.json";
+        std::vector<std::string> arguments { "python3", std::string(YARVO_SOURCE_DIR) + "/tools/devserver/devserver.py",
+                                             "--data", data, "--port", "0" };
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(m_server.Start(arguments));
+        std::string line;
+        while (m_server.ReadLine(line) && line != "ready") {
+            int port = 0;
+            if (std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port) == 1)
+                ports.push_back(port);
+            else if (std::sscanf(line.c_str(), "refusing on 127.0.0.1:%d", &port) == 1)
+                deadPorts.push_back(port);
+        }
+        ASSERT_EQ(line, "ready");
+        m_serverStarted = true;
+        ASSERT_FALSE(ports.empty());
+    }
+
+    // Starts tinyproxy on a free loopback port, tunnelling to the server's port only.
+    void StartProxy(const std::string& basicAuth = {})
+    {
+        proxyPort = FreePort();
+        std::string config = root + "/tinyproxy.conf";
+        std::ofstream(config) << "Port " << proxyPort << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 10\n"
+                              << "Allow 127.0.0.1\nConnectPort " << ports[0] << "\nLogLevel Critical\n"
+                              << (basicAuth.empty() ? std::string() : "BasicAuth " + basicAuth + "\n");
+        ASSERT_TRUE(m_proxy.Start({ "tinyproxy", "-d", "-c", config }));
+        // Ready once it accepts connections.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(proxyPort));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            close(s);
+            if (up)
+                return;
+            usleep(25000);
+        }
+        FAIL() << "tinyproxy did not start";
+    }
+
+    void WriteCredentials(const char* user, const char* password)
+    {
+        QV_SetSettingString("connection.user", user);
+        QV_SetSettingString("connection.pass", password);
+    }
+
+    void UseServers(const std::vector<int>& list)
+    {
+        std::string text;
+        for (int port : list)
+            text += (text.empty() ? "" : ",") + std::string("127.0.0.1:") + std::to_string(port);
+        QV_SetSettingString("Connection/Servers/List", text.c_str());
+    }
+
+    // Loads connection.dll from the program folder of the device and starts it.
+    void LoadAndStart()
+    {
+        ASSERT_TRUE(m_serverStarted || !m_needsServer);
+        std::string folder = root + "/Program Files/Yarvo";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(YARVO_PROGRAM_DIR) + "/connection.dll", folder + "/connection.dll",
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_module = LoadLibraryW(u"\\Program Files\\Yarvo\\connection.dll");
+        ASSERT_NE(m_module, nullptr);
+        auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(m_module, u"PluginLoad"));
+        ASSERT_NE(load, nullptr);
+        Plugin* plugin = nullptr;
+        ASSERT_EQ(load(kPluginInterfaceVersion, &plugin, nullptr), 1);
+        ASSERT_NE(plugin, nullptr);
+        plugin->module = m_module;
+        QV_PluginAdd(plugin);
+        QV_PluginStartAll();
+        EXPECT_EQ(plugin->started, 1);
+    }
+
+    // Pumps messages until the condition holds or the wait ends; true when it held.
+    bool PumpUntil(const std::function<bool()>& condition, int seconds = 30)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            usleep(2000);
+        }
+        return true;
+    }
+
+    bool WaitForState(int32_t state, int seconds = 30)
+    {
+        return PumpUntil([&] { return QV_GetVariantLong("connection.state") == state; }, seconds);
+    }
+
+    void PumpFor(int milliseconds)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        PumpUntil([&] { return std::chrono::steady_clock::now() > end; }, milliseconds / 1000 + 2);
+    }
+
+    ServiceData PrimaryRecord()
+    {
+        ServiceHandle service = QV_GetPrimaryService();
+        ServiceData record {};
+        record.size = sizeof record;
+        QV_GetServiceData(service, &record);
+        // Texts stay valid while the library holds the service; tests read them at once.
+        QV_ReleaseService(service);
+        return record;
+    }
+
+    std::vector<int> ports;
+    std::vector<int> deadPorts;
+    int proxyPort { 0 };
+    std::vector<int32_t> states;
+    std::vector<std::u16string> boxes;
+
+private:
+    static intptr_t OnState(void* context, void*)
+    {
+        auto* self = static_cast<SessionTest*>(context);
+        int32_t state = QV_GetVariantLong("connection.state");
+        if (self->states.empty() || self->states.back() != state)
+            self->states.push_back(state);
+        return 0;
+    }
+
+    // Message boxes run their own modal loop; the thread's timer still reaches this.
+    static void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_self && platform_test::MessageBoxWindow()) {
+            s_self->boxes.push_back(platform_test::MessageBoxText());
+            platform_test::AnswerMessageBox(IDOK);
+        }
+    }
+
+    static inline SessionTest* s_self = nullptr;
+    ChildProcess m_server;
+    ChildProcess m_proxy;
+    bool m_serverStarted { false };
+    bool m_needsServer { true };
+    HMODULE m_module { nullptr };
+    Subscription* m_stateWatch { nullptr };
+    UINT_PTR m_boxTimer { 0 };
+};
+
+}

@@ -1,0 +1,139 @@
+// The plug-in signing in to the development server over loopback, directly and through a proxy.
+#include "ServerFixture.h"
+
+#include <common/TextConversion.h>
+
+using servertest::SessionTest;
+
+namespace {
+
+const std::vector<int32_t> kDirectSignIn { 10, 30, 40, 50, 60, 70, 100 };
+
+}
+
+TEST_F(SessionTest, SignsInWithTheEncipheredAuth)
+{
+    StartServer();
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(100)) << "state " << QV_GetVariantLong("connection.state");
+    EXPECT_EQ(states, kDirectSignIn);
+    ServiceData record = PrimaryRecord();
+    EXPECT_NE(record.state, 0);
+    // The plain password never stays in the settings; its digest is kept enciphered.
+    char text[64] = {};
+    QV_GetSettingString("connection.pass", "", text, sizeof text);
+    EXPECT_STREQ(text, "");
+    QV_GetEncryptedSettingString("connection.epwd", "", text, sizeof text);
+    EXPECT_EQ(std::string(text).size(), 32u);
+}
+
+TEST_F(SessionTest, SignsInWithThePlainAuth)
+{
+    StartServer({ "--plain-auth" });
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(states, kDirectSignIn);
+}
+
+TEST_F(SessionTest, WrongPasswordEndsOfflineWithoutReconnecting)
+{
+    StartServer();
+    UseServers(ports);
+    WriteCredentials("demo", "not the password");
+    LoadAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong("connection.state") == 0; }));
+    ServiceData record = PrimaryRecord();
+    EXPECT_EQ(record.statusCode, 6);
+    EXPECT_EQ(record.autoConnect, 0);
+    EXPECT_NE(WideToUtf8(boxes[0]).find("login incorrect"), std::string::npos);
+    // No reconnect follows.
+    PumpFor(6500);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 40), 1);
+}
+
+TEST_F(SessionTest, GhostedEndsOfflineWithoutReconnecting)
+{
+    StartServer({ "--ghost-on-recv", "AUTH" });
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    LoadAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return PrimaryRecord().statusCode == 1 && QV_GetVariantLong("connection.state") == 0; }));
+    EXPECT_EQ(PrimaryRecord().autoConnect, 0);
+    PumpFor(6500);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 40), 1);
+}
+
+TEST_F(SessionTest, RefusedPortMovesToTheNextServer)
+{
+    StartServer({ "--dead-port", "0" });
+    ASSERT_EQ(deadPorts.size(), 1u);
+    UseServers({ deadPorts[0], ports[0] });
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(100, 40));
+    // The refused attempt waits out the first back-off, then signs in on the second entry.
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[0], 30);
+    EXPECT_NE(std::find(states.begin(), states.end(), 130), states.end());
+    EXPECT_EQ(states.back(), 100);
+}
+
+TEST_F(SessionTest, SignsInThroughTheProxy)
+{
+    StartServer();
+    StartProxy();
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/Proxy/Type", 1);
+    QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
+    QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(states, (std::vector<int32_t> { 10, 30, 35, 40, 50, 60, 70, 100 }));
+}
+
+TEST_F(SessionTest, SignsInThroughTheProxyWithBasicAuthorisation)
+{
+    StartServer();
+    StartProxy("proxyuser proxypass");
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/Proxy/Type", 2);
+    QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
+    QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
+    QV_SetSettingString("Connection/Proxy/Username", "proxyuser");
+    QV_SetSettingString("Connection/Proxy/Password", "proxypass");
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(states, (std::vector<int32_t> { 10, 30, 35, 40, 50, 60, 70, 100 }));
+}
+
+TEST_F(SessionTest, ProxyRefusalEndsOfflineWithTheProxyMessage)
+{
+    StartServer();
+    StartProxy("proxyuser proxypass");
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/Proxy/Type", 2);
+    QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
+    QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
+    QV_SetSettingString("Connection/Proxy/Username", "proxyuser");
+    QV_SetSettingString("Connection/Proxy/Password", "wrong");
+    LoadAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong("connection.state") == 0; }));
+    ServiceData record = PrimaryRecord();
+    EXPECT_EQ(record.autoConnect, 0);
+    ASSERT_NE(record.statusText, nullptr);
+    EXPECT_EQ(std::string(record.statusText).rfind("HTTP/", 0), 0u);
+    EXPECT_NE(WideToUtf8(boxes[0]).find("proxy rejected connection"), std::string::npos);
+    EXPECT_EQ(std::find(states.begin(), states.end(), 40), states.end());
+    PumpFor(6500);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+}
