@@ -46,8 +46,12 @@ bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReade
     switch (m_state) {
     case State::CommandLine: {
         std::string line;
+        size_t start = position;
         if (!TakeLine(buffer, position, line))
             return !LineTooLong(buffer, position);
+        // The same limit holds whether the line end came in this arrival or a later one.
+        if (position - start - 1 > kMaxLineLength)
+            return false;
         m_packet.Clear();
         m_packet.SetCommand(std::move(line));
         m_headerBytes = 0;
@@ -88,7 +92,7 @@ bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, 
         if (!TakeLine(buffer, position, line))
             return !LineTooLong(buffer, position) && m_headerBytes + (buffer.size() - position) <= kMaxHeaderBlock;
         m_headerBytes += position - start;
-        if (m_headerBytes > kMaxHeaderBlock)
+        if (position - start - 1 > kMaxLineLength || m_headerBytes > kMaxHeaderBlock)
             return false;
         if (line.empty()) {
             progress = true;

@@ -130,3 +130,15 @@ TEST(PacketReader, RefusesInputItWouldHaveToHoldWithoutBound)
     ASSERT_EQ(seen.packets.size(), 1u);
     EXPECT_EQ(seen.packets[0].Command(), "P");
 }
+
+TEST(PacketReader, LineLimitHoldsWhetherTheLineEndArrivesAtOnceOrLater)
+{
+    for (std::string stream : { std::string(PacketReader::kMaxLineLength + 1, 'c') + "\n\n",
+                                "H\nname: " + std::string(PacketReader::kMaxLineLength, 'v') + "\n\n" }) {
+        EXPECT_TRUE(ReadInPieces(stream, stream.size()).failed);
+        EXPECT_TRUE(ReadInPieces(stream, 4096).failed);
+    }
+    std::string longest = std::string(PacketReader::kMaxLineLength, 'c') + "\n\n";
+    EXPECT_FALSE(ReadInPieces(longest, longest.size()).failed);
+    EXPECT_FALSE(ReadInPieces(longest, 4096).failed);
+}

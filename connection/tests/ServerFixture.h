@@ -8,10 +8,10 @@
 #include <api/Api.h>
 #include <platform_shell_test.h>
 
+#include "HostSockets.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,41 +83,6 @@ private:
     FILE* m_out { nullptr };
 };
 
-inline int FreePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-// A listening socket that accepts and then never says a word.
-class MuteServer {
-public:
-    MuteServer()
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_socket, 8);
-        socklen_t length = sizeof address;
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~MuteServer() { close(m_socket); }
-    int port { 0 };
-
-private:
-    int m_socket { -1 };
-};
-
 class SessionTest : public testdevice::DeviceTest {
 protected:
     void SetUp() override
@@ -171,7 +136,7 @@ protected:
     // Starts tinyproxy on a free loopback port, tunnelling to the server's port only.
     void StartProxy(const std::string& basicAuth = {})
     {
-        proxyPort = FreePort();
+        proxyPort = hostsockets::FreePort();
         std::string config = root + "/tinyproxy.conf";
         std::ofstream(config) << "Port " << proxyPort << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 10\n"
                               << "Allow 127.0.0.1\nConnectPort " << ports[0] << "\nLogLevel Critical\n"
@@ -179,14 +144,7 @@ protected:
         ASSERT_TRUE(m_proxy.Start({ "tinyproxy", "-d", "-c", config }));
         // Ready once it accepts connections.
         for (int attempt = 0; attempt < 200; ++attempt) {
-            int s = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(proxyPort));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            close(s);
-            if (up)
+            if (hostsockets::Accepts(proxyPort))
                 return;
             usleep(25000);
         }

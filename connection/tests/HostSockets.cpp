@@ -1,0 +1,84 @@
+#include "HostSockets.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hostsockets {
+
+namespace {
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+}
+
+int FreePort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(port);
+    bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return up;
+}
+
+Peer::Peer()
+{
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_listener, 8);
+    socklen_t length = sizeof address;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+}
+
+Peer::~Peer()
+{
+    Shut();
+    close(m_listener);
+}
+
+void Peer::Accept()
+{
+    m_peer = accept(m_listener, nullptr, nullptr);
+}
+
+bool Peer::Write(const std::string& bytes)
+{
+    return write(m_peer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string Peer::Read()
+{
+    char chunk[4096];
+    ssize_t n = read(m_peer, chunk, sizeof chunk);
+    return n > 0 ? std::string(chunk, static_cast<size_t>(n)) : std::string();
+}
+
+void Peer::Shut()
+{
+    if (m_peer >= 0)
+        close(m_peer);
+    m_peer = -1;
+}
+
+}
