@@ -230,6 +230,7 @@ protected:
     int proxyPort { 0 };
     std::vector<int32_t> states;
     std::vector<std::u16string> boxes;
+    bool m_needsServer { true };
 
 private:
     static intptr_t OnState(void* context, void*)
@@ -254,7 +255,6 @@ private:
     ChildProcess m_server;
     ChildProcess m_proxy;
     bool m_serverStarted { false };
-    bool m_needsServer { true };
     HMODULE m_module { nullptr };
     Subscription* m_stateWatch { nullptr };
     UINT_PTR m_boxTimer { 0 };

@@ -137,3 +137,31 @@ TEST_F(SessionTest, ProxyRefusalEndsOfflineWithTheProxyMessage)
     PumpFor(6500);
     EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
 }
+
+TEST_F(SessionTest, HostilePacketsCloseTheConnectionAndTheReconnectFollows)
+{
+    StartServer({ "--malformed", "negative-length" });
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    LoadAndStart();
+    // The packet comes right after the sign-in profile: the connection closes, and after the
+    // back-off a fresh "LOGON" goes out.
+    ASSERT_TRUE(PumpUntil([&] { return std::count(states.begin(), states.end(), 40) >= 2; }));
+    auto closed = std::find(states.begin(), states.end(), 130);
+    ASSERT_NE(closed, states.end());
+    EXPECT_EQ(*(closed - 1), 0);
+}
+
+TEST_F(SessionTest, AServerThatNeverAnswersIsLeftAfterTheSilenceCheck)
+{
+    hostsockets::Peer mute;
+    UseServers({ mute.port });
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    m_needsServer = false;
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(40));
+    // No packet for the ping interval and 30 s more: the connection is closed and retried.
+    ASSERT_TRUE(WaitForState(130, 120));
+    EXPECT_EQ(states, (std::vector<int32_t> { 30, 40, 0, 130 }));
+}
