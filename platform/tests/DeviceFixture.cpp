@@ -16,6 +16,22 @@ namespace platform::testing {
 
 namespace {
 
+// Every test process gets a device of its own, so tests running side by side never see each
+// other's windows, broadcasts or registry. A child started by a test is given its parent's root.
+const bool g_own_device_root = [] {
+    if (std::getenv("DEVICE_ROOT"))
+        return false;
+    static char pattern[] = "/tmp/device-process-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    setenv("DEVICE_ROOT", pattern, 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    });
+    return true;
+}();
+
 std::map<std::string, ChildAction>& actions()
 {
     static std::map<std::string, ChildAction> m;
