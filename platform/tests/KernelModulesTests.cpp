@@ -199,6 +199,7 @@ TEST_F(Resources, MenuBarWithPopups)
     EXPECT_EQ(buttons[0].text, u"ok");
     EXPECT_TRUE(buttons[0].items.empty());
     EXPECT_EQ(buttons[1].text, u"menu");
+    EXPECT_EQ(buttons[1].command, 103); // a soft key with a menu still names itself to its owner
     ASSERT_EQ(buttons[1].items.size(), 3u);
     EXPECT_EQ(buttons[1].items[0].id, 100);
     EXPECT_EQ(buttons[1].items[0].text, u"Open");

@@ -17,7 +17,8 @@ or a word (a named resource).
                                    ProductVersion ("a.b.c.d") also fill the fixed version record
   MENUBAR  <id>                    a menu bar (type MENUBAR) up to its END line:
     BUTTON <command id> "text"|#<string id>          a soft key sending the command
-    MENU   "text"|#<string id>                       a soft key opening a popup menu, up to END:
+    MENU   [<command id>] "text"|#<string id>        a soft key opening a popup menu, up to END; the
+                                                     command id (default 0) names it to its owner
       ITEM <id> "text"|#<string id>                  a menu item
       SEPARATOR
       POPUP "text"|#<string id> ... END              a sub-menu
@@ -145,8 +146,9 @@ class Packer:
                 text, string_id = self.text_or_string(words[2])
                 buttons.append((int(words[1]), string_id, text, []))
             elif keyword == "MENU":
-                text, string_id = self.text_or_string(words[1])
-                buttons.append((0, string_id, text, self.menu_items(lines)))
+                command = int(words[1]) if len(words) > 2 else 0
+                text, string_id = self.text_or_string(words[-1])
+                buttons.append((command, string_id, text, self.menu_items(lines)))
             else:
                 raise PackError("unexpected %s in a menu bar" % keyword)
         raise PackError("menu bar without END")
