@@ -1,6 +1,7 @@
 #include "controls/EditControl.h"
 
 #include "controls/ControlColors.h"
+#include "controls/PaintTools.h"
 #include "controls/TextCase.h"
 #include "shell/InputPanel.h"
 
@@ -649,18 +650,9 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        if (wparam) {
-            paint(reinterpret_cast<HDC>(wparam));
-            return 0;
-        }
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
+    case WM_PAINT:
+        PaintControl(m_hwnd, wparam, [this](HDC dc) { paint(dc); });
         return 0;
-    }
     case WM_CHAR:
         on_char(static_cast<char16_t>(wparam));
         return 0;

@@ -18,4 +18,20 @@ HFONT BoldFont();
 int LineHeight(HDC dc);
 RECT ScreenRect();
 
+// WM_PAINT of a control: paints into the DC passed in wParam when there is one (a subclass that
+// painted the background hands it over), else through BeginPaint and EndPaint.
+template<typename Paint>
+void PaintControl(HWND hwnd, WPARAM wparam, Paint&& paint)
+{
+    if (wparam) {
+        paint(reinterpret_cast<HDC>(wparam));
+        return;
+    }
+    PAINTSTRUCT ps {};
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc)
+        paint(dc);
+    EndPaint(hwnd, &ps);
+}
+
 }

@@ -88,18 +88,9 @@ void StaticControl::Register()
 LRESULT CALLBACK StaticControl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: {
-        if (wparam) {
-            Paint(hwnd, reinterpret_cast<HDC>(wparam));
-            return 0;
-        }
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc)
-            Paint(hwnd, dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintControl(hwnd, wparam, [hwnd](HDC dc) { Paint(hwnd, dc); });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_SETTEXT: {
