@@ -57,6 +57,35 @@ LONG resolve(HKEY key, const WCHAR* sub_key, int& hive, std::vector<std::u16stri
     return ERROR_SUCCESS;
 }
 
+// Runs `read` on the open key's node, under the hive's read lock; a key deleted meanwhile
+// answers ERROR_KEY_DELETED.
+template<typename Read>
+LONG read_key(HKEY key, Read&& read)
+{
+    int hive;
+    std::vector<std::u16string> path;
+    if (LONG e = resolve(key, nullptr, hive, path))
+        return e;
+    return hive_file(hive).Read([&](const Hive& h) -> LONG {
+        Key* k = h.Find(path);
+        return k ? read(k) : ERROR_KEY_DELETED;
+    });
+}
+
+// The same for a change, written to disk when `change` says it changed something.
+template<typename Change>
+LONG change_key(HKEY key, Change&& change)
+{
+    int hive;
+    std::vector<std::u16string> path;
+    if (LONG e = resolve(key, nullptr, hive, path))
+        return e;
+    return hive_file(hive).Change([&](Hive& h, bool& changed) -> LONG {
+        Key* k = h.Find(path);
+        return k ? change(k, changed) : ERROR_KEY_DELETED;
+    });
+}
+
 std::u16string value_name(const WCHAR* name)
 {
     return name ? std::u16string(name) : std::u16string();
@@ -150,14 +179,7 @@ LONG RegCloseKey(HKEY key)
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    int hive;
-    std::vector<std::u16string> path;
-    if (LONG e = resolve(key, nullptr, hive, path))
-        return e;
-    return hive_file(hive).Read([&](const Hive& h) -> LONG {
-        Key* k = h.Find(path);
-        if (!k)
-            return ERROR_KEY_DELETED;
+    return read_key(key, [&](const Key* k) -> LONG {
         const Value* v = k->FindValue(value_name(name));
         if (!v)
             return ERROR_FILE_NOT_FOUND;
@@ -171,14 +193,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
 {
     if (!data && size)
         return ERROR_INVALID_PARAMETER;
-    int hive;
-    std::vector<std::u16string> path;
-    if (LONG e = resolve(key, nullptr, hive, path))
-        return e;
-    return hive_file(hive).Change([&](Hive& h, bool& changed) -> LONG {
-        Key* k = h.Find(path);
-        if (!k)
-            return ERROR_KEY_DELETED;
+    return change_key(key, [&](Key* k, bool& changed) -> LONG {
         k->SetValue(value_name(name), type, data, size);
         changed = true;
         return ERROR_SUCCESS;
@@ -187,14 +202,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name)
 {
-    int hive;
-    std::vector<std::u16string> path;
-    if (LONG e = resolve(key, nullptr, hive, path))
-        return e;
-    return hive_file(hive).Change([&](Hive& h, bool& changed) -> LONG {
-        Key* k = h.Find(path);
-        if (!k)
-            return ERROR_KEY_DELETED;
+    return change_key(key, [&](Key* k, bool& changed) -> LONG {
         changed = k->RemoveValue(value_name(name));
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -221,14 +229,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWOR
 {
     if (!name || !name_size)
         return ERROR_INVALID_PARAMETER;
-    int hive;
-    std::vector<std::u16string> path;
-    if (LONG e = resolve(key, nullptr, hive, path))
-        return e;
-    return hive_file(hive).Read([&](const Hive& h) -> LONG {
-        Key* k = h.Find(path);
-        if (!k)
-            return ERROR_KEY_DELETED;
+    return read_key(key, [&](const Key* k) -> LONG {
         if (index >= k->values.size())
             return ERROR_NO_MORE_ITEMS;
         const Value& v = k->values[index];
@@ -248,14 +249,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWOR
 {
     if (!name || !name_size)
         return ERROR_INVALID_PARAMETER;
-    int hive;
-    std::vector<std::u16string> path;
-    if (LONG e = resolve(key, nullptr, hive, path))
-        return e;
-    return hive_file(hive).Read([&](const Hive& h) -> LONG {
-        Key* k = h.Find(path);
-        if (!k)
-            return ERROR_KEY_DELETED;
+    return read_key(key, [&](const Key* k) -> LONG {
         if (index >= k->children.size())
             return ERROR_NO_MORE_ITEMS;
         const std::u16string& child = k->children[index]->name;
@@ -278,14 +272,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR key_class, LPDWORD class_size, LPDWORD, L
                       LPDWORD max_sub_key_length, LPDWORD max_class_length, LPDWORD values,
                       LPDWORD max_value_name_length, LPDWORD max_value_length, LPDWORD, PFILETIME last_write)
 {
-    int hive;
-    std::vector<std::u16string> path;
-    if (LONG e = resolve(key, nullptr, hive, path))
-        return e;
-    return hive_file(hive).Read([&](const Hive& h) -> LONG {
-        Key* k = h.Find(path);
-        if (!k)
-            return ERROR_KEY_DELETED;
+    return read_key(key, [&](const Key* k) -> LONG {
         DWORD longest_key = 0, longest_name = 0, longest_value = 0;
         for (const auto& c : k->children)
             longest_key = std::max(longest_key, static_cast<DWORD>(c->name.size()));
