@@ -399,14 +399,9 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
 LRESULT ComboBoxControl::handle_list(UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_list, &ps);
-        if (dc)
-            paint_list(dc);
-        EndPaint(m_list, &ps);
+    case WM_PAINT:
+        PaintControl(m_list, wparam, [this](HDC dc) { paint_list(dc); });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:

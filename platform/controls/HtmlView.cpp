@@ -218,14 +218,9 @@ LRESULT HtmlView::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
+    case WM_PAINT:
+        PaintControl(m_hwnd, wparam, [this](HDC dc) { paint(dc); });
         return 0;
-    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_KEYDOWN:

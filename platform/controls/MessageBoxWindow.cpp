@@ -185,14 +185,9 @@ LRESULT CALLBACK MessageBoxWindow::WindowProc(HWND hwnd, UINT message, WPARAM wp
 LRESULT MessageBoxWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
+    case WM_PAINT:
+        PaintControl(m_hwnd, wparam, [this](HDC dc) { paint(dc); });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:

@@ -260,14 +260,9 @@ LRESULT CALLBACK MenuBar::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPA
 LRESULT MenuBar::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
+    case WM_PAINT:
+        controls::PaintControl(m_hwnd, wparam, [this](HDC dc) { paint(dc); });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:
