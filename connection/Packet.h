@@ -11,6 +11,7 @@
 struct PacketTime {
     int32_t seconds { 0 };
     int32_t microseconds { 0 };
+    bool operator==(const PacketTime&) const = default;
 };
 
 class Packet {

@@ -24,26 +24,26 @@ int32_t LeadingNumber(const std::string& text)
 
 } // namespace
 
-std::optional<ServerTimeStamp> ServerTime::ParseMessageStamp(const std::string& text)
+std::optional<PacketTime> ServerTime::ParseMessageStamp(const std::string& text)
 {
     int seconds = 0;
     int microseconds = 0;
     const int read = std::sscanf(text.c_str(), "%d.%d", &seconds, &microseconds);
     if (read < 1)
         return std::nullopt;
-    return ServerTimeStamp { seconds, read == 2 ? microseconds : 0 };
+    return PacketTime { seconds, read == 2 ? microseconds : 0 };
 }
 
-ServerTimeStamp ServerTime::ParseResponseStamp(const std::string& text)
+PacketTime ServerTime::ParseResponseStamp(const std::string& text)
 {
-    ServerTimeStamp stamp;
+    PacketTime stamp;
     stamp.seconds = LeadingNumber(text.substr(0, 10));
     if (text.size() > 10)
         stamp.microseconds = LeadingNumber(text.substr(10, 6));
     return stamp;
 }
 
-ServerTimeStamp ServerTime::Corrected(ServerTimeStamp stamp, ServerTimeStamp delta)
+PacketTime ServerTime::Corrected(PacketTime stamp, PacketTime delta)
 {
     int64_t seconds = int64_t(stamp.seconds) - delta.seconds;
     int64_t microseconds = int64_t(stamp.microseconds) - delta.microseconds;
@@ -58,5 +58,5 @@ ServerTimeStamp ServerTime::Corrected(ServerTimeStamp stamp, ServerTimeStamp del
         microseconds += carry * kMicroseconds;
         seconds -= carry;
     }
-    return ServerTimeStamp { int32_t(seconds), int32_t(microseconds) };
+    return PacketTime { int32_t(seconds), int32_t(microseconds) };
 }

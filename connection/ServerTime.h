@@ -2,24 +2,19 @@
 // between the server's clock and the phone's.
 #pragma once
 
-#include <cstdint>
+#include "Packet.h"
+
 #include <optional>
 #include <string>
-
-struct ServerTimeStamp {
-    int32_t seconds { 0 };
-    int32_t microseconds { 0 };
-    bool operator==(const ServerTimeStamp&) const = default;
-};
 
 class ServerTime {
 public:
     // A message's "Timestamp": seconds, a point, then a count of microseconds ("5" is 5 us).
     // Nothing when not even the seconds read; microseconds 0 when only they do.
-    static std::optional<ServerTimeStamp> ParseMessageStamp(const std::string& text);
+    static std::optional<PacketTime> ParseMessageStamp(const std::string& text);
     // A "RESPONSE"'s "Timestamp": up to ten characters of seconds, then up to six of microseconds,
     // each read for its leading digits; only the characters present are read.
-    static ServerTimeStamp ParseResponseStamp(const std::string& text);
+    static PacketTime ParseResponseStamp(const std::string& text);
     // The stamp minus the server time delta, microseconds brought back into 0 to 1,000,000.
-    static ServerTimeStamp Corrected(ServerTimeStamp stamp, ServerTimeStamp delta);
+    static PacketTime Corrected(PacketTime stamp, PacketTime delta);
 };

@@ -6,12 +6,12 @@ TEST(ServerTime, MessageStampsReadMicrosecondsAsACount)
 {
     const struct {
         const char* text;
-        std::optional<ServerTimeStamp> stamp;
+        std::optional<PacketTime> stamp;
     } cases[] = {
-        { "1700000000.5", ServerTimeStamp { 1700000000, 5 } },
-        { "1700000000.250000", ServerTimeStamp { 1700000000, 250000 } },
-        { "1700000000", ServerTimeStamp { 1700000000, 0 } },
-        { "12.", ServerTimeStamp { 12, 0 } },
+        { "1700000000.5", PacketTime { 1700000000, 5 } },
+        { "1700000000.250000", PacketTime { 1700000000, 250000 } },
+        { "1700000000", PacketTime { 1700000000, 0 } },
+        { "12.", PacketTime { 12, 0 } },
         { "", std::nullopt },
         { "soon", std::nullopt },
     };
@@ -23,7 +23,7 @@ TEST(ServerTime, ResponseStampsReadOnlyTheCharactersPresent)
 {
     const struct {
         const char* text;
-        ServerTimeStamp stamp;
+        PacketTime stamp;
     } cases[] = {
         { "1700000000123456", { 1700000000, 123456 } },
         { "1700000000.123456", { 1700000000, 0 } },
@@ -40,9 +40,9 @@ TEST(ServerTime, ResponseStampsReadOnlyTheCharactersPresent)
 TEST(ServerTime, CorrectionKeepsMicrosecondsInRange)
 {
     const struct {
-        ServerTimeStamp stamp;
-        ServerTimeStamp delta;
-        ServerTimeStamp corrected;
+        PacketTime stamp;
+        PacketTime delta;
+        PacketTime corrected;
     } cases[] = {
         { { 100, 500 }, { 10, 200 }, { 90, 300 } },
         { { 100, 100 }, { 10, 200 }, { 89, 999900 } },
