@@ -82,4 +82,24 @@ RECT ScreenRect()
     return RECT { 0, 0, screen.width, screen.height };
 }
 
+LRESULT TextAndFontMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, int fontIndex)
+{
+    switch (message) {
+    case WM_SETTEXT: {
+        LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return result;
+    }
+    case WM_SETFONT:
+        SetWindowLongPtrW(hwnd, fontIndex, static_cast<LONG_PTR>(wparam));
+        if (LOWORD(lparam))
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_GETFONT:
+        return GetWindowLongPtrW(hwnd, fontIndex);
+    default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+}
+
 }

@@ -18,6 +18,10 @@ HFONT BoldFont();
 int LineHeight(HDC dc);
 RECT ScreenRect();
 
+// WM_SETTEXT, WM_SETFONT and WM_GETFONT of a control that keeps its font in window word
+// `fontIndex`: a new text, or a new font when asked, repaints the control.
+LRESULT TextAndFontMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, int fontIndex);
+
 // WM_PAINT of a control: paints into the DC passed in wParam when there is one (a subclass that
 // painted the background hands it over), else through BeginPaint and EndPaint.
 template<typename Paint>

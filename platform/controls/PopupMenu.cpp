@@ -373,15 +373,13 @@ LRESULT CALLBACK PopupMenu::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
 LRESULT PopupMenu::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(hwnd, &ps);
-        int level = level_of(hwnd);
-        if (dc && level >= 0)
-            paint(m_levels[level], dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintControl(hwnd, wparam, [this, hwnd](HDC dc) {
+            int level = level_of(hwnd);
+            if (level >= 0)
+                paint(m_levels[level], dc);
+        });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:

@@ -93,18 +93,10 @@ LRESULT CALLBACK StaticControl::WindowProc(HWND hwnd, UINT message, WPARAM wpara
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_SETTEXT: {
-        LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return result;
-    }
+    case WM_SETTEXT:
     case WM_SETFONT:
-        SetWindowLongPtrW(hwnd, kFont, static_cast<LONG_PTR>(wparam));
-        if (LOWORD(lparam))
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
     case WM_GETFONT:
-        return GetWindowLongPtrW(hwnd, kFont);
+        return TextAndFontMessage(hwnd, message, wparam, lparam, kFont);
     case STM_SETIMAGE: {
         LONG_PTR old = SetWindowLongPtrW(hwnd, kImage, lparam);
         InvalidateRect(hwnd, nullptr, FALSE);

@@ -136,14 +136,9 @@ LRESULT CALLBACK InputPanel::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
 {
     InputPanel& panel = instance();
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc)
-            panel.paint(dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        controls::PaintControl(hwnd, wparam, [&panel](HDC dc) { panel.paint(dc); });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:

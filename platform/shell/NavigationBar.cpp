@@ -106,14 +106,9 @@ LRESULT CALLBACK NavigationBar::WindowProc(HWND hwnd, UINT message, WPARAM wpara
 {
     NavigationBar& bar = instance();
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc)
-            bar.paint(dc);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        controls::PaintControl(hwnd, wparam, [&bar](HDC dc) { bar.paint(dc); });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:

@@ -334,10 +334,8 @@ bool NotificationArea::press_button(const CLSID& clsid, DWORD id, const std::u16
 LRESULT CALLBACK NotificationArea::BubbleProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) {
+    case WM_PAINT:
+        controls::PaintControl(hwnd, wparam, [hwnd](HDC dc) {
             RECT client {};
             GetClientRect(hwnd, &client);
             int caption = Scaled(20);
@@ -349,10 +347,8 @@ LRESULT CALLBACK NotificationArea::BubbleProc(HWND hwnd, UINT message, WPARAM wp
             controls::DrawTextIn(dc, title, RECT { Scaled(4), 0, client.right, caption },
                                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, controls::kHighlightTextColor);
             SelectObject(dc, old);
-        }
-        EndPaint(hwnd, &ps);
+        });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_NOTIFY: {
