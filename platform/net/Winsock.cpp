@@ -194,6 +194,22 @@ void write_address(uint32_t ip, uint16_t port, sockaddr* address, int* length)
     *length = sizeof in;
 }
 
+// getsockname and getpeername: `query` reads one end's address of the descriptor.
+int socket_address(SOCKET s, int (*query)(int, uint32_t&, uint16_t&), sockaddr* address, int* length)
+{
+    auto entry = find(s);
+    if (!entry)
+        return fail(WSAENOTSOCK);
+    uint32_t ip;
+    uint16_t port;
+    if (query(entry->fd, ip, port) != 0)
+        return fail_from_errno();
+    if (!address || !length || *length < static_cast<int>(sizeof(sockaddr_in)))
+        return fail(WSAEFAULT);
+    write_address(ip, port, address, length);
+    return 0;
+}
+
 SOCKET add_socket(int fd)
 {
     int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -599,32 +615,12 @@ int getsockopt(SOCKET s, int level, int option, char* value, int* length)
 
 int getsockname(SOCKET s, sockaddr* address, int* length)
 {
-    auto entry = find(s);
-    if (!entry)
-        return fail(WSAENOTSOCK);
-    uint32_t ip;
-    uint16_t port;
-    if (host::LocalAddress(entry->fd, ip, port) != 0)
-        return fail_from_errno();
-    if (!address || !length || *length < static_cast<int>(sizeof(sockaddr_in)))
-        return fail(WSAEFAULT);
-    write_address(ip, port, address, length);
-    return 0;
+    return socket_address(s, host::LocalAddress, address, length);
 }
 
 int getpeername(SOCKET s, sockaddr* address, int* length)
 {
-    auto entry = find(s);
-    if (!entry)
-        return fail(WSAENOTSOCK);
-    uint32_t ip;
-    uint16_t port;
-    if (host::PeerAddress(entry->fd, ip, port) != 0)
-        return fail_from_errno();
-    if (!address || !length || *length < static_cast<int>(sizeof(sockaddr_in)))
-        return fail(WSAEFAULT);
-    write_address(ip, port, address, length);
-    return 0;
+    return socket_address(s, host::PeerAddress, address, length);
 }
 
 hostent* gethostbyname(const char* name)

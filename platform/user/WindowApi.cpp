@@ -53,6 +53,20 @@ Window* live(HWND hwnd)
     return w;
 }
 
+// The LONG at byte `index` of the window's extra bytes; null when the window is gone or the
+// LONG does not fit. Under the window manager's lock.
+unsigned char* extra_long(HWND hwnd, int index)
+{
+    Window* w = live(hwnd);
+    if (!w)
+        return nullptr;
+    if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return nullptr;
+    }
+    return w->extra.data() + index;
+}
+
 }
 
 ATOM RegisterClassW(const WNDCLASSW* window_class)
@@ -582,15 +596,11 @@ LONG GetWindowLongW(HWND hwnd, int index)
     }
     if (index >= 0) {
         auto guard = wm().lock();
-        Window* w = live(hwnd);
-        if (!w)
+        unsigned char* slot = extra_long(hwnd, index);
+        if (!slot)
             return 0;
-        if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
         LONG value;
-        std::memcpy(&value, w->extra.data() + index, sizeof(value));
+        std::memcpy(&value, slot, sizeof(value));
         return value;
     }
     return static_cast<LONG>(GetWindowLongPtrW(hwnd, index));
@@ -604,16 +614,12 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value)
     }
     if (index >= 0) {
         auto guard = wm().lock();
-        Window* w = live(hwnd);
-        if (!w)
+        unsigned char* slot = extra_long(hwnd, index);
+        if (!slot)
             return 0;
-        if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
         LONG previous;
-        std::memcpy(&previous, w->extra.data() + index, sizeof(previous));
-        std::memcpy(w->extra.data() + index, &value, sizeof(value));
+        std::memcpy(&previous, slot, sizeof(previous));
+        std::memcpy(slot, &value, sizeof(value));
         return previous;
     }
     if (index == GWL_STYLE || index == GWL_EXSTYLE)
