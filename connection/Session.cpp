@@ -1,10 +1,12 @@
 #include "Session.h"
 
+#include "KeepAlive.h"
 #include "ProxyTunnel.h"
 #include "ServerList.h"
 #include "SessionCommands.h"
 
 #include <common/TextConversion.h>
+#include <common/TimeOfDay.h>
 
 #include <windows.h>
 #include <zlib.h>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/time.h>
 
 namespace {
 
@@ -57,9 +58,9 @@ int32_t Session::CurrentState()
 
 PacketTime Session::Now()
 {
-    timeval now {};
-    gettimeofday(&now, nullptr);
-    return { static_cast<int32_t>(now.tv_sec), static_cast<int32_t>(now.tv_usec) };
+    TimeOfDay now;
+    GetTimeOfDay(now);
+    return { now.seconds, now.microseconds };
 }
 
 Session::Session()
@@ -96,7 +97,7 @@ Session::~Session()
     QV_ReleaseService(m_ownService);
     QV_ReleaseService(m_primaryService);
     m_urlQueue.FailAll();
-    HoldUnattendedMode(false);
+    m_unattendedMode.Release();
     g_session = nullptr;
 }
 
@@ -181,14 +182,6 @@ void Session::AutoSignIn()
     Connect();
 }
 
-void Session::HoldUnattendedMode(bool hold)
-{
-    if (hold == m_unattendedModeHeld)
-        return;
-    m_unattendedModeHeld = hold;
-    PowerPolicyNotify(PPN_UNATTENDEDMODE, hold ? 1 : 0);
-}
-
 void Session::SetState(int32_t state)
 {
     QV_SetVariantLong("connection.state", state);
@@ -207,9 +200,11 @@ void Session::SetState(int32_t state)
         }
     }
     if (m_pocketPC) {
-        HoldUnattendedMode(state != Offline);
-        if (state != Offline)
+        if (state != Offline) {
+            m_unattendedMode.Hold();
             SystemIdleTimerReset();
+        } else
+            m_unattendedMode.Release();
     }
 }
 
@@ -346,6 +341,15 @@ void Session::OnServerPing()
     WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval) * 1000);
 }
 
+void Session::OnMessageReceived()
+{
+    m_connectTime = Now();
+    // A burst of messages does not push the ping back: it goes 5 s after the first.
+    if (!m_earlyPing)
+        WakeupTimer::Start(5000);
+    m_earlyPing = true;
+}
+
 void Session::OnClosed()
 {
     int32_t previous = CurrentState();
@@ -369,11 +373,7 @@ void Session::OnClosed()
     ReadPrimaryRecord(record);
     if (record.autoConnect != 0 && !m_signUpMode) {
         SetState(Waiting);
-        bool powerSave = QV_GetSettingLong("advanced.powersave", 1) != 0;
-        if (powerSave && m_backoff >= 5)
-            m_backoff = m_backoff * 2 > 30 ? 30 : m_backoff * 2;
-        else
-            m_backoff = 5;
+        m_backoff = keepalive::NextReconnectBackoff(m_backoff, QV_GetSettingLong("advanced.powersave", 1) != 0);
         if (m_resumeKey.empty())
             ServerList::Instance().Next();
         m_reconnectTime = AddSecondsToTime(Now(), m_backoff);
@@ -441,16 +441,10 @@ void Session::OnTimer()
     bool pingDue = (IsSet(m_nextPing) && !Before(now, m_nextPing)) || m_earlyPing;
     if (pingDue) {
         bool powerSave = QV_GetSettingLong("advanced.powersave", 1) > 0;
-        if (powerSave) {
-            int32_t interval = (now.seconds - m_connectTime.seconds) / 3;
-            int32_t lower = QV_GetSettingLong("Core/Ping/DefaultInterval", 30);
-            int32_t upper = QV_GetSettingLong("Core/Ping/MaxInterval", 300);
-            if (interval < lower)
-                interval = lower;
-            if (interval > upper)
-                interval = upper;
-            m_pingInterval = interval;
-        }
+        if (powerSave)
+            m_pingInterval = keepalive::PowerSaveInterval(now.seconds - m_connectTime.seconds,
+                                                          QV_GetSettingLong("Core/Ping/DefaultInterval", 30),
+                                                          QV_GetSettingLong("Core/Ping/MaxInterval", 300));
         m_nextPing = {};
         m_silenceDeadline = AddSecondsToTime(now, m_pingInterval + 30);
         WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval + 30) * 1000);
@@ -463,7 +457,7 @@ void Session::OnTimer()
         Close();
         return;
     }
-    if (m_unattendedModeHeld && m_pocketPC)
+    if (m_unattendedMode.Held() && m_pocketPC)
         SystemIdleTimerReset();
 }
 

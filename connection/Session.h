@@ -5,6 +5,7 @@
 
 #include "PacketConnection.h"
 #include "RequestRegistry.h"
+#include "UnattendedModeGuard.h"
 #include "UrlRequestQueue.h"
 #include "WakeupTimer.h"
 
@@ -78,8 +79,10 @@ public:
     void SetWasOnline(bool wasOnline) { m_wasOnline = wasOnline; }
     Salsa20Context& Cipher() { return m_cipher; }
 
-    // Keep-alive deadlines.
+    // Keep-alive deadlines: the server answered a ping; a message came in (the server is told
+    // soon that it arrived, and power saving measures the next interval from it).
     void OnServerPing();
+    void OnMessageReceived();
 
 private:
     Session();
@@ -100,11 +103,10 @@ private:
     void AutoSignIn();
     void InstallHandlers();
     void ReadPrimaryRecord(ServiceData& record) const;
-    void HoldUnattendedMode(bool hold);
     static PacketTime Now();
 
     std::map<std::string, CommandHandler> m_commands;
-    bool m_unattendedModeHeld { false };
+    UnattendedModeGuard m_unattendedMode;
     bool m_pocketPC { false };
     bool m_signUpMode { false };
     ServiceHandle m_primaryService { nullptr };

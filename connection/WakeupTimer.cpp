@@ -1,80 +1,135 @@
 #include "WakeupTimer.h"
 
+#include "UnattendedModeGuard.h"
+#include "WakeupWindow.h"
+
 #include <common/TextConversion.h>
 
+#include <notify.h>
+#include <pm.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <set>
 
 namespace {
 
-// Timers alive in this module: a firing for a timer already destroyed is dropped.
-std::set<WakeupTimer*>& LiveTimers()
+// An early wake-up is waited out in slices, each holding the device awake anew.
+constexpr int64_t kEarlyWakeSliceMs = 20000;
+constexpr DWORD kJoinSliceMs = 60000;
+
+int64_t LocalTicks(const SYSTEMTIME& time)
 {
-    static std::set<WakeupTimer*> timers;
-    return timers;
+    FILETIME ticks {};
+    SystemTimeToFileTime(&time, &ticks);
+    return static_cast<int64_t>(static_cast<uint64_t>(ticks.dwHighDateTime) << 32 | ticks.dwLowDateTime);
+}
+
+int64_t LocalTicksNow()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return LocalTicks(now);
 }
 
 }
 
 WakeupTimer::WakeupTimer()
 {
-    LiveTimers().insert(this);
+    WakeupWindow::Instance();
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+    WideString name = Utf8ToWide(hex);
+    m_notificationName = u"\\\\.\\Notifications\\NamedEvents\\" + std::u16string(name.c_str());
+    m_event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
 }
 
 WakeupTimer::~WakeupTimer()
 {
     Stop();
-    LiveTimers().erase(this);
-}
-
-HWND WakeupTimer::Window()
-{
-    static HWND window = nullptr;
-    if (!IsWindow(window)) {
-        // Named per module: each module that builds these classes keeps its own window procedure.
-    char name[64];
-    std::snprintf(name, sizeof name, "QV_WAKEUP_%p", reinterpret_cast<void*>(&WakeupTimer::WindowProc));
-    WideString className = Utf8ToWide(name);
-        WNDCLASSW windowClass {};
-        windowClass.lpfnWndProc = &WakeupTimer::WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = className.c_str();
-        RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, className.c_str(), u"", 0, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
-    }
-    return window;
+    if (m_event)
+        CloseHandle(m_event);
 }
 
 void WakeupTimer::Start(uint32_t milliseconds)
 {
     m_interval = milliseconds;
-    SetTimer(Window(), reinterpret_cast<UINT_PTR>(this), milliseconds, nullptr);
-    m_armed = true;
+    int64_t end = LocalTicksNow() + static_cast<int64_t>(milliseconds) * 10000;
+    FILETIME endTicks { static_cast<DWORD>(end), static_cast<DWORD>(static_cast<uint64_t>(end) >> 32) };
+    SYSTEMTIME endTime {};
+    FileTimeToSystemTime(&endTicks, &endTime);
+    Stop();
+    m_endTime = endTime;
+    m_window = WakeupWindow::Instance().hwnd();
+    m_waiter = CreateThread(nullptr, 0, &WakeupTimer::Waiter, this, CREATE_SUSPENDED, nullptr);
+    if (!m_waiter)
+        return;
+    ResumeThread(m_waiter);
+    CE_NOTIFICATION_TRIGGER trigger {};
+    trigger.dwSize = 52;
+    trigger.dwType = CNT_TIME;
+    trigger.lpszApplication = m_notificationName.data();
+    trigger.stStartTime = m_endTime;
+    CE_USER_NOTIFICATION silent {};
+    m_notification = CeSetUserNotificationEx(nullptr, &trigger, &silent);
 }
 
 void WakeupTimer::Stop()
 {
-    if (m_armed)
-        KillTimer(Window(), reinterpret_cast<UINT_PTR>(this));
-    m_armed = false;
+    m_stopping = true;
+    if (m_notification) {
+        CeClearUserNotification(m_notification);
+        CloseHandle(m_notification);
+        m_notification = nullptr;
+    }
+    if (m_waiter) {
+        EventModify(m_event, EVENT_SET);
+        while (WaitForSingleObject(m_waiter, kJoinSliceMs) == WAIT_TIMEOUT) {
+        }
+        EventModify(m_event, EVENT_RESET);
+        CloseHandle(m_waiter);
+        m_waiter = nullptr;
+        // A firing the waiter posted before it saw the stop would name a handle just closed.
+        WakeupWindow::Instance().DropFirings(this);
+    }
+    m_stopping = false;
 }
 
-void WakeupTimer::Fire()
+void WakeupTimer::OnWaiterEnded(HANDLE waiter)
 {
-    // Every firing is followed by a new arming of the same interval unless OnTimer changes it.
+    if (waiter != m_waiter)
+        return;
+    CloseHandle(m_waiter);
+    m_waiter = nullptr;
     Start(m_interval);
     OnTimer();
 }
 
-LRESULT CALLBACK WakeupTimer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+DWORD WINAPI WakeupTimer::Waiter(LPVOID timer)
 {
-    if (message == WM_TIMER) {
-        auto* timer = reinterpret_cast<WakeupTimer*>(wParam);
-        if (LiveTimers().count(timer) && timer->m_armed)
-            timer->Fire();
-        else
-            KillTimer(window, wParam);
-        return 0;
+    static_cast<WakeupTimer*>(timer)->RunWaiter();
+    return 0;
+}
+
+int64_t WakeupTimer::MillisecondsLeft() const
+{
+    return (LocalTicks(m_endTime) - LocalTicksNow()) / 10000;
+}
+
+void WakeupTimer::RunWaiter()
+{
+    WaitForSingleObject(m_event, INFINITE);
+    if (m_stopping)
+        return;
+    UnattendedModeGuard awake;
+    for (int64_t left = MillisecondsLeft(); left > 0; left = MillisecondsLeft()) {
+        // Woken before the end time: stay up and wait out the rest.
+        awake.Hold();
+        SystemIdleTimerReset();
+        WaitForSingleObject(m_event, static_cast<DWORD>(std::min(left, kEarlyWakeSliceMs)));
+        if (m_stopping)
+            return;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    // The UI thread stored both before resuming this thread and changes them only after this post
+    // arrived or this thread ended.
+    PostMessageW(m_window, WakeupWindow::kFired, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(m_waiter));
 }

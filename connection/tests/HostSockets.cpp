@@ -40,6 +40,26 @@ bool Accepts(int port)
     return up;
 }
 
+std::string ExchangeLine(int port, const std::string& line)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(port);
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string request = line + "\n";
+        if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char chunk[4096];
+            ssize_t n = 0;
+            while ((answer.empty() || answer.back() != '\n') && (n = read(s, chunk, sizeof chunk)) > 0)
+                answer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    close(s);
+    while (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    return answer;
+}
+
 Peer::Peer()
 {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);

@@ -10,6 +10,10 @@ int FreePort();
 // True once something accepts connections on the loopback port.
 bool Accepts(int port);
 
+// Sends one line to a loopback port and returns the one line that answers it (without its line
+// end); empty when the port does not answer.
+std::string ExchangeLine(int port, const std::string& line);
+
 // A listening loopback socket and the one connection it accepts.
 class Peer {
 public:

@@ -117,7 +117,7 @@ protected:
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         std::string data = root + "/serverdata/demo.json";
         std::vector<std::string> arguments { "python3", std::string(YARVO_SOURCE_DIR) + "/tools/devserver/devserver.py",
-                                             "--data", data, "--port", "0" };
+                                             "--data", data, "--port", "0", "--control-port", "0" };
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_server.Start(arguments));
         std::string line;
@@ -127,6 +127,8 @@ protected:
                 ports.push_back(port);
             else if (std::sscanf(line.c_str(), "refusing on 127.0.0.1:%d", &port) == 1)
                 deadPorts.push_back(port);
+            else if (std::sscanf(line.c_str(), "control on 127.0.0.1:%d", &port) == 1)
+                controlPort = port;
         }
         ASSERT_EQ(line, "ready");
         m_serverStarted = true;
@@ -149,6 +151,14 @@ protected:
             usleep(25000);
         }
         FAIL() << "tinyproxy did not start";
+    }
+
+    // One request to the server's control port (a JSON object); its answer, a JSON object.
+    std::string Control(const std::string& request)
+    {
+        std::string answer = hostsockets::ExchangeLine(controlPort, request);
+        EXPECT_NE(answer.find("\"ok\": true"), std::string::npos) << request << " -> " << answer;
+        return answer;
     }
 
     void WriteCredentials(const char* user, const char* password)
@@ -228,6 +238,7 @@ protected:
     std::vector<int> ports;
     std::vector<int> deadPorts;
     int proxyPort { 0 };
+    int controlPort { 0 };
     std::vector<int32_t> states;
     std::vector<std::u16string> boxes;
     bool m_needsServer { true };
