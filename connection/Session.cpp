@@ -236,7 +236,6 @@ void Session::OnDataConnection(bool)
 
 void Session::ResetSilenceDeadline()
 {
-    m_nextPing = {};
     m_silenceDeadline = AddSecondsToTime(Now(), m_pingInterval + 30);
 }
 
@@ -245,6 +244,7 @@ void Session::OnConnected()
     PacketConnection::OnConnected();
     m_backoff = 0;
     m_connectTime = Now();
+    m_nextPing = {};
     ResetSilenceDeadline();
     m_earlyPing = false;
     WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval) * 1000);
@@ -314,6 +314,8 @@ void Session::OnPacket(Packet& packet)
     if (state == ProxyRequest && HandleProxyAnswer(packet))
         return;
     ++m_packetsReceived;
+    // Any packet shows the connection alive, but only the server's "P" schedules the next ping:
+    // forgetting a scheduled ping here would leave a quiet, healthy connection to the silence check.
     ResetSilenceDeadline();
     auto handler = m_commands.find(packet.Command());
     if (handler == m_commands.end()) {

@@ -1,0 +1,250 @@
+// Staying online against the development server: pings and their deadlines, a dead connection
+// noticed, the reconnect back-off, and resuming a dropped session. The phone's clock is stopped
+// so that the armed delays read back exactly and only the test moves time on.
+#include "ServerFixture.h"
+
+#include <platform/DeviceSimulator.h>
+
+#include <optional>
+
+using servertest::SessionTest;
+
+namespace simulator = platform::simulator;
+
+namespace {
+
+struct Ping {
+    uint64_t ps { 0 };
+    std::optional<int32_t> interval;
+};
+
+int64_t Ticks(const SYSTEMTIME& time)
+{
+    FILETIME ticks {};
+    SystemTimeToFileTime(&time, &ticks);
+    return static_cast<int64_t>(static_cast<uint64_t>(ticks.dwHighDateTime) << 32 | ticks.dwLowDateTime);
+}
+
+// A header's value in the server's JSON form of a packet's headers: "name": "value".
+std::optional<std::string> HeaderValue(const std::string& headers, const std::string& name)
+{
+    std::string key = "\"" + name + "\": \"";
+    size_t at = headers.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    at += key.size();
+    return headers.substr(at, headers.find('"', at) - at);
+}
+
+class StayingOnline : public SessionTest {
+protected:
+    void TearDown() override
+    {
+        SessionTest::TearDown();
+        simulator::UseHostClock();
+        simulator::Reset();
+    }
+
+    void StopClock()
+    {
+        SYSTEMTIME now;
+        GetSystemTime(&now);
+        simulator::SetClock(now, false);
+    }
+
+    // Milliseconds until the session's timer fires; -1 when it is not armed.
+    int64_t ArmedIn()
+    {
+        auto pending = simulator::PendingNotifications();
+        if (pending.size() != 1)
+            return -1;
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return (Ticks(pending[0].local_start) - Ticks(now)) / 10000;
+    }
+
+    bool WaitUntilArmedIn(int64_t milliseconds)
+    {
+        return PumpUntil([&] { return ArmedIn() == milliseconds; }, 10);
+    }
+
+    // Moves the clock on to the timer's end.
+    void RunTimerOut()
+    {
+        int64_t left = ArmedIn();
+        ASSERT_GT(left, 0);
+        simulator::AdvanceClock(static_cast<DWORD>(left));
+    }
+
+    std::vector<Ping> PingsReceived()
+    {
+        std::string answer = Control(R"({"cmd": "received", "user": ")" + user + R"(", "command": "P"})");
+        std::vector<Ping> pings;
+        const std::string opening = "\"headers\": {";
+        for (size_t at = answer.find(opening); at != std::string::npos; at = answer.find(opening, at + 1)) {
+            std::string block = answer.substr(at + opening.size(), answer.find('}', at) - at - opening.size());
+            Ping ping;
+            if (auto ps = HeaderValue(block, "ps"))
+                ping.ps = std::stoull(*ps);
+            if (auto interval = HeaderValue(block, "i"))
+                ping.interval = std::stoi(*interval);
+            pings.push_back(ping);
+        }
+        return pings;
+    }
+
+    size_t Received(const std::string& command)
+    {
+        std::string answer =
+            Control(R"({"cmd": "received", "user": ")" + user + R"(", "command": ")" + command + R"("})");
+        size_t count = 0;
+        for (size_t at = answer.find("\"index\""); at != std::string::npos; at = answer.find("\"index\"", at + 1))
+            ++count;
+        return count;
+    }
+
+    // Signs in on a stopped clock and waits until the server's "P" after the sign-in has armed the
+    // next ping.
+    void SignIn(const std::vector<std::string>& serverOptions = {})
+    {
+        StartServer(serverOptions);
+        UseServers(ports);
+        WriteCredentials(user.c_str(), user.c_str());
+        StopClock();
+        LoadAndStart();
+        ASSERT_TRUE(WaitForState(100));
+        ASSERT_TRUE(WaitUntilArmedIn(30000));
+    }
+
+    // Lets the timer run out round after round; each ping's "I" (none without power saving) is
+    // the wait before the next one.
+    void ExpectPingRounds(int32_t powerSave, const std::vector<std::optional<int32_t>>& intervals)
+    {
+        QV_SetSettingLong("advanced.powersave", powerSave);
+        SignIn();
+        size_t signedIn = states.size();
+        for (size_t round = 0; round < intervals.size(); ++round) {
+            RunTimerOut();
+            ASSERT_TRUE(PumpUntil([&] { return PingsReceived().size() == round + 1; }, 10)) << "round " << round;
+            // The server's answer arms the next ping.
+            ASSERT_TRUE(WaitUntilArmedIn(int64_t(intervals[round].value_or(30)) * 1000)) << "round " << round;
+        }
+        std::vector<Ping> pings = PingsReceived();
+        ASSERT_EQ(pings.size(), intervals.size());
+        for (size_t i = 0; i < pings.size(); ++i) {
+            EXPECT_EQ(pings[i].interval, intervals[i]) << "ping " << i;
+            if (i > 0) {
+                EXPECT_GT(pings[i].ps, pings[i - 1].ps) << "each ping counts the answer to the one before";
+            }
+        }
+        EXPECT_EQ(states.size(), signedIn) << "the session stayed online";
+    }
+
+    // The waits armed after each of `rounds` refused connections in a row. (A server that takes
+    // the connection and closes it starts the sequence again: it did connect.)
+    std::vector<int64_t> ReconnectWaits(int32_t powerSave, size_t rounds)
+    {
+        // Nothing listens there: every attempt fails to connect.
+        m_needsServer = false;
+        UseServers({ hostsockets::FreePort() });
+        WriteCredentials(user.c_str(), user.c_str());
+        QV_SetSettingLong("Connection/NoAutoDial", 1);
+        QV_SetSettingLong("advanced.powersave", powerSave);
+        StopClock();
+        LoadAndStart();
+        std::vector<int64_t> waits;
+        auto losses = [&] { return size_t(std::count(states.begin(), states.end(), 130)); };
+        for (size_t round = 0; round < rounds; ++round) {
+            if (!PumpUntil([&] { return losses() == round + 1 && ArmedIn() > 0; }, 20))
+                break;
+            waits.push_back(ArmedIn());
+            simulator::AdvanceClock(static_cast<DWORD>(waits.back()));
+            if (!PumpUntil([&] { return QV_GetVariantLong("connection.state") != 130; }, 10))
+                break;
+        }
+        return waits;
+    }
+
+    std::vector<int32_t> StatesSince(size_t first) const
+    {
+        return std::vector<int32_t>(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
+    }
+
+    // An account with no messages waiting: nothing but the "P" follows its sign-in.
+    std::string user { "bob" };
+};
+
+TEST_F(StayingOnline, PingsWithPowerSavingAnnounceAGrowingInterval)
+{
+    // Pings at 30, 60, 90, 120 and 160 s of connection age: a third of the age, at least 30.
+    ExpectPingRounds(1, { 30, 30, 30, 40, 53 });
+}
+
+TEST_F(StayingOnline, PingsWithoutPowerSavingCarryNoInterval)
+{
+    ExpectPingRounds(0, { std::nullopt, std::nullopt, std::nullopt });
+}
+
+TEST_F(StayingOnline, APacketBetweenPingsDoesNotStopThem)
+{
+    SignIn();
+    size_t signedIn = states.size();
+    // An unknown command re-arms for the interval and 30 s, and the ping still goes out.
+    Control(R"({"cmd": "push", "user": ")" + user + R"(", "command": "NOOP"})");
+    ASSERT_TRUE(WaitUntilArmedIn(60000));
+    RunTimerOut();
+    ASSERT_TRUE(PumpUntil([&] { return PingsReceived().size() == 1; }, 10));
+    ASSERT_TRUE(WaitUntilArmedIn(30000));
+    EXPECT_EQ(states.size(), signedIn);
+}
+
+TEST_F(StayingOnline, ASilentServerIsNoticedAndLeft)
+{
+    SignIn({ "--no-ping-answer" });
+    size_t signedIn = states.size();
+    RunTimerOut();
+    ASSERT_TRUE(PumpUntil([&] { return PingsReceived().size() == 1; }, 10));
+    // No answer: the silence check closes the connection after the interval and 30 s.
+    ASSERT_TRUE(WaitUntilArmedIn(60000));
+    simulator::AdvanceClock(59999);
+    PumpFor(300);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 100);
+    simulator::AdvanceClock(1);
+    ASSERT_TRUE(WaitForState(130, 10));
+    EXPECT_EQ(StatesSince(signedIn), (std::vector<int32_t> { 0, 130 }));
+    ASSERT_TRUE(WaitUntilArmedIn(5000));
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100, 20));
+    std::vector<int32_t> after = StatesSince(signedIn);
+    ASSERT_GE(after.size(), 5u);
+    EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + 5), (std::vector<int32_t> { 0, 130, 10, 30, 40 }));
+}
+
+TEST_F(StayingOnline, ReconnectsWithAGrowingBackoffWithPowerSaving)
+{
+    EXPECT_EQ(ReconnectWaits(1, 5), (std::vector<int64_t> { 5000, 10000, 20000, 30000, 30000 }));
+}
+
+TEST_F(StayingOnline, ReconnectsEveryFiveSecondsWithoutPowerSaving)
+{
+    EXPECT_EQ(ReconnectWaits(0, 3), (std::vector<int64_t> { 5000, 5000, 5000 }));
+}
+
+TEST_F(StayingOnline, ASuccessfulConnectStartsTheBackoffAgain)
+{
+    StartServer({ "--dead-port", "0" });
+    // The refused server first: the loss moves on to the next one.
+    UseServers({ deadPorts[0], ports[0] });
+    WriteCredentials(user.c_str(), user.c_str());
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    StopClock();
+    LoadAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong("connection.state") == 130 && ArmedIn() == 5000; }, 20));
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    EXPECT_TRUE(WaitUntilArmedIn(5000));
+}
+
+}
