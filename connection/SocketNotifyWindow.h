@@ -1,12 +1,12 @@
-// The hidden window through which socket workers and data-connection threads hand their news
-// to the UI thread: every message carries the socket object in lParam.
+// The module's hidden window through which socket workers and data-connection threads hand their
+// news to the UI thread: every message carries the socket object in lParam.
 #pragma once
 
-#include <windows.h>
+#include <toolkit/Window.h>
 
 class TcpSocket;
 
-class SocketNotifyWindow {
+class SocketNotifyWindow final : public Window {
 public:
     static constexpr UINT kConnected = WM_APP;
     static constexpr UINT kReadable = WM_APP + 1;
@@ -16,14 +16,12 @@ public:
     static constexpr UINT kLastNotice = WM_APP + 10;
 
     static SocketNotifyWindow& Instance();
-    HWND Handle() const { return m_window; }
     void Post(UINT message, TcpSocket* socket) const;
     // Dispatches one notice on the UI thread.
     static void Deliver(UINT message, TcpSocket* socket);
 
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     SocketNotifyWindow();
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-    HWND m_window { nullptr };
 };

@@ -163,7 +163,7 @@ void TcpSocket::JoinWorker()
         return;
     while (WaitForSingleObject(m_thread, 60000) == WAIT_TIMEOUT) {
     }
-    HWND window = SocketNotifyWindow::Instance().Handle();
+    HWND window = SocketNotifyWindow::Instance().hwnd();
     MSG message;
     while (PeekMessageW(&message, window, SocketNotifyWindow::kConnected, SocketNotifyWindow::kLastNotice, PM_REMOVE)) {
         auto* owner = reinterpret_cast<TcpSocket*>(message.lParam);
