@@ -79,10 +79,8 @@ public:
     void SetWasOnline(bool wasOnline) { m_wasOnline = wasOnline; }
     Salsa20Context& Cipher() { return m_cipher; }
 
-    // Keep-alive deadlines: the server answered a ping; a message came in (the server is told
-    // soon that it arrived, and power saving measures the next interval from it).
+    // Keep-alive deadlines.
     void OnServerPing();
-    void OnMessageReceived();
 
 private:
     Session();
