@@ -151,17 +151,3 @@ TEST_F(SessionTest, HostilePacketsCloseTheConnectionAndTheReconnectFollows)
     ASSERT_NE(closed, states.end());
     EXPECT_EQ(*(closed - 1), 0);
 }
-
-TEST_F(SessionTest, AServerThatNeverAnswersIsLeftAfterTheSilenceCheck)
-{
-    hostsockets::Peer mute;
-    UseServers({ mute.port });
-    WriteCredentials("demo", "demo");
-    QV_SetSettingLong("Connection/NoAutoDial", 1);
-    m_needsServer = false;
-    LoadAndStart();
-    ASSERT_TRUE(WaitForState(40));
-    // No packet for the ping interval and 30 s more: the connection is closed and retried.
-    ASSERT_TRUE(WaitForState(130, 120));
-    EXPECT_EQ(states, (std::vector<int32_t> { 30, 40, 0, 130 }));
-}

@@ -220,6 +220,27 @@ TEST_F(StayingOnline, ASilentServerIsNoticedAndLeft)
     EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + 5), (std::vector<int32_t> { 0, 130, 10, 30, 40 }));
 }
 
+TEST_F(StayingOnline, AServerThatNeverAnswersIsLeftAfterTheSilenceCheck)
+{
+    hostsockets::Peer mute;
+    UseServers({ mute.port });
+    WriteCredentials(user.c_str(), user.c_str());
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    m_needsServer = false;
+    StopClock();
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(40));
+    // No packet for the ping interval and 30 s more: the connection is closed and retried.
+    ASSERT_TRUE(WaitUntilArmedIn(30000));
+    RunTimerOut();
+    ASSERT_TRUE(WaitUntilArmedIn(30000));
+    PumpFor(200);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 40);
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(130));
+    EXPECT_EQ(states, (std::vector<int32_t> { 30, 40, 0, 130 }));
+}
+
 TEST_F(StayingOnline, ReconnectsWithAGrowingBackoffWithPowerSaving)
 {
     EXPECT_EQ(ReconnectWaits(1, 5), (std::vector<int64_t> { 5000, 10000, 20000, 30000, 30000 }));
