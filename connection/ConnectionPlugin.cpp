@@ -1,5 +1,6 @@
 #include "ConnectionPlugin.h"
 
+#include "NativeServiceFunctions.h"
 #include "ServerList.h"
 #include "Session.h"
 
@@ -34,16 +35,18 @@ ConnectionPlugin::~ConnectionPlugin()
     g_plugin = nullptr;
 }
 
-// The native service functions, the message sender, the service-type registry and the bridge
-// manager join here, around the session, as they are built.
+// The message sender, the service-type registry and the bridge manager join here, around the
+// session, as they are built.
 void ConnectionPlugin::Start()
 {
+    NativeServiceFunctions::Instance();
     Session::Instance();
     started = 1;
 }
 
 void ConnectionPlugin::Stop()
 {
+    NativeServiceFunctions::Destroy();
     Session::Destroy();
     started = 0;
 }

@@ -469,6 +469,22 @@ ContactHandle Session::ContactForId(uint64_t id)
     return QV_DuplicateContactHandle(it->second);
 }
 
+ContactHandle Session::FindContact(uint64_t id) const
+{
+    auto it = m_contacts.find(id);
+    return it == m_contacts.end() ? nullptr : QV_DuplicateContactHandle(it->second);
+}
+
+int32_t Session::SendContactDetail(const ServiceData& record)
+{
+    Packet packet("CONTACT DETAIL");
+    if (record.mask & kServiceMaskState)
+        packet.SetHeaderInt("Online-Status", record.state);
+    if (record.mask & kServiceMaskNotify)
+        packet.SetHeader("notify", record.notify ? "1" : "0");
+    return SendWithNewMesgId(packet);
+}
+
 void Session::SendBye()
 {
     Packet packet("BYE");

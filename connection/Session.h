@@ -3,6 +3,7 @@
 // command table and keeps what the command handlers share. UI thread only.
 #pragma once
 
+#include "BridgeDirectory.h"
 #include "PacketConnection.h"
 #include "RequestRegistry.h"
 #include "UnattendedModeGuard.h"
@@ -62,8 +63,13 @@ public:
     void SendBye();
     void SendPing(int32_t interval);
     void RequestStoredMessages(const std::string& fromPrivate, const std::string& fromGroup);
+    // "CONTACT DETAIL" with the state (mask 0x8) and notify (0x400) of the record; returns its Mesg-Id.
+    int32_t SendContactDetail(const ServiceData& record);
 
+    // A new reference to the contact of that id, created when unknown.
     ContactHandle ContactForId(uint64_t id);
+    // A new reference to the contact of that id, null when the session does not know it.
+    ContactHandle FindContact(uint64_t id) const;
     void OnSessionEnded() override;
 
     RequestRegistry& Requests() { return m_requests; }
@@ -74,10 +80,25 @@ public:
     const std::string& ResumeKey() const { return m_resumeKey; }
     void SetWordSize(int32_t size) { m_wordSize = size; }
     bool SignUpMode() const { return m_signUpMode; }
+    void SetSignUpMode(bool signUp) { m_signUpMode = signUp; }
     uint64_t SubId() const { return m_subId; }
     bool WasOnline() const { return m_wasOnline; }
     void SetWasOnline(bool wasOnline) { m_wasOnline = wasOnline; }
     Salsa20Context& Cipher() { return m_cipher; }
+    const std::set<uint64_t>& BlockedIds() const { return m_blocked; }
+    std::set<uint64_t>& BlockedIds() { return m_blocked; }
+    PacketTime ServerTimeDelta() const { return m_serverTimeDelta; }
+
+    // History answers: which private conversation the last query asked for, and the query still
+    // receiving answers (null when none).
+    uint64_t HistorySourceId() const { return m_historySourceId; }
+    void SetHistorySourceId(uint64_t id) { m_historySourceId = id; }
+    const Request* CurrentHistoryRequest() const { return m_currentHistoryRequest; }
+    void SetCurrentHistoryRequest(const Request* request) { m_currentHistoryRequest = request; }
+
+    // The bridges known to the handlers; none until a directory is set.
+    BridgeDirectory* Bridges() const { return m_bridges; }
+    void SetBridges(BridgeDirectory* bridges) { m_bridges = bridges; }
 
     // Keep-alive deadlines.
     void OnServerPing();
@@ -115,6 +136,10 @@ private:
     bool m_wasOnline { false };
     UrlRequestQueue m_urlQueue { *this };
     std::map<uint64_t, ContactHandle> m_contacts;
+    std::set<uint64_t> m_blocked;
+    uint64_t m_historySourceId { 0 };
+    const Request* m_currentHistoryRequest { nullptr };
+    BridgeDirectory* m_bridges { nullptr };
     ServiceHandle m_ownService { nullptr };
     uint32_t m_packetsReceived { 0 };
     std::string m_resumeKey;

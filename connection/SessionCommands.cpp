@@ -1,5 +1,6 @@
 #include "SessionCommands.h"
 
+#include "InboundCommands.h"
 #include "Session.h"
 
 #include <common/TextConversion.h>
@@ -167,33 +168,6 @@ int OnSubProfile(Session& session, Packet& packet)
     return 1;
 }
 
-int OnResponse(Session& session, Packet& packet)
-{
-    int64_t id = static_cast<int64_t>(packet.GetHeaderUInt64("Mesg-Id"));
-    int64_t code = 0;
-    std::string text;
-    const std::string& body = packet.Body();
-    bool textAnswer = packet.GetHeaderInt("Type") == 1;
-    if (textAnswer)
-        text = body;
-    else if (body.size() == 4 || body.size() == 8) {
-        uint64_t value = 0;
-        for (unsigned char c : body)
-            value = (value << 8) | c;
-        code = static_cast<int64_t>(value);
-    }
-    session.Requests().OnResponse(id, code, text.c_str());
-    if (code != 0)
-        session.UrlQueue().OnFailure(id, static_cast<int32_t>(code));
-    return 1;
-}
-
-int OnUrl(Session& session, Packet& packet)
-{
-    session.UrlQueue().OnResponse(packet);
-    return 1;
-}
-
 }
 
 int32_t ClassifyBridgeReason(const std::string& text)
@@ -245,13 +219,12 @@ void InstallSessionCommands(Session& session)
     session.SetCommandHandler("LOGON FAILED", &OnLogonFailed);
     session.SetCommandHandler("GHOSTED", &OnGhosted);
     session.SetCommandHandler("SUB PROFILE", &OnSubProfile);
-    session.SetCommandHandler("RESPONSE", &OnResponse);
-    session.SetCommandHandler("URL", &OnUrl);
 }
 
 void Session::InstallHandlers()
 {
     InstallSessionCommands(*this);
+    InstallInboundCommands(*this);
 }
 
 void Session::SendLogon(const std::string& userName)

@@ -84,9 +84,10 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
                                            any packet to a signed-in user; answers {"delivered"}
   push_raw        user, data | data_b64    raw bytes to a signed-in user
   push_malformed  user, kind               one of the malformed packet kinds below
-  received        [user, command, since]   packets clients sent: {"packets": [{index, conn, user,
-                                           user_id, command, headers (lower-case names), body,
-                                           body_b64}]}; since = the first index wanted
+  received        [user, command, since]   packets clients sent: {"packets": [{index, seq, conn,
+                                           user, user_id, command, headers (lower-case names),
+                                           body, body_b64}]}; since = the first index wanted;
+                                           seq orders entries of both logs against each other
   sent            [user, command, since]   packets the server wrote, in the same form
   wait            [command, user, since, timeout (10), log ("received" | "sent")]
                                            the first matching packet at or after index since,

@@ -54,6 +54,7 @@ class DevServer:
         self.connections = {}    # connection id -> Connection
         self.received_log = []   # every packet the clients sent, in order
         self.sent_log = []       # every packet written to a client, in order
+        self._sequence = 0       # orders entries across both logs
         self.notes = []
         self._changed = threading.Condition(self.lock)
         self._listeners = []
@@ -127,7 +128,8 @@ class DevServer:
             print("devserver: " + text, flush=True)
 
     def _entry(self, conn, packet, index):
-        entry = {"index": index, "conn": conn.id, "command": packet.command,
+        self._sequence += 1
+        entry = {"index": index, "seq": self._sequence, "conn": conn.id, "command": packet.command,
                  "headers": packet.header_dict(), "body": packet.body,
                  "user": conn.session.user.name if conn.session else None,
                  "user_id": conn.session.user.id if conn.session else None}

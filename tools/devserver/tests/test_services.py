@@ -221,6 +221,23 @@ class WebTest(ServerTestCase, unittest.TestCase):
         demo.send("URL", [("Mesg-Id", mesg_id)], b"http://h/hello.txt")
         self.assertEqual(demo.expect("RESPONSE", mesg_id=mesg_id).code(), 5)
 
+    def test_avatars_served_as_stored(self):
+        demo = self.signed_in()
+        data = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "avatars")
+        cases = [("png", "id=1002", "alice.png", "image/png"), ("jpeg", "id=1003&size=96", "bob.jpg", "image/jpeg"),
+                 ("malformed", "id=1005", "broken.png", "image/png"), ("group", "id=5001&type=g", "room.png", "image/png")]
+        for name, query, file_name, kind in cases:
+            with self.subTest(case=name):
+                with open(os.path.join(data, file_name), "rb") as f:
+                    expected = f.read()
+                code, head, body = self.fetch(demo, "http://avatars.host/showavatar.php?" + query)
+                self.assertEqual((code, body), (200, expected))
+                self.assertIn("Content-Type: " + kind, head)
+        for name, query in [("unknown id", "id=999"), ("group id as contact", "id=5001"), ("no avatar", "id=1001"),
+                            ("not a number", "id=x")]:
+            with self.subTest(case=name):
+                self.assertEqual(self.fetch(demo, "http://avatars.host/showavatar.php?" + query)[0], 404)
+
     def test_account_creation_before_logon(self):
         client = self.connect()
         self.assertEqual(self.fetch(client, "http://h/ajax/createAccount.php?lang=en&app_id=68797"

@@ -1,0 +1,120 @@
+#include "InboundCommands.h"
+
+#include "AvatarStore.h"
+#include "Session.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Privilege bit of users who are told when the server slows them down.
+constexpr int32_t kThrottleNoticePrivilege = 0x800;
+
+// The leading decimal digits of at most count characters from start; 0 when there are none.
+int32_t DecimalField(const std::string& text, size_t start, size_t count)
+{
+    if (start >= text.size())
+        return 0;
+    return static_cast<int32_t>(std::strtoll(text.substr(start, count).c_str(), nullptr, 10));
+}
+
+int OnResponse(Session& session, Packet& packet)
+{
+    int64_t id = static_cast<int64_t>(packet.GetHeaderUInt64("Mesg-Id"));
+    if (packet.HasHeader("Timestamp")) {
+        // Ten digits of seconds, then six of microseconds; a shorter value is read as far as it goes.
+        std::string stamp = packet.GetHeader("Timestamp");
+        int32_t time[2] = { DecimalField(stamp, 0, 10), DecimalField(stamp, 10, 6) };
+        QV_EventRaise("messages.sent.timestamp", time);
+    }
+    int64_t code = 0;
+    std::string text;
+    const std::string& body = packet.Body();
+    if (packet.GetHeaderInt("Type") == 1)
+        text = body;
+    else if (body.size() == 4 || body.size() == 8) {
+        uint64_t value = 0;
+        for (unsigned char c : body)
+            value = (value << 8) | c;
+        code = static_cast<int64_t>(value);
+    }
+    session.Requests().OnResponse(id, code, text.c_str());
+    if (code != 0)
+        session.UrlQueue().OnFailure(id, static_cast<int32_t>(code));
+    return 1;
+}
+
+int OnUrl(Session& session, Packet& packet)
+{
+    session.UrlQueue().OnResponse(packet);
+    return 1;
+}
+
+std::string MapText(DataMapHandle map, const char* key)
+{
+    const char* value = nullptr;
+    int32_t length = 0;
+    if (!QV_GetDataMapEntry(map, key, &value, &length))
+        return {};
+    return std::string(value, static_cast<size_t>(length));
+}
+
+int OnIcon(Session& session, Packet& packet)
+{
+    DataMapHandle map = QV_CreateDataMap();
+    QV_ParseDataMap(map, packet.Body().data(), static_cast<int32_t>(packet.Body().size()));
+    std::string userName = MapText(map, "username");
+    std::string checksum = MapText(map, "checksum");
+    uint64_t bridgeId = static_cast<uint64_t>(static_cast<int64_t>(QV_GetDataMapInt(map, "bridgeid")));
+    BridgeDirectory* bridges = session.Bridges();
+    ServiceHandle service = bridges ? bridges->ServiceForBridgeId(bridgeId) : nullptr;
+    if (!service) {
+        QV_ReleaseDataMap(map);
+        return 0;
+    }
+    std::string picture = MapText(map, "icon");
+    QV_ReleaseDataMap(map);
+    ContactHandle contact = bridges->ContactByUsername(bridgeId, 0, userName);
+    AvatarStore::StoreForService(service, contact, userName, checksum, picture, false);
+    if (contact) {
+        QV_EventRaise("contact.changed", contact);
+        QV_ReleaseContact(contact);
+    }
+    return 1;
+}
+
+int OnThrottle(Session&, Packet& packet)
+{
+    int32_t duration = packet.GetHeaderInt("Duration");
+    if (!(QV_GetVariantLong("my_profile/privileges") & kThrottleNoticePrivilege) || duration <= 10)
+        return 1;
+    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd")), Utf8ToWide(QV_GetPhrase("throttled")).c_str(),
+        Utf8ToWide(QV_GetPhrase("error")).c_str(), MB_ICONERROR);
+    return 1;
+}
+
+int OnBridgeRegister(Session&, Packet& packet)
+{
+    // The body string keeps its zero byte after the last character.
+    BridgeRegisterReply reply { static_cast<int64_t>(packet.GetHeaderUInt64("trans-id")), packet.Body().c_str(),
+        static_cast<int32_t>(packet.Body().size()) };
+    QV_EventRaise("Connection/BridgeRegister/Reply", &reply);
+    return 1;
+}
+
+}
+
+void InstallInboundCommands(Session& session)
+{
+    session.SetCommandHandler("RESPONSE", &OnResponse);
+    session.SetCommandHandler("URL", &OnUrl);
+    session.SetCommandHandler("ICON", &OnIcon);
+    session.SetCommandHandler("THROTTLE", &OnThrottle);
+    session.SetCommandHandler("BRIDGE REGISTER", &OnBridgeRegister);
+}
