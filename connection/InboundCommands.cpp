@@ -24,6 +24,8 @@ int32_t DecimalField(const std::string& text, size_t start, size_t count)
     return static_cast<int32_t>(std::strtoll(text.substr(start, count).c_str(), nullptr, 10));
 }
 
+}
+
 int OnResponse(Session& session, Packet& packet)
 {
     int64_t id = static_cast<int64_t>(packet.GetHeaderUInt64("Mesg-Id"));
@@ -56,6 +58,8 @@ int OnUrl(Session& session, Packet& packet)
     return 1;
 }
 
+namespace {
+
 std::string MapText(DataMapHandle map, const char* key)
 {
     const char* value = nullptr;
@@ -63,6 +67,8 @@ std::string MapText(DataMapHandle map, const char* key)
     if (!QV_GetDataMapEntry(map, key, &value, &length))
         return {};
     return std::string(value, static_cast<size_t>(length));
+}
+
 }
 
 int OnIcon(Session& session, Packet& packet)
@@ -106,8 +112,6 @@ int OnBridgeRegister(Session&, Packet& packet)
         static_cast<int32_t>(packet.Body().size()) };
     QV_EventRaise("Connection/BridgeRegister/Reply", &reply);
     return 1;
-}
-
 }
 
 void InstallInboundCommands(Session& session)

@@ -19,4 +19,13 @@ struct BridgeRegisterReply {
     int32_t length;
 };
 
+class Packet;
+
 void InstallInboundCommands(Session& session);
+
+// The handlers, as the command table calls them.
+int OnResponse(Session& session, Packet& packet);
+int OnUrl(Session& session, Packet& packet);
+int OnIcon(Session& session, Packet& packet);
+int OnThrottle(Session& session, Packet& packet);
+int OnBridgeRegister(Session& session, Packet& packet);
