@@ -1,5 +1,6 @@
 #include "ConnectionPlugin.h"
 
+#include "MessageSender.h"
 #include "NativeServiceFunctions.h"
 #include "ServerList.h"
 #include "Session.h"
@@ -35,17 +36,19 @@ ConnectionPlugin::~ConnectionPlugin()
     g_plugin = nullptr;
 }
 
-// The message sender, the service-type registry and the bridge manager join here, around the
-// session, as they are built.
+// The service-type registry and the bridge manager join here, around the session, as they are
+// built.
 void ConnectionPlugin::Start()
 {
     NativeServiceFunctions::Instance();
     Session::Instance();
+    MessageSender::Instance();
     started = 1;
 }
 
 void ConnectionPlugin::Stop()
 {
+    MessageSender::Destroy();
     NativeServiceFunctions::Destroy();
     Session::Destroy();
     started = 0;

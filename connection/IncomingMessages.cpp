@@ -14,6 +14,15 @@ MessageData RecordOf(MessageHandle message)
     return record;
 }
 
+void MarkFailed(MessageHandle message)
+{
+    MessageData failed {};
+    failed.size = sizeof(MessageData);
+    failed.mask = kMessageMaskFailed;
+    failed.failed = 1;
+    QV_SetMessageData(message, &failed);
+}
+
 } // namespace
 
 void IncomingMessages::Add(MessageHandle message)
@@ -47,6 +56,7 @@ bool IncomingMessages::Continue(ContactHandle sender, int64_t correlationId, con
             m_messages.erase(it);
         QV_ContinueMessage(message, bytes, length, last ? 1 : 0);
         if (last) {
+            Remember(sender, correlationId);
             QV_EventRaise("messages.new.complete", message);
             QV_ReleaseMessage(message);
         }
@@ -63,15 +73,38 @@ bool IncomingMessages::Abort(ContactHandle sender, HandleBlock* target)
         if (record.sender != sender || (target && record.target != target))
             continue;
         m_messages.erase(it);
-        MessageData failed {};
-        failed.size = sizeof(MessageData);
-        failed.mask = kMessageMaskFailed;
-        failed.failed = 1;
-        QV_SetMessageData(message, &failed);
+        MarkFailed(message);
         QV_ReleaseMessage(message);
         return true;
     }
     return false;
+}
+
+void IncomingMessages::Remember(ContactHandle sender, int64_t id)
+{
+    if (m_remembered.size() == kRememberedIds)
+        m_remembered.pop_front();
+    m_remembered.emplace_back(sender, id);
+}
+
+bool IncomingMessages::Remembers(ContactHandle sender, int64_t id) const
+{
+    for (const auto& [rememberedSender, rememberedId] : m_remembered) {
+        if (rememberedId == id && rememberedSender == sender)
+            return true;
+    }
+    return false;
+}
+
+void IncomingMessages::FailAll()
+{
+    // Taken out first: a subscriber told of the failure may reach the set again.
+    std::set<MessageHandle> messages;
+    messages.swap(m_messages);
+    for (MessageHandle message : messages) {
+        MarkFailed(message);
+        QV_ReleaseMessage(message);
+    }
 }
 
 void IncomingMessages::Clear()

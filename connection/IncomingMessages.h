@@ -5,7 +5,9 @@
 #include <api/Types.h>
 
 #include <cstdint>
+#include <deque>
 #include <set>
+#include <utility>
 
 class IncomingMessages {
 public:
@@ -25,9 +27,19 @@ public:
     bool Abort(ContactHandle sender, HandleBlock* target);
     // True when an unfinished message of the sender carries the id: a repeated first piece.
     bool Contains(ContactHandle sender, int64_t id) const;
+    // Messages already taken whole: a first piece the server sends again (after a reconnect)
+    // must not become a second message. Kept across sessions, a bounded number. A message that
+    // failed unfinished is not kept, so that it can still arrive whole.
+    void Remember(ContactHandle sender, int64_t id);
+    bool Remembers(ContactHandle sender, int64_t id) const;
+    // The session ended: every unfinished message is marked failed and dropped.
+    void FailAll();
     void Clear();
     size_t Count() const { return m_messages.size(); }
 
 private:
+    static constexpr size_t kRememberedIds = 1024;
+
     std::set<MessageHandle> m_messages;
+    std::deque<std::pair<ContactHandle, int64_t>> m_remembered;
 };

@@ -29,10 +29,14 @@ public:
 
     int64_t MesgId() const { return m_mesgId; }
     Packet& RequestPacket() { return m_packet; }
+    // Whether the packet ever went into an open connection: only then may the server have it.
+    bool Written() const { return m_written; }
+    void MarkWritten() { m_written = true; }
 
 private:
     int64_t m_mesgId { 0 };
     Packet m_packet;
+    bool m_written { false };
 };
 
 typedef intptr_t (*RequestCallback)(void* userData, RequestResult* result);

@@ -2,6 +2,8 @@
 
 #include "PacketConnection.h"
 
+#include <vector>
+
 RequestRegistry::RequestRegistry(PacketConnection& connection, std::function<int32_t()> connectionState)
     : m_connection(connection)
     , m_connectionState(std::move(connectionState))
@@ -15,7 +17,8 @@ void RequestRegistry::Send(std::shared_ptr<Request> request)
         return;
     }
     Add(request);
-    m_connection.Send(request->RequestPacket());
+    if (m_connection.Send(request->RequestPacket()))
+        request->MarkWritten();
 }
 
 void RequestRegistry::Add(std::shared_ptr<Request> request)
@@ -36,8 +39,16 @@ void RequestRegistry::OnResponse(int64_t mesgId, int64_t code, const char* text)
 
 void RequestRegistry::ResendAll()
 {
+    // A snapshot: a send that fails closes the connection, which may end the session and
+    // empty the map under the loop. What is not sent waits for the next resume.
+    std::vector<std::shared_ptr<Request>> pending;
     for (auto& [id, request] : m_pending)
-        m_connection.Send(request->RequestPacket());
+        pending.push_back(request);
+    for (auto& request : pending) {
+        if (!m_connection.Send(request->RequestPacket()))
+            return;
+        request->MarkWritten();
+    }
 }
 
 void RequestRegistry::FailAll()

@@ -343,6 +343,15 @@ void Session::OnServerPing()
     WakeupTimer::Start(static_cast<uint32_t>(m_pingInterval) * 1000);
 }
 
+void Session::OnMessageReceived()
+{
+    m_connectTime = Now();
+    // A burst of messages does not push the ping back: it goes 5 s after the first.
+    if (!m_earlyPing)
+        WakeupTimer::Start(5000);
+    m_earlyPing = true;
+}
+
 void Session::OnClosed()
 {
     int32_t previous = CurrentState();
@@ -414,6 +423,7 @@ void Session::OnSessionEnded()
             more = id != 0;
         }
     }
+    m_incoming.FailAll();
     m_requests.FailAll();
     m_resumeKey.clear();
     m_packetsReceived = 0;

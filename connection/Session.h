@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BridgeDirectory.h"
+#include "IncomingMessages.h"
 #include "PacketConnection.h"
 #include "RequestRegistry.h"
 #include "UnattendedModeGuard.h"
@@ -100,8 +101,13 @@ public:
     BridgeDirectory* Bridges() const { return m_bridges; }
     void SetBridges(BridgeDirectory* bridges) { m_bridges = bridges; }
 
-    // Keep-alive deadlines.
+    // Keep-alive deadlines: the server answered a ping; a message came in (the server is told
+    // soon that it arrived, and power saving measures the next interval from it).
     void OnServerPing();
+    void OnMessageReceived();
+
+    // The messages whose pieces are still arriving.
+    IncomingMessages& Incoming() { return m_incoming; }
 
 private:
     Session();
@@ -134,10 +140,11 @@ private:
     RequestRegistry m_requests { *this, &Session::CurrentState };
     PacketTime m_serverTimeDelta;
     bool m_wasOnline { false };
+    IncomingMessages m_incoming;
+    uint64_t m_historySourceId { 0 };
     UrlRequestQueue m_urlQueue { *this };
     std::map<uint64_t, ContactHandle> m_contacts;
     std::set<uint64_t> m_blocked;
-    uint64_t m_historySourceId { 0 };
     const Request* m_currentHistoryRequest { nullptr };
     BridgeDirectory* m_bridges { nullptr };
     ServiceHandle m_ownService { nullptr };

@@ -1,6 +1,7 @@
 #include "SessionCommands.h"
 
 #include "InboundCommands.h"
+#include "MessageCommands.h"
 #include "Session.h"
 
 #include <common/TextConversion.h>
@@ -225,6 +226,7 @@ void Session::InstallHandlers()
 {
     InstallSessionCommands(*this);
     InstallInboundCommands(*this);
+    InstallMessageCommands(*this);
 }
 
 void Session::SendLogon(const std::string& userName)

@@ -30,6 +30,7 @@ class Session:
         self.incoming = {}   # first piece's Mesg-Id -> message being received
         self.answered = {}   # Mesg-Id of a message piece -> code given, for re-sent pieces
         self.splits = {}     # first piece's Mesg-Id -> body of a split packet being received
+        self.unacked = []    # (number of its last packet, message) not yet counted by the client
         self.registrations = {}  # registration id -> network type
         self.history_done = set()
 
@@ -117,6 +118,10 @@ class Connection:
                 return
             if kind == "packet":
                 command = item.command
+                if self.state == "online" and faults.random_drop():
+                    self.server.note("random drop of connection %d instead of sending %s" % (self.id, command))
+                    self.abort()
+                    return
                 if faults.fire("drop_on_send", command):
                     self.server.note("dropping connection %d instead of sending %s" % (self.id, command))
                     self.abort()

@@ -87,6 +87,10 @@ def handle(server, request):
         with server.lock:
             account = server.account(user)
             return {"delivered": server.push_profile(account.id, DataMap.from_json(request["map"]))}
+    if cmd == "message_digests":
+        return {"digests": server.message_digests(request["from"], request.get("to"))}
+    if cmd == "piece_summary":
+        return {"summary": server.piece_summary(user, int(request.get("since", 0)))}
     if cmd == "online":
         return {"online": server.online(user)}
     if cmd == "save":

@@ -62,6 +62,8 @@ Faults (the control command "faults" takes the same names with "_" for "-"):
                          crlf, cr-in-value, repeated-header, corrupt-zlib, zlib-no-os,
                          unknown-command, lower-case-command, oversized
   --no-tile              accept tile requests and never send the tile
+  --drop-chance P        cut a signed-in connection at any packet sent or received with chance P,
+                         at most --drop-limit N times, dice seeded by --drop-seed N (repeatable runs)
   --url-fail CODE        answer every "URL" request with this nonzero "RESPONSE" code
   --proxy-status CODE    answer a proxy "CONNECT" with this status (default 200; the server stands
                          in for the proxy, so set "Connection/Proxy/Host" to its own port)
@@ -102,6 +104,10 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   presence        user, presence           an account's presence, told to its watchers
   profile         user, map                a "SUB PROFILE" update to the user
   online          user                     {"online": true | false}
+  message_digests from, [to]               the messages the server took from a user (to that user):
+                                           {"digests": "<md5 hex of body>=<count>;..."}
+  piece_summary   user, [since]            the user's "MESG" pieces: {"summary": "<length>[,first]
+                                           [,total=N][,last];..."}, first = no "Correlation-Id"
   save            [path]                   write the data file
 
 In-process, the same operations are methods of server.DevServer:
@@ -165,6 +171,9 @@ def parse_args(argv):
     p.add_argument("--no-tile", action="store_true")
     p.add_argument("--url-fail", type=int, default=0)
     p.add_argument("--proxy-status", type=int, default=200)
+    p.add_argument("--drop-chance", type=float, default=0.0)
+    p.add_argument("--drop-seed", type=int, default=0)
+    p.add_argument("--drop-limit", type=int, default=0)
     p.add_argument("--update-fault", choices=[f for f in UPDATE_FAULTS if f], default="")
     return p.parse_args(argv)
 
@@ -183,7 +192,8 @@ def faults_from(args):
                 no_ping_answer=args.no_ping_answer, silent=args.silent, no_read=args.no_read,
                 hold_stored=args.hold_stored, hold_history=args.hold_history, piece_code=args.piece_code,
                 no_piece_response=args.no_piece_response, malformed=args.malformed, no_tile=args.no_tile,
-                url_fail=args.url_fail, proxy_status=args.proxy_status)
+                url_fail=args.url_fail, proxy_status=args.proxy_status, drop_chance=args.drop_chance,
+                drop_seed=args.drop_seed, drop_limit=args.drop_limit)
 
 
 def main(argv=None):

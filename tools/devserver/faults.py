@@ -1,5 +1,6 @@
 """Faults the server injects on demand: set from the command line or the control interface."""
 
+import random
 import threading
 
 # Malformed or awkward packets the server can send after sign-in, with whether the peer counts the
@@ -73,6 +74,9 @@ class Faults:
         "no_tile": bool,          # accept tiles and never send them
         "url_fail": int,          # answer "URL" requests with this nonzero code
         "proxy_status": int,      # status line answering a proxy "CONNECT"
+        "drop_chance": float,     # chance that a signed-in connection is cut at any one packet
+        "drop_seed": int,         # seed of those cuts, so that a run can be repeated
+        "drop_limit": int,        # how many such cuts may still happen
     }
 
     def __init__(self):
@@ -103,6 +107,11 @@ class Faults:
         self.no_tile = False
         self.url_fail = 0
         self.proxy_status = 200
+        self.drop_chance = 0.0
+        self.drop_seed = 0
+        self.drop_limit = 0
+        self.random_drops = 0
+        self._random = random.Random(0)
 
     def update(self, **values):
         with self.lock:
@@ -123,12 +132,16 @@ class Faults:
                 else:
                     value = self.FIELDS[name](value)
                 setattr(self, name, value)
+                if name == "drop_seed":
+                    self._random = random.Random(value)
 
     def reset(self):
         fresh = Faults()
         with self.lock:
             for name in self.FIELDS:
                 setattr(self, name, getattr(fresh, name))
+            self._random = fresh._random
+            self.random_drops = 0
 
     def snapshot(self):
         with self.lock:
@@ -136,7 +149,19 @@ class Faults:
             for name in self.FIELDS:
                 value = getattr(self, name)
                 out[name] = [repr(t) for t in value] if name in TRIGGER_LISTS else value
+            out["random_drops"] = self.random_drops
             return out
+
+    def random_drop(self):
+        """True when the dice say: cut the connection at this packet."""
+        with self.lock:
+            if self.drop_limit <= 0 or self.drop_chance <= 0:
+                return False
+            if self._random.random() >= self.drop_chance:
+                return False
+            self.drop_limit -= 1
+            self.random_drops += 1
+            return True
 
     def fire(self, list_name, command):
         with self.lock:

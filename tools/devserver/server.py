@@ -157,6 +157,10 @@ class DevServer:
 
     def dispatch(self, conn, packet):
         self.log_received(conn, packet)
+        if conn.state == "online" and self.faults.random_drop():
+            self.note("random drop of connection %d at received %s" % (conn.id, packet.command))
+            conn.abort()
+            return
         if self.faults.fire("drop_on_recv", packet.command):
             self.note("dropping connection %d at received %s" % (conn.id, packet.command))
             conn.abort()
@@ -208,6 +212,7 @@ class DevServer:
         user = session.user
         if self.sessions.get(user.id) is session:
             del self.sessions[user.id]
+        self.requeue_unacked(session)
         if session.conn is not None:
             session.conn.close_after_sending()
             session.conn = None
@@ -337,6 +342,7 @@ class DevServer:
                 old.conn.session = None
             old.conn = None
             del self.sessions[user.id]
+            self.requeue_unacked(old)
         self.sessions[user.id] = session
         session.conn = conn
         session.signed_in = True
@@ -373,6 +379,7 @@ class DevServer:
             old.session = None
             old.abort()
         received = packet.get_int("PS")
+        self.acknowledge(session, received)
         conn.session = session
         session.conn = conn
         session.dropped_at = None
@@ -396,8 +403,7 @@ class DevServer:
         waiting = sorted((m for m in self.store.stored if m.to == user.id), key=lambda m: m.time)
         self.store.stored = [m for m in self.store.stored if m.to != user.id]
         for message in waiting:
-            for piece in self.message_packets(message, user.id):
-                conn.send(piece)
+            self.send_message(session, message, user.id)
 
     def sign_in_profile(self, session):
         user = session.user
@@ -524,11 +530,15 @@ class DevServer:
     # Keep-alive and sign-off -------------------------------------------------------------------
 
     def on_ping(self, conn, packet):
+        if conn.session is not None and packet.has("PS"):
+            self.acknowledge(conn.session, packet.get_int("PS"))
         if not self.faults.no_ping_answer:
             conn.send(Packet("P"))
 
     def on_bye(self, conn, packet):
         session = conn.session
+        if session is not None and packet.has("PS"):
+            self.acknowledge(session, packet.get_int("PS"))
         if session is not None and session.signed_in:
             self.end_session(session)
         conn.close_after_sending()
@@ -554,7 +564,9 @@ class DevServer:
 
     def message_packets(self, message, recipient_id, hist=False, piece_size=PIECE_SIZE, command="MESG"):
         sender = self.store.accounts.get(message.sender)
-        first_id = message.id if hist else self.store.new_message_id()
+        # The message keeps its id on every delivery: a copy sent again after a lost connection
+        # is recognised by the client.
+        first_id = message.id
         body = message.body
         pieces = [body[i:i + piece_size] for i in range(0, len(body), piece_size)] or [b""]
         packets = []
@@ -592,9 +604,9 @@ class DevServer:
         recipient = self.store.accounts.get(recipient_id)
         if recipient is None:
             return False
-        if self.session_of(recipient_id) is not None and not self.faults.silent:
-            for packet in self.message_packets(message, recipient_id, piece_size=piece_size):
-                self.send_to(recipient_id, packet)
+        session = self.session_of(recipient_id)
+        if session is not None and not self.faults.silent:
+            self.send_message(session, message, recipient_id, piece_size)
             return True
         if recipient.bot:
             return False
@@ -602,6 +614,30 @@ class DevServer:
         stored.to = recipient_id
         self.store.stored.append(stored)
         return False
+
+    def send_message(self, session, message, recipient_id, piece_size=PIECE_SIZE):
+        """Sends a message on the session's connection and keeps it until the client's packet
+        count says it arrived; a session that ends first gives it back to the stored messages."""
+        for packet in self.message_packets(message, recipient_id, piece_size=piece_size):
+            session.conn.send(packet)
+        copy = Message(message.to_json())
+        copy.to = recipient_id
+        session.unacked.append((session.sent, copy))
+
+    def acknowledge(self, session, received):
+        """The client has the first `received` packets of the session."""
+        session.unacked = [(n, m) for n, m in session.unacked if n > received]
+
+    def requeue_unacked(self, session):
+        waiting = {(m.to, m.id) for m in self.store.stored}
+        for _, message in session.unacked:
+            if (message.to, message.id) not in waiting:
+                self.store.stored.append(message)
+                waiting.add((message.to, message.id))
+        if session.unacked:
+            self.note("%s: %d unacknowledged messages kept for the next sign-in"
+                      % (session.user.name, len(session.unacked)))
+        session.unacked = []
 
     def route(self, message, piece_size=PIECE_SIZE):
         """Delivers a complete message to its private peer or to the group, and keeps it in the
@@ -704,8 +740,7 @@ class DevServer:
         waiting = sorted((m for m in self.store.stored if m.to == user.id), key=lambda m: m.time)
         self.store.stored = [m for m in self.store.stored if m.to != user.id]
         for message in waiting:
-            for piece in self.message_packets(message, user.id):
-                conn.send(piece)
+            self.send_message(conn.session, message, user.id)
         if not self.faults.hold_stored:
             conn.send(response(mesg_id, 8))
 
@@ -1095,6 +1130,35 @@ class DevServer:
 
     def set_faults(self, **values):
         self.faults.update(**values)
+
+    def message_digests(self, sender, to=None):
+        """Counts of the messages the server took from a user, by the MD5 of their bodies, as
+        "hex=count;..." (a form any test can read without a JSON parser)."""
+        with self.lock:
+            source = self.account(sender)
+            target = self.account(to) if to is not None else None
+            counts = {}
+            for message in self.store.history:
+                if message.sender != source.id or (target is not None and message.to != target.id):
+                    continue
+                digest = md5(message.body).hex()
+                counts[digest] = counts.get(digest, 0) + 1
+            return ";".join("%s=%d" % item for item in sorted(counts.items()))
+
+    def piece_summary(self, user, since=0):
+        """The "MESG" pieces a user sent, one "length[,first][,total=N][,last]" each."""
+        out = []
+        for entry in self.received(user=user, command="MESG", since=since):
+            headers = entry["headers"]
+            words = [str(len(entry["body"]))]
+            if "correlation-id" not in headers:
+                words.append("first")
+            if "total-length" in headers:
+                words.append("total=" + headers["total-length"])
+            if "last" in headers:
+                words.append("last")
+            out.append(",".join(words))
+        return ";".join(out)
 
     def online(self, user):
         with self.lock:

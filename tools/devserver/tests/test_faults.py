@@ -61,6 +61,29 @@ class FaultTest(ServerTestCase, unittest.TestCase):
         client.send("P", [("PS", 2)])
         self.assertTrue(client.closed_by_server())
 
+    def test_random_drops_are_seeded_and_limited(self):
+        from faults import Faults
+
+        def cuts(seed):
+            faults = Faults()
+            faults.update(drop_chance=0.3, drop_seed=seed, drop_limit=5)
+            return [faults.random_drop() for _ in range(40)]
+
+        self.assertEqual(cuts(7), cuts(7))
+        self.assertNotEqual(cuts(7), cuts(8))
+        self.assertEqual(sum(cuts(7)), 5)
+        # Any packet of a signed-in connection may be the one.
+        client = self.connect()
+        client.sign_in("demo", "demo")
+        client.expect("P")
+        self.server.set_faults(drop_chance=1.0, drop_limit=1)
+        client.send("P", [("PS", 1)])
+        self.assertTrue(client.closed_by_server())
+        self.assertEqual(self.server.faults.snapshot()["random_drops"], 1)
+        again = self.signed_in()
+        again.send("P", [("PS", 1)])
+        again.expect("P")
+
     def test_delay(self):
         self.server.set_faults(delay_commands={"P": 0.5})
         client = self.signed_in()

@@ -1,3 +1,4 @@
+import hashlib
 import time
 import unittest
 
@@ -63,6 +64,15 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         self.assertRegex(first.get("Timestamp"), r"^\d+\.\d{6}$")
         self.assertEqual(len({p.get("Mesg-Id") for p in pieces}), 3)
 
+    def test_digests_and_piece_summary_describe_what_a_user_sent(self):
+        demo = self.signed_in()
+        body = bytes(i % 200 + 32 for i in range(1200))
+        codes(demo, send_pieces(demo, 1003, body))
+        codes(demo, send_pieces(demo, 1003, b"short"))
+        self.assertEqual(self.server.piece_summary("demo"), "512,first,total=1200;512;176,last;5,first,last")
+        digests = dict(item.split("=") for item in self.server.message_digests("demo", to="bob").split(";"))
+        self.assertEqual(digests, {hashlib.md5(body).hexdigest(): "1", hashlib.md5(b"short").hexdigest(): "1"})
+
     def test_echo_bot_answers(self):
         demo = self.signed_in()
         ids = send_pieces(demo, 1004, b"ping")
@@ -126,6 +136,36 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         first, body, _ = collect(bob, 1)
         self.assertEqual(body, b"while you were away")
         self.assertEqual(bob.expect("RESPONSE", mesg_id=request).code(), 8)
+        # Counted as received: the message is gone from the server for good.
+        bob.send("P", [("PS", 100)])
+        bob.expect("P")
+        again = self.connect()
+        self.assertIsNone(again.sign_in("bob", "bob").get("Last-Online"))
+
+    def test_a_message_not_counted_before_the_session_ends_comes_back_with_its_id(self):
+        bob = self.signed_in("bob")
+        mesg_id = self.server.inject_message("demo", to="bob", text="did you get this?")
+        first, _, _ = collect(bob, 1)
+        self.assertEqual(first.get("Mesg-Id"), str(mesg_id))
+        bob.close()
+        # A fresh sign-in (no resume) ends the old session: what the client never counted is kept.
+        again = self.connect()
+        profile = again.sign_in("bob", "bob")
+        self.assertIsNotNone(profile.get("Last-Online"))
+        request = again.new_id()
+        again.send("MESG STORED", [("Count", 0), ("Include-self", "0"),
+                                   ("From-Private", profile.get("Last-Online")), ("Mesg-Id", request)])
+        first, body, _ = collect(again, 1)
+        self.assertEqual((first.get("Mesg-Id"), body), (str(mesg_id), b"did you get this?"))
+
+    def test_a_message_counted_by_a_ping_is_not_kept(self):
+        bob = self.signed_in("bob")
+        self.server.inject_message("demo", to="bob", text="seen")
+        collect(bob, 1)
+        sent = self.server.sessions[1003].sent
+        bob.send("P", [("PS", sent)])
+        bob.expect("P")
+        bob.close()
         again = self.connect()
         self.assertIsNone(again.sign_in("bob", "bob").get("Last-Online"))
 

@@ -1,0 +1,164 @@
+#include "MessageCommands.h"
+
+#include "BridgeDirectory.h"
+#include "ServerTime.h"
+#include "Session.h"
+
+#include <api/Api.h>
+
+namespace {
+
+enum Origin : int32_t {
+    Live = 1,
+    SignIn = 2,
+    History = 3,
+};
+
+struct MessageHeaders {
+    int64_t id { 0 };
+    uint64_t sourceId { 0 };
+    ContactHandle sender { nullptr };
+    bool history { false };
+};
+
+// A new reference to the sender; null for a bridge nobody knows, whose message is dropped.
+ContactHandle SenderOf(Session& session, const Packet& packet, uint64_t sourceId)
+{
+    const uint64_t bridgeId = packet.GetHeaderUInt64("Bridge-Id");
+    if (bridgeId == 0)
+        return session.ContactForId(sourceId);
+    BridgeDirectory* bridges = session.Bridges();
+    return bridges ? bridges->ContactByUsername(bridgeId, sourceId, packet.GetHeader("Source-Username")) : nullptr;
+}
+
+// The group or contact a first piece is addressed to; a new reference, or null.
+HandleBlock* TargetOf(Session& session, const Packet& packet, const MessageHeaders& headers)
+{
+    if (packet.HasHeader("Target-Id")) {
+        // The group chats of bridges are not known to this build: no target, and the message
+        // is dropped.
+        if (packet.GetHeaderUInt64("Bridge-Id") != 0)
+            return nullptr;
+        return QV_GetGroup(static_cast<int64_t>(packet.GetHeaderUInt64("Target-Id")), 1);
+    }
+    // The user's own message in a private history belongs to the conversation asked for.
+    if (headers.history && headers.sourceId == session.SubId())
+        return session.ContactForId(session.HistorySourceId());
+    return session.ContactForId(session.SubId());
+}
+
+void ApplyNickname(ContactHandle sender, const Packet& packet)
+{
+    if (!packet.HasHeader("name"))
+        return;
+    std::string nickname = packet.GetHeader("name");
+    ContactData record {};
+    record.size = sizeof record;
+    record.mask = kContactMaskNickname;
+    record.nickname = nickname.c_str();
+    QV_SetContactData(sender, &record, 0);
+}
+
+void StartMessage(Session& session, Packet& packet, const MessageHeaders& headers)
+{
+    const bool isGroup = packet.HasHeader("Target-Id");
+    HandleBlock* target = TargetOf(session, packet, headers);
+    if (!target)
+        return;
+    ApplyNickname(headers.sender, packet);
+
+    int32_t origin = Live;
+    if (Session::CurrentState() == Session::SyncStored)
+        origin = SignIn;
+    else if (headers.history)
+        origin = History;
+    PacketTime stamp {};
+    PacketTime corrected {};
+    if (auto parsed = ServerTime::ParseMessageStamp(packet.GetHeader("Timestamp"))) {
+        stamp = *parsed;
+        corrected = ServerTime::Corrected(stamp, session.ServerTimeDelta());
+    }
+    const bool last = packet.HasHeader("Last");
+    const std::string contentType = packet.GetHeader("Content-Type");
+    const std::string advertUrl = packet.GetHeader("Advert-URL");
+    const std::string caption = packet.GetHeader("Caption");
+
+    MessageData record {};
+    record.size = sizeof record;
+    record.mask = ~kMessageMaskTotalLength2;
+    record.id = headers.id;
+    record.sender = headers.sender;
+    record.target = target;
+    record.isGroup = isGroup ? 1 : 0;
+    record.complete = last ? 1 : 0;
+    record.contentType = contentType.c_str();
+    record.advertUrl = advertUrl.c_str();
+    record.caption = caption.c_str();
+    record.body = packet.Body().data();
+    record.bodyLength = static_cast<int32_t>(packet.Body().size());
+    record.origin = origin;
+    record.timeSeconds = stamp.seconds;
+    record.timeMicroseconds = stamp.microseconds;
+    record.correctedSeconds = corrected.seconds;
+    record.correctedMicroseconds = corrected.microseconds;
+    record.totalLength = packet.GetHeaderInt("Total-Length");
+    MessageHandle message = QV_CreateMessage(&record);
+    if (last)
+        session.Incoming().Remember(headers.sender, headers.id);
+
+    // A subscriber (an open chat window) may mark it read.
+    QV_EventRaise("messages.new", message);
+    MessageData now {};
+    now.size = sizeof now;
+    QV_GetMessageData(message, &now);
+    if (!now.read && now.origin != History)
+        QV_UnreadMessageAdd(message);
+    if (last)
+        QV_EventRaise("messages.new.complete", message);
+    else
+        session.Incoming().Add(QV_DuplicateMessageHandle(message));
+    QV_ReleaseMessage(message);
+    if (isGroup)
+        QV_ReleaseGroup(static_cast<GroupHandle>(target));
+    else
+        QV_ReleaseContact(static_cast<ContactHandle>(target));
+}
+
+// A first piece the set already holds, or a live message already taken: the server sent it
+// again (a resent piece after a reconnect) and it must not become a second message.
+bool AlreadyTaken(Session& session, const MessageHeaders& headers)
+{
+    if (headers.id == 0)
+        return false;
+    if (session.Incoming().Contains(headers.sender, headers.id))
+        return true;
+    return !headers.history && session.Incoming().Remembers(headers.sender, headers.id);
+}
+
+}
+
+int OnMesg(Session& session, Packet& packet)
+{
+    session.OnMessageReceived();
+    const int64_t correlationId = static_cast<int64_t>(packet.GetHeaderUInt64("Correlation-Id"));
+    MessageHeaders headers;
+    headers.id = static_cast<int64_t>(packet.GetHeaderUInt64("Mesg-Id"));
+    headers.history = packet.HasHeader("Hist");
+    headers.sourceId = packet.GetHeaderUInt64("Source-Id");
+    headers.sender = SenderOf(session, packet, headers.sourceId);
+    if (headers.sender) {
+        if (correlationId != 0)
+            session.Incoming().Continue(headers.sender, correlationId, packet.Body().data(),
+                                        static_cast<int32_t>(packet.Body().size()), packet.HasHeader("Last"));
+        else if (!AlreadyTaken(session, headers))
+            StartMessage(session, packet, headers);
+        QV_ReleaseContact(headers.sender);
+    }
+    return 1;
+}
+
+void InstallMessageCommands(Session& session)
+{
+    // The bridge manager maps "BRIDGE MESG" to the same handler.
+    session.SetCommandHandler("MESG", &OnMesg);
+}

@@ -1,0 +1,112 @@
+#include "MessagePieceRequest.h"
+
+#include "MessageSender.h"
+
+#include <api/Api.h>
+
+#include <cstring>
+
+namespace {
+
+MessageData RecordOf(MessageHandle message)
+{
+    MessageData record {};
+    record.size = sizeof record;
+    QV_GetMessageData(message, &record);
+    return record;
+}
+
+}
+
+MessagePieceRequest::MessagePieceRequest(const Packet& packet, MessageHandle message)
+    : Request(packet)
+    , m_message(QV_DuplicateMessageHandle(message))
+    , m_firstPiece(!packet.HasHeader("Correlation-Id"))
+    , m_length(static_cast<uint32_t>(packet.Body().size()))
+{
+    m_attemptId = m_firstPiece ? MesgId() : static_cast<int64_t>(packet.GetHeaderUInt64("Correlation-Id"));
+}
+
+MessagePieceRequest::~MessagePieceRequest()
+{
+    QV_ReleaseMessage(m_message);
+}
+
+bool MessagePieceRequest::OnResult(int64_t code, const char*)
+{
+    const MessageData record = RecordOf(m_message);
+    // A piece of an attempt the message has given up: nothing of it counts any more.
+    if (static_cast<int32_t>(record.id) != static_cast<int32_t>(m_attemptId))
+        return true;
+    if (code == kConfirmed) {
+        Confirm();
+        return true;
+    }
+    if (record.failed)
+        return true;
+    // Lost with the session. Only a first piece that never went out can start the message
+    // again: once a piece may have reached the server, a second attempt under a new id could
+    // reach the recipient twice, so the message is shown as failed instead.
+    if (code == kRequestNotConnected && m_firstPiece && !Written()) {
+        if (MessageSender* sender = MessageSender::Existing())
+            sender->Restart(m_message);
+        return true;
+    }
+    Fail(code);
+    if (code == kRequestNotConnected) {
+        if (MessageSender* sender = MessageSender::Existing())
+            sender->Drop(m_message);
+    }
+    return true;
+}
+
+void MessagePieceRequest::Confirm()
+{
+    MessageData record = RecordOf(m_message);
+    const int32_t confirmed = record.totalLength2 + static_cast<int32_t>(m_length);
+    MessageData update {};
+    update.size = sizeof update;
+    update.mask = kMessageMaskTotalLength2;
+    update.totalLength2 = confirmed;
+    QV_SetMessageData(m_message, &update);
+    if (confirmed == record.bodyLength && record.complete) {
+        if (MessageSender* sender = MessageSender::Existing())
+            sender->Drop(m_message);
+    }
+}
+
+void MessagePieceRequest::Fail(int64_t code)
+{
+    MessageData update {};
+    update.size = sizeof update;
+    update.mask = kMessageMaskFailed;
+    update.failed = 1;
+    QV_SetMessageData(m_message, &update);
+    const MessageData record = RecordOf(m_message);
+    if (code == kNotAllowed && !record.isGroup)
+        PostNotAllowedEvent(static_cast<ContactHandle>(record.target));
+}
+
+// The conversation shows why the message did not go.
+void MessagePieceRequest::PostNotAllowedEvent(ContactHandle contact)
+{
+    const char* text = QV_GetPhrase("not allowed to send private messages to this person");
+    MessageData record {};
+    record.size = sizeof record;
+    record.mask = 0x8F3;
+    record.id = static_cast<int64_t>(static_cast<uint32_t>(QV_GetLUID()));
+    record.sender = contact;
+    record.complete = 1;
+    record.contentType = "morvanta/x-event";
+    record.body = text;
+    record.bodyLength = static_cast<int32_t>(std::strlen(text));
+    record.totalLength2 = record.bodyLength;
+    record.origin = 1;
+    MessageHandle event = QV_CreateMessage(&record);
+    QV_EventRaise("messages.new", event);
+    const MessageData now = RecordOf(event);
+    if (!now.read)
+        QV_UnreadMessageAdd(event);
+    QV_EventRaise("messages.new.complete", event);
+    QV_ReleaseMessage(event);
+}

@@ -1,0 +1,31 @@
+// One piece of an outgoing message waiting for the server's "RESPONSE": code 4 confirms its bytes,
+// any other code fails the message, and a piece lost with the session either starts the message
+// again (when nothing of it can have reached the server) or fails it.
+#pragma once
+
+#include "Request.h"
+
+#include <api/Types.h>
+
+class MessagePieceRequest : public Request {
+public:
+    // Holds a reference of its own to the message.
+    MessagePieceRequest(const Packet& packet, MessageHandle message);
+    ~MessagePieceRequest() override;
+
+    bool OnResult(int64_t code, const char* text) override;
+
+    static constexpr int64_t kConfirmed = 4;
+    static constexpr int64_t kNotAllowed = 13;
+
+private:
+    void Confirm();
+    void Fail(int64_t code);
+    static void PostNotAllowedEvent(ContactHandle contact);
+
+    MessageHandle m_message { nullptr };
+    // The id the message had when this piece left; a restart since gives the message a new one.
+    int64_t m_attemptId { 0 };
+    bool m_firstPiece { false };
+    uint32_t m_length { 0 };
+};

@@ -1,0 +1,107 @@
+// Both sides send hundreds of messages while the server cuts the connection at random points:
+// every message arrives exactly once or is reported failed. The dice are seeded; the seed is
+// printed, and YARVO_DROP_SEED repeats a run.
+#include "MessageTestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+using messagetest::MessageTest;
+
+namespace {
+
+constexpr int64_t kBob = 1003;
+constexpr int64_t kEcho = 1004;
+constexpr int kOutgoing = 200;
+constexpr int kIncoming = 100;
+
+unsigned DropSeed()
+{
+    if (const char* text = std::getenv("YARVO_DROP_SEED"))
+        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    return static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count() % 1000000);
+}
+
+}
+
+TEST_F(MessageTest, RandomDropsLoseNoMessageAndDuplicateNone)
+{
+    const unsigned seed = DropSeed();
+    std::printf("drop seed %u (YARVO_DROP_SEED=%u repeats it)\n", seed, seed);
+    // Reconnects after the shortest back-off, 5 s.
+    QV_SetSettingLong("advanced.powersave", 0);
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    Control("{\"cmd\": \"faults\", \"drop_chance\": 0.008, \"drop_seed\": "
+                                                  + std::to_string(seed) + ", \"drop_limit\": 4}");
+
+    std::vector<std::pair<std::string, MessageHandle>> outgoing;
+    std::vector<std::string> incoming;
+    for (int i = 0; i < kOutgoing; ++i) {
+        // Every tenth message goes in several pieces.
+        const std::string body = Text(i % 10 == 0 ? 1100 : 40, "out" + std::to_string(i));
+        outgoing.emplace_back(body, Send(kEcho, false, body));
+        if (i % 2 == 0) {
+            const int n = i / 2;
+            incoming.push_back(Text(n % 10 == 0 ? 1200 : 30, "in" + std::to_string(n)));
+            Inject("bob", incoming.back());
+        }
+        PumpFor(40);
+    }
+
+    auto settled = [&](MessageHandle message) {
+        MessageData record = Record(message);
+        return record.failed == 1 || record.totalLength2 == record.bodyLength;
+    };
+    auto arrived = [&](int64_t sender, const std::string& body) {
+        int count = 0;
+        for (MessageHandle message : completed) {
+            MessageData record = Record(message);
+            count += record.failed == 0 && record.origin != 3 && SenderId(message) == sender && BodyOf(message) == body;
+        }
+        return count;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        if (QV_GetVariantLong("connection.state") != 100)
+            return false;
+        for (auto& [body, message] : outgoing) {
+            if (!settled(message) || (Record(message).failed == 0 && arrived(kEcho, body) == 0))
+                return false;
+        }
+        return std::all_of(incoming.begin(), incoming.end(), [&](const std::string& b) { return arrived(kBob, b) > 0; });
+    }, 150)) << "seed " << seed;
+    // Late copies would show up now.
+    PumpFor(1500);
+
+    int confirmed = 0, failed = 0, received = 0, duplicates = 0;
+    for (auto& [body, message] : outgoing) {
+        MessageData record = Record(message);
+        const int atServer = ServerCount("echo", body);
+        const int echoes = arrived(kEcho, body);
+        if (record.failed) {
+            ++failed;
+            EXPECT_LE(atServer, 1) << body.substr(0, 8);
+            EXPECT_LE(echoes, 1) << body.substr(0, 8);
+        } else {
+            ++confirmed;
+            EXPECT_EQ(atServer, 1) << body.substr(0, 8);
+            EXPECT_EQ(echoes, 1) << body.substr(0, 8);
+        }
+        received += echoes > 0;
+        duplicates += std::max(atServer - 1, 0) + std::max(echoes - 1, 0);
+        QV_ReleaseMessage(message);
+    }
+    for (const std::string& body : incoming) {
+        const int copies = arrived(kBob, body);
+        EXPECT_EQ(copies, 1) << body.substr(0, 8);
+        received += copies > 0;
+        duplicates += std::max(copies - 1, 0);
+    }
+    const std::string faults = Control("{\"cmd\": \"faults\"}");
+    std::printf("seed %u: drops %lld; sent %d, confirmed %d, failed %d; received %d of %d, duplicates %d\n", seed,
+                static_cast<long long>(NumberField(faults, "random_drops")), kOutgoing, confirmed, failed,
+                received, kOutgoing + kIncoming, duplicates);
+    EXPECT_EQ(duplicates, 0) << "seed " << seed;
+    EXPECT_EQ(confirmed + failed, kOutgoing);
+}

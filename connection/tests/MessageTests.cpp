@@ -1,0 +1,187 @@
+// Messages in and out through the real plug-in and the development server: pieces, compression,
+// stored messages at sign-in, confirmation and refusal.
+#include "MessageTestSupport.h"
+
+using messagetest::MessageTest;
+
+namespace {
+
+constexpr int64_t kAlice = 1002;
+constexpr int64_t kBob = 1003;
+constexpr int64_t kEcho = 1004;
+constexpr int64_t kTestRoom = 5001;
+
+}
+
+TEST_F(MessageTest, StoredMessagesArriveAtSignInAsUnreadWithTheirOrigin)
+{
+    SignIn();
+    // The demo data keeps two private messages and one group message for the user.
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    EXPECT_NE(std::find(states.begin(), states.end(), 70), states.end());
+    for (MessageHandle message : completed) {
+        MessageData record = Record(message);
+        EXPECT_EQ(record.origin, 2);
+        EXPECT_EQ(record.complete, 1);
+        EXPECT_EQ(record.failed, 0);
+        EXPECT_NE(record.timeSeconds, 0);
+    }
+    EXPECT_EQ(BodyOf(completed[0]), "Welcome to Yarvo!");
+    EXPECT_EQ(SenderId(completed[0]), kAlice);
+    MessageData group = Record(completed[2]);
+    EXPECT_EQ(group.isGroup, 1);
+    EXPECT_EQ(QV_GetGroupID(static_cast<GroupHandle>(group.target)), kTestRoom);
+    EXPECT_EQ(QV_GetVariantLong("messages.unread"), 3);
+    EXPECT_EQ(created.size(), 3u);
+}
+
+TEST_F(MessageTest, IncomingMessagesAreStoredOnceAndWhole)
+{
+    struct Case {
+        const char* name;
+        size_t length;
+        int pieceSize;
+        bool compress;
+    };
+    const Case cases[] = {
+        { "one packet", 300, 512, false },
+        { "pieces of 512", 1500, 512, false },
+        { "pieces of 7", 40, 7, false },
+        { "compressed, one packet", 5000, 8192, true },
+        { "compressed pieces", 2100, 512, true },
+    };
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    int32_t unread = QV_GetVariantLong("messages.unread");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control(std::string("{\"cmd\": \"faults\", \"compress\": ")
+                                                      + (c.compress ? "true" : "false") + "}");
+        const std::string body = Text(c.length, c.name);
+        const size_t before = completed.size();
+        const size_t createdBefore = created.size();
+        Inject("bob", body, c.pieceSize);
+        ASSERT_TRUE(PumpUntil([&] { return completed.size() == before + 1; }));
+        PumpFor(200);
+        EXPECT_EQ(created.size(), createdBefore + 1);
+        MessageData record = Record(completed.back());
+        EXPECT_EQ(BodyOf(completed.back()), body);
+        EXPECT_EQ(record.complete, 1);
+        EXPECT_EQ(record.origin, 1);
+        EXPECT_EQ(SenderId(completed.back()), kBob);
+        EXPECT_EQ(QV_GetVariantLong("messages.unread"), ++unread);
+    }
+    if (!compressedSeen())
+        ADD_FAILURE() << "the server sent nothing compressed";
+}
+
+TEST_F(MessageTest, ARepeatedFirstPieceOrWholeMessageIsTakenOnce)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    const size_t before = created.size();
+    // A first piece sent twice, then its last piece.
+    Push("{\"Mesg-Id\": \"777001\", \"Source-Id\": \"1003\"}", "first ");
+    Push("{\"Mesg-Id\": \"777001\", \"Source-Id\": \"1003\"}", "first ");
+    Push("{\"Mesg-Id\": \"777002\", \"Correlation-Id\": \"777001\", \"Source-Id\": \"1003\", \"Last\": \"1\"}",
+         "and last");
+    // A whole message sent twice.
+    Push("{\"Mesg-Id\": \"777003\", \"Source-Id\": \"1003\", \"Last\": \"1\"}", "whole");
+    Push("{\"Mesg-Id\": \"777003\", \"Source-Id\": \"1003\", \"Last\": \"1\"}", "whole");
+    // The same id from someone else is another message.
+    Push("{\"Mesg-Id\": \"777003\", \"Source-Id\": \"1005\", \"Last\": \"1\"}", "carol's");
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 6; }));
+    PumpFor(300);
+    ASSERT_EQ(created.size(), before + 3);
+    EXPECT_EQ(BodyOf(created[before]), "first and last");
+    EXPECT_EQ(BodyOf(created[before + 1]), "whole");
+    EXPECT_EQ(BodyOf(created[before + 2]), "carol's");
+}
+
+TEST_F(MessageTest, ALongMessageGoesInPiecesOf512AndIsConfirmed)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    const std::string body = Text(1300, "long");
+    MessageHandle message = Send(kBob, false, body);
+    ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == static_cast<int32_t>(body.size()); }));
+    EXPECT_EQ(Record(message).failed, 0);
+    EXPECT_EQ(PieceSummary(), "512,first,total=1300;512;276,last");
+    EXPECT_EQ(ServerCount("bob", body), 1);
+    QV_ReleaseMessage(message);
+}
+
+TEST_F(MessageTest, ServerRefusalsMarkTheMessageFailed)
+{
+    struct Case {
+        int code;
+        bool group;
+        bool eventMessage;
+    };
+    const Case cases[] = {
+        { 13, false, true },
+        { 13, true, false },
+        { 2, false, false },
+    };
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << (c.group ? " group" : " private"));
+        Control("{\"cmd\": \"faults\", \"piece_code\": " + std::to_string(c.code) + "}");
+        const size_t before = created.size();
+        // Two pieces, both refused: the message fails once.
+        MessageHandle message = Send(c.group ? kTestRoom : kBob, c.group, Text(700, "refused"));
+        ASSERT_TRUE(PumpUntil([&] { return Record(message).failed == 1; }));
+        PumpFor(300);
+        EXPECT_EQ(Record(message).totalLength2, 0);
+        ASSERT_EQ(created.size(), before + (c.eventMessage ? 1 : 0));
+        if (c.eventMessage) {
+            MessageData event = Record(created.back());
+            EXPECT_STREQ(event.contentType, "morvanta/x-event");
+            EXPECT_EQ(BodyOf(created.back()), "not allowed to send private messages to this person");
+            EXPECT_EQ(SenderId(created.back()), kBob);
+        }
+        QV_ReleaseMessage(message);
+    }
+}
+
+TEST_F(MessageTest, AMessageWrittenBeforeSignInGoesOnceTheServiceIsUp)
+{
+    StartServer();
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    LoadAndStart();
+    // Signing in has only begun: the service is not up, so the message waits for it.
+    ASSERT_LT(QV_GetVariantLong("connection.state"), 50);
+    const std::string body = Text(600, "waiting");
+    MessageHandle message = Send(kEcho, false, body);
+    ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == static_cast<int32_t>(body.size()); }));
+    EXPECT_EQ(ServerCount("echo", body), 1);
+    EXPECT_EQ(PieceSummary(), "512,first,total=600;88,last");
+    // The echo account sends it back.
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::any_of(completed.begin(), completed.end(),
+                           [&](MessageHandle m) { return SenderId(m) == kEcho && BodyOf(m) == body; });
+    }));
+    QV_ReleaseMessage(message);
+}
+
+TEST_F(MessageTest, APieceWhoseAnswerIsLostIsNeverTakenTwice)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    // The connection goes down in place of the piece's answer.
+    Control("{\"cmd\": \"faults\", \"drop_on_send\": [\"RESPONSE\"]}");
+    const std::string body = Text(200, "lost answer");
+    MessageHandle message = Send(kBob, false, body);
+    // Either the session resumes and the piece, sent again under its own id, is confirmed, or
+    // the session ends and the message is shown as failed; never a second copy.
+    ASSERT_TRUE(PumpUntil([&] {
+        MessageData record = Record(message);
+        return record.failed == 1 || record.totalLength2 == static_cast<int32_t>(body.size());
+    }, 60));
+    ASSERT_TRUE(WaitForState(100, 60));
+    PumpFor(500);
+    EXPECT_EQ(ServerCount("bob", body), 1);
+    QV_ReleaseMessage(message);
+}
