@@ -152,3 +152,30 @@ TEST_F(IncomingMessagesTest, ClearAndAddingTwiceKeepReferencesExact)
     EXPECT_FALSE(set.Continue(alice, 9, "q", 1, true));
     QV_ReleaseMessage(m);
 }
+
+TEST_F(IncomingMessagesTest, TheSessionsEndFailsEveryUnfinishedMessageAndRemembersOnlyWholeOnes)
+{
+    MessageHandle finished = Start(alice, 11, "a");
+    MessageHandle cutOff = Start(bob, 12, "b");
+    EXPECT_TRUE(set.Continue(alice, 11, "c", 1, true));
+    set.FailAll();
+    EXPECT_EQ(set.Count(), 0u);
+    EXPECT_EQ(Read(cutOff).failed, 1);
+    EXPECT_EQ(Read(finished).failed, 0);
+    EXPECT_EQ(QV_GetHandleReferenceCount(cutOff), 1);
+    // A copy of the whole message sent again is recognised; the cut-off one may still come whole.
+    EXPECT_TRUE(set.Remembers(alice, 11));
+    EXPECT_FALSE(set.Remembers(bob, 11));
+    EXPECT_FALSE(set.Remembers(bob, 12));
+    QV_ReleaseMessage(finished);
+    QV_ReleaseMessage(cutOff);
+}
+
+TEST_F(IncomingMessagesTest, RememberedIdsAreBoundedOldestFirst)
+{
+    for (int64_t id = 1; id <= 1025; ++id)
+        set.Remember(alice, id);
+    EXPECT_FALSE(set.Remembers(alice, 1));
+    EXPECT_TRUE(set.Remembers(alice, 2));
+    EXPECT_TRUE(set.Remembers(alice, 1025));
+}

@@ -157,10 +157,7 @@ protected:
             != std::string::npos;
     }
 
-    std::vector<MessageHandle> created;
-    std::vector<MessageHandle> completed;
-
-private:
+    // A contact of the messaging service, made once per id and kept by the fixture.
     ContactHandle ContactOnService(int64_t id)
     {
         ContactHandle& contact = m_contacts[id];
@@ -177,6 +174,10 @@ private:
         return contact;
     }
 
+    std::vector<MessageHandle> created;
+    std::vector<MessageHandle> completed;
+
+private:
     static GroupHandle GroupOnService(int64_t id)
     {
         GroupHandle group = QV_GetGroup(id, 1);

@@ -111,6 +111,23 @@ TEST_F(MessageTest, ALongMessageGoesInPiecesOf512AndIsConfirmed)
     QV_ReleaseMessage(message);
 }
 
+TEST_F(MessageTest, AGrowingMessageSendsFullPiecesAtOnceAndTheRestWhenComplete)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    const std::string body = Text(1100, "growing");
+    // Recorded speech grows while it goes: 1,000 bytes give one full piece and a wait.
+    MessageHandle message = nullptr;
+    QV_SendMessage(ContactOnService(kBob), 0, "audio/x-speex", body.data(), 1000, 0, &message);
+    ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == 512; }));
+    PumpFor(300);
+    QV_ContinueMessage(message, body.data() + 1000, 100, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == 1100; }));
+    EXPECT_EQ(PieceSummary(), "512,first;512,total=1100;76,last");
+    EXPECT_EQ(ServerCount("bob", body), 1);
+    QV_ReleaseMessage(message);
+}
+
 TEST_F(MessageTest, ServerRefusalsMarkTheMessageFailed)
 {
     struct Case {
