@@ -568,3 +568,24 @@ TEST_F(ServiceFunctionTest, ThrottlingIsShownOnlyWhenLongAndToPrivilegedUsers)
     }
     QV_ReleaseContact(query.contact);
 }
+
+TEST_F(ServiceFunctionTest, OwnAvatarGoesOutInPiecesAndComesBackWhole)
+{
+    SignIn();
+    // Longer than one packet body: the server gets it in pieces and puts it together.
+    std::string picture = ReadFile(root + "/serverdata/avatars/bob.jpg");
+    while (picture.size() < 5000)
+        picture += picture;
+    PacketBytes record { picture.data(), static_cast<uint32_t>(picture.size()) };
+    EXPECT_EQ(Call("Service/%p/SetAvatar", &record), 1);
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(PumpUntil([&] {
+        pieces = Packets(Control("{\"cmd\": \"received\", \"command\": \"ICON\"}"));
+        return !pieces.empty() && JsonField(pieces.back(), "last") == "1";
+    }));
+    EXPECT_GT(pieces.size(), 1u);
+    AvatarQuery query { 1001, 1, 0, 0 };
+    QV_CallFunction("Connection/GetMorvantaAvatar", &query);
+    ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1001", true).empty(); }));
+    EXPECT_EQ(StoredAvatar("1001"), picture);
+}

@@ -66,6 +66,23 @@ class ProfileTest(ServerTestCase, unittest.TestCase):
         self.assertEqual(result.nested("user_data").nested("ext").text("name3"), "Liddell")
         self.assertIn("loc", result.nested("user_data"))
 
+    def test_identity_changes_reach_watchers(self):
+        bob = self.signed_in("bob")
+        demo = self.signed_in()
+        user = self.server.store.accounts[1001]
+        cases = [("both", [("Nickname", "Dee"), ("Status", "Out")], "Dee", "Out", "Dee", "Out"),
+                 ("nickname unset", [("Unset", 1)], "", "Out", "demo", None),
+                 ("status unset", [("Nickname", "Dee"), ("Unset", 2)], "Dee", "", "Dee", ""),
+                 ("both unset", [("Unset", 3)], "", "", "demo", "")]
+        for name, headers, nickname, status, seen_nickname, seen_status in cases:
+            with self.subTest(case=name):
+                demo.send("CONTACT DETAIL", [("Mesg-Id", demo.new_id())] + headers)
+                entry = next_contact(bob, 1001, "Nickname")
+                self.assertEqual((user.nickname, user.status), (nickname, status))
+                self.assertEqual(entry.text("Nickname"), seen_nickname)
+                if seen_status is not None:
+                    self.assertEqual(entry.text("Status"), seen_status)
+
     def test_location_is_confirmed_and_shared(self):
         bob = self.signed_in("bob")
         demo = self.signed_in()
