@@ -37,12 +37,21 @@ void UrlRequestQueue::PushFront(std::shared_ptr<UrlRequest> request)
 
 void UrlRequestQueue::SendNext()
 {
-    if (m_waiting.empty() || !m_inFlight.empty())
-        return;
-    std::shared_ptr<UrlRequest> request = m_waiting.front();
-    m_waiting.pop_front();
-    m_inFlight[request->MesgId()] = request;
-    m_connection.Send(request->RequestPacket());
+    while (!m_waiting.empty() && m_inFlight.empty()) {
+        std::shared_ptr<UrlRequest> request = m_waiting.front();
+        m_waiting.pop_front();
+        int64_t id = request->MesgId();
+        m_inFlight[id] = request;
+        if (m_connection.Send(request->RequestPacket()))
+            return;
+        // Nothing carried it, so no answer can come: held in flight it would block every later
+        // request until a session ends, which for a request made offline is the next session's.
+        auto it = m_inFlight.find(id);
+        if (it == m_inFlight.end() || it->second != request)
+            continue;
+        m_inFlight.erase(it);
+        request->OnFailed(static_cast<int32_t>(kRequestNotConnected));
+    }
 }
 
 void UrlRequestQueue::OnResponse(const Packet& answer)

@@ -20,6 +20,8 @@ public:
 
     void PushBack(std::shared_ptr<UrlRequest> request);
     void PushFront(std::shared_ptr<UrlRequest> request);
+    // Sends the front request when none is in flight; one that cannot be sent (no connection)
+    // fails at once with 100 and the next one is tried.
     void SendNext();
     void OnResponse(const Packet& answer);
     void OnFailure(int64_t mesgId, int32_t code);

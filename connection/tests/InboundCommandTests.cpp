@@ -1,6 +1,7 @@
 // The handlers of answers and notices on a session of this process: answers reaching the web
 // request queue, avatars of bridged contacts reaching the avatar store through the bridges, and
 // bridge registration answers reaching their subscriber.
+#include "HostSockets.h"
 #include "InboundCommands.h"
 #include "PngBuilder.h"
 #include "Session.h"
@@ -9,7 +10,9 @@
 #include <api/Api.h>
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -189,6 +192,18 @@ TEST_F(InboundCommandTest, AvatarsOfUnknownBridgesAreNotStored)
 TEST_F(InboundCommandTest, OnlyRefusalsEndTheWebRequestInFlight)
 {
     Session& session = Session::Instance();
+    // A peer that only listens, so the request goes out and waits for its answer.
+    hostsockets::Peer peer;
+    session.TcpSocket::Connect("127.0.0.1", peer.port);
+    peer.Accept();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!session.IsConnected() && std::chrono::steady_clock::now() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        usleep(2000);
+    }
+    ASSERT_TRUE(session.IsConnected());
     auto request = std::make_shared<RecordingRequest>();
     session.UrlQueue().PushBack(request);
     ASSERT_EQ(session.UrlQueue().InFlight(), 1u);

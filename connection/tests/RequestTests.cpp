@@ -5,12 +5,15 @@
 #include "UrlRequestQueue.h"
 
 #include "../../common/tests/TestDevice.h"
+#include "HostSockets.h"
 
 #include <api/Api.h>
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,11 +111,32 @@ Packet Answer(const std::shared_ptr<Fetch>& request)
     return answer;
 }
 
+// A packet connection open to a loopback peer, so that what it sends has somewhere to go.
+struct OpenConnection {
+    bool Open()
+    {
+        connection.Connect("127.0.0.1", peer.port);
+        peer.Accept();
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!connection.IsConnected() && std::chrono::steady_clock::now() < end) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+            usleep(2000);
+        }
+        return connection.IsConnected();
+    }
+    hostsockets::Peer peer;
+    PacketConnection connection;
+};
+
 }
 
 TEST_F(RequestTest, UrlRequestsGoOneAtATimeFrontFirst)
 {
-    PacketConnection connection;
+    OpenConnection open;
+    ASSERT_TRUE(open.Open());
+    PacketConnection& connection = open.connection;
     UrlRequestQueue queue(connection);
     std::vector<std::string> log;
     auto a = std::make_shared<Fetch>("a", log);
@@ -136,6 +160,17 @@ TEST_F(RequestTest, UrlRequestsGoOneAtATimeFrontFirst)
     // The session's end fails the waiting request before the one in flight.
     QV_EventRaise("Connection/SessionEnded", nullptr);
     EXPECT_EQ(log, (std::vector<std::string> { "a answered 200", "d failed 9", "c failed 100", "b failed 100" }));
+    EXPECT_EQ(queue.InFlight() + queue.Waiting(), 0u);
+}
+
+TEST_F(RequestTest, UrlRequestsWithoutAConnectionFailAtOnceAndDoNotBlockTheQueue)
+{
+    PacketConnection connection;
+    UrlRequestQueue queue(connection);
+    std::vector<std::string> log;
+    queue.PushBack(std::make_shared<Fetch>("a", log));
+    queue.PushFront(std::make_shared<Fetch>("b", log));
+    EXPECT_EQ(log, (std::vector<std::string> { "a failed 100", "b failed 100" }));
     EXPECT_EQ(queue.InFlight() + queue.Waiting(), 0u);
 }
 

@@ -589,3 +589,25 @@ TEST_F(ServiceFunctionTest, OwnAvatarGoesOutInPiecesAndComesBackWhole)
     ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1001", true).empty(); }));
     EXPECT_EQ(StoredAvatar("1001"), picture);
 }
+
+TEST_F(ServiceFunctionTest, AnAvatarAskedForOfflineDoesNotHoldUpTheNextSession)
+{
+    StartServer();
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/AutoSignIn", 0);
+    LoadAndStart();
+    m_service = QV_GetPrimaryService();
+    QV_ReleaseService(m_service);
+    ASSERT_EQ(QV_GetVariantLong("connection.state"), 0);
+    AvatarQuery offline { 1002, 1, 0, 0 };
+    EXPECT_EQ(QV_CallFunction("Connection/GetMorvantaAvatar", &offline), 1);
+
+    int32_t online = 1;
+    ASSERT_EQ(Call("Service/%p/SetPresenceStatus", &online), 1);
+    ASSERT_TRUE(WaitForState(100));
+    AvatarQuery query { 1003, 1, 0, 0 };
+    QV_CallFunction("Connection/GetMorvantaAvatar", &query);
+    ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1003", true).empty(); }));
+    EXPECT_EQ(StoredAvatar("1002"), "");
+}
