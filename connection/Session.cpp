@@ -91,11 +91,15 @@ Session::~Session()
         Close();
     }
     WakeupTimer::Stop();
+    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("Bridges/UnparsedDataMap")));
+    QV_SetVariantPtr("Bridges/UnparsedDataMap", nullptr);
     for (auto& [id, contact] : m_contacts)
         QV_ReleaseContact(contact);
     m_contacts.clear();
     QV_ReleaseService(m_ownService);
     QV_ReleaseService(m_primaryService);
+    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("supported_services")));
+    QV_SetVariantPtr("supported_services", nullptr);
     m_urlQueue.FailAll();
     m_unattendedMode.Release();
     g_session = nullptr;
@@ -425,6 +429,7 @@ void Session::OnSessionEnded()
     }
     m_incoming.FailAll();
     m_requests.FailAll();
+    m_pendingContactRequests.clear();
     m_resumeKey.clear();
     m_packetsReceived = 0;
     QV_SetVariantLong("Bridges/ReadyToParse", 0);

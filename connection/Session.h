@@ -73,6 +73,17 @@ public:
     ContactHandle FindContact(uint64_t id) const;
     void OnSessionEnded() override;
 
+    // Profile synchronisation: the parts of a "SUB PROFILE" that other commands share. Bridge
+    // id 0 stands for the user's own service.
+    void ApplyContacts(int64_t bridgeId, const char* bytes, int32_t length);
+    void ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool partial, const char* bytes, int32_t length);
+    void ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length);
+    void ApplySupportedServices(const char* bytes, int32_t length);
+    void ApplyCustomNicknames(int64_t bridgeId);
+    void RestoreGroupFlags();
+    // Hands the entries of a "BRIDGE" map to the bridge manager.
+    void HandBridgeEntries(DataMapHandle bridges);
+
     RequestRegistry& Requests() { return m_requests; }
     UrlRequestQueue& UrlQueue() { return m_urlQueue; }
     ServiceHandle PrimaryService() const { return m_primaryService; }
@@ -83,12 +94,17 @@ public:
     bool SignUpMode() const { return m_signUpMode; }
     void SetSignUpMode(bool signUp) { m_signUpMode = signUp; }
     uint64_t SubId() const { return m_subId; }
+    void SetSubId(uint64_t id) { m_subId = id; }
+    void SetResumeKey(std::string key) { m_resumeKey = std::move(key); }
+    PacketTime ServerTimeDelta() const { return m_serverTimeDelta; }
+    void SetServerTimeDelta(PacketTime delta) { m_serverTimeDelta = delta; }
+    // Contact requests not answered yet: the asking contact's id and the text sent with it.
+    std::map<uint64_t, std::string>& PendingContactRequests() { return m_pendingContactRequests; }
     bool WasOnline() const { return m_wasOnline; }
     void SetWasOnline(bool wasOnline) { m_wasOnline = wasOnline; }
     Salsa20Context& Cipher() { return m_cipher; }
     const std::set<uint64_t>& BlockedIds() const { return m_blocked; }
     std::set<uint64_t>& BlockedIds() { return m_blocked; }
-    PacketTime ServerTimeDelta() const { return m_serverTimeDelta; }
 
     // History answers: which private conversation the last query asked for, and the query still
     // receiving answers (null when none).
@@ -147,6 +163,7 @@ private:
     std::set<uint64_t> m_blocked;
     const Request* m_currentHistoryRequest { nullptr };
     BridgeDirectory* m_bridges { nullptr };
+    std::map<uint64_t, std::string> m_pendingContactRequests;
     ServiceHandle m_ownService { nullptr };
     uint32_t m_packetsReceived { 0 };
     std::string m_resumeKey;

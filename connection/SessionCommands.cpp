@@ -2,6 +2,7 @@
 
 #include "InboundCommands.h"
 #include "MessageCommands.h"
+#include "ProfileCommands.h"
 #include "Session.h"
 
 #include <common/TextConversion.h>
@@ -136,39 +137,6 @@ int OnGhosted(Session& session, Packet&)
     return 1;
 }
 
-// The least of the profile synchronisation that brings the sign-in to "online": the profile's
-// content is applied by the profile synchronisation, which is not built yet.
-int OnSubProfile(Session& session, Packet& packet)
-{
-    int32_t state = Session::CurrentState();
-    if (state == Session::Resuming && packet.Body().empty()) {
-        session.Requests().ResendAll();
-        session.SetState(Session::Online);
-        return 1;
-    }
-    if (state != Session::LoggingIn)
-        return 0;
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(session.PrimaryService(), &record);
-    ServiceData signedIn {};
-    signedIn.size = sizeof signedIn;
-    signedIn.mask = kServiceMaskState;
-    signedIn.state = record.autoConnect;
-    QV_SetServiceData(session.PrimaryService(), &signedIn);
-    session.SetState(Session::SyncTypes);
-    session.SetState(Session::SyncContacts);
-    std::string lastOnline = packet.GetHeader("Last-Online");
-    if (lastOnline.empty()) {
-        session.SetState(Session::Online);
-        return 1;
-    }
-    session.RequestStoredMessages(lastOnline, session.WasOnline() ? lastOnline : std::string());
-    session.SetWasOnline(false);
-    session.SetState(Session::SyncStored);
-    return 1;
-}
-
 }
 
 int32_t ClassifyBridgeReason(const std::string& text)
@@ -219,7 +187,7 @@ void InstallSessionCommands(Session& session)
     session.SetCommandHandler("AUTH", &OnAuth);
     session.SetCommandHandler("LOGON FAILED", &OnLogonFailed);
     session.SetCommandHandler("GHOSTED", &OnGhosted);
-    session.SetCommandHandler("SUB PROFILE", &OnSubProfile);
+    InstallProfileCommands(session);
 }
 
 void Session::InstallHandlers()

@@ -464,8 +464,12 @@ class DevServer:
     def known_ids(self, user):
         """Contacts on the user's list, then members of the user's groups."""
         ids = list(user.contacts)
+        seen = set(ids)
         for group in self.store.groups_of(user.id):
-            ids.extend(m for m in group.members if m not in ids and m != user.id)
+            for member in group.members:
+                if member not in seen and member != user.id:
+                    seen.add(member)
+                    ids.append(member)
         return ids
 
     def visible_presence(self, user):

@@ -225,6 +225,8 @@ class Store:
             account = Account(a, base_dir)
             self.accounts[account.id] = account
         self.groups = {int(g["id"]): Group(g, base_dir) for g in spec.get("groups", [])}
+        for roster in spec.get("generated", []):
+            self.generate_roster(roster)
         self.stored = [Message(m) for m in spec.get("stored", [])]
         self.history = [Message(m) for m in spec.get("history", [])]
         self.network_types = {int(k): DataMap.from_json(v) for k, v in spec.get("network_types", {}).items()}
@@ -240,6 +242,33 @@ class Store:
         self._next_message_id = max(ids) + 1
         self._next_id = max([2000] + list(self.accounts) + list(self.groups)) + 1
         self._next_bridge_id = max([100] + list(self.bridges)) + 1
+
+    def generate_roster(self, roster):
+        """Adds a large roster to an account: "contacts" accounts on its list (every seventh one
+        still awaiting the other side) and "groups" groups of "members" of them each, the owner
+        administrating every group and one member in five a moderator. Ids start at "first_id"."""
+        owner = self.accounts[int(roster["owner"])]
+        first = int(roster.get("first_id", 100000))
+        count = int(roster.get("contacts", 0))
+        group_count = int(roster.get("groups", 0))
+        size = int(roster.get("members", 20))
+        for n in range(count):
+            cid = first + n
+            account = Account({"id": cid, "name": "user%d" % cid, "password": "user%d" % cid,
+                               "nickname": "User %d" % cid, "status": "Status of %d" % cid if n % 3 else "",
+                               "presence": (0, 1, 2, 5)[n % 4], "device_type": 1 + n % 6,
+                               "contacts": {str(owner.id): {"state": 0}}}, self.base_dir)
+            account.bot = "roster" if account.presence else None
+            self.accounts[cid] = account
+            owner.contacts[cid] = 1 if n % 7 == 6 else 0
+        first_group = first + count
+        for g in range(group_count):
+            members = {owner.id: 1}
+            for m in range(min(size, count)):
+                members[first + (g * size + m) % count] = 2 if m % 5 == 4 else 0
+            group = Group({"id": first_group + g, "name": "Group %d" % (first_group + g),
+                           "desc": "Generated group %d" % g, "members": {str(k): v for k, v in members.items()}})
+            self.groups[group.id] = group
 
     @classmethod
     def load(cls, path):

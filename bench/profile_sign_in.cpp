@@ -1,0 +1,234 @@
+// Sign-in to "online" with 10,000 contacts and 200 groups from the development server, beside
+// moving the same number of bytes over a loopback socket; the memory the store holds for that
+// roster (growth of the resident set, and the process's peak) is reported as counters.
+#include "Session.h"
+
+#include <api/Api.h>
+#include <windows.h>
+#include <winsock2.h>
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// The development server with the large roster, started once for the whole run.
+class RosterServer {
+public:
+    static RosterServer& Instance()
+    {
+        static RosterServer server;
+        return server;
+    }
+    int Port() const { return m_port; }
+
+private:
+    RosterServer()
+    {
+        const std::string data = std::string(YARVO_SOURCE_DIR) + "/tools/devserver/data/roster.json";
+        const std::string script = std::string(YARVO_SOURCE_DIR) + "/tools/devserver/devserver.py";
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const char* argv[] = { "python3", script.c_str(), "--data", data.c_str(), "--port", "0", nullptr };
+        posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        FILE* lines = fdopen(out[0], "r");
+        char line[256];
+        while (lines && std::fgets(line, sizeof line, lines) && std::strncmp(line, "ready", 5) != 0)
+            std::sscanf(line, "listening on 127.0.0.1:%d", &m_port);
+        m_out = lines;
+    }
+    ~RosterServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out)
+            std::fclose(m_out);
+    }
+
+    pid_t m_pid { 0 };
+    int m_port { 0 };
+    FILE* m_out { nullptr };
+};
+
+long ResidentKilobytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Size of the biggest packet body the session received, as its progress reports it.
+intptr_t OnProgress(void* context, void*)
+{
+    auto* largest = static_cast<int64_t*>(context);
+    *largest = std::max<int64_t>(*largest, QV_GetVariantLong("Connection/PacketProgress/Total"));
+    return 0;
+}
+
+uint32_t MemberCount(int64_t groupId)
+{
+    GroupHandle group = QV_GetGroup(groupId, 0);
+    uint32_t count = 0;
+    if (group)
+        QV_GetGroupMembers(group, nullptr, nullptr, &count);
+    QV_ReleaseGroup(group);
+    return count;
+}
+
+uint32_t GroupCount()
+{
+    uint32_t count = 0;
+    int64_t id = 0;
+    for (int32_t more = QV_EnumGroupsBegin(&id); more; more = (id = QV_EnumGroupsNext(id)) != 0)
+        ++count;
+    return count;
+}
+
+int64_t g_profileBytes = 0;
+
+void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
+{
+    const int port = RosterServer::Instance().Port();
+    if (port == 0) {
+        state.SkipWithError("the development server did not start");
+        return;
+    }
+    long storeKilobytes = 0;
+    uint32_t contacts = 0, groups = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QV_API_Cleanup();
+        QV_SetSettingString("Connection/Servers/List", ("127.0.0.1:" + std::to_string(port)).c_str());
+        QV_SetSettingString("connection.user", "bench");
+        QV_SetSettingString("connection.pass", "bench");
+        int64_t largest = 0;
+        Subscription* progress = QV_VariantSubscribe(&OnProgress, "Connection/PacketProgress/Total", &largest);
+        const long before = ResidentKilobytes();
+        state.ResumeTiming();
+
+        Session::Instance();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (QV_GetVariantLong("connection.state") != Session::Online && std::chrono::steady_clock::now() < end) {
+            Pump();
+            usleep(200);
+        }
+
+        state.PauseTiming();
+        const bool online = QV_GetVariantLong("connection.state") == Session::Online;
+        storeKilobytes = ResidentKilobytes() - before;
+        contacts = MemberCount(0);
+        groups = GroupCount();
+        g_profileBytes = largest;
+        QV_VariantUnsubscribe(progress);
+        Session::Destroy();
+        QV_API_Cleanup();
+        state.ResumeTiming();
+        if (!online) {
+            state.SkipWithError("the sign-in did not reach online");
+            return;
+        }
+    }
+    state.counters["contacts"] = contacts;
+    state.counters["groups"] = groups;
+    state.counters["profile_bytes"] = double(g_profileBytes);
+    state.counters["store_rss_kb"] = double(storeKilobytes);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_kb"] = double(usage.ru_maxrss);
+    state.SetBytesProcessed(int64_t(state.iterations()) * g_profileBytes);
+}
+BENCHMARK(BM_SignInToOnlineWith10000Contacts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the same number of bytes written by one thread and read by another over a
+// loopback socket, in the 4096-byte reads the session makes.
+void BM_LoopbackSameBytes(benchmark::State& state)
+{
+    const size_t total = size_t(g_profileBytes > 0 ? g_profileBytes : 4 << 20);
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 1);
+    int length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string bytes(total, 'x');
+    for (auto _ : state) {
+        SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        std::thread writer([&] {
+            SOCKET peer = accept(listener, nullptr, nullptr);
+            for (size_t at = 0; at < bytes.size();) {
+                const int sent = send(peer, bytes.data() + at, int(std::min<size_t>(65536, bytes.size() - at)), 0);
+                if (sent <= 0)
+                    break;
+                at += size_t(sent);
+            }
+            closesocket(peer);
+        });
+        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        char buffer[4096];
+        size_t received = 0;
+        for (int got; (got = recv(client, buffer, sizeof buffer, 0)) > 0;)
+            received += size_t(got);
+        writer.join();
+        closesocket(client);
+        if (received != total)
+            state.SkipWithError("loopback lost bytes");
+    }
+    closesocket(listener);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total));
+}
+BENCHMARK(BM_LoopbackSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
+
+int main(int argc, char** argv)
+{
+    // A device root of the run's own, so the settings written here touch nobody else's.
+    char root[] = "/tmp/yarvo-bench-XXXXXX";
+    if (mkdtemp(root))
+        setenv("DEVICE_ROOT", root, 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return 0;
+}

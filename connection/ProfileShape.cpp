@@ -1,0 +1,74 @@
+#include "ProfileShape.h"
+
+#include "ContactEntryReader.h"
+
+#include <api/Api.h>
+
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+std::string_view EntryOf(DataMapHandle map, const char* key)
+{
+    const char* value = nullptr;
+    int32_t length = 0;
+    if (!QV_GetDataMapEntry(map, key, &value, &length))
+        return {};
+    return std::string_view(value, size_t(length));
+}
+
+}
+
+bool ProfileShape::MapHolds(std::string_view bytes)
+{
+    DataMapHandle map = QV_CreateDataMap();
+    const bool holds = QV_ParseDataMap(map, bytes.data(), int32_t(bytes.size())) != 0;
+    QV_ReleaseDataMap(map);
+    return holds;
+}
+
+bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check)
+{
+    DataMapHandle map = QV_CreateDataMap();
+    bool holds = QV_ParseDataMap(map, bytes.data(), int32_t(bytes.size())) != 0;
+    const char* key = nullptr;
+    const char* value = nullptr;
+    int32_t length = 0;
+    for (int32_t more = QV_EnumDataMapBegin(map, &key, &value, &length); holds && more;
+         more = QV_EnumDataMapNext(map, &key, &value, &length))
+        holds = length == 0 || check(key, std::string_view(value, size_t(length)));
+    QV_ReleaseDataMap(map);
+    return holds;
+}
+
+bool ProfileShape::ContactEntryHolds(std::string_view entry)
+{
+    ContactEntryReader reader(entry);
+    while (reader.Next()) {
+        if (strcasecmp(reader.Key().c_str(), "user_data") == 0 && !MapHolds(reader.Value()))
+            return false;
+    }
+    return !reader.Malformed();
+}
+
+bool ProfileShape::GroupEntryHolds(std::string_view entry)
+{
+    // Member entries (keys that read as nonzero ids) hold maps; the other values are texts.
+    return EveryValueHolds(entry, [](const char* key, std::string_view value) {
+        return std::strtoull(key, nullptr, 10) == 0 || MapHolds(value);
+    });
+}
+
+bool ProfileShape::Holds(DataMapHandle profile)
+{
+    auto map = [](const char*, std::string_view value) { return MapHolds(value); };
+    auto contact = [](const char*, std::string_view value) { return ContactEntryHolds(value); };
+    auto group = [](const char*, std::string_view value) { return GroupEntryHolds(value); };
+    return EveryValueHolds(EntryOf(profile, "supported_services"), map)
+        && EveryValueHolds(EntryOf(profile, "contacts"), contact)
+        && EveryValueHolds(EntryOf(profile, "group_sub"), group)
+        && EveryValueHolds(EntryOf(profile, "CONTACT_ADD"), map)
+        && MapHolds(EntryOf(profile, "BRIDGE")) && MapHolds(EntryOf(profile, "blocked"))
+        && MapHolds(EntryOf(profile, "user_data")) && MapHolds(EntryOf(profile, "user_acl"));
+}

@@ -1,0 +1,407 @@
+// The parts of the server's profile that several commands apply: contact entries, group entries,
+// the bridgeable network types, custom nicknames and the groups' user flags.
+#include "Session.h"
+
+#include "ContactEntryReader.h"
+#include "OwnedDataMap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+// The texts of a contact entry; the record points into them.
+struct ContactEntryFields {
+    std::string nickname;
+    std::string userName;
+    std::string statusMessage;
+    std::string customNickname;
+    bool hasNickname { false };
+    bool hasUserName { false };
+    bool hasStatus { false };
+    bool onList { false };
+    bool hasListState { false };
+    int32_t listState { 0 };
+};
+
+bool Is(const std::string& key, const char* name)
+{
+    return strcasecmp(key.c_str(), name) == 0;
+}
+
+int32_t Decimal(const std::string& text)
+{
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// The icon id kept in an avatar's side file ("version, zero, name, zero"); nothing when no avatar
+// is stored.
+bool StoredIconId(ServiceHandle service, const std::string& id, bool isGroup, std::string& version)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(service, &record);
+    const int32_t size = QV_GetAvatarData(record.key, id.c_str(), nullptr, 1, isGroup ? 1 : 0);
+    if (size <= 0)
+        return false;
+    std::string side(static_cast<size_t>(size), '\0');
+    const int32_t read = QV_GetAvatarData(record.key, id.c_str(), reinterpret_cast<uint8_t*>(side.data()), 1,
+                                          isGroup ? 1 : 0);
+    side.resize(static_cast<size_t>(read > 0 ? read : 0));
+    version = side.substr(0, side.find('\0'));
+    return true;
+}
+
+// A copy of a map's entries in a new map, so that setting it counts as a change of the record.
+OwnedDataMap CopyOf(DataMapHandle map)
+{
+    OwnedDataMap copy;
+    if (const int32_t length = map ? QV_EncodeDataMap(map, nullptr) : 0; length > 0) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        QV_EncodeDataMap(map, bytes.data());
+        QV_ParseDataMap(copy.Get(), bytes.data(), length);
+    }
+    return copy;
+}
+
+// The map a contact entry's user data goes into: the user's own profile for the own contact,
+// else a copy of the contact's map.
+OwnedDataMap UserDataFor(ContactHandle contact, bool own)
+{
+    if (own) {
+        if (DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data")))
+            return OwnedDataMap(QV_DuplicateDataMapHandle(profile));
+        return OwnedDataMap();
+    }
+    ContactData current {};
+    current.size = sizeof current;
+    QV_GetContactData(contact, &current);
+    return CopyOf(current.userData);
+}
+
+// The own contact's texts also name the user's own account.
+void ApplyOwnIdentity(ServiceHandle service, const ContactEntryFields& fields)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    if (fields.hasStatus) {
+        record.statusMessage = fields.statusMessage.c_str();
+        record.mask |= kServiceMaskStatusMessage;
+    }
+    if (fields.hasNickname) {
+        record.nickname = fields.nickname.c_str();
+        record.mask |= kServiceMaskNickname;
+    }
+    if (fields.hasUserName) {
+        record.userName = fields.userName.c_str();
+        record.mask |= kServiceMaskUserName;
+        if (!fields.hasNickname) {
+            record.nickname = fields.userName.c_str();
+            record.mask |= kServiceMaskNickname;
+        }
+    }
+    if (record.mask)
+        QV_SetServiceData(service, &record);
+}
+
+// Group 0 is the contact list; the member value carries the list state from bit 8 up.
+void PutOnContactList(ContactHandle contact, bool partial, bool hasState, int32_t state)
+{
+    GroupHandle list = QV_GetGroup(0, 1);
+    int32_t value = hasState ? state : 0;
+    if (!hasState && partial)
+        QV_GetGroupMember(list, contact, &value);
+    QV_SetGroupMember(list, contact, &value);
+    QV_ReleaseGroup(list);
+}
+
+// Merges a "user_data" value into the map, or stores one at the dotted path after "user_data.".
+void ApplyUserData(DataMapHandle map, const std::string& key, const std::string& value)
+{
+    if (key.size() == 9) {
+        QV_ParseDataMap(map, value.data(), int32_t(value.size()));
+        return;
+    }
+    if (key.size() <= 10)
+        return;
+    const char* text = value.c_str();
+    QV_SetNestedAttribute(map, key.c_str() + 10, &text, int32_t(value.size()));
+}
+
+}
+
+void Session::ApplyContacts(int64_t bridgeId, const char* bytes, int32_t length)
+{
+    // The sign-in profile lists contacts in full; later ones carry only what changed.
+    const bool partial = CurrentState() != SyncTypes;
+    OwnedDataMap contacts = OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length)));
+    contacts.ForEach([&](const char* key, std::string_view value) {
+        const uint64_t id = std::strtoull(key, nullptr, 10);
+        if (!value.empty()) {
+            ApplyContactEntry(bridgeId, id, partial, value.data(), int32_t(value.size()));
+            return;
+        }
+        // An empty value takes a bridge's contact off the list; the own service's is ignored.
+        if (bridgeId == 0 || !m_bridges)
+            return;
+        if (ContactHandle contact = m_bridges->ContactByUsername(uint64_t(bridgeId), id, std::string())) {
+            GroupHandle list = QV_GetGroup(0, 1);
+            QV_RemoveGroupMember(list, contact);
+            QV_ReleaseGroup(list);
+            QV_ReleaseContact(contact);
+        }
+    });
+}
+
+void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool partial, const char* bytes,
+                                int32_t length)
+{
+    const bool own = bridgeId == 0 && m_subId != 0 && contactId == m_subId;
+    ContactData record {};
+    record.size = sizeof record;
+    record.mask = kContactMaskId;
+    record.id = static_cast<int64_t>(contactId);
+    ContactEntryFields fields;
+    std::vector<std::pair<std::string, std::string>> userDataEntries;
+    ContactEntryReader reader(std::string_view(bytes, size_t(length)));
+    while (reader.Next()) {
+        const std::string& key = reader.Key();
+        const std::string& value = reader.Value();
+        if (Is(key, "Blocked")) {
+            record.blocked = Decimal(value);
+            record.mask |= kContactMaskBlocked;
+        } else if (Is(key, "Device-Type")) {
+            record.deviceType = Decimal(value);
+            record.mask |= kContactMaskDeviceType;
+        } else if (Is(key, "Icon-Id")) {
+            if (bridgeId != 0)
+                continue;
+            std::string stored;
+            if (StoredIconId(m_primaryService, std::to_string(contactId), false, stored)) {
+                record.avatarCached = 1;
+                record.mask |= kContactMaskAvatarCached;
+            }
+            // A new icon id makes the avatar path fetch the picture again.
+            if (stored != value) {
+                record.iconId = Decimal(value);
+                record.mask |= kContactMaskIconId;
+            }
+        } else if (Is(key, "Nickname")) {
+            fields.nickname = value;
+            fields.hasNickname = true;
+            record.mask |= kContactMaskNickname;
+        } else if (Is(key, "Online-Status")) {
+            record.onlineStatus = Decimal(value);
+            record.mask |= kContactMaskOnlineStatus;
+        } else if (Is(key, "Privileges")) {
+            record.privileges = Decimal(value);
+            record.mask |= kContactMaskPrivileges;
+            if (own)
+                QV_SetVariantLong("my_profile/privileges", record.privileges);
+        } else if (Is(key, "Status")) {
+            fields.statusMessage = value;
+            fields.hasStatus = true;
+            record.mask |= kContactMaskStatusMessage;
+        } else if (Is(key, "Username")) {
+            fields.userName = value;
+            fields.hasUserName = true;
+            record.mask |= kContactMaskUserName;
+        } else if (Is(key, "contact")) {
+            fields.onList = Decimal(value) != 0;
+        } else if (Is(key, "Custom-Nickname")) {
+            fields.customNickname = value;
+            record.mask |= kContactMaskCustomNickname;
+        } else if (Is(key, "state")) {
+            fields.listState = static_cast<int32_t>(static_cast<uint32_t>(Decimal(value)) << 8);
+            fields.hasListState = true;
+        } else if (strncasecmp(key.c_str(), "user_data", 9) == 0)
+            userDataEntries.emplace_back(key, value);
+    }
+    ContactHandle contact = nullptr;
+    if (bridgeId == 0)
+        contact = ContactForId(contactId);
+    else if (m_bridges)
+        contact = m_bridges->ContactByUsername(uint64_t(bridgeId), contactId, fields.userName);
+    if (!contact)
+        return;
+    OwnedDataMap userData(nullptr);
+    if (!userDataEntries.empty()) {
+        userData = UserDataFor(contact, own);
+        for (const auto& [key, value] : userDataEntries)
+            ApplyUserData(userData.Get(), key, value);
+    }
+    const bool statusGiven = record.mask & kContactMaskOnlineStatus;
+    if (own) {
+        ApplyOwnIdentity(m_primaryService, fields);
+        record.deviceType = 3;
+        record.mask |= kContactMaskDeviceType;
+    }
+    // A full entry clears what it leaves out.
+    if (!partial)
+        record.mask |= kContactMaskUserData | kContactMaskDeviceType | kContactMaskOnlineStatus
+            | kContactMaskStatusMessage | kContactMaskNickname;
+    ContactData current {};
+    current.size = sizeof current;
+    QV_GetContactData(contact, &current);
+    // Left over from the previous session: a contact the entry says nothing of is offline now.
+    if (!statusGiven && current.onlineStatus == 100) {
+        record.onlineStatus = 0;
+        record.mask |= kContactMaskOnlineStatus;
+    }
+    // A message still arriving from someone who went offline will not be finished.
+    if (statusGiven && record.onlineStatus == 0)
+        m_incoming.Abort(contact, nullptr);
+    if (fields.hasUserName && !fields.hasNickname) {
+        fields.nickname = fields.userName;
+        record.mask |= kContactMaskNickname;
+    }
+    record.nickname = fields.nickname.c_str();
+    record.userName = fields.userName.c_str();
+    record.statusMessage = fields.statusMessage.c_str();
+    record.customNickname = fields.customNickname.c_str();
+    record.userData = userData.Get();
+    if (userData.Get())
+        record.mask |= kContactMaskUserData;
+    QV_SetContactData(contact, &record, 0);
+    if (userData.Get() && own)
+        QV_EventRaise("my_profile/user_data/updated", nullptr);
+    if (fields.onList || (bridgeId != 0 && static_cast<int64_t>(contactId) >= 0))
+        PutOnContactList(contact, partial, fields.hasListState, fields.listState);
+    QV_ReleaseContact(contact);
+}
+
+void Session::ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length)
+{
+    OwnedDataMap entry = OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length)));
+    GroupData record {};
+    record.size = sizeof record;
+    record.mask = kGroupMaskName | kGroupMaskDescription | kGroupMaskService | kGroupMaskState;
+    const char* name = QV_GetDataMapString(entry.Get(), "name");
+    const char* description = QV_GetDataMapString(entry.Get(), "desc");
+    record.name = name ? name : "";
+    record.description = description ? description : "";
+    record.service = m_primaryService;
+    record.state = 0;
+    if (const char* iconId = QV_GetDataMapString(entry.Get(), "icon-id")) {
+        std::string stored;
+        if (StoredIconId(m_primaryService, "group" + std::to_string(groupId), true, stored)) {
+            record.avatarCached = 1;
+            record.mask |= kGroupMaskAvatarCached;
+        }
+        if (stored != iconId) {
+            record.iconId = Decimal(iconId);
+            record.mask |= kGroupMaskIconId;
+        }
+    }
+    GroupHandle group = QV_GetGroup(groupId, 1);
+    QV_SetGroupData(group, &record);
+    // Member ids sort before the letter keys; the first key that is no id ends them.
+    bool members = true;
+    entry.ForEach([&](const char* key, std::string_view value) {
+        const uint64_t id = members ? std::strtoull(key, nullptr, 10) : 0;
+        members = id != 0;
+        if (!members)
+            return;
+        OwnedDataMap member = OwnedDataMap::FromBytes(value);
+        const int32_t capabilities = QV_GetDataMapInt(member.Get(), "capabilities");
+        ContactHandle contact = ContactForId(id);
+        QV_SetGroupMember(group, contact, &capabilities);
+        QV_ReleaseContact(contact);
+    });
+    QV_ReleaseGroup(group);
+}
+
+void Session::ApplySupportedServices(const char* bytes, int32_t length)
+{
+    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("supported_services")));
+    OwnedDataMap types = OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length)));
+    QV_SetVariantPtr("supported_services", types.Release());
+    // Each network type becomes a bridge service type once the service-type registry exists.
+    QV_SetVariantLong("Bridges/ReadyToParse", 1);
+    if (DataMapHandle held = static_cast<DataMapHandle>(QV_GetVariantPtr("Bridges/UnparsedDataMap"))) {
+        HandBridgeEntries(held);
+        QV_ReleaseDataMap(held);
+        QV_SetVariantPtr("Bridges/UnparsedDataMap", nullptr);
+    }
+    QV_EventRaise("service/supportedlistchange", nullptr);
+}
+
+void Session::HandBridgeEntries(DataMapHandle bridges)
+{
+    // The bridge manager takes each entry (the key a signed 32-bit bridge id) once it exists.
+    (void)bridges;
+}
+
+void Session::ApplyCustomNicknames(int64_t bridgeId)
+{
+    // A bridge's contacts are found by user name only through a lookup that creates unknown ones;
+    // a saved nickname alone must not make a contact.
+    if (bridgeId != 0)
+        return;
+    DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data"));
+    if (!profile)
+        return;
+    char path[40];
+    std::snprintf(path, sizeof path, "extbridge.b%lld", static_cast<long long>(bridgeId));
+    char* text = nullptr;
+    int32_t length = 0;
+    QV_GetNestedAttribute(profile, path, &text, &length);
+    if (!text)
+        return;
+    OwnedDataMap nicknames = OwnedDataMap::FromBytes(std::string_view(text, size_t(length)));
+    QV_FreeNestedAttribute(&text);
+    nicknames.ForEach([&](const char* key, std::string_view value) {
+        if (value.empty() || strcasecmp(key, "nicknameoutline") == 0 || strcasecmp(key, "statusoutline") == 0
+            || strcasecmp(key, "state") == 0)
+            return;
+        // Only contacts this session knows; a nickname alone makes no contact.
+        auto known = m_contacts.find(std::strtoull(key, nullptr, 10));
+        if (known == m_contacts.end())
+            return;
+        const std::string nickname(value);
+        ContactData record {};
+        record.size = sizeof record;
+        record.mask = kContactMaskCustomNickname;
+        record.customNickname = nickname.c_str();
+        QV_SetContactData(known->second, &record, 0);
+    });
+}
+
+void Session::RestoreGroupFlags()
+{
+    DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data"));
+    if (!profile)
+        return;
+    std::vector<int64_t> ids;
+    int64_t id = 0;
+    for (int32_t more = QV_EnumGroupsBegin(&id); more; more = (id = QV_EnumGroupsNext(id)) != 0)
+        ids.push_back(id);
+    for (int64_t groupId : ids) {
+        GroupHandle group = QV_GetGroup(groupId, 0);
+        if (!group)
+            continue;
+        GroupData current {};
+        current.size = sizeof current;
+        QV_GetGroupData(group, &current);
+        char path[40];
+        std::snprintf(path, sizeof path, "extgroup.%lld", static_cast<long long>(groupId));
+        char* text = nullptr;
+        int32_t length = 0;
+        QV_GetNestedAttribute(profile, path, &text, &length);
+        const uint32_t flags = text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : current.userFlags;
+        QV_FreeNestedAttribute(&text);
+        // The store has no silent way to set the flags: setting them mirrors the same value back
+        // into the profile, so only flags that differ are set.
+        if (current.service == m_primaryService && flags != current.userFlags) {
+            GroupData record {};
+            record.size = sizeof record;
+            record.mask = kGroupMaskUserFlags;
+            record.userFlags = flags;
+            QV_SetGroupData(group, &record);
+        }
+        QV_ReleaseGroup(group);
+    }
+}
