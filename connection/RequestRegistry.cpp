@@ -17,6 +17,10 @@ void RequestRegistry::Send(std::shared_ptr<Request> request)
         return;
     }
     Add(request);
+    // While a resume is under way the pending requests go again, in order, once it completes: a
+    // new one waits with them rather than overtaking an earlier piece of the same message.
+    if (m_connectionState() == kResumingState)
+        return;
     if (m_connection.Send(request->RequestPacket()))
         request->MarkWritten();
 }

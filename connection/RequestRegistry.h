@@ -14,6 +14,9 @@ public:
     // The connection state is read at every send: requests need a session that is not offline.
     RequestRegistry(PacketConnection& connection, std::function<int32_t()> connectionState);
 
+    // "connection.state" while a resume is under way.
+    static constexpr int32_t kResumingState = 140;
+
     // Stores and sends when not offline; otherwise finishes the request with 100 at once.
     void Send(std::shared_ptr<Request> request);
     void Add(std::shared_ptr<Request> request);

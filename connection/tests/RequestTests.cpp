@@ -132,6 +132,36 @@ struct OpenConnection {
 
 }
 
+TEST_F(RequestTest, RequestsMadeDuringAResumeWaitAndAllGoAgainInOrder)
+{
+    OpenConnection open;
+    ASSERT_TRUE(open.Open());
+    int32_t state = 100;
+    RequestRegistry registry(open.connection, [&] { return state; });
+    std::vector<std::string> log;
+    auto before = std::make_shared<Recorded>(WithId("EARLIER", 20), log);
+    registry.Send(before);
+    EXPECT_TRUE(before->Written());
+    state = 140;
+    auto during = std::make_shared<Recorded>(WithId("LATER", 21), log);
+    registry.Send(during);
+    EXPECT_FALSE(during->Written());
+    state = 100;
+    registry.ResendAll();
+    EXPECT_TRUE(during->Written());
+    std::string received;
+    while (received.find("LATER") == std::string::npos) {
+        std::string more = open.peer.Read();
+        ASSERT_FALSE(more.empty());
+        received += more;
+    }
+    // The earlier request, then both again in id order.
+    const size_t first = received.find("EARLIER");
+    const size_t again = received.find("EARLIER", first + 1);
+    ASSERT_NE(again, std::string::npos);
+    EXPECT_LT(again, received.find("LATER"));
+}
+
 TEST_F(RequestTest, UrlRequestsGoOneAtATimeFrontFirst)
 {
     OpenConnection open;
