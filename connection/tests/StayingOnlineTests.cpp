@@ -36,6 +36,22 @@ std::optional<std::string> HeaderValue(const std::string& headers, const std::st
     return headers.substr(at, headers.find('"', at) - at);
 }
 
+// Counts the raisings of one event while it lives.
+class EventCounter {
+public:
+    explicit EventCounter(const char* name) : m_subscription(QV_EventSubscribe(&EventCounter::Count, name, this, 0)) { }
+    ~EventCounter() { QV_EventUnsubscribe(m_subscription); }
+    int count { 0 };
+
+private:
+    static intptr_t Count(void* context, void*)
+    {
+        ++static_cast<EventCounter*>(context)->count;
+        return 0;
+    }
+    Subscription* m_subscription { nullptr };
+};
+
 class StayingOnline : public SessionTest {
 protected:
     void TearDown() override
@@ -198,6 +214,27 @@ TEST_F(StayingOnline, APacketBetweenPingsDoesNotStopThem)
     EXPECT_EQ(states.size(), signedIn);
 }
 
+TEST_F(StayingOnline, AMessageBringsAPingFiveSecondsAfterIt)
+{
+    SignIn();
+    auto inject = [&](const char* text) {
+        Control(R"({"cmd": "inject_message", "from": "alice", "to": ")" + user + R"(", "text": ")" + text + R"("})");
+    };
+    EventCounter arrivals("messages.new");
+    inject("first");
+    ASSERT_TRUE(PumpUntil([&] { return arrivals.count == 1; }));
+    EXPECT_EQ(ArmedIn(), 5000);
+    // A second message 2 s later does not move the ping.
+    simulator::AdvanceClock(2000);
+    inject("second");
+    ASSERT_TRUE(PumpUntil([&] { return arrivals.count == 2; }));
+    EXPECT_EQ(ArmedIn(), 3000);
+    RunTimerOut();
+    ASSERT_TRUE(PumpUntil([&] { return PingsReceived().size() == 1; }, 10));
+    // Power saving measures the connection's age from the last message.
+    EXPECT_EQ(PingsReceived()[0].interval, 30);
+}
+
 TEST_F(StayingOnline, ASilentServerIsNoticedAndLeft)
 {
     SignIn({ "--no-ping-answer" });
@@ -266,6 +303,65 @@ TEST_F(StayingOnline, ASuccessfulConnectStartsTheBackoffAgain)
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
     ASSERT_TRUE(WaitForState(130));
     EXPECT_TRUE(WaitUntilArmedIn(5000));
+}
+
+TEST_F(StayingOnline, ADroppedSessionIsResumedWithoutSigningInAgain)
+{
+    SignIn();
+    EventCounter endings("Connection/SessionEnded");
+    size_t signedIn = states.size();
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    ASSERT_TRUE(WaitUntilArmedIn(5000));
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    // No profile synchronisation (50, 60, 70): the server kept the session.
+    EXPECT_EQ(StatesSince(signedIn), (std::vector<int32_t> { 0, 130, 10, 30, 40, 140, 100 }));
+    EXPECT_EQ(endings.count, 0);
+    std::string logons = Control(R"({"cmd": "received", "command": "LOGON"})");
+    EXPECT_NE(logons.find("\"sub-id\": \"1003\""), std::string::npos) << logons;
+    // The server's "P" after the resume schedules the pings again.
+    EXPECT_TRUE(WaitUntilArmedIn(30000));
+}
+
+TEST_F(StayingOnline, ARefusedResumeEndsTheSessionAndSignsInAfresh)
+{
+    SignIn();
+    EventCounter endings("Connection/SessionEnded");
+    size_t signedIn = states.size();
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    // The server no longer knows the key: it challenges the "LOGON" as a new sign-in.
+    Control(R"({"cmd": "faults", "refuse_resume": "fresh"})");
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(StatesSince(signedIn), (std::vector<int32_t> { 0, 130, 10, 30, 40, 50, 60, 100 }));
+    EXPECT_EQ(endings.count, 1);
+    ServiceData record = PrimaryRecord();
+    EXPECT_NE(record.state, 0);
+}
+
+TEST_F(StayingOnline, ALossAfterTheResumeWindowEndsTheSession)
+{
+    SignIn();
+    EventCounter endings("Connection/SessionEnded");
+    size_t signedIn = states.size();
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    // The reconnect comes only after the 300 s of the resume window, and is lost at once.
+    Control(R"({"cmd": "faults", "drop_on_recv": ["LOGON"]})");
+    simulator::AdvanceClock(301000);
+    ASSERT_TRUE(PumpUntil([&] { return endings.count == 1; }));
+    ASSERT_TRUE(WaitUntilArmedIn(5000));
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(StatesSince(signedIn),
+              (std::vector<int32_t> { 0, 130, 10, 30, 40, 0, 130, 10, 30, 40, 50, 60, 100 }));
+    std::string logons = Control(R"({"cmd": "received", "command": "LOGON"})");
+    // Signed in, resume tried, fresh sign-in: only the middle one names the session.
+    size_t first = logons.find("\"sub-id\"");
+    EXPECT_NE(first, std::string::npos) << logons;
+    EXPECT_EQ(logons.find("\"sub-id\"", first + 1), std::string::npos) << logons;
 }
 
 }
