@@ -611,3 +611,29 @@ TEST_F(ServiceFunctionTest, AnAvatarAskedForOfflineDoesNotHoldUpTheNextSession)
     ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1003", true).empty(); }));
     EXPECT_EQ(StoredAvatar("1002"), "");
 }
+
+TEST_F(ServiceFunctionTest, IdentityChosenOfflineIsSentAtTheNextSignIn)
+{
+    StartServer();
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    QV_SetSettingLong("Connection/AutoSignIn", 0);
+    LoadAndStart();
+    m_service = QV_GetPrimaryService();
+    QV_ReleaseService(m_service);
+    IdentityRecord identity { "Away Dee", "Back soon" };
+    EXPECT_EQ(Call("Service/%p/SetIdentity", &identity), 0);
+    ExtendedServiceData outlines {};
+    QV_GetExtendedServiceData(m_service, &outlines);
+    ASSERT_EQ(outlines.mask, kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline);
+    EXPECT_STREQ(outlines.nicknameOutline, "Away Dee");
+    EXPECT_STREQ(outlines.statusOutline, "Back soon");
+
+    int32_t online = 1;
+    ASSERT_EQ(Call("Service/%p/SetPresenceStatus", &online), 1);
+    ASSERT_TRUE(WaitForState(100));
+    std::string detail = WaitReceived("CONTACT DETAIL");
+    EXPECT_EQ(JsonField(detail, "nickname"), "Away Dee");
+    EXPECT_EQ(JsonField(detail, "status"), "Back soon");
+    EXPECT_EQ(JsonField(detail, "unset"), "");
+}
