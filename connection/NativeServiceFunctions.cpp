@@ -83,10 +83,12 @@ NativeServiceFunctions::NativeServiceFunctions()
     Add(NameFor("Service/%p/GetContactHandle", service), &GetContactHandle);
     Add(NameFor("Service/%p/GetBlockedContacts", service), &GetBlockedContacts);
     QV_ReleaseService(service);
+    m_stateWatch = QV_VariantSubscribe(&OnStateChanged, "connection.state", this);
 }
 
 NativeServiceFunctions::~NativeServiceFunctions()
 {
+    QV_VariantUnsubscribe(m_stateWatch);
     for (const std::string& name : m_names)
         QV_UnregisterFunction(name.c_str());
     if (g_functions == this)
@@ -97,6 +99,19 @@ void NativeServiceFunctions::Add(const std::string& name, NamedFunctionProc proc
 {
     QV_RegisterFunction(name.c_str(), procedure, nullptr);
     m_names.push_back(name);
+}
+
+intptr_t NativeServiceFunctions::OnStateChanged(void* context, void*)
+{
+    auto* self = static_cast<NativeServiceFunctions*>(context);
+    if (!self->m_pendingIdentity || !Online())
+        return 0;
+    PendingIdentity pending = std::move(*self->m_pendingIdentity);
+    self->m_pendingIdentity.reset();
+    IdentityRecord identity { pending.nicknameGiven ? pending.nickname.c_str() : nullptr,
+        pending.statusGiven ? pending.statusMessage.c_str() : nullptr };
+    SetIdentity(nullptr, &identity);
+    return 0;
 }
 
 intptr_t NativeServiceFunctions::RequestServerTimeDelta(void*, void* parameter)
@@ -193,8 +208,22 @@ intptr_t NativeServiceFunctions::SetIdentity(void*, void* parameter)
         outlines.statusOutline = identity->statusMessage;
         QV_SetExtendedServiceData(session.PrimaryService(), &outlines);
     }
-    if (!Online())
+    if (!Online()) {
+        if ((identity->nickname || identity->statusMessage) && g_functions) {
+            if (!g_functions->m_pendingIdentity)
+                g_functions->m_pendingIdentity.emplace();
+            PendingIdentity& pending = *g_functions->m_pendingIdentity;
+            if (identity->nickname) {
+                pending.nicknameGiven = true;
+                pending.nickname = identity->nickname;
+            }
+            if (identity->statusMessage) {
+                pending.statusGiven = true;
+                pending.statusMessage = identity->statusMessage;
+            }
+        }
         return 0;
+    }
 
     Packet packet("CONTACT DETAIL");
     int32_t unset = 0;

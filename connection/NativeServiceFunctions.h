@@ -27,6 +27,7 @@
 #include <api/Types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,18 @@ private:
     static intptr_t GetBlockedContacts(void* context, void* parameter);
 
     void Add(const std::string& name, NamedFunctionProc procedure);
+    static intptr_t OnStateChanged(void* context, void* parameter);
+
+    // The identity last chosen while not online: the sign-in's profile replaces the stored
+    // outlines, so it is sent again once the session is online.
+    struct PendingIdentity {
+        bool nicknameGiven { false };
+        bool statusGiven { false };
+        std::string nickname;
+        std::string statusMessage;
+    };
 
     std::vector<std::string> m_names;
+    std::optional<PendingIdentity> m_pendingIdentity;
+    Subscription* m_stateWatch { nullptr };
 };

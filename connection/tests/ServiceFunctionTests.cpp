@@ -279,6 +279,16 @@ TEST_F(ServiceFunctionTest, IdentityChangesAreSentExpandedAndKept)
     record = PrimaryRecord();
     EXPECT_STREQ(record.nickname, "Dee");
     EXPECT_STREQ(record.statusMessage, "Busy");
+    // The user's own contact shows the same.
+    auto me = reinterpret_cast<ContactHandle>(Call("Service/%p/GetMyHandle", nullptr));
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(QV_GetContactID(me), 1001);
+    ContactData mine {};
+    mine.size = sizeof mine;
+    QV_GetContactData(me, &mine);
+    EXPECT_STREQ(mine.nickname, "Dee");
+    EXPECT_STREQ(mine.statusMessage, "Busy");
+    QV_ReleaseContact(me);
 }
 
 TEST_F(ServiceFunctionTest, PresenceChangesGoOnlineAwayAndOffline)
@@ -289,6 +299,13 @@ TEST_F(ServiceFunctionTest, PresenceChangesGoOnlineAwayAndOffline)
     std::string detail = WaitReceived("CONTACT DETAIL");
     EXPECT_EQ(JsonField(detail, "online-status"), "2");
     EXPECT_EQ(PrimaryRecord().autoConnect, 2);
+    auto me = reinterpret_cast<ContactHandle>(Call("Service/%p/GetMyHandle", nullptr));
+    ASSERT_NE(me, nullptr);
+    ContactData mine {};
+    mine.size = sizeof mine;
+    QV_GetContactData(me, &mine);
+    EXPECT_EQ(mine.onlineStatus, 2);
+    QV_ReleaseContact(me);
 
     int32_t offline = 0;
     EXPECT_EQ(Call("Service/%p/SetPresenceStatus", &offline), 1);
