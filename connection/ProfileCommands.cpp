@@ -146,15 +146,16 @@ void ApplyContactRequests(Session& session, std::string_view bytes)
         QV_ReleaseGroup(list);
         QV_ReleaseContact(contact);
         if (listed) {
-            // Someone already on the list is accepted at once, and no request is shown.
+            // Someone already on the list is accepted at once, and no request is shown; while
+            // nobody answers requests the request is kept instead of being lost.
             ContactAnswerRecord answer {};
             answer.contactId = id;
             answer.accepted = 1;
             char function[64];
             std::snprintf(function, sizeof function, "Service/%p/AcceptContact",
                           static_cast<void*>(session.PrimaryService()));
-            QV_CallFunction(function, &answer);
-            return;
+            if (QV_CallFunction(function, &answer))
+                return;
         }
         const char* message = QV_GetDataMapString(request.Get(), "MESG");
         session.PendingContactRequests()[id] = message ? message : QV_GetPhrase("default contact request message");

@@ -1,9 +1,13 @@
 // Server bytes through the "SUB PROFILE" body split, the contact-entry walk, the data-map parser
-// of the map part, and the reassembly of a message from pieces: everything stays in bounds, and a
-// message built from pieces holds exactly the bytes of its pieces.
+// of the map part, the whole profile handler applying them to the store of a fresh session, and
+// the reassembly of a message from pieces: everything stays in bounds, a body the handler refuses
+// changes nothing, and a message built from pieces holds exactly the bytes of its pieces.
 #include "ContactEntryReader.h"
 #include "IncomingMessages.h"
 #include "MessagePieceCutter.h"
+#include "ProfileCommands.h"
+#include "ProfileShape.h"
+#include "Session.h"
 #include "SubProfileBody.h"
 
 #include <api/Api.h>
@@ -24,7 +28,24 @@ int32_t Read32(const uint8_t* data)
     return value;
 }
 
-void FuzzProfile(const std::string& body, int32_t iv, int32_t rk)
+// The handler on a session of its own: at sign-in (state 40) or as an update while online.
+void FuzzHandler(const std::string& body, int32_t iv, int32_t rk, bool signIn)
+{
+    Session& session = Session::Instance();
+    QV_SetVariantLong("connection.state", signIn ? Session::LoggingIn : Session::Online);
+    Packet packet("SUB PROFILE");
+    packet.SetHeaderInt("IV", iv);
+    packet.SetHeaderInt("RK", rk);
+    packet.SetBody(body);
+    const int applied = OnSubProfile(session, packet);
+    // A refused body leaves no trace: no contact reached the list and the state did not move.
+    if (!applied && (QV_GetGroup(0, 0) != nullptr
+                     || QV_GetVariantLong("connection.state") != (signIn ? Session::LoggingIn : Session::Online)))
+        std::abort();
+    Session::Destroy();
+}
+
+void FuzzProfile(const std::string& body, int32_t iv, int32_t rk, bool signIn)
 {
     auto parts = SubProfileBody::Split(body, iv, rk);
     if (!parts)
@@ -36,8 +57,10 @@ void FuzzProfile(const std::string& body, int32_t iv, int32_t rk)
     if (walked > parts->map.size() + 65535)
         std::abort();
     DataMapHandle map = QV_CreateDataMap();
-    QV_ParseDataMap(map, parts->map.data(), int32_t(parts->map.size()));
+    if (QV_ParseDataMap(map, parts->map.data(), int32_t(parts->map.size())))
+        ProfileShape::Holds(map);
     QV_ReleaseDataMap(map);
+    FuzzHandler(body, iv, rk, signIn);
 }
 
 // Each piece: one length byte, one flag byte (bit 0 last, bit 1 another sender), the bytes.
@@ -102,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[8] & 1)
         FuzzPieces(data + 9, size - 9);
     else
-        FuzzProfile(body, Read32(data), Read32(data + 4));
+        FuzzProfile(body, Read32(data), Read32(data + 4), data[8] & 2);
     // Each input starts from a library without state, as a fresh process would.
     QV_API_Cleanup();
     return 0;

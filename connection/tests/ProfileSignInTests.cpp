@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -182,4 +183,41 @@ TEST_F(ProfileSignInTest, MalformedProfilesAreDroppedWithoutHarm)
     EXPECT_EQ(Members(0)[1003].statusMessage, "");
     EXPECT_EQ(Members(0).count(1005), 0u);
     EXPECT_EQ(QV_GetVariantLong("connection.state"), 100);
+}
+
+namespace {
+
+// The log index of a packet in a control answer; -1 when there is none.
+int IndexOf(const std::string& answer)
+{
+    const size_t at = answer.find("\"index\": ");
+    return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at + 9);
+}
+
+}
+
+TEST_F(ProfileSignInTest, OwnProfileChangesGoToTheServer)
+{
+    SignInWithControl();
+    DataMapHandle fields = QV_CreateDataMap();
+    QV_SetDataMapString(fields, "about", "Changed on the phone");
+    QV_SetUserDataSection("ext", fields);
+    QV_ReleaseDataMap(fields);
+    std::string answer = Control(R"({"cmd": "wait", "command": "SUB PROFILE UPDATE", "user": "demo"})");
+    EXPECT_NE(answer.find("user_data.ext"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Changed on the phone"), std::string::npos) << answer;
+    const int first = IndexOf(answer);
+    ASSERT_GE(first, 0) << answer;
+
+    GroupHandle room = QV_GetGroup(5001, 0);
+    ASSERT_NE(room, nullptr);
+    GroupData record {};
+    record.size = sizeof record;
+    record.mask = kGroupMaskUserFlags;
+    record.userFlags = kGroupFlagMuted;
+    QV_SetGroupData(room, &record);
+    QV_ReleaseGroup(room);
+    answer = Control(R"({"cmd": "wait", "command": "SUB PROFILE UPDATE", "user": "demo", "since": )"
+                     + std::to_string(first + 1) + "}");
+    EXPECT_NE(answer.find("user_data.extgroup.5001"), std::string::npos) << answer;
 }

@@ -509,6 +509,10 @@ TEST_F(ProfileSyncTest, ContactRequestsAreAcceptedOrKept)
     EXPECT_EQ(pending[1005], "Hi, add me");
     EXPECT_EQ(pending[1006], QV_GetPhrase("default contact request message"));
     EXPECT_EQ(Contact(1006).userName, "dave");
+    // With nobody to answer it, a request from a listed contact is kept rather than lost.
+    ASSERT_EQ(Update({ { "CONTACT_ADD", Map({ { "1003", Map({ { "Name", "bob" } }) } }) } }), 1);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(pending.count(1003), 1u);
 }
 
 TEST_F(ProfileSyncTest, BridgesWaitForTheNetworkTypes)

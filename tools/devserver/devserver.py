@@ -27,6 +27,9 @@ Data file (JSON; see data/demo.json):
                    private_allowed, contacts {id: {state}}, blocked {id: kinds}, requests {id: text},
                    user_data {section: {...}}, user_acl {section: {a, b, t, u}}, avatar_file}]
   groups         [{id, name, desc, password, limit, members {id: value}, avatar_file}]
+  generated      [{owner, contacts, groups, members, first_id}]   a large roster made at load: that many
+                   accounts on the owner's list and groups of "members" of them, the owner their
+                   administrator (data/roster.json: 10,000 contacts and 200 groups for user "bench")
   stored         [{id, from, to, group, content_type, body, time}]   waiting for their users
   history        [{id, from, to | group, content_type, body, time}]  answers "MESG HIST"
   network_types  {type: {service, desc, capability, avatar-type, avatar-width, avatar-height, form}}
