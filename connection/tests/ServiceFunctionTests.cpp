@@ -334,14 +334,36 @@ TEST_F(ServiceFunctionTest, HistoryAnswersReachTheCallerUntilTheLast)
         bool isGroup;
         int64_t id;
         const char* timeHeader;
+        std::vector<std::string> bodies;
     };
     const Case cases[] = {
-        { "private", false, 1002, "from-private" },
-        { "group", true, 5001, "from-group" },
+        { "private", false, 1002, "from-private", { "Fine, thanks", "How are you?", "Hi Demo", "Hi Alice" } },
+        { "group", true, 5001, "from-group", { "Yes", "Anyone here?" } },
     };
+    // The messages themselves arrive as history: in the conversation asked for, newest first,
+    // the user's own ones included, and never counted unread.
+    struct Arrived {
+        std::string body;
+        HandleBlock* sender;
+        HandleBlock* target;
+        int32_t origin;
+    };
+    std::vector<Arrived> arrived;
+    Subscription* watch = QV_EventSubscribe(
+        [](void* context, void* parameter) -> intptr_t {
+            MessageData record {};
+            record.size = sizeof record;
+            QV_GetMessageData(static_cast<MessageHandle>(parameter), &record);
+            static_cast<std::vector<Arrived>*>(context)->push_back(
+                { std::string(static_cast<const char*>(record.body), static_cast<size_t>(record.bodyLength)),
+                    record.sender, record.target, record.origin });
+            return 0;
+        },
+        "messages.new.complete", &arrived, 0);
     int since = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        arrived.clear();
         HandleBlock* target = nullptr;
         if (c.isGroup)
             target = QV_GetGroup(c.id, 1);
@@ -360,13 +382,24 @@ TEST_F(ServiceFunctionTest, HistoryAnswersReachTheCallerUntilTheLast)
         EXPECT_EQ(JsonField(packet, "count"), "-20");
         EXPECT_EQ(JsonField(packet, "bridge-id"), "");
         // Code 0 while the messages come, then the server's last word.
+        int32_t unread = QV_GetUnreadMessageCount(target, c.isGroup);
         ASSERT_TRUE(PumpUntil([&] { return answers.codes.size() == 2; }));
         EXPECT_EQ(answers.codes, (std::vector<int64_t> { 0, 8 }));
+        std::vector<std::string> bodies;
+        for (const Arrived& message : arrived) {
+            bodies.push_back(message.body);
+            // A peer's message comes from the peer; the user's own one goes to the peer.
+            EXPECT_TRUE(message.target == target || (!c.isGroup && message.sender == target)) << message.body;
+            EXPECT_EQ(message.origin, 3) << message.body;
+        }
+        EXPECT_EQ(bodies, c.bodies);
+        EXPECT_EQ(QV_GetUnreadMessageCount(target, c.isGroup), unread);
         if (c.isGroup)
             QV_ReleaseGroup(target);
         else
             QV_ReleaseContact(target);
     }
+    QV_EventUnsubscribe(watch);
 }
 
 TEST_F(ServiceFunctionTest, AnswersAreReadByTypeAndTheirTimestampIsPublished)
