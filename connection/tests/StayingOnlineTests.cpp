@@ -1,6 +1,7 @@
 // Staying online against the development server: pings and their deadlines, a dead connection
 // noticed, the reconnect back-off, and resuming a dropped session. The phone's clock is stopped
 // so that the armed delays read back exactly and only the test moves time on.
+#include "NativeServiceFunctions.h"
 #include "ServerFixture.h"
 
 #include <platform/DeviceSimulator.h>
@@ -362,6 +363,64 @@ TEST_F(StayingOnline, ALossAfterTheResumeWindowEndsTheSession)
     size_t first = logons.find("\"sub-id\"");
     EXPECT_NE(first, std::string::npos) << logons;
     EXPECT_EQ(logons.find("\"sub-id\"", first + 1), std::string::npos) << logons;
+}
+
+// What a request's caller is told: each result code, and whether a text came with it.
+struct Answers {
+    std::vector<int64_t> codes;
+    std::vector<bool> withText;
+
+    static intptr_t Record(void* self, RequestResult* result)
+    {
+        auto* answers = static_cast<Answers*>(self);
+        answers->codes.push_back(result->code);
+        answers->withText.push_back(result->text != nullptr);
+        return 0;
+    }
+
+    // A map tile: a request the server answers with a result code.
+    void AskForTile()
+    {
+        TileQuery query {};
+        query.size = sizeof query;
+        query.x = 1;
+        query.y = 2;
+        query.zoom = 3;
+        query.callback = &Answers::Record;
+        query.userData = this;
+        QV_CallFunction("Connection/GetTile", &query);
+    }
+};
+
+TEST_F(StayingOnline, ARequestMadeWhileWaitingToResumeIsSentWhenTheSessionResumes)
+{
+    SignIn();
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    Answers answers;
+    answers.AskForTile();
+    PumpFor(100);
+    EXPECT_TRUE(answers.codes.empty()) << "it waits for the resume";
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    ASSERT_TRUE(PumpUntil([&] { return !answers.codes.empty(); }, 10));
+    EXPECT_EQ(answers.codes, (std::vector<int64_t> { 0 }));
+    EXPECT_EQ(Received("TILE"), 1u);
+}
+
+TEST_F(StayingOnline, ARequestPendingWhenTheSessionEndsFailsWithCode100)
+{
+    SignIn();
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    Answers answers;
+    answers.AskForTile();
+    Control(R"({"cmd": "faults", "refuse_resume": "fresh"})");
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(answers.codes, (std::vector<int64_t> { 100 }));
+    EXPECT_EQ(answers.withText, (std::vector<bool> { false }));
+    EXPECT_EQ(Received("TILE"), 0u);
 }
 
 }
