@@ -687,3 +687,18 @@ TEST_F(ServiceFunctionTest, IdentityChosenOfflineIsSentAtTheNextSignIn)
     EXPECT_EQ(JsonField(detail, "status"), "Back soon");
     EXPECT_EQ(JsonField(detail, "unset"), "");
 }
+
+TEST_F(ServiceFunctionTest, BlockedContactsFromTheServerAreListed)
+{
+    SignIn();
+    Control("{\"cmd\": \"profile\", \"user\": \"demo\", \"map\": {\"blocked\": {\"1005\": \"1\", \"1003\": \"2\"}}}");
+    BlockedList count { nullptr, 0 };
+    ASSERT_TRUE(PumpUntil([&] {
+        Call("Service/%p/GetBlockedContacts", &count);
+        return count.count == 2;
+    }));
+    uint64_t ids[2] = {};
+    BlockedList list { ids, 2 };
+    EXPECT_EQ(Call("Service/%p/GetBlockedContacts", &list), 1);
+    EXPECT_EQ(std::vector<uint64_t>(ids, ids + 2), (std::vector<uint64_t> { 1003, 1005 }));
+}
