@@ -1,5 +1,6 @@
 // Both sides send hundreds of messages while the server cuts the connection at random points:
-// every message arrives exactly once or is reported failed. The dice are seeded; the seed is
+// every message arrives exactly once or is reported failed, whether the session resumes after a
+// cut or the server makes every reconnect a fresh sign-in. The dice are seeded; the seed is
 // printed, and YARVO_DROP_SEED repeats a run.
 #include "MessageTestSupport.h"
 
@@ -25,13 +26,28 @@ unsigned DropSeed()
 
 }
 
-TEST_F(MessageTest, RandomDropsLoseNoMessageAndDuplicateNone)
+class MessageDropTest : public MessageTest {
+protected:
+    void SendAndReceiveThroughDrops(bool resume);
+};
+
+TEST_F(MessageDropTest, RandomDropsWithResumeLoseNoMessageAndDuplicateNone)
+{
+    SendAndReceiveThroughDrops(true);
+}
+
+TEST_F(MessageDropTest, RandomDropsWithFreshSignInsLoseNoMessageAndDuplicateNone)
+{
+    SendAndReceiveThroughDrops(false);
+}
+
+void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
 {
     const unsigned seed = DropSeed();
     std::printf("drop seed %u (YARVO_DROP_SEED=%u repeats it)\n", seed, seed);
     // Reconnects after the shortest back-off, 5 s.
     QV_SetSettingLong("advanced.powersave", 0);
-    SignIn();
+    SignIn(resume ? std::vector<std::string> {} : std::vector<std::string> { "--refuse-resume", "fresh" });
     ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
     Control("{\"cmd\": \"faults\", \"drop_chance\": 0.008, \"drop_seed\": "
                                                   + std::to_string(seed) + ", \"drop_limit\": 4}");
@@ -99,7 +115,8 @@ TEST_F(MessageTest, RandomDropsLoseNoMessageAndDuplicateNone)
         duplicates += std::max(copies - 1, 0);
     }
     const std::string faults = Control("{\"cmd\": \"faults\"}");
-    std::printf("seed %u: drops %lld; sent %d, confirmed %d, failed %d; received %d of %d, duplicates %d\n", seed,
+    std::printf("%s, seed %u: drops %lld; sent %d, confirmed %d, failed %d; received %d of %d, duplicates %d\n",
+                resume ? "resumed" : "fresh sign-ins", seed,
                 static_cast<long long>(NumberField(faults, "random_drops")), kOutgoing, confirmed, failed,
                 received, kOutgoing + kIncoming, duplicates);
     EXPECT_EQ(duplicates, 0) << "seed " << seed;

@@ -128,6 +128,49 @@ TEST_F(MessageTest, AGrowingMessageSendsFullPiecesAtOnceAndTheRestWhenComplete)
     QV_ReleaseMessage(message);
 }
 
+TEST_F(MessageTest, ACaptionGoesOnTheFirstPieceAndAContactWithoutIdIsNamed)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    // A picture with its caption, in three pieces.
+    const std::string picture = Text(1200, "picture");
+    MessageHandle message = nullptr;
+    QV_SendMessage(ContactOnService(kBob), 0, "image/jpeg", nullptr, 0, 0, &message);
+    MessageData caption {};
+    caption.size = sizeof caption;
+    caption.mask = kMessageMaskCaption | kMessageMaskBody | kMessageMaskComplete;
+    caption.caption = "at the lake";
+    caption.body = picture.data();
+    caption.bodyLength = static_cast<int32_t>(picture.size());
+    caption.complete = 1;
+    QV_SetMessageData(message, &caption);
+    ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == 1200; }));
+    const std::string pieces = Control("{\"cmd\": \"received\", \"user\": \"demo\", \"command\": \"MESG\"}");
+    size_t captions = 0;
+    for (size_t at = pieces.find("\"caption\": \"at the lake\""); at != std::string::npos;
+         at = pieces.find("\"caption\": \"at the lake\"", at + 1))
+        ++captions;
+    EXPECT_EQ(captions, 1u);
+    EXPECT_EQ(ServerCount("bob", picture), 1);
+    QV_ReleaseMessage(message);
+
+    // A contact known only by its user name is addressed by it.
+    ServiceHandle service = QV_GetPrimaryService();
+    ContactData record {};
+    record.size = sizeof record;
+    record.mask = kContactMaskService | kContactMaskUserName;
+    record.service = service;
+    record.userName = "carol";
+    ContactHandle carol = QV_CreateContact(&record);
+    QV_ReleaseService(service);
+    const std::string text = Text(30, "by name");
+    QV_SendMessage(carol, 0, "text/plain", text.data(), static_cast<int32_t>(text.size()), 1, &message);
+    ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == static_cast<int32_t>(text.size()); }));
+    EXPECT_EQ(ServerCount("carol", text), 1);
+    QV_ReleaseMessage(message);
+    QV_ReleaseContact(carol);
+}
+
 TEST_F(MessageTest, ServerRefusalsMarkTheMessageFailed)
 {
     struct Case {
