@@ -125,7 +125,9 @@ protected:
     void SignIn(const std::vector<std::string>& serverOptions = {})
     {
         StartServer(serverOptions);
-        UseServers(ports);
+        std::vector<int> servers = ports;
+        servers.insert(servers.end(), spareServers.begin(), spareServers.end());
+        UseServers(servers);
         WriteCredentials(user.c_str(), user.c_str());
         StopClock();
         LoadAndStart();
@@ -189,6 +191,8 @@ protected:
 
     // An account with no messages waiting: nothing but the "P" follows its sign-in.
     std::string user { "bob" };
+    // Entries of the server list after the server's own.
+    std::vector<int> spareServers;
 };
 
 TEST_F(StayingOnline, PingsWithPowerSavingAnnounceAGrowingInterval)
@@ -308,6 +312,9 @@ TEST_F(StayingOnline, ASuccessfulConnectStartsTheBackoffAgain)
 
 TEST_F(StayingOnline, ADroppedSessionIsResumedWithoutSigningInAgain)
 {
+    // Nothing listens on the next entry: while the session can be resumed, the same server is
+    // tried again.
+    spareServers = { hostsockets::FreePort() };
     SignIn();
     EventCounter endings("Connection/SessionEnded");
     size_t signedIn = states.size();
