@@ -10,7 +10,7 @@ MessageSender* g_sender = nullptr;
 
 }
 
-void GiveNewId(MessageHandle message)
+void MessageSender::GiveNewId(MessageHandle message)
 {
     MessageData record {};
     record.size = sizeof record;

@@ -10,9 +10,6 @@
 
 class MessageTracker;
 
-// Gives a message a fresh id and clears its confirmed count: it goes again as a new message.
-void GiveNewId(MessageHandle message);
-
 class MessageSender {
 public:
     static MessageSender& Instance();
@@ -27,6 +24,8 @@ public:
     // The message goes again from its first byte under a new id.
     void Restart(MessageHandle message);
     size_t TrackerCount() const { return m_trackers.size(); }
+    // A fresh id and no confirmed bytes: the message goes as a new one.
+    static void GiveNewId(MessageHandle message);
 
 private:
     MessageSender();

@@ -94,7 +94,7 @@ MessageTracker::Result MessageTracker::SendPiece()
     if (!SentByThisPlugin())
         return CannotSend;
     if (m_cutter.BytesSent() == 0 && QV_GetMessageID(m_message) == 0)
-        GiveNewId(m_message);
+        MessageSender::GiveNewId(m_message);
     const MessageData record = RecordOf(m_message);
     const uint32_t bodyLength = record.bodyLength > 0 ? static_cast<uint32_t>(record.bodyLength) : 0;
     std::optional<MessagePiece> piece = m_cutter.Next(bodyLength, record.complete != 0);

@@ -1,6 +1,7 @@
 // Messages in and out through the real plug-in and the development server: pieces, compression,
 // stored messages at sign-in, confirmation and refusal.
 #include "MessageTestSupport.h"
+#include "NativeServiceFunctions.h"
 
 using messagetest::MessageTest;
 
@@ -96,6 +97,31 @@ TEST_F(MessageTest, ARepeatedFirstPieceOrWholeMessageIsTakenOnce)
     EXPECT_EQ(BodyOf(created[before]), "first and last");
     EXPECT_EQ(BodyOf(created[before + 1]), "whole");
     EXPECT_EQ(BodyOf(created[before + 2]), "carol's");
+}
+
+TEST_F(MessageTest, HistoryIsNeverUnreadAndTheUsersOwnLinesPointAtTheConversation)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    const int32_t unread = QV_GetVariantLong("messages.unread");
+    HistoryQuery query {};
+    query.count = -20;
+    query.target = ContactOnService(kAlice);
+    query.seconds = 2000000000;
+    ASSERT_EQ(QV_CallFunction("Connection/RequestMessageHistory", &query), 1);
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 7; }));
+    for (size_t i = 3; i < completed.size(); ++i) {
+        MessageData record = Record(completed[i]);
+        SCOPED_TRACE(BodyOf(completed[i]));
+        EXPECT_EQ(record.origin, 3);
+        ContactData target {};
+        target.size = sizeof target;
+        QV_GetContactData(static_cast<ContactHandle>(record.target), &target);
+        // Alice's lines are to the user; the user's own lines go to Alice.
+        EXPECT_EQ(target.id, SenderId(completed[i]) == kAlice ? 1001 : kAlice);
+    }
+    EXPECT_EQ(BodyOf(completed[3]), "Fine, thanks");
+    EXPECT_EQ(QV_GetVariantLong("messages.unread"), unread);
 }
 
 TEST_F(MessageTest, ALongMessageGoesInPiecesOf512AndIsConfirmed)

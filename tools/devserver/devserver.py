@@ -13,6 +13,10 @@ At start it prints, one line each and flushed, so a test fixture can read the po
   ready
 It runs until it is killed (SIGTERM or SIGINT) or told "stop" on standard input.
 
+Messages keep their "Mesg-Id" on every delivery. A message sent to a client stays owed until the
+client's packet count ("PS" of "P", "BYE" or a resume) covers it; when the session ends first, it
+goes back to the stored messages for the next sign-in, under the same id.
+
 Options:
   --data FILE            accounts, contacts, groups, stored messages, profiles, bridges and the local
                          web table (tools/devserver/data/demo.json is the demo set: user "demo",
