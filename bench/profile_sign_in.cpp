@@ -1,6 +1,8 @@
 // Sign-in to "online" with 10,000 contacts and 200 groups from the development server, beside
 // moving the same number of bytes over a loopback socket; the memory the store holds for that
-// roster (growth of the resident set, and the process's peak) is reported as counters.
+// roster (growth of the resident set, and the process's peak) is reported as counters. The
+// handler applying a profile of the same shape in-process shows the store's share of the time.
+#include "ProfileCommands.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -173,6 +175,73 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * g_profileBytes);
 }
 BENCHMARK(BM_SignInToOnlineWith10000Contacts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One encoded entry; a value longer than one entry holds goes on in entries with the same key.
+std::string Entry(const std::string& key, const std::string& value)
+{
+    std::string out;
+    size_t at = 0;
+    do {
+        const size_t piece = std::min<size_t>(65535, value.size() - at);
+        out += key;
+        out.push_back('\0');
+        out.push_back(char((piece >> 8) & 0xFF));
+        out.push_back(char(piece & 0xFF));
+        out.append(value, at, piece);
+        at += piece;
+    } while (at < value.size());
+    return out;
+}
+
+// A sign-in profile shaped as the development server's roster: 10,000 contacts on the list and
+// 200 groups of 50 of them.
+std::string RosterProfile()
+{
+    constexpr int kContacts = 10000, kGroups = 200, kMembers = 50, kFirst = 100000;
+    std::string contacts = Entry("1001", Entry("Nickname", "Bench User") + Entry("Username", "bench"));
+    for (int n = 0; n < kContacts; ++n) {
+        const std::string id = std::to_string(kFirst + n);
+        contacts += Entry(id, Entry("Device-Type", "3") + Entry("Nickname", "User " + id)
+                                  + Entry("Online-Status", std::to_string(n % 3)) + Entry("Status", "Status of " + id)
+                                  + Entry("Username", "user" + id) + Entry("contact", "1"));
+    }
+    std::string groups;
+    for (int g = 0; g < kGroups; ++g) {
+        std::string entry = Entry("1001", Entry("capabilities", "1"));
+        for (int m = 0; m < kMembers; ++m)
+            entry += Entry(std::to_string(kFirst + (g * kMembers + m) % kContacts), Entry("capabilities", "0"));
+        entry += Entry("desc", "Generated group") + Entry("name", "Group " + std::to_string(g));
+        groups += Entry(std::to_string(kFirst + kContacts + g), entry);
+    }
+    return Entry("Nickname", "Bench User") + Entry("Sub-Id", "1001") + Entry("contacts", contacts)
+        + Entry("group_sub", groups);
+}
+
+void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
+{
+    const std::string body = RosterProfile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QV_API_Cleanup();
+        Session& session = Session::Instance();
+        QV_SetVariantLong("connection.state", Session::LoggingIn);
+        Packet packet("SUB PROFILE");
+        packet.SetBody(body);
+        state.ResumeTiming();
+        const int applied = OnSubProfile(session, packet);
+        state.PauseTiming();
+        const uint32_t listed = MemberCount(0);
+        Session::Destroy();
+        QV_API_Cleanup();
+        state.ResumeTiming();
+        if (!applied || listed != 10000) {
+            state.SkipWithError(("the contact list holds " + std::to_string(listed)).c_str());
+            return;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+}
+BENCHMARK(BM_ApplySignInProfileWith10000Contacts)->Unit(benchmark::kMillisecond);
 
 // The reference: the same number of bytes written by one thread and read by another over a
 // loopback socket, in the 4096-byte reads the session makes.
