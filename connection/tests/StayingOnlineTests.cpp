@@ -219,6 +219,28 @@ TEST_F(StayingOnline, APacketBetweenPingsDoesNotStopThem)
     EXPECT_EQ(states.size(), signedIn);
 }
 
+TEST_F(StayingOnline, ThePocketPCStaysAwakeWhileTheSessionIsNotOffline)
+{
+    SignIn();
+    auto unattended = [] {
+        std::vector<DWORD> held;
+        for (const simulator::PowerNotice& notice : simulator::PowerNotices()) {
+            if (notice.message == PPN_UNATTENDEDMODE)
+                held.push_back(notice.data);
+        }
+        return held;
+    };
+    // Held once from the first state on, whatever the states that follow.
+    EXPECT_EQ(unattended(), (std::vector<DWORD> { 1 }));
+    EXPECT_GE(simulator::IdleTimerResets(), int(states.size()));
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    // Let go at 0, held again while waiting to reconnect.
+    EXPECT_EQ(unattended(), (std::vector<DWORD> { 1, 0, 1 }));
+    QV_PluginStopAll();
+    EXPECT_EQ(unattended().back(), 0u);
+}
+
 TEST_F(StayingOnline, AMessageBringsAPingFiveSecondsAfterIt)
 {
     SignIn();
