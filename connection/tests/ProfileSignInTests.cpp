@@ -221,3 +221,48 @@ TEST_F(ProfileSignInTest, OwnProfileChangesGoToTheServer)
                      + std::to_string(first + 1) + "}");
     EXPECT_NE(answer.find("user_data.extgroup.5001"), std::string::npos) << answer;
 }
+
+namespace {
+
+// A contact on the list by id; no reference is added (the list keeps one).
+ContactHandle ListedContact(int64_t id)
+{
+    GroupHandle list = QV_GetGroup(0, 0);
+    uint32_t count = 0;
+    QV_GetGroupMembers(list, nullptr, nullptr, &count);
+    std::vector<ContactHandle> members(count);
+    QV_GetGroupMembers(list, members.data(), nullptr, &count);
+    QV_ReleaseGroup(list);
+    for (ContactHandle member : members)
+        if (QV_GetContactID(member) == id)
+            return member;
+    return nullptr;
+}
+
+}
+
+TEST_F(ProfileSignInTest, AQueriedProfileReachesTheContact)
+{
+    SignInWithControl();
+    // Alice's record goes stale here; the answer to the query brings the server's back.
+    ContactHandle alice = ListedContact(1002);
+    ASSERT_NE(alice, nullptr);
+    ContactData stale {};
+    stale.size = sizeof stale;
+    stale.mask = kContactMaskStatusMessage | kContactMaskUserData;
+    stale.statusMessage = "stale";
+    QV_SetContactData(alice, &stale, 0);
+
+    ServiceHandle primary = QV_GetPrimaryService();
+    char name[64];
+    std::snprintf(name, sizeof name, "Service/%p/RequestProfile", static_cast<void*>(primary));
+    QV_ReleaseService(primary);
+    uint64_t id = 1002;
+    ASSERT_EQ(QV_CallFunction(name, &id), 1);
+    ASSERT_TRUE(PumpUntil([] { return Members(0)[1002].statusMessage == "At work"; }, 15));
+    ContactData record {};
+    record.size = sizeof record;
+    QV_GetContactData(ListedContact(1002), &record);
+    ASSERT_NE(record.userData, nullptr);
+    EXPECT_NE(QV_GetDataMapString(record.userData, "loc"), nullptr);
+}
