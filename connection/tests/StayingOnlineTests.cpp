@@ -452,4 +452,28 @@ TEST_F(StayingOnline, ARequestPendingWhenTheSessionEndsFailsWithCode100)
     EXPECT_EQ(Received("TILE"), 0u);
 }
 
+TEST_F(StayingOnline, GoingOfflineWhileWaitingToReconnectEndsTheSession)
+{
+    SignIn();
+    EventCounter endings("Connection/SessionEnded");
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    ASSERT_GT(ArmedIn(), 0);
+    ServiceHandle service = QV_GetPrimaryService();
+    char name[64];
+    std::snprintf(name, sizeof name, "Service/%p/SetPresenceStatus", static_cast<void*>(service));
+    QV_ReleaseService(service);
+    int32_t offline = 0;
+    EXPECT_EQ(QV_CallFunction(name, &offline), 1);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(endings.count, 1);
+    EXPECT_EQ(ArmedIn(), -1) << "no reconnect is armed";
+    const char* logons = R"({"cmd": "received", "command": "LOGON"})";
+    std::string before = Control(logons);
+    simulator::AdvanceClock(60000);
+    PumpFor(300);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(Control(logons), before);
+}
+
 }
