@@ -122,12 +122,20 @@ uint32_t GroupCount()
 }
 
 int64_t g_profileBytes = 0;
+bool g_failed = false;
+
+// A run that went wrong also fails the program, so the smoke run in the tests notices it.
+void Fail(benchmark::State& state, const std::string& why)
+{
+    g_failed = true;
+    state.SkipWithError(why.c_str());
+}
 
 void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
 {
     const int port = RosterServer::Instance().Port();
     if (port == 0) {
-        state.SkipWithError("the development server did not start");
+        Fail(state, "the development server did not start");
         return;
     }
     long storeKilobytes = 0;
@@ -144,7 +152,7 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
         state.ResumeTiming();
 
         Session::Instance();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (QV_GetVariantLong("connection.state") != Session::Online && std::chrono::steady_clock::now() < end) {
             Pump();
             usleep(200);
@@ -161,7 +169,7 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
         QV_API_Cleanup();
         state.ResumeTiming();
         if (!online) {
-            state.SkipWithError("the sign-in did not reach online");
+            Fail(state, "the sign-in did not reach online");
             return;
         }
     }
@@ -235,7 +243,7 @@ void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
         QV_API_Cleanup();
         state.ResumeTiming();
         if (!applied || listed != 10000) {
-            state.SkipWithError(("the contact list holds " + std::to_string(listed)).c_str());
+            Fail(state, "the contact list holds " + std::to_string(listed));
             return;
         }
     }
@@ -279,7 +287,7 @@ void BM_LoopbackSameBytes(benchmark::State& state)
         writer.join();
         closesocket(client);
         if (received != total)
-            state.SkipWithError("loopback lost bytes");
+            Fail(state, "loopback lost bytes");
     }
     closesocket(listener);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total));
@@ -299,5 +307,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
-    return 0;
+    return g_failed ? 1 : 0;
 }
