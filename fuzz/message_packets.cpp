@@ -1,0 +1,50 @@
+// A hostile server's message packets through the reader and the "MESG" handler of a session: any
+// headers (ids, corrections, targets, "Total-Length", "Timestamp", bridges, history) and bodies,
+// in any order, stay in bounds and leave the store consistent enough to be pruned.
+#include "MessageCommands.h"
+#include "PacketReader.h"
+#include "Session.h"
+
+#include <api/Api.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Every framed packet is handled as a message, whatever its command line says.
+struct ToHandler : PacketReaderSink {
+    explicit ToHandler(Session& session) : session(session) { }
+    void OnPacket(Packet& packet) override
+    {
+        packet.SetCommand("MESG");
+        OnMesg(session, packet);
+    }
+    Session& session;
+};
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1 << 16))
+        return 0;
+    Session& session = Session::Instance();
+    // The first byte: the state the packets arrive in (signing in, online or resuming).
+    const int32_t states[] = { Session::SyncStored, Session::Online, Session::Resuming };
+    QV_SetVariantLong("connection.state", states[data[0] % 3]);
+    session.SetSubId(data[0] & 4 ? 1003 : 1001);
+
+    std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);
+    PacketReader reader;
+    ToHandler sink(session);
+    reader.Read(stream, sink);
+
+    // Each input starts from a session and a library without state, as a fresh process would.
+    session.Incoming().FailAll();
+    Session::Destroy();
+    QV_PruneMessages();
+    QV_API_Cleanup();
+    return 0;
+}
