@@ -94,6 +94,15 @@ struct AutoTextParse {
     char result[128];
 };
 
+// The identity last chosen while not online: the sign-in's profile replaces the stored
+// outlines, so it is sent again once the session is online.
+struct PendingIdentity {
+    bool nicknameGiven { false };
+    bool statusGiven { false };
+    std::string nickname;
+    std::string statusMessage;
+};
+
 class NativeServiceFunctions {
 public:
     static NativeServiceFunctions& Instance();
@@ -125,15 +134,6 @@ private:
 
     void Add(const std::string& name, NamedFunctionProc procedure);
     static intptr_t OnStateChanged(void* context, void* parameter);
-
-    // The identity last chosen while not online: the sign-in's profile replaces the stored
-    // outlines, so it is sent again once the session is online.
-    struct PendingIdentity {
-        bool nicknameGiven { false };
-        bool statusGiven { false };
-        std::string nickname;
-        std::string statusMessage;
-    };
 
     std::vector<std::string> m_names;
     std::optional<PendingIdentity> m_pendingIdentity;

@@ -146,13 +146,23 @@ bool TcpSocket::Flush()
 
 bool TcpSocket::Receive()
 {
+    // The worker pauses after every notice, so one chunk per notice would cap a large profile
+    // at a few dozen kilobytes a second: take what has arrived, bounded, chunk by chunk. A close
+    // or error after the first chunk waits for the next notice so the bytes before it are read.
     char chunk[kReceiveChunk];
-    int received = recv(m_socket, chunk, sizeof chunk, 0);
-    if (received <= 0) {
-        Close();
-        return false;
+    for (size_t taken = 0; taken < kReceivePerNotice;) {
+        int received = recv(m_socket, chunk, sizeof chunk, 0);
+        if (received <= 0) {
+            if (taken > 0)
+                break;
+            Close();
+            return false;
+        }
+        m_receiveBuffer.append(chunk, static_cast<size_t>(received));
+        taken += static_cast<size_t>(received);
+        if (static_cast<size_t>(received) < sizeof chunk)
+            break;
     }
-    m_receiveBuffer.append(chunk, static_cast<size_t>(received));
     OnReceived();
     return true;
 }

@@ -11,6 +11,7 @@
 class TcpSocket {
 public:
     static constexpr size_t kReceiveChunk = 4096;
+    static constexpr size_t kReceivePerNotice = 64 * 1024;
     static constexpr size_t kSendChunk = 1024;
 
     TcpSocket();
