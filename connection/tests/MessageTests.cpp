@@ -252,22 +252,41 @@ TEST_F(MessageTest, AMessageWrittenBeforeSignInGoesOnceTheServiceIsUp)
     QV_ReleaseMessage(message);
 }
 
-TEST_F(MessageTest, APieceWhoseAnswerIsLostIsNeverTakenTwice)
-{
-    SignIn();
-    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
-    // The connection goes down in place of the piece's answer.
-    Control("{\"cmd\": \"faults\", \"drop_on_send\": [\"RESPONSE\"]}");
-    const std::string body = Text(200, "lost answer");
-    MessageHandle message = Send(kBob, false, body);
-    // Either the session resumes and the piece, sent again under its own id, is confirmed, or
-    // the session ends and the message is shown as failed; never a second copy.
-    ASSERT_TRUE(PumpUntil([&] {
+// The connection goes down in place of a piece's answer. A resumed session sends the piece again
+// under its own id, which the server recognises; a session that ends instead cannot know whether
+// the server took the piece, so the message is shown as failed rather than sent again.
+class LostAnswerTest : public MessageTest {
+protected:
+    void Run(bool resume)
+    {
+        SignIn(resume ? std::vector<std::string> {} : std::vector<std::string> { "--refuse-resume", "fresh" });
+        ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+        Control("{\"cmd\": \"faults\", \"drop_on_send\": [\"RESPONSE\"]}");
+        // In two pieces when resuming, so that the second waits for the resume; in one otherwise,
+        // so that the server surely took the message whose answer was lost.
+        const std::string body = Text(resume ? 700 : 200, "lost answer");
+        MessageHandle message = Send(kBob, false, body);
+        ASSERT_TRUE(PumpUntil([&] {
+            MessageData record = Record(message);
+            return record.failed == 1 || record.totalLength2 == static_cast<int32_t>(body.size());
+        }, 60));
+        ASSERT_TRUE(WaitForState(100, 60));
+        PumpFor(500);
         MessageData record = Record(message);
-        return record.failed == 1 || record.totalLength2 == static_cast<int32_t>(body.size());
-    }, 60));
-    ASSERT_TRUE(WaitForState(100, 60));
-    PumpFor(500);
-    EXPECT_EQ(ServerCount("bob", body), 1);
-    QV_ReleaseMessage(message);
+        EXPECT_EQ(record.failed, resume ? 0 : 1);
+        EXPECT_EQ(record.totalLength2, resume ? 700 : 0);
+        // Taken by the server exactly once either way.
+        EXPECT_EQ(ServerCount("bob", body), 1);
+        QV_ReleaseMessage(message);
+    }
+};
+
+TEST_F(LostAnswerTest, AResumedSessionSendsThePieceAgainUnderItsOwnIdAndItIsTakenOnce)
+{
+    Run(true);
+}
+
+TEST_F(LostAnswerTest, ASessionThatEndsShowsTheMessageFailedAndNeverSendsItAgain)
+{
+    Run(false);
 }
