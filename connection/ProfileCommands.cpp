@@ -5,6 +5,8 @@
 #include "Session.h"
 #include "SubProfileBody.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +238,13 @@ void ApplyOwnService(Session& session, const OwnedDataMap& profile)
     QV_SetServiceData(session.PrimaryService(), &record);
 }
 
+// A stamp's number held where the arithmetic below cannot overflow: no clock is 2^40 s off.
+int64_t StampPart(const std::string& text)
+{
+    constexpr int64_t kLimit = int64_t(1) << 40;
+    return std::clamp<int64_t>(std::atoll(text.c_str()), -kLimit, kLimit);
+}
+
 // Server clock minus ours, from "Timestamp" (seconds, a point, microseconds).
 void ApplyServerTime(Session& session, const Packet& packet)
 {
@@ -245,14 +254,15 @@ void ApplyServerTime(Session& session, const Packet& packet)
         return;
     timeval now {};
     gettimeofday(&now, nullptr);
-    int64_t seconds = std::atoll(parts[0].c_str()) - now.tv_sec;
-    int64_t microseconds = std::atoll(parts[1].c_str()) - now.tv_usec;
+    int64_t seconds = StampPart(parts[0]) - now.tv_sec;
+    int64_t microseconds = StampPart(parts[1]) - now.tv_usec;
     seconds += microseconds / 1000000;
     microseconds %= 1000000;
     if (microseconds < 0) {
         microseconds += 1000000;
         --seconds;
     }
+    seconds = std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX);
     session.SetServerTimeDelta({ static_cast<int32_t>(seconds), static_cast<int32_t>(microseconds) });
 }
 

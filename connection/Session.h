@@ -55,6 +55,9 @@ public:
 
     // The command table: handlers of later features are added here.
     void SetCommandHandler(const std::string& command, CommandHandler handler);
+    // A packet as the reader frames it off the connection: inflated, counted and dispatched
+    // through the command table. Also how in-process tests and fuzzing feed the session.
+    void HandlePacket(Packet& packet) { OnPacket(packet); }
 
     // Sign-in.
     void SendLogon(const std::string& userName);

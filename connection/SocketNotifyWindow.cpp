@@ -19,13 +19,16 @@ SocketNotifyWindow::SocketNotifyWindow()
 {
 }
 
-void SocketNotifyWindow::Post(UINT message, TcpSocket* socket) const
+void SocketNotifyWindow::Post(UINT message, TcpSocket* socket, uint32_t attempt) const
 {
-    PostMessageW(hwnd(), message, 0, reinterpret_cast<LPARAM>(socket));
+    PostMessageW(hwnd(), message, attempt, reinterpret_cast<LPARAM>(socket));
 }
 
-void SocketNotifyWindow::Deliver(UINT message, TcpSocket* socket)
+void SocketNotifyWindow::Deliver(UINT message, TcpSocket* socket, uint32_t attempt)
 {
+    const bool fromWorker = message == kConnected || message == kReadable || message == kFailed;
+    if (fromWorker && !socket->IsCurrentAttempt(attempt))
+        return;
     switch (message) {
     case kConnected:
         socket->OnConnected();
@@ -50,7 +53,7 @@ void SocketNotifyWindow::Deliver(UINT message, TcpSocket* socket)
 LRESULT SocketNotifyWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message >= kConnected && message <= kFailed && lParam) {
-        Deliver(message, reinterpret_cast<TcpSocket*>(lParam));
+        Deliver(message, reinterpret_cast<TcpSocket*>(lParam), static_cast<uint32_t>(wParam));
         return 0;
     }
     return Window::WindowProc(window, message, wParam, lParam);

@@ -1,5 +1,6 @@
 // The module's hidden window through which socket workers and data-connection threads hand their
-// news to the UI thread: every message carries the socket object in lParam.
+// news to the UI thread: every message carries the socket object in lParam and, for a socket
+// worker's news, its connection attempt in wParam.
 #pragma once
 
 #include <toolkit/Window.h>
@@ -16,9 +17,9 @@ public:
     static constexpr UINT kLastNotice = WM_APP + 10;
 
     static SocketNotifyWindow& Instance();
-    void Post(UINT message, TcpSocket* socket) const;
-    // Dispatches one notice on the UI thread.
-    static void Deliver(UINT message, TcpSocket* socket);
+    void Post(UINT message, TcpSocket* socket, uint32_t attempt = 0) const;
+    // Dispatches one notice on the UI thread; a worker's news of an attempt since closed is dropped.
+    static void Deliver(UINT message, TcpSocket* socket, uint32_t attempt);
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -12,6 +12,7 @@ struct TcpSocket::WorkerStart {
     TcpSocket* socket;
     std::string host;
     int32_t port;
+    uint32_t attempt;
 };
 
 TcpSocket::TcpSocket()
@@ -40,25 +41,28 @@ void TcpSocket::Connect(const std::string& host, int32_t port)
     if (m_connected)
         Close();
     JoinWorker();
+    const uint32_t attempt = ++m_attempt;
     if (!m_socket) {
         m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (m_socket == INVALID_SOCKET)
             m_socket = 0;
     }
     if (!m_socket) {
-        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kFailed, this);
+        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kFailed, this, attempt);
         return;
     }
-    auto* start = new WorkerStart { this, host, port };
+    auto* start = new WorkerStart { this, host, port, attempt };
     m_thread = CreateThread(nullptr, 0, &TcpSocket::Worker, start, 0, nullptr);
     if (!m_thread) {
         delete start;
-        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kFailed, this);
+        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kFailed, this, attempt);
     }
 }
 
 void TcpSocket::Close()
 {
+    // The worker may still be connecting or watching; whatever it reports now is dropped.
+    ++m_attempt;
     m_connected = false;
     if (m_socket)
         closesocket(m_socket);
@@ -187,17 +191,17 @@ void TcpSocket::JoinWorker()
 DWORD WINAPI TcpSocket::Worker(LPVOID parameter)
 {
     std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-    start->socket->RunWorker(start->host, start->port);
+    start->socket->RunWorker(start->host, start->port, start->attempt);
     return 0;
 }
 
-void TcpSocket::RunWorker(const std::string& host, int32_t port)
+void TcpSocket::RunWorker(const std::string& host, int32_t port, uint32_t attempt)
 {
     const SocketNotifyWindow& window = SocketNotifyWindow::Instance();
     SOCKET s = m_socket;
     hostent* entry = gethostbyname(host.c_str());
     if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) {
-        window.Post(SocketNotifyWindow::kFailed, this);
+        window.Post(SocketNotifyWindow::kFailed, this, attempt);
         return;
     }
     sockaddr_in address {};
@@ -205,23 +209,24 @@ void TcpSocket::RunWorker(const std::string& host, int32_t port)
     address.sin_port = htons(static_cast<u_short>(port));
     memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
     if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
-        window.Post(SocketNotifyWindow::kFailed, this);
+        window.Post(SocketNotifyWindow::kFailed, this, attempt);
         return;
     }
-    m_connected = true;
-    window.Post(SocketNotifyWindow::kConnected, this);
+    // The UI thread marks the socket connected when it takes this notice, and only if the attempt
+    // is still current: going offline meanwhile must not bring the connection back.
+    window.Post(SocketNotifyWindow::kConnected, this, attempt);
 
     u_long nonBlocking = 1;
     int attempts = 0;
     while (ioctlsocket(s, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
         if (WSAGetLastError() != WSAEINPROGRESS || ++attempts > 51) {
-            window.Post(SocketNotifyWindow::kFailed, this);
+            window.Post(SocketNotifyWindow::kFailed, this, attempt);
             return;
         }
         Sleep(100);
     }
 
-    while (!m_stopping && m_connected) {
+    while (!m_stopping && IsCurrentAttempt(attempt)) {
         fd_set readable, failed;
         FD_ZERO(&readable);
         FD_ZERO(&failed);
@@ -230,18 +235,18 @@ void TcpSocket::RunWorker(const std::string& host, int32_t port)
         timeval timeout { 10, 0 };
         int count = select(0, &readable, nullptr, &failed, &timeout);
         if (count > 0) {
-            if (m_stopping || !m_connected)
+            if (m_stopping || !IsCurrentAttempt(attempt))
                 return;
-            window.Post(SocketNotifyWindow::kReadable, this);
+            window.Post(SocketNotifyWindow::kReadable, this, attempt);
             Sleep(100);
         } else if (count == SOCKET_ERROR) {
-            if (m_stopping || !m_connected)
+            if (m_stopping || !IsCurrentAttempt(attempt))
                 return;
             if (WSAGetLastError() == WSAEINPROGRESS) {
                 Sleep(100);
                 continue;
             }
-            window.Post(SocketNotifyWindow::kFailed, this);
+            window.Post(SocketNotifyWindow::kFailed, this, attempt);
             return;
         }
     }

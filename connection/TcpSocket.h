@@ -44,13 +44,18 @@ protected:
     void ClearBuffers();
 
 private:
+    friend class SocketNotifyWindow;
     struct WorkerStart;
     static DWORD WINAPI Worker(LPVOID parameter);
     static DWORD WINAPI DataConnectionThread(LPVOID parameter);
-    void RunWorker(const std::string& host, int32_t port);
+    void RunWorker(const std::string& host, int32_t port, uint32_t attempt);
+    // A worker's news of an attempt that has since been closed or replaced is stale.
+    bool IsCurrentAttempt(uint32_t attempt) const { return attempt == m_attempt.load(); }
 
     SOCKET m_socket { 0 };
     std::atomic<bool> m_connected { false };
+    // Counts connection attempts; closing moves it on too, so a worker can tell it is orphaned.
+    std::atomic<uint32_t> m_attempt { 0 };
     std::string m_receiveBuffer;
     std::string m_sendBuffer;
     HANDLE m_thread { nullptr };

@@ -309,6 +309,28 @@ TEST_F(ProfileSyncTest, ServerTimeDeltaComesFromTheTimestamp)
     EXPECT_EQ(session->ServerTimeDelta(), (PacketTime { 7, 7 }));
 }
 
+TEST_F(ProfileSyncTest, AWildTimestampGivesABoundedDelta)
+{
+    // Values beyond any clock, up to the ends of 64 bits: the delta saturates, nothing overflows.
+    const struct {
+        const char* stamp;
+        bool ahead;
+    } cases[] = {
+        { "-9223372036854775808.-9223372036854775808", false },
+        { "9223372036854775807.9223372036854775807", true },
+        { "99999999999999999999999.5", true },
+        { "-4000000000.0", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        ASSERT_EQ(SignIn(SignInPairs(), { { "Timestamp", c.stamp } }), 1);
+        PacketTime delta = session->ServerTimeDelta();
+        EXPECT_EQ(delta.seconds, c.ahead ? INT32_MAX : INT32_MIN);
+        EXPECT_GE(delta.microseconds, 0);
+        EXPECT_LT(delta.microseconds, 1000000);
+    }
+}
+
 struct MalformedCase {
     const char* name;
     std::string body;

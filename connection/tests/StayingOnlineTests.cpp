@@ -3,6 +3,7 @@
 // so that the armed delays read back exactly and only the test moves time on.
 #include "NativeServiceFunctions.h"
 #include "ServerFixture.h"
+#include "SocketNotifyWindow.h"
 
 #include <platform/DeviceSimulator.h>
 
@@ -476,4 +477,46 @@ TEST_F(StayingOnline, GoingOfflineWhileWaitingToReconnectEndsTheSession)
     EXPECT_EQ(Control(logons), before);
 }
 
+}
+
+namespace {
+
+// True once the socket worker's news that it connected waits in the thread's queue, undelivered.
+bool ConnectedNoticeQueued()
+{
+    MSG message;
+    return PeekMessageW(&message, nullptr, SocketNotifyWindow::kConnected, SocketNotifyWindow::kConnected, PM_NOREMOVE) != 0;
+}
+
+}
+
+TEST_F(StayingOnline, GoingOfflineWhileConnectingIgnoresTheWorkersLateNews)
+{
+    // The server takes the connection and says nothing; the client goes offline before it has
+    // heard that the connection is up.
+    hostsockets::Peer mute;
+    UseServers({ mute.port });
+    WriteCredentials(user.c_str(), user.c_str());
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    m_needsServer = false;
+    LoadAndStart();
+    ASSERT_EQ(QV_GetVariantLong("connection.state"), 30);
+    mute.Accept();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ConnectedNoticeQueued() && std::chrono::steady_clock::now() < end)
+        usleep(2000);
+    ASSERT_TRUE(ConnectedNoticeQueued());
+
+    EventCounter endings("Connection/SessionEnded");
+    ServiceHandle service = QV_GetPrimaryService();
+    char name[64];
+    std::snprintf(name, sizeof name, "Service/%p/SetPresenceStatus", static_cast<void*>(service));
+    QV_ReleaseService(service);
+    int32_t offline = 0;
+    EXPECT_EQ(QV_CallFunction(name, &offline), 1);
+    PumpFor(500);
+    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(states, (std::vector<int32_t> { 30, 0 })) << "the closed attempt never signs in";
+    EXPECT_EQ(endings.count, 1) << "the session ends once";
+    EXPECT_EQ(mute.Read(), "") << "nothing is sent on the closed connection";
 }

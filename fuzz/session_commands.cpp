@@ -1,0 +1,177 @@
+// A hostile server's packets through the whole command table of a fresh session, in any state:
+// every installed command (and unknown ones) with any headers and bodies, compressed or not,
+// in any order. Nothing reads or allocates out of bounds, nothing hangs, and the session ends
+// cleanly afterwards.
+//
+// Input: a state byte, a flags byte, then packets. A packet is a command byte (table index;
+// bit 7 compresses the body), a header count, headers as a name byte (index into the names the
+// handlers read) and a length-prefixed value, then a two-byte body length and the body. A
+// command byte past the table sets the state from the next byte instead.
+#include "BridgeDirectory.h"
+#include "Session.h"
+
+#include <api/Api.h>
+#include <platform_shell_test.h>
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace {
+
+const char* const kCommands[] = {
+    "P", "AUTH", "LOGON FAILED", "GHOSTED", "SUB PROFILE", "SUB PROFILE QUERY RESULT", "RESPONSE", "URL",
+    "ICON", "THROTTLE", "BRIDGE REGISTER", "MESG", "HTTP/1.1 200 OK", "HTTP/1.0 403 Forbidden", "NOT A COMMAND",
+};
+constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
+
+const char* const kHeaderNames[] = {
+    "Mesg-Id", "Correlation-Id", "Last", "Total-Length", "Source-Id", "Source-Username", "Target-Id",
+    "Bridge-Id", "Timestamp", "Type", "Hist", "name", "IV", "RK", "Compression", "os", "Encryption-Type",
+    "Word-Size", "reason", "retry", "Duration", "trans-id", "Content-Type", "code", "Caption", "Advert-URL",
+    "From-Private", "Last-Online", "Content-Length", "X-Unknown",
+};
+constexpr size_t kHeaderNameCount = sizeof kHeaderNames / sizeof kHeaderNames[0];
+
+const int32_t kStates[] = {
+    Session::Offline, Session::DataConnection, Session::Connecting, Session::ProxyRequest, Session::Registration,
+    Session::LoggingIn, Session::SyncTypes, Session::SyncContacts, Session::SyncStored, Session::Online,
+    Session::Waiting, Session::Resuming,
+};
+constexpr size_t kStateCount = sizeof kStates / sizeof kStates[0];
+
+// One bridge, id 7, on a service of its own; contacts made on demand.
+class FuzzBridges : public BridgeDirectory {
+public:
+    FuzzBridges() : m_service(QV_CreateService(nullptr)) { }
+    ~FuzzBridges() override
+    {
+        for (auto& [name, contact] : m_contacts)
+            QV_ReleaseContact(contact);
+        QV_ReleaseService(m_service);
+    }
+    uint64_t BridgeIdForService(ServiceHandle service) const override { return service == m_service ? 7 : 0; }
+    ServiceHandle ServiceForBridgeId(uint64_t id) const override { return id == 7 ? m_service : nullptr; }
+    ContactHandle ContactByUsername(uint64_t id, uint64_t, const std::string& userName) override
+    {
+        if (id != 7)
+            return nullptr;
+        ContactHandle& contact = m_contacts[userName];
+        if (!contact) {
+            ContactData record {};
+            record.size = sizeof record;
+            record.mask = kContactMaskService | kContactMaskUserName;
+            record.service = m_service;
+            record.userName = userName.c_str();
+            contact = QV_CreateContact(&record);
+        }
+        return QV_DuplicateContactHandle(contact);
+    }
+
+private:
+    ServiceHandle m_service { nullptr };
+    std::map<std::string, ContactHandle> m_contacts;
+};
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) { }
+    bool Empty() const { return m_at >= m_size; }
+    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    std::string Bytes(size_t count)
+    {
+        count = std::min(count, m_size - m_at);
+        std::string out(reinterpret_cast<const char*>(m_data + m_at), count);
+        m_at += count;
+        return out;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at { 0 };
+};
+
+// Message boxes of failed sign-ins run a modal loop; the thread's timer answers them.
+void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (platform_test::MessageBoxWindow())
+        platform_test::AnswerMessageBox(IDOK);
+}
+
+std::string Compressed(const std::string& body)
+{
+    uLongf length = compressBound(body.size());
+    std::string out(length, '\0');
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(body.data()),
+                 body.size()) != Z_OK)
+        return body;
+    out.resize(length);
+    return out;
+}
+
+void FeedPacket(Session& session, Input& input)
+{
+    const uint8_t selector = input.Byte();
+    const size_t index = selector & 0x7f;
+    if (index >= kCommandCount) {
+        QV_SetVariantLong("connection.state", kStates[input.Byte() % kStateCount]);
+        return;
+    }
+    Packet packet(kCommands[index]);
+    const uint8_t headers = input.Byte() % 16;
+    for (uint8_t i = 0; i < headers && !input.Empty(); ++i) {
+        const char* name = kHeaderNames[input.Byte() % kHeaderNameCount];
+        packet.SetHeader(name, input.Bytes(input.Byte()));
+    }
+    size_t length = input.Byte();
+    length = length << 8 | input.Byte();
+    std::string body = input.Bytes(length);
+    if (selector & 0x80) {
+        if (!packet.HasHeader("os"))
+            packet.SetHeaderInt("os", static_cast<int32_t>(body.size()));
+        packet.SetHeaderInt("Compression", 1);
+        body = Compressed(body);
+    }
+    packet.SetBody(std::move(body));
+    session.HandlePacket(packet);
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetTimer(nullptr, 0, 1, &AnswerBoxes);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2 || size > (1 << 18))
+        return 0;
+    Input input(data, size);
+    QV_SetVariantLong("connection.state", kStates[input.Byte() % kStateCount]);
+    const uint8_t flags = input.Byte();
+    {
+        FuzzBridges bridges;
+        Session& session = Session::Instance();
+        session.SetSubId(flags & 1 ? 1003 : 1001);
+        if (flags & 2)
+            session.SetResumeKey("resume-key");
+        if (flags & 4)
+            session.SetBridges(&bridges);
+        while (!input.Empty())
+            FeedPacket(session, input);
+        session.SetBridges(nullptr);
+        session.Incoming().FailAll();
+        Session::Destroy();
+    }
+    // Each input starts from a session and a library without state, as a fresh process would.
+    QV_PruneMessages();
+    QV_API_Cleanup();
+    return 0;
+}
