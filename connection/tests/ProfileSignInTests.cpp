@@ -1,5 +1,6 @@
 // The server's profile reaching the store through the real plug-in: the roster and groups of the
 // sign-in, changes pushed while online, and malformed profiles that must change nothing.
+#include "MapEntries.h"
 #include "ServerFixture.h"
 
 #include <cstdio>
@@ -76,14 +77,7 @@ std::string JsonBytes(const std::string& bytes)
     return out + "\"";
 }
 
-std::string Entry(const std::string& key, const std::string& value)
-{
-    std::string out = key;
-    out.push_back('\0');
-    out.push_back(char((value.size() >> 8) & 0xFF));
-    out.push_back(char(value.size() & 0xFF));
-    return out + value;
-}
+using maptext::Entry;
 
 class ProfileSignInTest : public SessionTest {
 protected:

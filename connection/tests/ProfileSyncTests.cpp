@@ -1,5 +1,6 @@
 // The server's profile applied to the store by the session's handlers, in-process: the sign-in
 // profile, updates while online, the resume key and bodies that must be dropped whole.
+#include "MapEntries.h"
 #include "../../common/tests/TestDevice.h"
 
 #include "AvatarStore.h"
@@ -21,24 +22,9 @@
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-std::string Entry(const std::string& key, const std::string& value)
-{
-    std::string out = key;
-    out.push_back('\0');
-    out.push_back(char((value.size() >> 8) & 0xFF));
-    out.push_back(char(value.size() & 0xFF));
-    return out + value;
-}
-
-std::string Map(const Pairs& pairs)
-{
-    std::string out;
-    for (const auto& [key, value] : pairs)
-        out += Entry(key, value);
-    return out;
-}
+using maptext::Pairs;
+using maptext::Entry;
+using maptext::Map;
 
 constexpr uint64_t kOwnId = 1001;
 

@@ -1,3 +1,4 @@
+#include "MapEntries.h"
 #include "ContactEntryReader.h"
 #include "SubProfileBody.h"
 
@@ -9,14 +10,7 @@
 
 namespace {
 
-std::string Entry(const std::string& key, const std::string& value)
-{
-    std::string out = key;
-    out.push_back('\0');
-    out.push_back(char((value.size() >> 8) & 0xFF));
-    out.push_back(char(value.size() & 0xFF));
-    return out + value;
-}
+using maptext::Entry;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
