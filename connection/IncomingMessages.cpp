@@ -4,6 +4,8 @@
 #include <api/Handles.h>
 #include <api/Messages.h>
 
+#include <algorithm>
+
 namespace {
 
 MessageData RecordOf(MessageHandle message)
@@ -29,6 +31,11 @@ void IncomingMessages::Add(MessageHandle message)
 {
     if (!message)
         return;
+    if (m_messages.size() >= kMaxUnfinished && !m_messages.count(message)) {
+        MarkFailed(message);
+        QV_ReleaseMessage(message);
+        return;
+    }
     if (!m_messages.insert(message).second)
         QV_ReleaseMessage(message); // the set already holds its reference
 }
@@ -51,6 +58,12 @@ bool IncomingMessages::Continue(ContactHandle sender, int64_t correlationId, con
         const MessageData record = RecordOf(message);
         if (record.id != correlationId || record.sender != sender)
             continue;
+        if (length > 0 && size_t(std::max(record.bodyLength, 0)) + size_t(length) > kMaxMessageLength) {
+            m_messages.erase(it);
+            MarkFailed(message);
+            QV_ReleaseMessage(message);
+            return true;
+        }
         // Drop the entry first: a subscriber of the completion may tear the session down.
         if (last)
             m_messages.erase(it);

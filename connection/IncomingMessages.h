@@ -11,6 +11,11 @@
 
 class IncomingMessages {
 public:
+    // A hostile server must not grow memory without bound: a message longer than this, or one
+    // started while this many are unfinished, is marked failed and dropped.
+    static constexpr size_t kMaxMessageLength = 16 * 1024 * 1024;
+    static constexpr size_t kMaxUnfinished = 256;
+
     IncomingMessages() = default;
     IncomingMessages(const IncomingMessages&) = delete;
     IncomingMessages& operator=(const IncomingMessages&) = delete;
@@ -20,7 +25,8 @@ public:
     void Add(MessageHandle message);
     // Appends a later piece to the message of that sender and id; "last" completes it, raises
     // "messages.new.complete" and drops it from the set. Returns false when no message matches
-    // (the piece is dropped).
+    // (the piece is dropped). A piece that would take the message past the longest allowed
+    // fails it instead.
     bool Continue(ContactHandle sender, int64_t correlationId, const void* bytes, int32_t length, bool last);
     // Marks the first unfinished message of the sender (to that target, or to any target when
     // target is null) failed and drops it. Returns false when none matches.

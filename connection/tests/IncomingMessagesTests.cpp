@@ -179,3 +179,47 @@ TEST_F(IncomingMessagesTest, RememberedIdsAreBoundedOldestFirst)
     EXPECT_TRUE(set.Remembers(alice, 2));
     EXPECT_TRUE(set.Remembers(alice, 1025));
 }
+
+TEST_F(IncomingMessagesTest, AMessageGrowingPastTheLongestAllowedFailsAndItsLaterPiecesAreDropped)
+{
+    // A hostile server sends pieces without end: the message stops at the bound, failed.
+    const std::string piece(1024 * 1024, 'x');
+    MessageHandle m = Start(alice, 21, "a");
+    size_t appended = 0;
+    while (appended + piece.size() < IncomingMessages::kMaxMessageLength) {
+        ASSERT_TRUE(set.Continue(alice, 21, piece.data(), int32_t(piece.size()), false));
+        appended += piece.size();
+    }
+    EXPECT_EQ(Read(m).failed, 0);
+    EXPECT_TRUE(set.Continue(alice, 21, piece.data(), int32_t(piece.size()), false));
+    EXPECT_EQ(Read(m).failed, 1);
+    EXPECT_EQ(size_t(Read(m).bodyLength), 1 + appended) << "the piece past the bound is not appended";
+    EXPECT_EQ(set.Count(), 0u);
+    EXPECT_EQ(QV_GetHandleReferenceCount(m), 1);
+    EXPECT_FALSE(set.Continue(alice, 21, "b", 1, true));
+    EXPECT_TRUE(completed.empty());
+    EXPECT_FALSE(set.Remembers(alice, 21)) << "a failed message may still arrive whole";
+    QV_ReleaseMessage(m);
+}
+
+TEST_F(IncomingMessagesTest, FirstPiecesBeyondTheUnfinishedBoundFail)
+{
+    std::vector<MessageHandle> started;
+    for (size_t i = 0; i < IncomingMessages::kMaxUnfinished + 2; ++i)
+        started.push_back(Start(alice, int64_t(1000 + i), "p"));
+    EXPECT_EQ(set.Count(), IncomingMessages::kMaxUnfinished);
+    for (size_t i = 0; i < started.size(); ++i) {
+        const bool kept = i < IncomingMessages::kMaxUnfinished;
+        EXPECT_EQ(Read(started[i]).failed, kept ? 0 : 1) << i;
+        EXPECT_EQ(QV_GetHandleReferenceCount(started[i]), kept ? 2 : 1) << i;
+    }
+    // A finished message makes room again.
+    EXPECT_TRUE(set.Continue(alice, 1000, "q", 1, true));
+    MessageHandle later = Start(bob, 5, "r");
+    EXPECT_EQ(Read(later).failed, 0);
+    EXPECT_EQ(set.Count(), IncomingMessages::kMaxUnfinished);
+    set.Clear();
+    for (MessageHandle m : started)
+        QV_ReleaseMessage(m);
+    QV_ReleaseMessage(later);
+}
