@@ -1,6 +1,8 @@
 #include "Packet.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 Packet::Packet(std::string command)
@@ -34,7 +36,10 @@ std::string Packet::GetHeader(const std::string& name) const
 
 int32_t Packet::GetHeaderInt(const std::string& name) const
 {
-    return std::atoi(GetHeader(name).c_str());
+    // Read as atoi reads, but a value beyond 32 bits saturates: wrapped, a hostile count could
+    // turn into a plausible one.
+    const long long value = std::strtoll(GetHeader(name).c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 uint64_t LeadingUInt64(const std::string& text)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <utility>
 
 TEST(Packet, SerialisesHeadersInByteOrderOfTheirStoredNames)
 {
@@ -45,6 +47,15 @@ TEST(Packet, NumbersInHeaders)
     EXPECT_EQ(packet.GetHeaderUInt64("c"), 12u);
     EXPECT_EQ(packet.GetHeaderUInt64("missing"), 0u);
     EXPECT_EQ(packet.GetHeaderInt("D"), -42);
+    // Beyond 32 bits a number saturates rather than wrapping into a small one.
+    const std::pair<const char*, int32_t> wide[] = {
+        { "4294967304", INT32_MAX }, { "2147483648", INT32_MAX }, { "99999999999999999999999", INT32_MAX },
+        { "-2147483649", INT32_MIN }, { "-99999999999999999999999", INT32_MIN }, { " 17x", 17 }, { "x", 0 },
+    };
+    for (const auto& [text, value] : wide) {
+        packet.SetHeader("e", text);
+        EXPECT_EQ(packet.GetHeaderInt("e"), value) << text;
+    }
 }
 
 TEST(Packet, AssignmentKeepsTheSplittableFlag)
