@@ -1,14 +1,14 @@
 #include "ServerTime.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
 constexpr int64_t kMicroseconds = 1000000;
 
-// The value of the leading digits (with an optional sign), as atoi reads it, without overflow.
-int32_t LeadingNumber(const std::string& text)
+// The leading number (blanks, an optional sign, digits) as atoi and "%d" read it, but
+// saturated instead of overflowing; `end` gets where it stopped, none when no digit was read.
+std::optional<int32_t> ReadNumber(const std::string& text, size_t& end)
 {
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
@@ -16,22 +16,34 @@ int32_t LeadingNumber(const std::string& text)
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+'))
         negative = text[at++] == '-';
+    const size_t digits = at;
     int64_t value = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
         value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT32_MAX);
+    end = at;
+    if (at == digits)
+        return std::nullopt;
     return int32_t(negative ? -value : value);
+}
+
+int32_t LeadingNumber(const std::string& text)
+{
+    size_t end = 0;
+    return ReadNumber(text, end).value_or(0);
 }
 
 } // namespace
 
 std::optional<PacketTime> ServerTime::ParseMessageStamp(const std::string& text)
 {
-    int seconds = 0;
-    int microseconds = 0;
-    const int read = std::sscanf(text.c_str(), "%d.%d", &seconds, &microseconds);
-    if (read < 1)
+    size_t end = 0;
+    const std::optional<int32_t> seconds = ReadNumber(text, end);
+    if (!seconds)
         return std::nullopt;
-    return PacketTime { seconds, read == 2 ? microseconds : 0 };
+    int32_t microseconds = 0;
+    if (end < text.size() && text[end] == '.')
+        microseconds = ReadNumber(text.substr(end + 1), end).value_or(0);
+    return PacketTime { *seconds, microseconds };
 }
 
 PacketTime ServerTime::ParseResponseStamp(const std::string& text)

@@ -14,6 +14,10 @@ TEST(ServerTime, MessageStampsReadMicrosecondsAsACount)
         { "12.", PacketTime { 12, 0 } },
         { "", std::nullopt },
         { "soon", std::nullopt },
+        { "-12.5", PacketTime { -12, 5 } },
+        // Beyond 32 bits a wild value saturates rather than overflowing.
+        { "99999999999.99999999999", PacketTime { INT32_MAX, INT32_MAX } },
+        { "-99999999999", PacketTime { -INT32_MAX, 0 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServerTime::ParseMessageStamp(c.text), c.stamp) << c.text;
