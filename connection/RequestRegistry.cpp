@@ -10,6 +10,11 @@ RequestRegistry::RequestRegistry(PacketConnection& connection, std::function<int
 {
 }
 
+bool RequestRegistry::ServerTakesRequests(int32_t state)
+{
+    return state == 50 || state == 60 || state == 70 || state == 100;
+}
+
 void RequestRegistry::Send(std::shared_ptr<Request> request)
 {
     if (m_connectionState() == 0) {
@@ -17,9 +22,10 @@ void RequestRegistry::Send(std::shared_ptr<Request> request)
         return;
     }
     Add(request);
-    // While a resume is under way the pending requests go again, in order, once it completes: a
-    // new one waits with them rather than overtaking an earlier piece of the same message.
-    if (m_connectionState() == kResumingState)
+    // Held while the server is not signed in: it would ignore the packet, and a message piece
+    // written then counts as possibly delivered at the session's end. While a resume is under
+    // way a new request also waits rather than overtaking an earlier piece that goes again.
+    if (!ServerTakesRequests(m_connectionState()))
         return;
     if (m_connection.Send(request->RequestPacket()))
         request->MarkWritten();
@@ -39,6 +45,21 @@ void RequestRegistry::OnResponse(int64_t mesgId, int64_t code, const char* text)
     m_pending.erase(it);
     if (!request->OnResult(code, text))
         m_pending[mesgId] = std::move(request);
+}
+
+void RequestRegistry::WriteHeld()
+{
+    // A snapshot, as below: a failed write may end the session under the loop.
+    std::vector<std::shared_ptr<Request>> held;
+    for (auto& [id, request] : m_pending) {
+        if (!request->Written())
+            held.push_back(request);
+    }
+    for (auto& request : held) {
+        if (!m_connection.Send(request->RequestPacket()))
+            return;
+        request->MarkWritten();
+    }
 }
 
 void RequestRegistry::ResendAll()

@@ -17,10 +17,18 @@ public:
     // "connection.state" while a resume is under way.
     static constexpr int32_t kResumingState = 140;
 
-    // Stores and sends when not offline; otherwise finishes the request with 100 at once.
+    // Whether the server has signed the session in, so that it takes requests: from the sign-in
+    // profile (50, 60, 70) on, and online (100). Before that (connecting, "LOGON" sent, resuming)
+    // the server ignores them and no answer would ever come.
+    static bool ServerTakesRequests(int32_t state);
+
+    // Stores the request when not offline and writes it once the server takes requests (held
+    // until then); when offline finishes it with 100 at once.
     void Send(std::shared_ptr<Request> request);
     void Add(std::shared_ptr<Request> request);
     void OnResponse(int64_t mesgId, int64_t code, const char* text);
+    // Writes the held requests, in Mesg-Id order: the server has just signed the session in.
+    void WriteHeld();
     void ResendAll();
     // Every pending request gets 100 and is removed.
     void FailAll();

@@ -188,6 +188,7 @@ void Session::AutoSignIn()
 
 void Session::SetState(int32_t state)
 {
+    const int32_t previous = CurrentState();
     QV_SetVariantLong("connection.state", state);
     if (state == Online) {
         ExtendedServiceData extended {};
@@ -210,6 +211,9 @@ void Session::SetState(int32_t state)
         } else
             m_unattendedMode.Release();
     }
+    // The server has just signed the session in: what waited for it goes now, in order.
+    if (!RequestRegistry::ServerTakesRequests(previous) && RequestRegistry::ServerTakesRequests(state))
+        m_requests.WriteHeld();
 }
 
 void Session::Connect()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 using messagetest::MessageTest;
 
@@ -29,6 +30,30 @@ unsigned DropSeed()
 class MessageDropTest : public MessageTest {
 protected:
     void SendAndReceiveThroughDrops(bool resume);
+
+    // At every cut of a signed-in connection, the outgoing messages still waiting for answers:
+    // only these may have reached the server unanswered, so only these may be shown failed.
+    static intptr_t OnState(void* context, void*)
+    {
+        auto* self = static_cast<MessageDropTest*>(context);
+        const int32_t state = QV_GetVariantLong("connection.state");
+        const bool signedIn = self->m_state == 50 || self->m_state == 60 || self->m_state == 70 || self->m_state == 100;
+        if (state == 0 && signedIn) {
+            ++self->m_cuts;
+            for (auto& [body, message] : self->m_outgoing) {
+                MessageData record = Record(message);
+                if (record.failed == 0 && record.totalLength2 != record.bodyLength)
+                    self->m_inFlightAtCuts.insert(message);
+            }
+        }
+        self->m_state = state;
+        return 0;
+    }
+
+    std::vector<std::pair<std::string, MessageHandle>> m_outgoing;
+    int32_t m_state { 0 };
+    int m_cuts { 0 };
+    std::set<MessageHandle> m_inFlightAtCuts;
 };
 
 TEST_F(MessageDropTest, RandomDropsWithResumeLoseNoMessageAndDuplicateNone)
@@ -52,12 +77,19 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
     Control("{\"cmd\": \"faults\", \"drop_chance\": 0.008, \"drop_seed\": "
                                                   + std::to_string(seed) + ", \"drop_limit\": 4}");
 
-    std::vector<std::pair<std::string, MessageHandle>> outgoing;
+    std::vector<std::pair<std::string, MessageHandle>>& outgoing = m_outgoing;
     std::vector<std::string> incoming;
+    m_state = static_cast<int32_t>(QV_GetVariantLong("connection.state"));
+    Subscription* watch = QV_VariantSubscribe(&MessageDropTest::OnState, "connection.state", this);
     for (int i = 0; i < kOutgoing; ++i) {
         // Every tenth message goes in several pieces.
         const std::string body = Text(i % 10 == 0 ? 1100 : 40, "out" + std::to_string(i));
-        outgoing.emplace_back(body, Send(kEcho, false, body));
+        const int cutsBefore = m_cuts;
+        MessageHandle message = Send(kEcho, false, body);
+        // Cut while its pieces were being written: in flight at that cut too.
+        if (m_cuts != cutsBefore)
+            m_inFlightAtCuts.insert(message);
+        outgoing.emplace_back(body, message);
         if (i % 2 == 0) {
             const int n = i / 2;
             incoming.push_back(Text(n % 10 == 0 ? 1200 : 30, "in" + std::to_string(n)));
@@ -89,6 +121,7 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
     }, 150)) << "seed " << seed;
     // Late copies would show up now.
     PumpFor(1500);
+    QV_VariantUnsubscribe(watch);
 
     int confirmed = 0, failed = 0, received = 0, duplicates = 0;
     for (auto& [body, message] : outgoing) {
@@ -97,6 +130,7 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
         const int echoes = arrived(kEcho, body);
         if (record.failed) {
             ++failed;
+            EXPECT_EQ(m_inFlightAtCuts.count(message), 1u) << body.substr(0, 8) << " failed but was not in flight at a cut";
             EXPECT_LE(atServer, 1) << body.substr(0, 8);
             EXPECT_LE(echoes, 1) << body.substr(0, 8);
         } else {
@@ -106,7 +140,6 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
         }
         received += echoes > 0;
         duplicates += std::max(atServer - 1, 0) + std::max(echoes - 1, 0);
-        QV_ReleaseMessage(message);
     }
     for (const std::string& body : incoming) {
         const int copies = arrived(kBob, body);
@@ -115,10 +148,14 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
         duplicates += std::max(copies - 1, 0);
     }
     const std::string faults = Control("{\"cmd\": \"faults\"}");
-    std::printf("%s, seed %u: drops %lld; sent %d, confirmed %d, failed %d; received %d of %d, duplicates %d\n",
+    std::printf("%s, seed %u: drops %lld; sent %d, confirmed %d, failed %d (in flight at %d cuts: %zu); "
+                "received %d of %d, duplicates %d\n",
                 resume ? "resumed" : "fresh sign-ins", seed,
-                static_cast<long long>(NumberField(faults, "random_drops")), kOutgoing, confirmed, failed,
-                received, kOutgoing + kIncoming, duplicates);
+                static_cast<long long>(NumberField(faults, "random_drops")), kOutgoing, confirmed, failed, m_cuts,
+                m_inFlightAtCuts.size(), received, kOutgoing + kIncoming, duplicates);
+    for (auto& [body, message] : outgoing)
+        QV_ReleaseMessage(message);
+    outgoing.clear();
     EXPECT_EQ(duplicates, 0) << "seed " << seed;
     EXPECT_EQ(confirmed + failed, kOutgoing);
 }

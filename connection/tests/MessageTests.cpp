@@ -290,3 +290,40 @@ TEST_F(LostAnswerTest, ASessionThatEndsShowsTheMessageFailedAndNeverSendsItAgain
 {
     Run(false);
 }
+
+// The connection is cut and the next sign-in is slow to answer "LOGON": a message handed over in
+// the meantime waits until the server has signed the session in, instead of going where the
+// server ignores it and then counting as possibly delivered when the old session ends.
+class SignInAgainTest : public MessageTest {
+protected:
+    void Run(bool resume)
+    {
+        SignIn(resume ? std::vector<std::string> {} : std::vector<std::string> { "--refuse-resume", "fresh" });
+        ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+        Control("{\"cmd\": \"faults\", \"delay_commands\": {\"AUTH\": 2.0}}");
+        Control("{\"cmd\": \"drop\", \"user\": \"demo\"}");
+        ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong("connection.state") == 40; }, 60));
+        const std::string body = Text(200, "while signing in");
+        MessageHandle message = Send(kEcho, false, body);
+        ASSERT_TRUE(PumpUntil([&] {
+            MessageData record = Record(message);
+            return record.failed == 1 || record.totalLength2 == static_cast<int32_t>(body.size());
+        }, 60));
+        ASSERT_TRUE(WaitForState(100, 60));
+        MessageData record = Record(message);
+        EXPECT_EQ(record.failed, 0);
+        EXPECT_EQ(record.totalLength2, 200);
+        EXPECT_EQ(ServerCount("echo", body), 1);
+        QV_ReleaseMessage(message);
+    }
+};
+
+TEST_F(SignInAgainTest, AFreshSignInDeliversAMessageHandedOverWhileSigningInOnceAndConfirmsIt)
+{
+    Run(false);
+}
+
+TEST_F(SignInAgainTest, AResumeDeliversAMessageHandedOverWhileSigningInOnceAndConfirmsIt)
+{
+    Run(true);
+}

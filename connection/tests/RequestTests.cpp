@@ -162,6 +162,51 @@ TEST_F(RequestTest, RequestsMadeDuringAResumeWaitAndAllGoAgainInOrder)
     EXPECT_LT(again, received.find("LATER"));
 }
 
+TEST_F(RequestTest, RequestsWaitUntilTheServerHasSignedTheSessionInAndThenGoInOrder)
+{
+    // Connecting, proxy tunnel, account creation, "LOGON" sent, waiting to reconnect, resuming:
+    // the server would ignore a request. From the sign-in profile on it takes them.
+    const struct {
+        int32_t state;
+        bool written;
+    } cases[] = { { 10, false }, { 30, false }, { 35, false }, { 38, false }, { 40, false }, { 130, false },
+                  { 140, false }, { 50, true }, { 60, true }, { 70, true }, { 100, true } };
+    for (const auto& c : cases) {
+        OpenConnection open;
+        ASSERT_TRUE(open.Open());
+        int32_t state = c.state;
+        RequestRegistry registry(open.connection, [&] { return state; });
+        std::vector<std::string> log;
+        auto first = std::make_shared<Recorded>(WithId("FIRST", 31), log);
+        auto second = std::make_shared<Recorded>(WithId("SECOND", 32), log);
+        registry.Send(second);
+        registry.Send(first);
+        EXPECT_EQ(first->Written(), c.written) << c.state;
+        EXPECT_EQ(registry.Count(), 2u) << c.state;
+        EXPECT_EQ(RequestRegistry::ServerTakesRequests(c.state), c.written) << c.state;
+        if (c.written)
+            continue;
+        state = 50;
+        registry.WriteHeld();
+        EXPECT_TRUE(first->Written() && second->Written()) << c.state;
+        // A second call writes nothing again; a marker written after it ends the reading.
+        registry.WriteHeld();
+        registry.Send(std::make_shared<Recorded>(WithId("MARK", 33), log));
+        std::string received;
+        while (received.find("MARK") == std::string::npos) {
+            std::string more = open.peer.Read();
+            ASSERT_FALSE(more.empty()) << c.state;
+            received += more;
+        }
+        const size_t firstAt = received.find("FIRST"), secondAt = received.find("SECOND");
+        ASSERT_NE(secondAt, std::string::npos) << c.state;
+        EXPECT_LT(firstAt, secondAt) << c.state;
+        EXPECT_EQ(received.find("FIRST", firstAt + 1), std::string::npos) << c.state;
+        EXPECT_EQ(received.find("SECOND", secondAt + 1), std::string::npos) << c.state;
+        EXPECT_TRUE(log.empty()) << c.state;
+    }
+}
+
 TEST_F(RequestTest, UrlRequestsGoOneAtATimeFrontFirst)
 {
     OpenConnection open;
