@@ -7,7 +7,7 @@
 // bit 7 compresses the body), a header count, headers as a name byte (index into the names the
 // handlers read) and a length-prefixed value, then a two-byte body length and the body. A
 // command byte past the table sets the state from the next byte instead.
-#include "BridgeDirectory.h"
+#include "../connection/tests/OneBridge.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -43,39 +44,6 @@ const int32_t kStates[] = {
     Session::Waiting, Session::Resuming,
 };
 constexpr size_t kStateCount = sizeof kStates / sizeof kStates[0];
-
-// One bridge, id 7, on a service of its own; contacts made on demand.
-class FuzzBridges : public BridgeDirectory {
-public:
-    FuzzBridges() : m_service(QV_CreateService(nullptr)) { }
-    ~FuzzBridges() override
-    {
-        for (auto& [name, contact] : m_contacts)
-            QV_ReleaseContact(contact);
-        QV_ReleaseService(m_service);
-    }
-    uint64_t BridgeIdForService(ServiceHandle service) const override { return service == m_service ? 7 : 0; }
-    ServiceHandle ServiceForBridgeId(uint64_t id) const override { return id == 7 ? m_service : nullptr; }
-    ContactHandle ContactByUsername(uint64_t id, uint64_t, const std::string& userName) override
-    {
-        if (id != 7)
-            return nullptr;
-        ContactHandle& contact = m_contacts[userName];
-        if (!contact) {
-            ContactData record {};
-            record.size = sizeof record;
-            record.mask = kContactMaskService | kContactMaskUserName;
-            record.service = m_service;
-            record.userName = userName.c_str();
-            contact = QV_CreateContact(&record);
-        }
-        return QV_DuplicateContactHandle(contact);
-    }
-
-private:
-    ServiceHandle m_service { nullptr };
-    std::map<std::string, ContactHandle> m_contacts;
-};
 
 class Input {
 public:
@@ -157,18 +125,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QV_SetVariantLong("connection.state", kStates[input.Byte() % kStateCount]);
     const uint8_t flags = input.Byte();
     {
-        FuzzBridges bridges;
+        ServiceHandle bridgeService = QV_CreateService(nullptr);
+        auto bridges = std::make_unique<OneBridge>(bridgeService);
         Session& session = Session::Instance();
         session.SetSubId(flags & 1 ? 1003 : 1001);
         if (flags & 2)
             session.SetResumeKey("resume-key");
         if (flags & 4)
-            session.SetBridges(&bridges);
+            session.SetBridges(bridges.get());
         while (!input.Empty())
             FeedPacket(session, input);
         session.SetBridges(nullptr);
         session.Incoming().FailAll();
         Session::Destroy();
+        bridges.reset();
+        QV_ReleaseService(bridgeService);
     }
     // Each input starts from a session and a library without state, as a fresh process would.
     QV_PruneMessages();

@@ -1,6 +1,7 @@
 // The handlers of answers and notices on a session of this process: answers reaching the web
 // request queue, avatars of bridged contacts reaching the avatar store through the bridges, and
 // bridge registration answers reaching their subscriber.
+#include "OneBridge.h"
 #include "HostSockets.h"
 #include "InboundCommands.h"
 #include "PngBuilder.h"
@@ -16,44 +17,6 @@
 #include <map>
 
 namespace {
-
-// The bridges as the bridge manager would answer for one bridge with id 7.
-class OneBridge : public BridgeDirectory {
-public:
-    explicit OneBridge(ServiceHandle service)
-        : m_service(service)
-    {
-    }
-    ~OneBridge() override
-    {
-        for (auto& [name, contact] : m_contacts)
-            QV_ReleaseContact(contact);
-    }
-
-    uint64_t BridgeIdForService(ServiceHandle service) const override { return service == m_service ? 7 : 0; }
-    ServiceHandle ServiceForBridgeId(uint64_t id) const override { return id == 7 ? m_service : nullptr; }
-    ContactHandle ContactByUsername(uint64_t id, uint64_t, const std::string& userName) override
-    {
-        if (id != 7)
-            return nullptr;
-        ContactHandle& contact = m_contacts[userName];
-        if (!contact) {
-            ContactData record {};
-            record.size = sizeof record;
-            record.mask = kContactMaskService | kContactMaskUserName;
-            record.service = m_service;
-            record.userName = userName.c_str();
-            contact = QV_CreateContact(&record);
-        }
-        return QV_DuplicateContactHandle(contact);
-    }
-
-    ContactHandle Contact(const std::string& userName) const { return m_contacts.at(userName); }
-
-private:
-    ServiceHandle m_service { nullptr };
-    std::map<std::string, ContactHandle> m_contacts;
-};
 
 class RecordingRequest : public UrlRequest {
 public:
