@@ -181,8 +181,11 @@ protected:
         ASSERT_TRUE(m_serverStarted || !m_needsServer);
         std::string folder = root + "/Program Files/Yarvo";
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(std::string(YARVO_PROGRAM_DIR) + "/connection.dll", folder + "/connection.dll",
+        // A new file renamed into place: an earlier test of this process may still have the
+        // library mapped, and rewriting that file in place would change code under it.
+        std::filesystem::copy_file(std::string(YARVO_PROGRAM_DIR) + "/connection.dll", folder + "/connection.dll.new",
                                    std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(folder + "/connection.dll.new", folder + "/connection.dll");
         m_module = LoadLibraryW(u"\\Program Files\\Yarvo\\connection.dll");
         ASSERT_NE(m_module, nullptr);
         auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(m_module, u"PluginLoad"));
