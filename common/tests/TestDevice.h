@@ -54,6 +54,21 @@ inline bool WriteDeviceFile(const WCHAR* path, const std::string& bytes)
     return ok && written == bytes.size();
 }
 
+// Reads a file through the platform, at a device path; "<missing>" when it cannot be opened.
+inline std::string ReadDeviceFile(const WCHAR* path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+        nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
 inline std::map<std::string, std::function<int()>>& ChildActions()
 {
     static std::map<std::string, std::function<int()>> actions;

@@ -12,16 +12,7 @@ namespace {
 
 std::string ReadFileAt(const std::string& path)
 {
-    HANDLE file = CreateFileW(Utf8StringToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
+    return testdevice::ReadDeviceFile(Utf8StringToWide(path).c_str());
 }
 
 class AvatarStoreTest : public testing::Test {

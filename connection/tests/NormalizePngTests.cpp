@@ -6,19 +6,7 @@
 
 namespace {
 
-std::string ReadDeviceFile(const WCHAR* path)
-{
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-}
+using testdevice::ReadDeviceFile;
 
 // Offset of the first IDAT chunk's length field.
 size_t DataChunkAt(const std::string& png) { return png.find("IDAT") - 4; }

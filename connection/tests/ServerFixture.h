@@ -167,6 +167,18 @@ protected:
         QV_SetSettingString("connection.pass", password);
     }
 
+    // The proxy the test started, of type 1 (no authorisation) or 2 (basic authorisation).
+    void UseProxy(int32_t type, const char* user = nullptr, const char* password = nullptr)
+    {
+        QV_SetSettingLong("Connection/Proxy/Type", type);
+        QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
+        QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
+        if (user)
+            QV_SetSettingString("Connection/Proxy/Username", user);
+        if (password)
+            QV_SetSettingString("Connection/Proxy/Password", password);
+    }
+
     void UseServers(const std::vector<int>& list)
     {
         std::string text;

@@ -91,9 +91,7 @@ TEST_F(SessionTest, SignsInThroughTheProxy)
     StartProxy();
     UseServers(ports);
     WriteCredentials("demo", "demo");
-    QV_SetSettingLong("Connection/Proxy/Type", 1);
-    QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
-    QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
+    UseProxy(1);
     LoadAndStart();
     ASSERT_TRUE(WaitForState(100));
     EXPECT_EQ(states, (std::vector<int32_t> { 10, 30, 35, 40, 50, 60, 70, 100 }));
@@ -105,11 +103,7 @@ TEST_F(SessionTest, SignsInThroughTheProxyWithBasicAuthorisation)
     StartProxy("proxyuser proxypass");
     UseServers(ports);
     WriteCredentials("demo", "demo");
-    QV_SetSettingLong("Connection/Proxy/Type", 2);
-    QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
-    QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
-    QV_SetSettingString("Connection/Proxy/Username", "proxyuser");
-    QV_SetSettingString("Connection/Proxy/Password", "proxypass");
+    UseProxy(2, "proxyuser", "proxypass");
     LoadAndStart();
     ASSERT_TRUE(WaitForState(100));
     EXPECT_EQ(states, (std::vector<int32_t> { 10, 30, 35, 40, 50, 60, 70, 100 }));
@@ -121,11 +115,7 @@ TEST_F(SessionTest, ProxyRefusalEndsOfflineWithTheProxyMessage)
     StartProxy("proxyuser proxypass");
     UseServers(ports);
     WriteCredentials("demo", "demo");
-    QV_SetSettingLong("Connection/Proxy/Type", 2);
-    QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
-    QV_SetSettingLong("Connection/Proxy/Port", proxyPort);
-    QV_SetSettingString("Connection/Proxy/Username", "proxyuser");
-    QV_SetSettingString("Connection/Proxy/Password", "wrong");
+    UseProxy(2, "proxyuser", "wrong");
     LoadAndStart();
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong("connection.state") == 0; }));
     ServiceData record = PrimaryRecord();
