@@ -1,23 +1,10 @@
 #include "SettingCipher.h"
 
+#include <common/TextConversion.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}
 
 SettingCipher::SettingCipher(std::string_view deviceId)
 {
@@ -59,8 +46,8 @@ std::string SettingCipher::Decipher(std::string_view name, std::string_view stor
     std::vector<uint8_t> bytes;
     bytes.reserve(stored.size() / 2);
     for (size_t i = 0; i + 1 < stored.size(); i += 2) {
-        int high = HexValue(stored[i]);
-        int low = HexValue(stored[i + 1]);
+        int high = HexDigitValue(static_cast<unsigned char>(stored[i]));
+        int low = HexDigitValue(static_cast<unsigned char>(stored[i + 1]));
         if (high < 0 || low < 0)
             break;
         bytes.push_back(static_cast<uint8_t>(high << 4 | low));

@@ -1,6 +1,7 @@
 #include <common/LanguageManager.h>
 
 #include <api/Settings.h>
+#include <common/TextConversion.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,10 +33,7 @@ bool ParseLanguageFileName(const WCHAR* name, int32_t& langId)
     int digits = 0;
     for (; *name; ++name, ++digits) {
         char16_t c = *name;
-        int v = (c >= u'0' && c <= u'9') ? c - u'0'
-            : (c >= u'a' && c <= u'f')   ? c - u'a' + 10
-            : (c >= u'A' && c <= u'F')   ? c - u'A' + 10
-                                         : -1;
+        int v = HexDigitValue(c);
         if (v < 0 || digits >= 8)
             break;
         value = value * 16 + static_cast<uint32_t>(v);

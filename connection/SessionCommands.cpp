@@ -20,15 +20,7 @@ bool Contains(const std::string& text, const char* part)
 // The 16 bytes of a digest written as 32 hexadecimal digits of either case.
 bool DigestBytes(const char* hex, uint8_t out[16])
 {
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto value = [](char c) { return HexDigitValue(static_cast<unsigned char>(c)); };
     for (int i = 0; i < 16; ++i) {
         int high = value(hex[2 * i]);
         int low = high < 0 ? -1 : value(hex[2 * i + 1]);

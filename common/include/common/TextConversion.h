@@ -24,5 +24,14 @@ void ReplaceControlCharacters(WideString& text);
 // Appends the pieces of text between delimiters; an empty text appends nothing.
 void SplitString(const WideString& text, const WideString& delimiter, std::vector<WideString>& pieces);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigitValue(char32_t c)
+{
+    return (c >= '0' && c <= '9') ? int(c - '0')
+        : (c >= 'a' && c <= 'f')  ? int(c - 'a' + 10)
+        : (c >= 'A' && c <= 'F')  ? int(c - 'A' + 10)
+                                  : -1;
+}
+
 std::string IntToString(int32_t value);
 std::string Int64ToString(int64_t value);
