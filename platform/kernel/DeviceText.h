@@ -14,5 +14,8 @@ std::u16string WideFromUtf8(const std::string& text);
 char16_t FoldCase(char16_t unit);
 bool EqualsIgnoringCase(const std::u16string& a, const std::u16string& b);
 int CompareIgnoringCase(const std::u16string& a, const std::u16string& b);
+// The ASCII run of a number after leading white space, at most `limit` units, for the C library's
+// parsers; `skipped` receives the white space's length.
+std::string NarrowNumber(const WCHAR* text, size_t limit, size_t& skipped);
 
 }

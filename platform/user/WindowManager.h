@@ -7,8 +7,8 @@
 //   initialiser of libplatform.so); its procedure ends in DefWindowProcW like any other.
 // - Modal UI (MessageBoxW, TrackPopupMenuEx, gestures) creates its popup, disables the owner with
 //   EnableWindow, and runs `WindowManager::run_modal_loop` until its own flag says done. The loop
-//   keeps dispatching every message of the thread (posted, sent, timers, paint) so the Parts'
-//   procedures are re-entered as on the device; a WM_QUIT ends it and is posted again.
+//   keeps dispatching every message of the thread (posted, sent, timers, paint) so the program's
+//   window procedures are re-entered as on the device; a WM_QUIT ends it and is posted again.
 // - Hit testing: `hit_test` gives the topmost visible enabled window at a screen point and which
 //   part of it was hit; `top_level` the top-level ancestor; `window_screen_rect` and
 //   `client_screen_rect` the rectangles in screen coordinates.
@@ -16,6 +16,9 @@
 //   `visible_region` gives the screen pixels a window may touch.
 // - Input: the display backends and the test API feed `InputRouter`, which calls in here.
 // Window procedures never run with the manager's lock held; code that calls out keeps HWNDs.
+// The methods live by concern in WindowManager.cpp (the table, creation, destruction, messages),
+// WindowManagerTree.cpp, WindowManagerActivation.cpp, WindowManagerPainting.cpp,
+// WindowManagerScrollBars.cpp and WindowManagerModalLoop.cpp.
 #pragma once
 
 #include "gdi/Region.h"
@@ -140,6 +143,7 @@ private:
     void finalize(HWND hwnd);
     HDC make_dc(POINT origin, const gdi::Region& clip, const RECT& damage);
     void wake_owner(const Window* w) const;
+    static RECT offset_rect(RECT r, int dx, int dy) { return RECT { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy }; }
 
     mutable std::recursive_mutex m_mutex;
     std::unordered_map<uint32_t, std::unique_ptr<Window>> m_windows;

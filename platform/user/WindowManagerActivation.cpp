@@ -1,0 +1,169 @@
+// Activation, keyboard focus and stylus capture.
+#include "user/WindowManager.h"
+
+#include "user/MessageQueue.h"
+
+#include <win/errors.h>
+
+namespace platform::user {
+
+void WindowManager::hide_locked_then_reactivate(HWND hwnd)
+{
+    bool visible;
+    {
+        auto guard = lock();
+        Window* w = find(hwnd);
+        visible = w && w->is_visible_flag();
+    }
+    if (visible) {
+        set_window_pos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    } else if (m_active && is_descendant(hwnd, m_active)) {
+        HWND next = next_to_activate(hwnd);
+        if (next)
+            activate(next, WA_ACTIVE);
+        else
+            m_active = nullptr;
+    }
+}
+
+HWND WindowManager::next_to_activate(HWND leaving) const
+{
+    auto guard = lock();
+    Window* w = find(leaving);
+    auto eligible = [&](Window* c) {
+        return c && c->handle() != leaving && !c->destroying && c->is_visible_flag() && c->is_enabled_flag() && c->parent == m_desktop && !(w && is_descendant(leaving, c->handle()));
+    };
+    if (w && eligible(w->owner))
+        return w->owner->handle();
+    for (Window* c : m_desktop->children)
+        if (eligible(c) && c->thread_id == (w ? w->thread_id : c->thread_id))
+            return c->handle();
+    return nullptr;
+}
+
+void WindowManager::activate(HWND hwnd, int how)
+{
+    HWND previous;
+    {
+        auto guard = lock();
+        Window* w = find(hwnd);
+        if (!w || w == m_desktop || w->destroying)
+            return;
+        while (w->parent != m_desktop)
+            w = w->parent;
+        hwnd = w->handle();
+        if (m_active == hwnd) {
+            raise_with_owned(w);
+            return;
+        }
+        previous = m_active;
+        m_active = hwnd;
+        raise_with_owned(w);
+        for (Window* o = w->owner; o; o = o->owner)
+            o->last_active_popup = w;
+        if (!w->owner)
+            w->last_active_popup = nullptr;
+        // Raising may uncover parts of the window.
+        invalidate_locked(w, gdi::Region(RECT { 0, 0, w->client_width(), w->client_height() }), true, true, false);
+        w->frame_dirty = true;
+    }
+    if (previous)
+        send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    if (m_active != hwnd)
+        return;
+    send(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(previous));
+    // Activation gives the keyboard focus to the window unless its procedure placed it inside.
+    if (m_active == hwnd && !(m_focus && is_descendant(hwnd, m_focus))) {
+        auto guard = lock();
+        Window* w = find(hwnd);
+        bool same_thread = w && w->thread_id == MessageQueue::current_thread_id();
+        guard.unlock();
+        if (same_thread)
+            set_focus(hwnd);
+    }
+}
+
+HWND WindowManager::set_focus(HWND hwnd)
+{
+    HWND previous;
+    {
+        auto guard = lock();
+        previous = m_focus;
+        if (hwnd) {
+            Window* w = find(hwnd);
+            if (!w || w == m_desktop || w->destroy_sent) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+            if (w->thread_id != MessageQueue::current_thread_id())
+                return nullptr;
+        }
+        if (previous == hwnd)
+            return previous;
+    }
+    if (hwnd) {
+        HWND top = top_level(hwnd);
+        if (top && m_active != top)
+            activate(top, WA_ACTIVE);
+        if (m_focus == hwnd)
+            return previous;
+        previous = m_focus;
+    }
+    m_focus = hwnd;
+    if (previous)
+        send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && m_focus == hwnd)
+        send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+bool WindowManager::set_foreground(HWND hwnd)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(hwnd);
+    HWND target = hwnd;
+    if (value & 1) {
+        // owner | 1: the owner's last active popup, or the owner itself.
+        auto guard = lock();
+        HWND owner = reinterpret_cast<HWND>(value & ~uintptr_t(1));
+        Window* w = find(owner);
+        if (!w)
+            return false;
+        target = owner;
+        Window* popup = w->last_active_popup;
+        if (popup && !popup->destroying && popup->is_visible_flag() && popup->is_enabled_flag())
+            target = popup->handle();
+        raise_with_owned(w);
+    }
+    {
+        auto guard = lock();
+        Window* w = find(target);
+        if (!w || w == m_desktop)
+            return false;
+    }
+    activate(target, WA_ACTIVE);
+    return true;
+}
+
+HWND WindowManager::set_capture(HWND hwnd)
+{
+    HWND previous = m_capture;
+    {
+        auto guard = lock();
+        if (hwnd && !find(hwnd))
+            return previous;
+        m_capture = hwnd;
+    }
+    if (previous && previous != hwnd)
+        send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return previous;
+}
+
+void WindowManager::release_capture()
+{
+    HWND previous = m_capture;
+    m_capture = nullptr;
+    if (previous)
+        send(previous, WM_CAPTURECHANGED, 0, 0);
+}
+
+}
