@@ -87,7 +87,8 @@ function(yarvo_artwork_resources target set)
 endfunction()
 
 # yarvo_test(<target> SOURCES ... LIBS ...): the one test program of a folder. It runs with
-# the program folder on its library path, so it loads the modules the way the program does.
+# the program folder on its library path, so it loads the modules the way the program does, and
+# on a device root of its own (platform/testing/DeviceTest.h).
 find_package(GTest REQUIRED)
 function(yarvo_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -95,7 +96,7 @@ function(yarvo_test target)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE yarvo_options GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE yarvo_options device_test GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     BUILD_RPATH "${YARVO_PROGRAM_DIR}")

@@ -70,9 +70,6 @@ protected:
     {
         ApiFixture::SetUp();
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        char pattern[] = "/tmp/icon-device-XXXXXX";
-        if (mkdtemp(pattern))
-            setenv("DEVICE_ROOT", pattern, 0);
         primary = QV_GetPrimaryService();
         ServiceData bridgeData {};
         bridgeData.size = sizeof(bridgeData);

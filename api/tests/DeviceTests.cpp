@@ -1,6 +1,6 @@
 #include <api/Api.h>
 
-#include "../../common/tests/TestDevice.h"
+#include <DeviceTest.h>
 
 #include <cstring>
 #include <string>
@@ -11,7 +11,6 @@ class DeviceInfo : public testdevice::DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         QV_API_Cleanup();
     }
     void TearDown() override { QV_API_Cleanup(); }

@@ -1,6 +1,6 @@
 #include <api/Api.h>
 
-#include "../../common/tests/TestDevice.h"
+#include <DeviceTest.h>
 
 namespace {
 

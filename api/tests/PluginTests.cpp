@@ -2,7 +2,7 @@
 // traffic between them through the library: events, variants, named functions and store objects.
 #include <api/Api.h>
 
-#include "../../common/tests/TestDevice.h"
+#include <DeviceTest.h>
 
 #include <filesystem>
 #include <string>
@@ -14,14 +14,10 @@ class PluginHost : public testdevice::DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         QV_API_Cleanup();
-        // The plug-in goes into this device's own folder, where a program would find it. The root
-        // lives as long as the process and the module stays mapped, so a later test must not
-        // rewrite the file under it.
+        // The plug-in goes into this test's own device, where a program would find it.
         std::filesystem::create_directories(root + "/Plugins");
-        std::filesystem::copy_file(YARVO_TEST_PLUGIN, root + "/Plugins/testplugin.dll",
-                                   std::filesystem::copy_options::skip_existing);
+        std::filesystem::copy_file(YARVO_TEST_PLUGIN, root + "/Plugins/testplugin.dll");
         module = LoadLibraryW(u"\\Plugins\\testplugin.dll");
         ASSERT_NE(module, nullptr);
         auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(module, u"PluginLoad"));
@@ -40,6 +36,8 @@ protected:
                 unload();
         }
         QV_API_Cleanup();
+        if (module)
+            FreeLibrary(module);
     }
 
     HMODULE module { nullptr };

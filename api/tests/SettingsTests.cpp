@@ -1,6 +1,6 @@
 #include <api/Api.h>
 
-#include "../../common/tests/TestDevice.h"
+#include <DeviceTest.h>
 
 #include <string>
 #include <vector>
@@ -14,7 +14,6 @@ class Settings : public testdevice::DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         QV_API_Cleanup();
         QV_DeleteSettings();
         QV_API_Cleanup();

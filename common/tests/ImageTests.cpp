@@ -284,8 +284,6 @@ TEST_F(ImageTest, BitmapBecomesABmpFileOfItsPixels)
 // Device paths, written and read through the platform.
 TEST_F(ImageTest, FilesAreReadWhole)
 {
-    std::string root = testing::TempDir() + "/image-device";
-    setenv("DEVICE_ROOT", root.c_str(), 0);
     Bytes bytes = MakeJpeg(64, 48, 80);
     FILE* file = _wfopen(u"\\photo.jpg", u"wb");
     ASSERT_NE(file, nullptr);

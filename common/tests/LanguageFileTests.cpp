@@ -2,7 +2,7 @@
 #include <common/MappedFile.h>
 #include <common/TextConversion.h>
 
-#include "TestDevice.h"
+#include <DeviceTest.h>
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <api/Api.h>
 
-#include "TestDevice.h"
+#include <DeviceTest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +30,6 @@ class Languages : public testdevice::DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         QV_API_Cleanup();
         QV_DeleteSettings();
         ASSERT_TRUE(CreateDirectoryW(u"\\Lang", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
@@ -139,8 +138,7 @@ const testdevice::ChildAction kFallbackDevice("language files on a fallback-lang
 
 TEST_F(Languages, OnAFallbackLanguageDeviceTheFallbackStepLoadsNothing)
 {
-    std::filesystem::create_directories(root + "/.device");
-    std::ofstream(root + "/.device/simulator.ini") << "language = 0819\n";
+    testdevice::WriteHostFile(root + "/.device/simulator.ini", "language = 0819\n");
     WriteLanguage(0x0407, Entries({ { "lang-name", "Deutsch" } }));
     QV_SetSettingLong("Region/Language", 0x0407);
     // Without a file for the device's language: only the chosen file.

@@ -3,7 +3,7 @@
 
 #include <api/Api.h>
 
-#include "TestDevice.h"
+#include <DeviceTest.h>
 
 #include <aygshell.h>
 #include <commctrl.h>
@@ -16,7 +16,6 @@ class MenuTranslation : public testdevice::DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         QV_API_Cleanup();
         QV_DeleteSettings();
         ASSERT_TRUE(CreateDirectoryW(u"\\Menus", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);

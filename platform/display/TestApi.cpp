@@ -1,5 +1,6 @@
 #include "display/Display.h"
 #include "display/Screen.h"
+#include "kernel/DeviceRoot.h"
 #include "user/InputRouter.h"
 
 #include <platform_test.h>
@@ -150,4 +151,10 @@ void PlatformTest_ConfigureScreen(int width, int height, int dpi, LPCWSTR platfo
     if (platform_type)
         config.platform_type = platform_type;
     platform::display::ConfigureScreen(config);
+}
+
+void PlatformTest_SetDeviceRoot(const char* host_folder)
+{
+    if (host_folder && *host_folder)
+        platform::SetDeviceRoot(host_folder);
 }

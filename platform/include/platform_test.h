@@ -1,5 +1,5 @@
 // The test API of the platform layer: input through the same path as the display backends, the
-// calling thread's message loop run until it is idle, and the screen's pixels.
+// calling thread's message loop run until it is idle, the screen's pixels and the device root.
 #pragma once
 
 #include <win/types.h>
@@ -29,3 +29,8 @@ PLATFORM_API COLORREF PlatformTest_ScreenPixel(int x, int y);
 PLATFORM_API BOOL PlatformTest_SaveScreenshot(const char* png_path);
 // Screen size, density and platform type ("PocketPC" or "SmartPhone"); clears the screen.
 PLATFORM_API void PlatformTest_ConfigureScreen(int width, int height, int dpi, LPCWSTR platform_type);
+
+// Points this process at another device root (a host folder, made when missing): files,
+// registry, rendezvous and device simulator of later calls are that root's. Windows, handles and
+// threads already made stay as they are.
+PLATFORM_API void PlatformTest_SetDeviceRoot(const char* host_folder);

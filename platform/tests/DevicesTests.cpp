@@ -1,4 +1,6 @@
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 
 #include <connmgr.h>
 #include <platform/DeviceSimulator.h>
@@ -8,18 +10,17 @@
 
 namespace {
 
-using platform::testing::DeviceTest;
+using testdevice::DeviceTest;
 
 class Devices : public DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         platform::simulator::Reset();
     }
     void WriteSimulator(const std::string& text)
     {
-        WriteHostFile(root + "/.device/simulator.ini", text);
+        testdevice::WriteHostFile(root + "/.device/simulator.ini", text);
         platform::simulator::Reset();
     }
 };

@@ -4,6 +4,7 @@
 #include "display/Screen.h"
 #include "gdi/SurfaceDC.h"
 
+#include <DeviceTest.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -112,11 +113,7 @@ TEST(GdiDeviceContext, DrawingIsVisibleInTheBitsAtOnce)
 
 TEST(GdiDeviceContext, DeviceCapsFollowTheScreen)
 {
-    platform::display::ScreenConfig config;
-    config.width = 480;
-    config.height = 640;
-    config.dpi = 192;
-    platform::display::ConfigureScreen(config);
+    testdevice::ScreenScope screen(480, 640, 192, u"PocketPC");
     HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 192);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 192);
@@ -124,7 +121,6 @@ TEST(GdiDeviceContext, DeviceCapsFollowTheScreen)
     EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 640);
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
     DeleteDC(dc);
-    platform::display::ConfigureScreen(platform::display::ScreenConfig {});
 }
 
 TEST(GdiDeviceContext, SurfaceDCDrawsAtItsOriginInsideItsVisibleRegion)

@@ -1,4 +1,6 @@
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 
 #include <windows.h>
@@ -10,7 +12,7 @@
 
 namespace {
 
-using platform::testing::DeviceTest;
+using testdevice::DeviceTest;
 
 std::string read_host(const std::string& path)
 {
@@ -77,10 +79,10 @@ TEST_F(Files, CreateDispositions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string host = Host(u"\\f.txt");
+        std::string host = platform::HostPathFromDevicePath(u"\\f.txt");
         std::filesystem::remove(host);
         if (c.exists)
-            WriteHostFile(host, "old");
+            testdevice::WriteHostFile(host, "old");
         HANDLE h = CreateFileW(u"\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD error = GetLastError();
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.succeeds);
@@ -139,8 +141,8 @@ TEST_F(Files, FoldersDeleteAndMove)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesW(u"\\My Documents") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 
-    WriteHostFile(Host(u"\\My Documents\\a.txt"), "a");
-    WriteHostFile(Host(u"\\My Documents\\b.txt"), "b");
+    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\My Documents\\a.txt"), "a");
+    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\My Documents\\b.txt"), "b");
     EXPECT_FALSE(MoveFileW(u"\\My Documents\\a.txt", u"\\My Documents\\b.txt")); // never replaces
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileW(u"\\My Documents\\a.txt", u"\\c.txt"));
@@ -158,7 +160,7 @@ TEST_F(Files, FoldersDeleteAndMove)
 TEST_F(Files, FindListsMatchesInNameOrder)
 {
     for (const char* name : { "0809.lang", "b.txt", "0409.LANG", ".hidden.lang", "A.lang" })
-        WriteHostFile(root + "/Program Files/Yarvo/" + name, "x");
+        testdevice::WriteHostFile(root + "/Program Files/Yarvo/" + name, "x");
     std::filesystem::create_directories(root + "/Program Files/Yarvo/sub");
 
     struct Case {
@@ -203,8 +205,8 @@ TEST_F(Files, TempPathIsAnExistingDeviceFolder)
 
 TEST_F(Files, MappingReadsTheFileAndRefusesAnEmptyOne)
 {
-    WriteHostFile(Host(u"\\lang.txt"), "phrase=text");
-    WriteHostFile(Host(u"\\empty.txt"), "");
+    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\lang.txt"), "phrase=text");
+    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\empty.txt"), "");
     HANDLE file = CreateFileForMappingW(u"\\lang.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);

@@ -1,4 +1,6 @@
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 #include "kernel/MenuBarResource.h"
 
@@ -9,7 +11,7 @@
 
 namespace {
 
-using platform::testing::DeviceTest;
+using testdevice::DeviceTest;
 
 using InstanceProc = HINSTANCE (*)();
 
@@ -115,7 +117,6 @@ class Resources : public DeviceTest {
 protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
         a = LoadLibraryW(u"plugin_a.dll");
         b = LoadLibraryW(u"plugin_b.dll");
         ASSERT_NE(a, nullptr);
@@ -125,7 +126,6 @@ protected:
     {
         FreeLibrary(a);
         FreeLibrary(b);
-        DeviceTest::TearDown();
     }
     HMODULE a = nullptr;
     HMODULE b = nullptr;

@@ -1,4 +1,6 @@
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 
 #include <windows.h>
 
@@ -7,7 +9,7 @@
 
 namespace {
 
-using platform::testing::DeviceTest;
+using testdevice::DeviceTest;
 
 TEST(Events, ResetModesTable)
 {
@@ -196,7 +198,7 @@ TEST(Handles, AreNeverZeroNorInvalidNorReused)
 
 class NamedMutex : public DeviceTest { };
 
-platform::testing::ChildActionRegistration g_mutex_child("create mutex Yarvo", [] {
+const testdevice::ChildAction g_mutex_child("create mutex Yarvo", [] {
     HANDLE m = CreateMutexW(nullptr, FALSE, u"Yarvo");
     int code = m && GetLastError() == ERROR_ALREADY_EXISTS ? 183 : 0;
     return code;
@@ -204,25 +206,25 @@ platform::testing::ChildActionRegistration g_mutex_child("create mutex Yarvo", [
 
 TEST_F(NamedMutex, SecondProcessSeesItExists)
 {
-    EXPECT_EQ(platform::testing::RunChild("create mutex Yarvo"), 0); // nobody holds it yet
+    EXPECT_EQ(testdevice::RunChild("create mutex Yarvo"), 0); // nobody holds it yet
     HANDLE m = CreateMutexW(nullptr, FALSE, u"Yarvo");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     HANDLE again = CreateMutexW(nullptr, FALSE, u"Yarvo");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(platform::testing::RunChild("create mutex Yarvo"), 183);
+    EXPECT_EQ(testdevice::RunChild("create mutex Yarvo"), 183);
     CloseHandle(again);
     CloseHandle(m);
-    EXPECT_EQ(platform::testing::RunChild("create mutex Yarvo"), 0); // gone with the last handle
+    EXPECT_EQ(testdevice::RunChild("create mutex Yarvo"), 0); // gone with the last handle
 }
 
 }
 
 namespace {
 
-platform::testing::ChildActionRegistration g_exit_child("exit with 7", [] { return 7; });
+const testdevice::ChildAction g_exit_child("exit with 7", [] { return 7; });
 
-class Processes : public platform::testing::DeviceTest { };
+class Processes : public testdevice::DeviceTest { };
 
 TEST_F(Processes, StartedProgramIsWaitableWithItsExitCode)
 {
@@ -230,11 +232,12 @@ TEST_F(Processes, StartedProgramIsWaitableWithItsExitCode)
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
     std::u16string image = platform::DevicePathFromHostPath(std::string(exe, static_cast<size_t>(n)));
-    std::u16string arguments = u"--gtest_filter=ChildProcess.Run";
-    setenv("CHILD_ACTION", "exit with 7", 1);
+    std::string filter = testdevice::kChildEntryFilter;
+    std::u16string arguments(filter.begin(), filter.end());
+    setenv(testdevice::kChildActionVariable, "exit with 7", 1);
     PROCESS_INFORMATION info {};
     BOOL started = CreateProcessW(image.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info);
-    unsetenv("CHILD_ACTION");
+    unsetenv(testdevice::kChildActionVariable);
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
     DWORD code = 0;

@@ -1,4 +1,6 @@
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 #include "registry/Hive.h"
 
 #include <windows.h>
@@ -10,7 +12,7 @@
 
 namespace {
 
-using platform::testing::DeviceTest;
+using testdevice::DeviceTest;
 
 constexpr const char16_t* kSettings = u"SOFTWARE\\Yarvo\\Settings";
 
@@ -176,7 +178,7 @@ TEST_F(Registry, OperatorNameLivesInTheMachineHive)
     EXPECT_TRUE(std::filesystem::exists(root + "/.device/registry/system.hive"));
 }
 
-platform::testing::ChildActionRegistration g_write_child("registry write", [] {
+const testdevice::ChildAction g_write_child("registry write", [] {
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return 1;
@@ -186,7 +188,7 @@ platform::testing::ChildActionRegistration g_write_child("registry write", [] {
     return 0;
 });
 
-platform::testing::ChildActionRegistration g_read_child("registry read", [] {
+const testdevice::ChildAction g_read_child("registry read", [] {
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettings, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return 1;
@@ -203,17 +205,17 @@ TEST_F(Registry, TwoProcessesSeeEachOthersWrites)
     WCHAR text[64];
     DWORD size = sizeof text;
     EXPECT_EQ(RegQueryValueExW(key, u"Child", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size), ERROR_FILE_NOT_FOUND);
-    ASSERT_EQ(platform::testing::RunChild("registry write"), 0);
+    ASSERT_EQ(testdevice::RunChild("registry write"), 0);
     size = sizeof text;
     ASSERT_EQ(RegQueryValueExW(key, u"Child", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(text), u"from child");
     SetText(key, u"Parent", u"from parent");
-    EXPECT_EQ(platform::testing::RunChild("registry read"), 0);
+    EXPECT_EQ(testdevice::RunChild("registry read"), 0);
     RegCloseKey(key);
 }
 
 // Writes ever-growing generations of 50 values, each value's text naming its generation.
-platform::testing::ChildActionRegistration g_busy_writer("registry busy writer", [] {
+const testdevice::ChildAction g_busy_writer("registry busy writer", [] {
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return 1;
@@ -236,14 +238,14 @@ TEST_F(Registry, KilledWriterNeverLeavesAPartialHive)
             return std::filesystem::last_write_time(hive_path, ignored);
         };
         auto before = stamp();
-        int pid = platform::testing::StartChild("registry busy writer");
+        int pid = testdevice::StartChild("registry busy writer");
         ASSERT_GT(pid, 0);
         // Kill it only once it is writing: the hive must have been replaced at least once.
         for (int waited = 0; waited < 30000 && stamp() == before; waited += 2)
             Sleep(2);
         EXPECT_NE(stamp(), before) << "round " << round;
         Sleep(std::uniform_int_distribution<int>(0, 40)(random));
-        platform::testing::KillChild(pid);
+        testdevice::KillChild(pid);
 
         std::ifstream in(hive_path, std::ios::binary);
         std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

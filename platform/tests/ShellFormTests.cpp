@@ -2,6 +2,8 @@
 // preference and a soft-key bar; typed into and confirmed with a soft key, on the headless screen.
 #include "UserMessageLog.h"
 
+#include <DeviceTest.h>
+
 #include <aygshell.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
@@ -52,8 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        if (HasFailure())
-            PlatformTest_SaveScreenshot((std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png").c_str());
+        testdevice::SaveScreenshotOnFailure();
         if (IsWindow(form))
             DestroyWindow(form);
         DeleteObject(field_brush);

@@ -1,6 +1,8 @@
 // Dialog set-up, tap-and-hold, the input panel, notification icons and bubbles, shell
 // execution, special folders and shortcuts.
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
@@ -289,7 +291,7 @@ TEST_F(Shell, ShellExecuteIsRecorded)
     EXPECT_EQ(calls[0].show, SW_SHOW);
 }
 
-class ShellFiles : public platform::testing::DeviceTest { };
+class ShellFiles : public testdevice::DeviceTest { };
 
 TEST_F(ShellFiles, SpecialFoldersAndShortcuts)
 {
@@ -304,7 +306,7 @@ TEST_F(ShellFiles, SpecialFoldersAndShortcuts)
     std::u16string link = u"\\Windows\\StartUp\\Yarvo.lnk";
     std::u16string target = u"\"\\Program Files\\Yarvo\\Yarvo.exe\" /hidden";
     ASSERT_TRUE(SHCreateShortcut(link.data(), target.data()));
-    std::ifstream file(Host(link.c_str()), std::ios::binary);
+    std::ifstream file(platform::HostPathFromDevicePath(link.c_str()), std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
     EXPECT_EQ(bytes.str(), "40#\"\\Program Files\\Yarvo\\Yarvo.exe\" /hidden");

@@ -1,6 +1,8 @@
 // HWND_BROADCAST and BroadcastSystemMessage reach the top-level windows of another process on the
 // same device root; registered message ids agree between the processes.
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 
 #include <windows.h>
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-using platform::testing::DeviceTest;
+using testdevice::DeviceTest;
 
 std::string flag_path(const char* name)
 {
@@ -30,7 +32,7 @@ bool wait_for_file(const std::string& path)
 
 // The receiving process: a hidden top-level window that waits for the registered message and
 // answers by leaving a file with what arrived.
-platform::testing::ChildActionRegistration receiver("broadcast-receiver", [] {
+const testdevice::ChildAction receiver("broadcast-receiver", [] {
     static UINT activate = RegisterWindowMessageW(u"YARVO_ACTIVATE");
     static int received = 0;
     WNDCLASSW cls {};
@@ -62,13 +64,13 @@ class UserBroadcast : public DeviceTest { };
 
 TEST_F(UserBroadcast, ReachesTheTopLevelWindowsOfAnotherProcess)
 {
-    int child = platform::testing::StartChild("broadcast-receiver");
+    int child = testdevice::StartChild("broadcast-receiver");
     ASSERT_GT(child, 0);
     ASSERT_TRUE(wait_for_file(flag_path("receiver-ready")));
     UINT activate = RegisterWindowMessageW(u"YARVO_ACTIVATE");
     EXPECT_TRUE(PostMessageW(HWND_BROADCAST, activate, 7, 9));
     EXPECT_EQ(BroadcastSystemMessage(BSF_POSTMESSAGE, nullptr, WM_SETTINGCHANGE, 0xF2, 0), 1);
-    EXPECT_EQ(platform::testing::WaitChild(child), 0);
+    EXPECT_EQ(testdevice::WaitChild(child), 0);
     EXPECT_TRUE(std::filesystem::exists(flag_path("receiver-got")));
 }
 

@@ -3,6 +3,7 @@
 #include "display/Display.h"
 #include "display/HeadlessBackend.h"
 
+#include <DeviceTest.h>
 #include <platform_test.h>
 
 #include <filesystem>
@@ -36,10 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        if (HasFailure()) {
-            std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-            PlatformTest_SaveScreenshot((testing::TempDir() + "paint-failure-" + name + ".png").c_str());
-        }
+        testdevice::SaveScreenshotOnFailure();
         for (HWND h : tops)
             DestroyWindow(h);
         PlatformTest_RunUntilIdle();
@@ -264,7 +262,7 @@ TEST_F(UserPaint, TapAndTypeIntoAWindowTree)
     EXPECT_EQ(PlatformTest_ScreenPixel(10, 26 + 10), kBlue);
     EXPECT_EQ(PlatformTest_ScreenPixel(10, 10), kWhite);
 
-    std::string png = testing::TempDir() + "tree.png";
+    std::string png = testdevice::ScratchPath("tree.png");
     ASSERT_TRUE(PlatformTest_SaveScreenshot(png.c_str()));
     std::ifstream file(png, std::ios::binary);
     char signature[8] = {};
@@ -279,7 +277,7 @@ namespace {
 TEST(DisplayHeadless, KeepsTheScreenshotFileUpToDate)
 {
     PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
-    std::string path = testing::TempDir() + "headless-screen.png";
+    std::string path = testdevice::ScratchPath("headless-screen.png");
     std::filesystem::remove(path);
     platform::display::Display::instance().use_backend(std::make_unique<platform::display::HeadlessBackend>(path));
     TestWindows windows;

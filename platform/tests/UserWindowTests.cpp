@@ -1,6 +1,7 @@
 // Creation, destruction, show and activation, focus, geometry and window state.
 #include "UserMessageLog.h"
 
+#include <DeviceTest.h>
 #include <platform_test.h>
 
 using namespace user_tests;
@@ -361,7 +362,7 @@ TEST_F(UserWindows, TopmostWindowsStayAboveOthers)
 
 TEST_F(UserWindows, SystemMetricsFollowTheScreen)
 {
-    PlatformTest_ConfigureScreen(480, 640, 192, u"SmartPhone");
+    testdevice::ScreenScope screen(480, 640, 192, u"SmartPhone");
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 480);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 640);
     EXPECT_EQ(GetSystemMetrics(SM_CYICON), 64);

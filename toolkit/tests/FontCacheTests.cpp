@@ -1,7 +1,8 @@
 #include <toolkit/FontCache.h>
 
 #include <api/Api.h>
-#include <platform_test.h>
+
+#include <DeviceTest.h>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(FontCacheTest, SizeSettingPicksTheSteps)
 
 TEST_F(FontCacheTest, DenserScreensGetLargerFonts)
 {
-    PlatformTest_ConfigureScreen(480, 640, 192, u"PocketPC");
+    testdevice::ScreenScope screen(480, 640, 192, u"PocketPC");
     EXPECT_EQ(GetLogPixelsY(), 192);
     EXPECT_EQ(Described(GetNormalFont()).lfHeight, -21);
 }

@@ -1,4 +1,3 @@
-// Each test process gets a device of its own, so settings one run stores never reach the next.
 // The fonts and the library state the toolkit creates on first use live for the whole process;
 // they are given back before the process ends so that only real leaks are reported.
 #include <toolkit/FontCache.h>
@@ -7,19 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
 
 class ToolkitEnvironment : public ::testing::Environment {
 public:
-    ToolkitEnvironment()
-    {
-        char pattern[] = "/tmp/toolkit-device-XXXXXX";
-        if (mkdtemp(pattern))
-            setenv("DEVICE_ROOT", pattern, 1);
-    }
-
     void TearDown() override
     {
         ResetFonts();
