@@ -69,6 +69,7 @@ void DeviceSimulator::Load()
     m_os_version[0] = 5;
     m_os_version[1] = 2;
     m_os_version[2] = 1235;
+    m_device_settings.clear();
     std::u16string operator_name;
     std::ifstream in(SystemFolder() + "/simulator.ini");
     std::string line;
@@ -103,6 +104,8 @@ void DeviceSimulator::Load()
             }
         } else if (key == "language") {
             m_language = static_cast<LANGID>(std::strtoul(value.c_str(), nullptr, 16));
+        } else if (!value.empty()) {
+            m_device_settings[key] = DeviceSetting { value, GetTickCount() };
         }
     }
     if (!operator_name.empty())
@@ -239,8 +242,63 @@ void DeviceSimulator::Reset()
     m_data_connection_requests = 0;
     m_power_notices.clear();
     m_idle_timer_resets = 0;
+    m_records.clear();
     m_loaded_root = DeviceRoot();
     Load();
+}
+
+std::optional<std::string> DeviceSimulator::Setting(const std::string& key)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    auto it = m_device_settings.find(key);
+    if (it == m_device_settings.end())
+        return std::nullopt;
+    return it->second.value;
+}
+
+std::optional<DWORD> DeviceSimulator::SettingTime(const std::string& key)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    auto it = m_device_settings.find(key);
+    if (it == m_device_settings.end())
+        return std::nullopt;
+    return it->second.time;
+}
+
+std::map<std::string, std::string> DeviceSimulator::Settings(const std::string& prefix)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    std::map<std::string, std::string> out;
+    for (auto it = m_device_settings.lower_bound(prefix); it != m_device_settings.end() && it->first.rfind(prefix, 0) == 0; ++it)
+        out[it->first] = it->second.value;
+    return out;
+}
+
+void DeviceSimulator::Set(const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    std::string v = trim(value);
+    if (v.empty())
+        m_device_settings.erase(key);
+    else
+        m_device_settings[key] = DeviceSetting { v, GetTickCount() };
+}
+
+void DeviceSimulator::Record(const std::string& device, const std::string& text)
+{
+    DWORD now = GetTickCount();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_records.push_back({ now, device, text });
+}
+
+std::vector<simulator::DeviceRecord> DeviceSimulator::records()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_records;
 }
 
 }
@@ -315,6 +373,28 @@ void SetTimeZone(const std::string& rule)
 void SetOsVersion(DWORD major, DWORD minor, DWORD build)
 {
     DeviceSimulator::Get().set_os_version(major, minor, build);
+}
+
+void Set(const std::string& key, const std::string& value)
+{
+    DeviceSimulator::Get().Set(key, value);
+}
+
+std::vector<DeviceRecord> Records(const std::string& device)
+{
+    std::vector<DeviceRecord> out;
+    for (auto& r : DeviceSimulator::Get().records())
+        if (device.empty() || r.device == device)
+            out.push_back(std::move(r));
+    return out;
+}
+
+std::vector<std::string> RecordTexts(const std::string& device)
+{
+    std::vector<std::string> out;
+    for (auto& r : Records(device))
+        out.push_back(std::move(r.text));
+    return out;
 }
 
 void Reset()

@@ -10,6 +10,34 @@
 //   language = <hex LANGID>                  the user's language (default 0409)
 //   time_zone = <POSIX rule>                 the device's time zone (default: the host's)
 //   os_version = <major.minor.build>         what GetVersionExW reports (default 5.2.1235)
+// The devices (each may be absent; an absent device's library or entry point is not found):
+//   radio = on | off | absent                the radio (default on); off and absent refuse RIL_Initialize
+//   radio.cell = mcc=<n> mnc=<n> lac=<n> cell=<n> rx=<n>   the serving cell; each field may be left out
+//   radio.operator = <digits>                the numeric operator name ("23415"); none when unset
+//   radio.signal = <n>                       the signal strength; none when unset
+//   radio.delay = <ms>                       from a request to its answer (default 50)
+//   radio.result = ok | error                the answers' result code (default ok)
+//   wifi = present | absent                  "wzcsapi.dll" (default absent)
+//   wifi.interfaces = <guid> ...             the wireless interfaces (default one); "none" for none
+//   wifi.refresh = ok | refused              whether a scan may start (default ok)
+//   wifi.scan = <ms>                         how long a scan takes (default 2000)
+//   wifi.list = bssid | none                 whether a query answers the access point list (default bssid)
+//   wifi.oids = yes | no                     whether the adapter supports the radio queries (default yes)
+//   wifi.format = 104 | 196                  the list's item size (default 104)
+//   wifi.ap.<name> = <interface number> <MAC 12 hex> <RSSI dBm> infra|adhoc <SSID>   an access point in range
+//   gps = present | absent                   "gpsapi.dll" and "GPD0:" (default absent)
+//   gps.state = on | off | unknown | unknown-named   the device state answered (default on)
+//   gps.device_size = 216 | 332              the device record size the driver takes (default 216)
+//   gps.position_size = 344 | 376            the position record size the driver takes (default 344)
+//   gps.open = ok | fails                    whether GPSOpenDevice succeeds (default ok)
+//   gps.fix = <lat> <lon> <hdop> <pdop> <satellites>   the latest fix, received when set; none when unset
+//   camera = present | absent                SHCameraCapture (default absent)
+//   camera.result = picture <host path> | pattern | cancel | fail <hex HRESULT>   the next capture (default pattern)
+//   camera.delay = <ms>                      how long the user takes (default 0)
+//   microphone = silence | tone <Hz> | <host path of a WAV>   what the microphone hears (default silence)
+//   vibrate = present | absent               the shell's Vibrate/VibrateStop (default: present on "SmartPhone")
+//   leds = <kind> ...                        the notification LEDs in order: led | vibrator (default "led vibrator")
+//   audio.capture = <host folder>            where wave output is captured (default .device/audio)
 #pragma once
 
 #include <platform/DeviceSimulator.h>
@@ -45,6 +73,14 @@ public:
     void set_os_version(DWORD major, DWORD minor, DWORD build);
     void Reset();
 
+    // Device settings by key; the time a setting was last given (device ticks).
+    std::optional<std::string> Setting(const std::string& key);
+    std::optional<DWORD> SettingTime(const std::string& key);
+    std::map<std::string, std::string> Settings(const std::string& prefix);
+    void Set(const std::string& key, const std::string& value);
+    void Record(const std::string& device, const std::string& text);
+    std::vector<simulator::DeviceRecord> records();
+
 private:
     void LoadIfNeeded(); // under m_lock
     void Load();
@@ -59,6 +95,12 @@ private:
     std::string m_device_id_hex;
     LANGID m_language { 0x0409 };
     DWORD m_os_version[3] { 5, 2, 1235 };
+    struct DeviceSetting {
+        std::string value;
+        DWORD time { 0 };
+    };
+    std::map<std::string, DeviceSetting> m_device_settings;
+    std::vector<simulator::DeviceRecord> m_records;
 };
 
 }

@@ -1,7 +1,6 @@
 // The device's identity, language, memory and power as the simulator describes them.
 #include "devices/DeviceSimulator.h"
 #include "devices/Sha1.h"
-#include "kernel/KernelObject.h"
 
 #include <unistd.h>
 
@@ -79,29 +78,6 @@ void SystemIdleTimerReset(void)
     DeviceSimulator::Get().CountIdleTimerReset();
 }
 
-namespace {
-
-class PowerRequirement : public KernelObject { };
-
-}
-
-HANDLE SetPowerRequirement(LPCWSTR device, CEDEVICE_POWER_STATE, ULONG, PVOID, ULONG)
-{
-    if (!device) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return AddHandle(std::make_shared<PowerRequirement>());
-}
-
-DWORD ReleasePowerRequirement(HANDLE requirement)
-{
-    if (!LookupHandleAs<PowerRequirement>(requirement))
-        return ERROR_INVALID_HANDLE;
-    RemoveHandle(requirement);
-    return ERROR_SUCCESS;
-}
-
 BOOL GetVersionExW(LPOSVERSIONINFOW info)
 {
     if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
@@ -112,12 +88,4 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info)
     info->dwPlatformId = VER_PLATFORM_WIN32_CE;
     info->szCSDVersion[0] = 0;
     return TRUE;
-}
-
-BOOL DeviceIoControl(HANDLE device, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD returned, LPOVERLAPPED)
-{
-    if (returned)
-        *returned = 0;
-    SetLastError(LookupHandle(device) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
-    return FALSE;
 }

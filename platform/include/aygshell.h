@@ -219,3 +219,6 @@ typedef struct tagSHCAMERACAPTURE {
     DWORD nVideoTimeLimit;
     CAMERACAPTURE_MODE Mode;
 } SHCAMERACAPTURE, *PSHCAMERACAPTURE;
+// The camera dialog, modal: S_OK with the picture's path in szFile, S_FALSE when the user
+// cancels. Found by name only on a phone with a camera.
+PLATFORM_API HRESULT SHCameraCapture(PSHCAMERACAPTURE capture);

@@ -8,3 +8,4 @@
 #include <win/user.h>
 #include <win/gdi.h>
 #include <win/controls.h>
+#include <win/media.h>

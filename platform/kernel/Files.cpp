@@ -1,3 +1,4 @@
+#include "devices/DeviceFiles.h"
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 #include "kernel/KernelObject.h"
@@ -168,10 +169,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    if (is_device_name(path)) {
-        SetLastError(ERROR_FILE_NOT_FOUND); // no such device on this phone
-        return INVALID_HANDLE_VALUE;
-    }
+    if (is_device_name(path))
+        return OpenDeviceFile(path);
     std::string host = HostPathFromDevicePath(path);
     bool can_read = (access & GENERIC_READ) != 0;
     bool can_write = (access & GENERIC_WRITE) != 0;

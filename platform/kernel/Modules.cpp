@@ -1,4 +1,5 @@
 #include "kernel/Modules.h"
+#include "devices/DeviceProfile.h"
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 
@@ -74,15 +75,30 @@ std::u16string base_name(const std::u16string& path)
     return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
-bool is_system_library(const std::u16string& name)
+std::u16string library_stem(const std::u16string& name)
 {
     std::u16string stem = base_name(name);
     if (stem.size() > 4 && EqualsIgnoringCase(stem.substr(stem.size() - 4), u".dll"))
         stem.resize(stem.size() - 4);
+    return stem;
+}
+
+bool is_system_library(const std::u16string& name)
+{
+    std::u16string stem = library_stem(name);
     for (const char16_t* s : kSystemLibraries)
         if (EqualsIgnoringCase(stem, s))
             return true;
     return false;
+}
+
+// A system library of a device this phone lacks is not there at all.
+HMODULE system_library(const std::u16string& name)
+{
+    if (SystemLibraryPresent(library_stem(name)))
+        return PlatformModule();
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
 }
 
 HMODULE instance_of(const void* address)
@@ -176,7 +192,7 @@ HMODULE LoadLibraryW(LPCWSTR name)
     }
     std::u16string wide(name);
     if (is_system_library(wide))
-        return PlatformModule();
+        return system_library(wide);
     std::string host;
     if (wide.find_first_of(u"\\/") != std::u16string::npos) {
         host = HostPathFromDevicePath(name);
@@ -234,7 +250,7 @@ HMODULE GetModuleHandleW(LPCWSTR name)
         return ProgramModule();
     std::u16string wide(name);
     if (is_system_library(wide))
-        return PlatformModule();
+        return system_library(wide);
     HMODULE module = find_loaded(wide);
     if (!module)
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -262,6 +278,10 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD size)
 FARPROC GetProcAddressA(HMODULE module, LPCSTR name)
 {
     if (!module || !name || IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    if (module == PlatformModule() && !SystemEntryPresent(name)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

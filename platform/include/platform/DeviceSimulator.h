@@ -53,6 +53,21 @@ void SetTimeZone(const std::string& rule);
 // What GetVersionExW reports.
 void SetOsVersion(DWORD major, DWORD minor, DWORD build);
 
+// The devices: a setting by its simulator.ini key (listed in platform/devices/DeviceSimulator.h),
+// in force from now; an empty value removes it. Tests, the file and scripts set the same keys.
+void Set(const std::string& key, const std::string& value);
+
+// What the system did with a device, in order, stamped with the device's tick count.
+struct DeviceRecord {
+    DWORD time;
+    std::string device; // "power", "led", "vibrator", "sound", "wavein", "waveout", "radio", "wifi", "gps", "camera"
+    std::string text;
+};
+// The records of `device`, or of every device.
+std::vector<DeviceRecord> Records(const std::string& device = {});
+// Only the texts, for comparing with a table.
+std::vector<std::string> RecordTexts(const std::string& device);
+
 // Forgets what was recorded and set here, and reads simulator.ini again.
 void Reset();
 

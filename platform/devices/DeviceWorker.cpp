@@ -1,0 +1,72 @@
+#include "devices/DeviceWorker.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Tick counts wrap: compare them by their signed distance.
+int32_t remaining(DWORD due, DWORD now)
+{
+    return static_cast<int32_t>(due - now);
+}
+
+}
+
+DeviceWorker::DeviceWorker()
+{
+    m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread thread([this] { Run(); });
+    m_thread_id = thread.get_id();
+    thread.detach(); // a device lives as long as the process
+}
+
+void DeviceWorker::After(DWORD delay, const void* owner, std::function<void()> job)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_jobs.push_back(Job { GetTickCount() + delay, owner, std::move(job) });
+    }
+    SetEvent(m_wake);
+}
+
+void DeviceWorker::Cancel(const void* owner)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_jobs.remove_if([owner](const Job& j) { return j.owner == owner; });
+    if (OnWorkerThread())
+        return;
+    m_job_ended.wait(hold, [&] { return m_running_owner != owner; });
+    m_jobs.remove_if([owner](const Job& j) { return j.owner == owner; }); // what it queued meanwhile
+}
+
+void DeviceWorker::Run()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        DWORD now = GetTickCount();
+        auto next = m_jobs.end();
+        for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it)
+            if (next == m_jobs.end() || remaining(it->due, now) < remaining(next->due, now))
+                next = it;
+        if (next != m_jobs.end() && remaining(next->due, now) <= 0) {
+            Job job = std::move(*next);
+            m_jobs.erase(next);
+            m_running_owner = job.owner;
+            hold.unlock();
+            job.run();
+            hold.lock();
+            m_running_owner = nullptr;
+            m_job_ended.notify_all();
+            continue;
+        }
+        // Looks at the tick count again at least every 20 ms, so a clock moved on by hand is seen.
+        DWORD wait = next == m_jobs.end() ? INFINITE : std::min<DWORD>(static_cast<DWORD>(remaining(next->due, now)), 20);
+        hold.unlock();
+        WaitForSingleObject(m_wake, wait);
+        hold.lock();
+    }
+}
+
+}

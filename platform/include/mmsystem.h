@@ -1,0 +1,3 @@
+// Wave audio and sound playback.
+#pragma once
+#include <windows.h>
