@@ -70,6 +70,7 @@ void DeviceSimulator::Load()
     m_os_version[1] = 2;
     m_os_version[2] = 1235;
     m_device_settings.clear();
+    ++m_generation;
     std::u16string operator_name;
     std::ifstream in(SystemFolder() + "/simulator.ini");
     std::string line;
@@ -293,6 +294,13 @@ void DeviceSimulator::Record(const std::string& device, const std::string& text)
     DWORD now = GetTickCount();
     std::lock_guard<std::mutex> hold(m_lock);
     m_records.push_back({ now, device, text });
+}
+
+unsigned DeviceSimulator::generation()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    return m_generation;
 }
 
 std::vector<simulator::DeviceRecord> DeviceSimulator::records()

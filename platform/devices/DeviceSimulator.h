@@ -79,6 +79,9 @@ public:
     std::map<std::string, std::string> Settings(const std::string& prefix);
     void Set(const std::string& key, const std::string& value);
     void Record(const std::string& device, const std::string& text);
+    // Counts the simulator's fresh starts (a reset, another device root): a device drops the
+    // state it kept from an older one.
+    unsigned generation();
     std::vector<simulator::DeviceRecord> records();
 
 private:
@@ -101,6 +104,7 @@ private:
     };
     std::map<std::string, DeviceSetting> m_device_settings;
     std::vector<simulator::DeviceRecord> m_records;
+    unsigned m_generation { 0 };
 };
 
 }

@@ -60,7 +60,12 @@ public:
         if (info.LedNum >= leds.size() || info.OffOnBlink < 0 || info.OffOnBlink > 2)
             return false;
         static const char* const kStates[] = { "off", "on", "blink" };
+        unsigned generation = DeviceSimulator::Get().generation();
         std::lock_guard<std::mutex> hold(m_lock);
+        if (m_generation != generation) {
+            m_generation = generation;
+            m_states.clear();
+        }
         if (m_states.size() < leds.size())
             m_states.resize(leds.size());
         for (UINT i = 0; i < leds.size(); ++i) {
@@ -115,6 +120,7 @@ private:
     std::mutex m_lock;
     std::vector<LedState> m_states;
     bool m_shell_vibrating { false };
+    unsigned m_generation { 0 };
     DeviceWorker m_worker;
 };
 

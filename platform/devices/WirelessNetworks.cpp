@@ -97,7 +97,12 @@ public:
     // The last finished scan of `guid`, or nothing when none has finished.
     std::vector<AccessPoint> LastScan(const std::string& guid)
     {
+        unsigned generation = DeviceSimulator::Get().generation();
         std::lock_guard<std::mutex> hold(m_lock);
+        if (m_generation != generation) {
+            m_generation = generation;
+            m_scans.clear();
+        }
         auto it = m_scans.find(guid);
         return it == m_scans.end() ? std::vector<AccessPoint> {} : it->second;
     }
@@ -113,12 +118,18 @@ private:
                 seen.push_back(point);
         }
         DeviceSimulator::Get().Record("wifi", "scanned " + guid + " " + std::to_string(seen.size()));
+        unsigned generation = DeviceSimulator::Get().generation();
         std::lock_guard<std::mutex> hold(m_lock);
+        if (m_generation != generation) {
+            m_generation = generation;
+            m_scans.clear();
+        }
         m_scans[guid] = std::move(seen);
     }
 
     std::mutex m_lock;
     std::map<std::string, std::vector<AccessPoint>> m_scans;
+    unsigned m_generation { 0 };
     DeviceWorker m_worker;
 };
 
