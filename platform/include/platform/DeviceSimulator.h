@@ -68,6 +68,10 @@ std::vector<DeviceRecord> Records(const std::string& device = {});
 // Only the texts, for comparing with a table.
 std::vector<std::string> RecordTexts(const std::string& device);
 
+// The host path of the WAVE file that captured what the n-th waveOutOpen (from 1, since the
+// last reset) played.
+std::string WaveOutputCapture(unsigned open_number);
+
 // Forgets what was recorded and set here, and reads simulator.ini again.
 void Reset();
 
