@@ -55,6 +55,29 @@ MMRESULT CheckHeader(LPWAVEHDR header, UINT size)
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT PrepareWaveHeader(const std::shared_ptr<WaveDevice>& device, LPWAVEHDR header, UINT size)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT bad = CheckHeader(header, size))
+        return bad;
+    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT UnprepareWaveHeader(const std::shared_ptr<WaveDevice>& device, LPWAVEHDR header, UINT size)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT bad = CheckHeader(header, size))
+        return bad;
+    std::lock_guard<std::mutex> hold(device->lock);
+    if (header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
 std::string WaveRecordName(const WaveDevice& device)
 {
     return "#" + std::to_string(device.serial());

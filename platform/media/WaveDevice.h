@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,9 @@ MMRESULT CheckWaveOpen(const void* handle_out, UINT device, LPCWAVEFORMATEX form
 // The n-th open of a direction since the simulator started afresh, from 1.
 unsigned NextWaveSerial(bool output);
 MMRESULT CheckHeader(LPWAVEHDR header, UINT size);
+// waveInPrepareHeader and waveOutPrepareHeader, and their undoing (refused while queued).
+MMRESULT PrepareWaveHeader(const std::shared_ptr<WaveDevice>& device, LPWAVEHDR header, UINT size);
+MMRESULT UnprepareWaveHeader(const std::shared_ptr<WaveDevice>& device, LPWAVEHDR header, UINT size);
 std::string WaveRecordName(const WaveDevice& device);
 
 }

@@ -92,17 +92,21 @@ void schedule(const std::shared_ptr<WaveInDevice>& device)
     AudioWorker().After(static_cast<DWORD>(std::max(due, 0)), device.get(), [device] { fill_oldest(device); });
 }
 
+// The frames the oldest buffer has heard by now.
+DWORD heard_by_oldest(const WaveInDevice& device)
+{
+    uint64_t heard = device.HeardBy(GetTickCount());
+    DWORD capacity = device.FramesFor(device.queue.front()->dwBufferLength);
+    return heard > device.next_frame ? static_cast<DWORD>(std::min<uint64_t>(heard - device.next_frame, capacity)) : 0;
+}
+
 // Hands back every buffer: the oldest with what it heard so far, the rest empty. Under the
 // device lock, with nothing of the device left on the audio thread.
 size_t return_all(WaveInDevice& device)
 {
     size_t count = device.queue.size();
-    if (device.recording && !device.queue.empty()) {
-        uint64_t heard = device.HeardBy(GetTickCount());
-        DWORD capacity = device.FramesFor(device.queue.front()->dwBufferLength);
-        uint64_t partial = heard > device.next_frame ? std::min<uint64_t>(heard - device.next_frame, capacity) : 0;
-        hand_back(device, static_cast<DWORD>(partial));
-    }
+    if (device.recording && !device.queue.empty())
+        hand_back(device, heard_by_oldest(device));
     while (!device.queue.empty())
         hand_back(device, 0);
     device.scheduled = false;
@@ -134,26 +138,12 @@ MMRESULT waveInOpen(LPHWAVEIN handle, UINT device_id, LPCWAVEFORMATEX format, DW
 
 MMRESULT waveInPrepareHeader(HWAVEIN handle, LPWAVEHDR header, UINT size)
 {
-    if (!device_of(handle))
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = CheckHeader(header, size))
-        return bad;
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return PrepareWaveHeader(device_of(handle), header, size);
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN handle, LPWAVEHDR header, UINT size)
 {
-    auto device = device_of(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = CheckHeader(header, size))
-        return bad;
-    std::lock_guard<std::mutex> hold(device->lock);
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return UnprepareWaveHeader(device_of(handle), header, size);
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN handle, LPWAVEHDR header, UINT size)
@@ -202,13 +192,10 @@ MMRESULT waveInStop(HWAVEIN handle)
         return MMSYSERR_INVALHANDLE;
     AudioWorker().Cancel(device.get());
     std::lock_guard<std::mutex> hold(device->lock);
+    // The buffer being filled comes back with what it holds; empty ones stay queued.
     if (device->recording && !device->queue.empty()) {
-        // The buffer being filled comes back with what it holds; empty ones stay queued.
-        uint64_t heard = device->HeardBy(GetTickCount());
-        DWORD capacity = device->FramesFor(device->queue.front()->dwBufferLength);
-        uint64_t partial = heard > device->next_frame ? std::min<uint64_t>(heard - device->next_frame, capacity) : 0;
-        if (partial > 0)
-            hand_back(*device, static_cast<DWORD>(partial));
+        if (DWORD partial = heard_by_oldest(*device))
+            hand_back(*device, partial);
     }
     device->recording = false;
     device->scheduled = false;

@@ -108,26 +108,12 @@ MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT device_id, LPCWAVEFORMATEX format, 
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT size)
 {
-    if (!device_of(handle))
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = CheckHeader(header, size))
-        return bad;
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return PrepareWaveHeader(device_of(handle), header, size);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT size)
 {
-    auto device = device_of(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = CheckHeader(header, size))
-        return bad;
-    std::lock_guard<std::mutex> hold(device->lock);
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return UnprepareWaveHeader(device_of(handle), header, size);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT size)
