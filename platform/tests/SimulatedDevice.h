@@ -3,7 +3,9 @@
 // longer than the devices need to notice.
 #pragma once
 
-#include "DeviceFixture.h"
+#include <DeviceTest.h>
+
+#include "kernel/DeviceRoot.h"
 
 #include <platform/DeviceSimulator.h>
 #include <windows.h>
@@ -16,18 +18,12 @@
 
 namespace platform::testing {
 
-class SimulatedDevice : public DeviceTest {
+class SimulatedDevice : public testdevice::DeviceTest {
 protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        simulator::Reset();
-    }
-    void TearDown() override
-    {
-        simulator::Reset();
-        DeviceTest::TearDown();
-    }
+    void SetUp() override { simulator::Reset(); }
+    void TearDown() override { simulator::Reset(); }
+    static std::string Host(const char16_t* device_path) { return HostPathFromDevicePath(device_path); }
+    static void WriteHostFile(const std::string& host_path, const std::string& bytes) { testdevice::WriteHostFile(host_path, bytes); }
     static void Set(const std::string& key, const std::string& value) { simulator::Set(key, value); }
     // Moves device time on in small steps until `done` holds; false when it never did within
     // `bound` ms of device time.
