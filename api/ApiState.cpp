@@ -3,6 +3,7 @@
 #include "Setting.h"
 #include "UnreadLists.h"
 
+#include <api/Names.h>
 #include <api/DataMaps.h>
 #include <api/Events.h>
 #include <api/Handles.h>
@@ -67,7 +68,7 @@ std::shared_ptr<Variant> ApiState::FindOrAddVariant(const char* name)
 
 int32_t ApiState::CleanupUser()
 {
-    for (const char* name : { "my_profile/user_acl", "my_profile/user_data" }) {
+    for (const char* name : { kVariantUserAcl, kVariantUserData }) {
         if (auto map = static_cast<DataMapHandle>(QV_GetVariantPtr(name)))
             QV_ClearDataMap(map);
     }
@@ -78,18 +79,18 @@ int32_t ApiState::CleanupUser()
     for (auto& [id, group] : leaving)
         QV_ReleaseGroup(group);
     PruneUnreadLists();
-    return FindOrAddEvent("user/changed")->Raise(nullptr);
+    return FindOrAddEvent(kEventUserChanged)->Raise(nullptr);
 }
 
 void ApiState::CreateProfileMaps()
 {
-    QV_SetVariantPtr("my_profile/user_acl", QV_CreateDataMap());
-    QV_SetVariantPtr("my_profile/user_data", QV_CreateDataMap());
+    QV_SetVariantPtr(kVariantUserAcl, QV_CreateDataMap());
+    QV_SetVariantPtr(kVariantUserData, QV_CreateDataMap());
 }
 
 void ApiState::ReleaseProfileMaps()
 {
-    for (const char* name : { "my_profile/user_acl", "my_profile/user_data" }) {
+    for (const char* name : { kVariantUserAcl, kVariantUserData }) {
         if (auto map = static_cast<DataMapHandle>(QV_GetVariantPtr(name))) {
             QV_SetVariantPtr(name, nullptr);
             QV_ReleaseDataMap(map);

@@ -79,10 +79,10 @@ void QV_SetCustomNicknameForContact(ContactHandle contact, const char* nickname)
 void QV_PruneContacts(int32_t byService, ServiceHandle service, int32_t byStatus, int32_t status)
 {
     // Snapshots throughout: removing a member notifies subscribers, who may change the groups.
-    std::vector<HeldGroup> groups;
+    std::vector<OwnedGroup> groups;
     for (const auto& [id, group] : ApiState::Get().groups)
         groups.emplace_back(AddReference(group));
-    for (const HeldGroup& group : groups) {
+    for (const OwnedGroup& group : groups) {
         auto* object = ObjectOf<GroupObject>(group.Get());
         if (!object)
             continue;

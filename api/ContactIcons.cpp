@@ -1,5 +1,6 @@
 // Icons of contacts and groups: the cached avatar or the program's icon for the device type,
 // greyed for offline contacts and marked with the presence overlay.
+#include <api/Connection.h>
 #include <api/Icons.h>
 
 #include <api/Contacts.h>
@@ -69,7 +70,7 @@ void RequestAvatar(int64_t id, int32_t iconId, bool group)
     record.iconId = iconId;
     record.isGroup = group ? 1 : 0;
     record.size = kAvatarRequestSize;
-    QV_CallFunction("Connection/GetMorvantaAvatar", &record);
+    QV_CallFunction(kFunctionGetAvatar, &record);
 }
 
 bool FileExists(const std::string& path)

@@ -4,6 +4,7 @@
 #include "ServiceTypeObject.h"
 #include "StoreText.h"
 
+#include <api/Names.h>
 #include <api/Events.h>
 
 void ContactObject::Set(const ContactData& record, bool silent, HandleBlock* self)
@@ -15,7 +16,7 @@ void ContactObject::Set(const ContactData& record, bool silent, HandleBlock* sel
         changed = true;
     }
     if (mask & kContactMaskService) {
-        m_service.Hold(record.service);
+        m_service.Reset(AddReference(record.service));
         changed = true;
     }
     if (mask & kContactMaskCustomNickname) {
@@ -51,7 +52,7 @@ void ContactObject::Set(const ContactData& record, bool silent, HandleBlock* sel
         m_deviceType = record.deviceType;
     }
     if ((mask & kContactMaskUserData) && m_userData.Get() != record.userData) {
-        m_userData.Hold(record.userData);
+        m_userData.Reset(AddReference(record.userData));
         changed = true;
     }
     if (mask & kContactMaskIconId) {
@@ -68,7 +69,7 @@ void ContactObject::Set(const ContactData& record, bool silent, HandleBlock* sel
         RecomputeKey();
     if (changed && !silent) {
         m_notifier.Raise(self);
-        QV_EventRaise("contact.changed", self);
+        QV_EventRaise(kEventContactChanged, self);
     }
 }
 

@@ -28,7 +28,7 @@ private:
 
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
     Observable m_notifier;
-    HeldService m_service;
+    OwnedService m_service;
     int64_t m_id { 0 };
     std::string m_customNickname;
     std::string m_userName;
@@ -36,7 +36,7 @@ private:
     std::string m_statusMessage;
     int32_t m_onlineStatus { 0 };
     int32_t m_deviceType { 0 };
-    HeldDataMap m_userData;
+    OwnedDataMap m_userData;
     int32_t m_reservedValue { -1 };
     int32_t m_privileges { 0 };
     int32_t m_blocked { 0 };

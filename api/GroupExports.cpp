@@ -4,6 +4,7 @@
 #include "GroupObject.h"
 #include "HeldHandle.h"
 
+#include <api/Names.h>
 #include <api/Events.h>
 #include <api/Groups.h>
 #include <api/Handles.h>
@@ -60,7 +61,7 @@ void QV_DeleteGroup(int64_t id)
     auto it = groups.find(id);
     if (it == groups.end())
         return;
-    HeldGroup held(AddReference(it->second));
+    OwnedGroup held(AddReference(it->second));
     GroupData record {};
     record.size = sizeof record;
     record.mask = kGroupMaskState | kGroupMaskUserFlags;
@@ -77,7 +78,7 @@ void QV_DeleteGroup(int64_t id)
         QV_ReleaseGroup(held.Get());
     }
     held.Reset();
-    QV_EventRaise("groups.changed", nullptr);
+    QV_EventRaise(kEventGroupsChanged, nullptr);
 }
 
 int32_t QV_EnumGroupsBegin(int64_t* first)

@@ -20,7 +20,7 @@ void GroupObject::Set(const GroupData& record, HandleBlock* self)
     if (mask & kGroupMaskState)
         m_state = record.state;
     if (mask & kGroupMaskService)
-        m_service.Hold(record.service);
+        m_service.Reset(AddReference(record.service));
     if (mask & kGroupMaskId)
         m_id = record.id;
     if (mask & kGroupMaskDescription)
@@ -71,7 +71,7 @@ void GroupObject::SetMember(HandleBlock* contact, int32_t value)
 {
     auto it = m_members.find(contact);
     if (it == m_members.end())
-        it = m_members.emplace(contact, Member { HeldContact(AddReference(contact)), 0 }).first;
+        it = m_members.emplace(contact, Member { OwnedContact(AddReference(contact)), 0 }).first;
     it->second.value = value;
     m_notifier.Raise(nullptr);
 }

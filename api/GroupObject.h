@@ -34,7 +34,7 @@ public:
 
 private:
     struct Member {
-        HeldContact contact;
+        OwnedContact contact;
         int32_t value { 0 };
     };
 
@@ -43,7 +43,7 @@ private:
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
     Observable m_notifier;
     int64_t m_id { 0 };
-    HeldService m_service;
+    OwnedService m_service;
     std::string m_name;
     std::string m_description;
     // Ordered by handle address; each member holds one reference to its contact.

@@ -1,4 +1,5 @@
 // Exports of the library's life, identifiers, audio lock and plug-in list.
+#include <api/Names.h>
 #include <api/Library.h>
 
 #include <api/Events.h>
@@ -74,7 +75,7 @@ int32_t QV_GetPremiumState(void)
 {
     constexpr int32_t kPremium = 0x800;
     constexpr int32_t kPremiumExtended = 0x100000;
-    int32_t privileges = QV_GetVariantLong("my_profile/privileges");
+    int32_t privileges = QV_GetVariantLong(kVariantPrivileges);
     if (!(privileges & kPremium))
         return 0;
     return (privileges & kPremiumExtended) ? 2 : 1;
@@ -82,6 +83,6 @@ int32_t QV_GetPremiumState(void)
 
 BOOL QV_Exit(void)
 {
-    auto window = static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd"));
+    auto window = static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow));
     return PostMessageW(window, WM_CLOSE, 0, 0);
 }

@@ -4,6 +4,7 @@
 #include "StoreText.h"
 #include "UserProfile.h"
 
+#include <api/Names.h>
 #include <api/Contacts.h>
 #include <api/DataMaps.h>
 #include <api/Events.h>
@@ -219,7 +220,7 @@ void QV_SetManualLocationData(const LocationData* record)
     if (!record)
         return;
     const uint32_t position = kLocationMaskLatitude | kLocationMaskLongitude | kLocationMaskAccuracy;
-    HeldDataMap report(QV_CreateDataMap());
+    OwnedDataMap report(QV_CreateDataMap());
     QV_SetDataMapString(report.Get(), "manual", "1");
     if ((record->mask & position) == position) {
         QV_SetDataMapString(report.Get(), "lng", FormatNumber(record->longitude).c_str());
@@ -242,7 +243,7 @@ void QV_SetManualLocationData(const LocationData* record)
     CopyToField(stored.country, FieldText(record->country));
     stored.source = 1;
     QV_SetLocationData(UserDataMap(), &stored, 0);
-    QV_EventRaise("my_profile/user_data/updated", nullptr);
+    QV_EventRaise(kEventUserDataUpdated, nullptr);
 }
 
 void QV_SetBlankLocationData(void)

@@ -4,6 +4,7 @@
 #include "StoreText.h"
 #include "UserProfile.h"
 
+#include <api/Names.h>
 #include <api/DataMaps.h>
 #include <api/Events.h>
 #include <api/Location.h>
@@ -51,7 +52,7 @@ void StoreOwnPosition(float latitude, float longitude, float accuracy)
     record.longitude = longitude;
     record.accuracy = accuracy;
     QV_SetLocationData(UserDataMap(), &record, 0);
-    QV_EventRaise("my_profile/user_data/updated", nullptr);
+    QV_EventRaise(kEventUserDataUpdated, nullptr);
 }
 
 }
@@ -70,7 +71,7 @@ void QV_ReportCurrentLocation(float latitude, float longitude, float accuracy)
 {
     if (!PositionValid(latitude, longitude, accuracy))
         return;
-    HeldDataMap body(QV_CreateDataMap());
+    OwnedDataMap body(QV_CreateDataMap());
     SetNumber(body.Get(), "lng", longitude);
     SetNumber(body.Get(), "lat", latitude);
     SetNumber(body.Get(), "acc", accuracy);
@@ -84,9 +85,9 @@ void QV_iPhoneReportGatewayMAC(float latitude, float longitude, float accuracy, 
         QV_ReportCurrentLocation(latitude, longitude, accuracy);
         return;
     }
-    HeldDataMap report(QV_CreateDataMap());
+    OwnedDataMap report(QV_CreateDataMap());
     if (PositionValid(latitude, longitude, accuracy)) {
-        HeldDataMap position(QV_CreateDataMap());
+        OwnedDataMap position(QV_CreateDataMap());
         SetNumber(position.Get(), "lng", longitude);
         SetNumber(position.Get(), "lat", latitude);
         SetNumber(position.Get(), "acc", accuracy);
@@ -94,7 +95,7 @@ void QV_iPhoneReportGatewayMAC(float latitude, float longitude, float accuracy, 
         SetEncoded(report.Get(), "Loc0", position.Get());
         StoreOwnPosition(latitude, longitude, accuracy);
     }
-    HeldDataMap beacon(QV_CreateDataMap());
+    OwnedDataMap beacon(QV_CreateDataMap());
     QV_SetDataMapString(beacon.Get(), "type", "WiFi");
     QV_SetDataMapString(beacon.Get(), "id", (std::string("w") + address).c_str());
     QV_SetDataMapString(beacon.Get(), "sig", "-110");
@@ -110,7 +111,7 @@ void QV_AddNamedLocation(const LocationData* record)
         return;
     std::string name(record->name, strnlen(record->name, sizeof record->name));
     std::string country(record->country, strnlen(record->country, sizeof record->country));
-    HeldDataMap body(QV_CreateDataMap());
+    OwnedDataMap body(QV_CreateDataMap());
     SetNumber(body.Get(), "lng", record->longitude);
     SetNumber(body.Get(), "lat", record->latitude);
     QV_SetDataMapString(body.Get(), "name", name.c_str());

@@ -4,6 +4,7 @@
 #include "MessageObject.h"
 #include "UnreadLists.h"
 
+#include <api/Names.h>
 #include <api/Events.h>
 #include <api/Handles.h>
 #include <api/Library.h>
@@ -90,7 +91,7 @@ void QV_SendMessage(HandleBlock* target, uint8_t isGroup, const char* contentTyp
     record.bodyLength = length;
     record.complete = complete;
     MessageHandle message = QV_CreateMessage(&record);
-    QV_EventRaise("messages.new.outgoing", message);
+    QV_EventRaise(kEventMessagesNewOutgoing, message);
     if (out)
         *out = message;
     else
@@ -99,7 +100,7 @@ void QV_SendMessage(HandleBlock* target, uint8_t isGroup, const char* contentTyp
 
 int32_t QV_SendMessageEx(MessageHandle message)
 {
-    return QV_EventRaise("messages.new.outgoing", message);
+    return QV_EventRaise(kEventMessagesNewOutgoing, message);
 }
 
 void QV_UnreadMessageAdd(MessageHandle message)

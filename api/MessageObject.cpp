@@ -18,7 +18,7 @@ void MessageObject::Set(const MessageData& record, HandleBlock* self)
     if (mask & kMessageMaskId)
         m_id = record.id;
     if (mask & kMessageMaskSender)
-        m_sender.Hold(record.sender);
+        m_sender.Reset(AddReference(record.sender));
     if (mask & kMessageMaskIsGroup)
         m_isGroup = record.isGroup;
     if (mask & kMessageMaskTarget) {
@@ -26,9 +26,9 @@ void MessageObject::Set(const MessageData& record, HandleBlock* self)
         m_targetContact.Reset();
         m_targetGroup.Reset();
         if (record.isGroup)
-            m_targetGroup.Hold(record.target);
+            m_targetGroup.Reset(AddReference(record.target));
         else
-            m_targetContact.Hold(record.target);
+            m_targetContact.Reset(AddReference(record.target));
     }
     if (mask & kMessageMaskRead)
         m_read = record.read;

@@ -31,11 +31,11 @@ private:
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
     Observable m_notifier;
     int64_t m_id { 0 };
-    HeldContact m_sender;
+    OwnedContact m_sender;
     // The target is held as the kind it was given as, so it is released as that kind even if the
     // is-group flag changes later.
-    HeldContact m_targetContact;
-    HeldGroup m_targetGroup;
+    OwnedContact m_targetContact;
+    OwnedGroup m_targetGroup;
     uint8_t m_isGroup { 0 };
     std::string m_contentType;
     std::string m_advertUrl;

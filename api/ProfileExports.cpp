@@ -4,6 +4,7 @@
 #include "ServerPackets.h"
 #include "UserProfile.h"
 
+#include <api/Names.h>
 #include <api/DataMaps.h>
 #include <api/Events.h>
 #include <api/Profile.h>
@@ -82,7 +83,7 @@ void QV_SetUserDataSection(const char* section, DataMapHandle data)
     if (DataMapHandle profile = UserDataMap())
         QV_SetDataMapEntry(profile, section, encoded.data(), static_cast<int32_t>(encoded.size()));
     SendProfileUpdate(std::string("user_data.") + section, encoded);
-    QV_EventRaise("my_profile/user_data/updated", nullptr);
+    QV_EventRaise(kEventUserDataUpdated, nullptr);
 }
 
 void QV_SetACLData(const char* section, ACLData* record)
@@ -92,7 +93,7 @@ void QV_SetACLData(const char* section, ACLData* record)
         return;
     // The server applies new rights to what it holds, so the section is cleared first and
     // sent again under the new rights.
-    HeldDataMap kept;
+    OwnedDataMap kept;
     const char* fields = nullptr;
     int32_t fieldsLength = 0;
     DataMapHandle profile = UserDataMap();
@@ -102,7 +103,7 @@ void QV_SetACLData(const char* section, ACLData* record)
         QV_SetUserDataSection(section, nullptr);
     }
 
-    HeldDataMap rights(QV_CreateDataMap());
+    OwnedDataMap rights(QV_CreateDataMap());
     uint32_t access = (record->contacts ? 0x2u : 0) | (record->groups ? 0x4u : 0) | (record->everyone ? 0x8u : 0)
         | (record->fourth ? 0x1u : 0);
     QV_SetDataMapString(rights.Get(), "a", std::to_string(access).c_str());
@@ -151,7 +152,7 @@ int32_t QV_GetACLData(const char* section, ACLData* record)
     if (!QV_GetDataMapEntry(acl, section, &stored, &storedLength) || storedLength == 0)
         return QV_CreateDefaultACL(section, record);
 
-    HeldDataMap rights(QV_CreateDataMap());
+    OwnedDataMap rights(QV_CreateDataMap());
     QV_ParseDataMap(rights.Get(), stored, storedLength);
     if (QV_GetDataMapString(rights.Get(), "a")) {
         int32_t access = QV_GetDataMapInt(rights.Get(), "a");

@@ -1,5 +1,6 @@
 #include "ServerPackets.h"
 
+#include <api/Connection.h>
 #include <api/DataMaps.h>
 #include <api/Functions.h>
 #include <api/Library.h>
@@ -23,5 +24,5 @@ intptr_t SendDataMapPacket(const char* command, DataMapHandle body)
     QV_EncodeDataMap(body, encoded.data());
     std::string packet = BuildPacket(command, encoded);
     PacketBytes record { packet.data(), static_cast<uint32_t>(packet.size()) };
-    return QV_CallFunction("Connection/SendPacket", &record);
+    return QV_CallFunction(kFunctionSendPacket, &record);
 }

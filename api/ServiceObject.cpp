@@ -21,7 +21,7 @@ void ServiceObject::Set(ServiceData& record, HandleBlock* self)
     }
     if (mask & kServiceMaskType) {
         changed |= m_type.Get() != record.type;
-        m_type.Hold(record.type);
+        m_type.Reset(AddReference(record.type));
     }
     if (mask & kServiceMaskAutoConnect) {
         changed |= m_autoConnect != record.autoConnect;

@@ -32,8 +32,8 @@ private:
 
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
     Observable m_notifier;
-    HeldServiceType m_type;
-    HeldDataMap m_data;
+    OwnedServiceType m_type;
+    OwnedDataMap m_data;
     int32_t m_state { 0 };
     int32_t m_autoConnect { 0 };
     std::string m_nickname;

@@ -2,6 +2,7 @@
 
 #include "MessageObject.h"
 
+#include <api/Names.h>
 #include <api/Events.h>
 #include <api/Messages.h>
 
@@ -19,7 +20,7 @@ void UnreadLists::Add(HandleBlock* message)
     auto* object = ObjectOf<MessageObject>(message);
     if (!object)
         return;
-    HeldMessage held(AddReference(message));
+    OwnedMessage held(AddReference(message));
     HandleBlock* key = object->IsGroup() ? object->Target() : object->Sender();
     ListsOf(object->IsGroup())[key].push_back(std::move(held));
     ++m_total;
@@ -56,8 +57,8 @@ uint32_t UnreadLists::TakeMessages(HandleBlock* key, bool isGroup, HandleBlock**
     if (!out)
         room = 0;
     // Marking read notifies subscribers, who may change the lists: work on a held snapshot.
-    std::vector<HeldMessage> taken;
-    for (const HeldMessage& message : it->second) {
+    std::vector<OwnedMessage> taken;
+    for (const OwnedMessage& message : it->second) {
         if (taken.size() >= room)
             break;
         taken.emplace_back(AddReference(message.Get()));
@@ -76,23 +77,23 @@ uint32_t UnreadLists::TakeMessages(HandleBlock* key, bool isGroup, HandleBlock**
         if (entry != lists.end()) {
             // The list's references go with the entry, those not written as well; the
             // caller's references are the snapshot's.
-            std::vector<HeldMessage> dropped = std::move(entry->second);
+            std::vector<OwnedMessage> dropped = std::move(entry->second);
             lists.erase(entry);
             m_total -= static_cast<int32_t>(dropped.size());
             PublishTotal();
         }
-        for (HeldMessage& message : taken)
-            message.Take();
+        for (OwnedMessage& message : taken)
+            message.Release();
     }
     return static_cast<uint32_t>(taken.size());
 }
 
 void UnreadLists::Prune()
 {
-    std::vector<HeldMessage> doomed;
+    std::vector<OwnedMessage> doomed;
     for (Lists* lists : { &m_groups, &m_contacts }) {
         for (auto& [key, messages] : *lists) {
-            for (HeldMessage& message : messages)
+            for (OwnedMessage& message : messages)
                 doomed.push_back(std::move(message));
             messages.clear();
         }
@@ -104,5 +105,5 @@ void UnreadLists::Prune()
 
 void UnreadLists::PublishTotal() const
 {
-    QV_SetVariantLong("messages.unread", m_total);
+    QV_SetVariantLong(kVariantUnreadCount, m_total);
 }

@@ -28,7 +28,7 @@ public:
     int32_t Total() const { return m_total; }
 
 private:
-    using Lists = std::map<HandleBlock*, std::vector<HeldMessage>>;
+    using Lists = std::map<HandleBlock*, std::vector<OwnedMessage>>;
 
     Lists& ListsOf(bool isGroup) { return isGroup ? m_groups : m_contacts; }
     const Lists& ListsOf(bool isGroup) const { return isGroup ? m_groups : m_contacts; }

@@ -1,5 +1,7 @@
 #include "UserProfile.h"
 
+#include <api/Names.h>
+#include <api/Connection.h>
 #include <api/DataMaps.h>
 #include <api/Events.h>
 #include <api/Functions.h>
@@ -8,12 +10,12 @@
 
 DataMapHandle UserDataMap()
 {
-    return static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data"));
+    return static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData));
 }
 
 DataMapHandle UserAclMap()
 {
-    return static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_acl"));
+    return static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserAcl));
 }
 
 void SetUserDataAttribute(const std::string& path, std::string_view value)
@@ -41,7 +43,7 @@ std::string AccountSection(HandleBlock* service)
     if (!record.type)
         return "extbridge.b0";
     BridgeIdRecord bridge { service, 0 };
-    QV_CallFunction("Connection/ServiceHandleToBridgeID", &bridge);
+    QV_CallFunction(kFunctionServiceHandleToBridgeId, &bridge);
     if (bridge.bridgeId == 0)
         return std::string();
     return "extbridge.b" + std::to_string(bridge.bridgeId);

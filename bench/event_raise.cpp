@@ -21,9 +21,9 @@ void BM_EventRaiseTo10Subscribers(benchmark::State& state)
     int64_t total = 0;
     std::vector<Subscription*> subscriptions;
     for (int i = 0; i < kSubscribers; ++i)
-        subscriptions.push_back(QV_EventSubscribe(&Count, "messages.new", &total, 0));
+        subscriptions.push_back(QV_EventSubscribe(&Count, kEventMessagesNew, &total, 0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QV_EventRaise("messages.new", reinterpret_cast<void*>(1)));
+        benchmark::DoNotOptimize(QV_EventRaise(kEventMessagesNew, reinterpret_cast<void*>(1)));
     for (Subscription* s : subscriptions)
         QV_EventUnsubscribe(s);
     benchmark::DoNotOptimize(total);

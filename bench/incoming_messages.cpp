@@ -5,6 +5,7 @@
 #include "IncomingMessages.h"
 #include "MessageCommands.h"
 #include "Session.h"
+#include "../connection/tests/TestSession.h"
 
 #include <api/Api.h>
 
@@ -33,7 +34,7 @@ void BM_IncomingMessageInPieces(benchmark::State& state)
         record.body = kPiece.data();
         record.bodyLength = int32_t(kPiece.size());
         MessageHandle message = QV_CreateMessage(&record);
-        set.Add(QV_DuplicateMessageHandle(message));
+        set.Add(OwnedMessage(QV_DuplicateMessageHandle(message)));
         set.Continue(sender, id, kPiece.data(), int32_t(kPiece.size()), false);
         set.Continue(sender, id, kPiece.data(), int32_t(kPiece.size()), true);
         QV_ReleaseMessage(message);
@@ -66,7 +67,8 @@ Packet PieceOf(uint64_t id, uint64_t correlationId, bool last)
 
 void BM_IncomingMessageThroughTheHandler(benchmark::State& state)
 {
-    Session& session = Session::Instance();
+    TestSession owner;
+    Session& session = owner.Start();
     uint64_t id = 1000000;
     int64_t handled = 0;
     for (auto _ : state) {
@@ -80,7 +82,7 @@ void BM_IncomingMessageThroughTheHandler(benchmark::State& state)
             QV_PruneMessages();
     }
     state.counters["messages"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    Session::Destroy();
+    owner.Stop();
     QV_API_Cleanup();
 }
 BENCHMARK(BM_IncomingMessageThroughTheHandler);

@@ -3,7 +3,9 @@
 // roster (growth of the resident set, and the process's peak) is reported as counters. The
 // handler applying a profile of the same shape in-process shows the store's share of the time.
 #include "ProfileCommands.h"
+#include "ServerList.h"
 #include "Session.h"
+#include "../connection/tests/TestSession.h"
 
 #include <api/Api.h>
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -147,25 +150,26 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
         QV_SetSettingString("connection.user", "bench");
         QV_SetSettingString("connection.pass", "bench");
         int64_t largest = 0;
-        Subscription* progress = QV_VariantSubscribe(&OnProgress, "Connection/PacketProgress/Total", &largest);
+        Subscription* progress = QV_VariantSubscribe(&OnProgress, kVariantPacketProgressTotal, &largest);
         const long before = ResidentKilobytes();
         state.ResumeTiming();
 
-        Session::Instance();
+        ServerList servers = ServerList::FromSettings();
+        auto session = std::make_unique<Session>(servers);
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (QV_GetVariantLong("connection.state") != Session::Online && std::chrono::steady_clock::now() < end) {
+        while (QV_GetVariantLong(kVariantConnectionState) != Session::Online && std::chrono::steady_clock::now() < end) {
             Pump();
             usleep(200);
         }
 
         state.PauseTiming();
-        const bool online = QV_GetVariantLong("connection.state") == Session::Online;
+        const bool online = QV_GetVariantLong(kVariantConnectionState) == Session::Online;
         storeKilobytes = ResidentKilobytes() - before;
         contacts = MemberCount(0);
         groups = GroupCount();
         g_profileBytes = largest;
         QV_VariantUnsubscribe(progress);
-        Session::Destroy();
+        session.reset();
         QV_API_Cleanup();
         state.ResumeTiming();
         if (!online) {
@@ -231,15 +235,16 @@ void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QV_API_Cleanup();
-        Session& session = Session::Instance();
-        QV_SetVariantLong("connection.state", Session::LoggingIn);
+        TestSession owner;
+        Session& session = owner.Start();
+        QV_SetVariantLong(kVariantConnectionState, Session::LoggingIn);
         Packet packet("SUB PROFILE");
         packet.SetBody(body);
         state.ResumeTiming();
         const int applied = OnSubProfile(session, packet);
         state.PauseTiming();
         const uint32_t listed = MemberCount(0);
-        Session::Destroy();
+        owner.Stop();
         QV_API_Cleanup();
         state.ResumeTiming();
         if (!applied || listed != 10000) {

@@ -8,8 +8,9 @@
 
 #include <memory>
 
-AvatarRequest::AvatarRequest(int64_t id, std::string version, bool isGroup, int32_t size)
+AvatarRequest::AvatarRequest(Session& session, int64_t id, std::string version, bool isGroup, int32_t size)
     : UrlRequest(AvatarStore::Url(kHost, id, isGroup, size))
+    , m_session(session)
     , m_id(id)
     , m_version(std::move(version))
     , m_isGroup(isGroup)
@@ -26,45 +27,31 @@ void AvatarRequest::OnResponse(const Packet& answer)
     Packet reply;
     if (reply.Parse(answer.Body()) < 0 || reply.Body().empty())
         return;
-    if (!Session::Exists())
-        return;
-    Session& session = Session::Instance();
     if (m_isGroup) {
-        GroupHandle group = QV_GetGroup(m_id, 0);
-        if (!group)
-            return;
-        AvatarStore::StoreForService(session.PrimaryService(), group, "group" + std::to_string(m_id), m_version,
-            reply.Body(), true);
-        QV_ReleaseGroup(group);
+        if (OwnedGroup group { QV_GetGroup(m_id, 0) })
+            AvatarStore::StoreForService(m_session.PrimaryService(), group.Get(), "group" + std::to_string(m_id),
+                m_version, reply.Body(), true);
         return;
     }
-    ContactHandle contact = session.FindContact(static_cast<uint64_t>(m_id));
-    if (!contact)
-        return;
-    AvatarStore::StoreForService(session.PrimaryService(), contact, std::to_string(m_id), m_version, reply.Body(),
-        false);
-    QV_ReleaseContact(contact);
+    if (OwnedContact contact = m_session.Contacts().Find(static_cast<uint64_t>(m_id)))
+        AvatarStore::StoreForService(m_session.PrimaryService(), contact.Get(), std::to_string(m_id), m_version,
+            reply.Body(), false);
 }
 
-void RequestAvatar(int64_t id, const std::string& version, bool isGroup, int32_t size)
+void RequestAvatar(Session& session, int64_t id, const std::string& version, bool isGroup, int32_t size)
 {
-    Session& session = Session::Instance();
-    session.UrlQueue().PushFront(std::make_shared<AvatarRequest>(id, version, isGroup, size));
+    session.UrlQueue().PushFront(std::make_shared<AvatarRequest>(session, id, version, isGroup, size));
     if (isGroup) {
-        GroupHandle group = QV_GetGroup(id, 1);
         GroupData record {};
         record.size = sizeof record;
         record.mask = kGroupMaskIconId;
         record.iconId = 0;
-        QV_SetGroupData(group, &record);
-        QV_ReleaseGroup(group);
+        QV_SetGroupData(OwnedGroup(QV_GetGroup(id, 1)).Get(), &record);
         return;
     }
-    ContactHandle contact = session.ContactForId(static_cast<uint64_t>(id));
     ContactData record {};
     record.size = sizeof record;
     record.mask = kContactMaskIconId;
     record.iconId = 0;
-    QV_SetContactData(contact, &record, 0);
-    QV_ReleaseContact(contact);
+    QV_SetContactData(session.Contacts().ForId(static_cast<uint64_t>(id)).Get(), &record, 0);
 }

@@ -1,8 +1,16 @@
-// The plug-in object of connection.dll: Start creates the session and its companions, Stop
-// destroys them in the reverse order.
+// The plug-in object of connection.dll: Start makes the server list, the named functions, the
+// session and the message sender, Stop destroys them in the reverse order. It owns each of them;
+// nothing of it outlives a stop.
 #pragma once
 
 #include <api/Library.h>
+
+#include <memory>
+
+class MessageSender;
+class NativeServiceFunctions;
+class ServerList;
+class Session;
 
 class PluginDeletion {
 public:
@@ -11,15 +19,21 @@ public:
 
 class ConnectionPlugin final : public Plugin, public PluginDeletion {
 public:
-    static ConnectionPlugin* Get();
-    static ConnectionPlugin* Existing();
+    ConnectionPlugin();
+    ~ConnectionPlugin() override;
+    ConnectionPlugin(const ConnectionPlugin&) = delete;
+    ConnectionPlugin& operator=(const ConnectionPlugin&) = delete;
 
     void Start() override;
     void Stop() override;
     const char* Name() override { return ""; }
 
-    ~ConnectionPlugin() override;
+    // The session while started, else null.
+    Session* CurrentSession() const { return m_session.get(); }
 
 private:
-    ConnectionPlugin();
+    std::unique_ptr<ServerList> m_servers;
+    std::unique_ptr<NativeServiceFunctions> m_functions;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MessageSender> m_sender;
 };

@@ -1,21 +1,20 @@
 #include "HistoryRequest.h"
 
-#include "Session.h"
+#include "HistoryTracking.h"
 
-HistoryRequest::HistoryRequest(const Packet& packet, RequestCallback callback, void* userData)
+HistoryRequest::HistoryRequest(const Packet& packet, RequestCallback callback, void* userData, HistoryTracking& tracking)
     : Request(packet)
+    , m_tracking(tracking)
     , m_callback(callback)
     , m_userData(userData)
 {
-    if (packet.HasHeader("From-Private") && Session::Exists())
-        Session::Instance().SetHistorySourceId(packet.GetHeaderUInt64("Source-Id"));
+    if (packet.HasHeader("From-Private"))
+        m_tracking.Asked(packet.GetHeaderUInt64("Source-Id"));
 }
 
 HistoryRequest::~HistoryRequest()
 {
-    // Never leave the session pointing at a request that is gone.
-    if (Session::Exists() && Session::Instance().CurrentHistoryRequest() == this)
-        Session::Instance().SetCurrentHistoryRequest(nullptr);
+    m_tracking.Forget(this);
 }
 
 bool HistoryRequest::OnResult(int64_t code, const char* text)
@@ -24,8 +23,10 @@ bool HistoryRequest::OnResult(int64_t code, const char* text)
         RequestResult result { code, text };
         m_callback(m_userData, &result);
     }
-    bool finished = code != 0;
-    if (Session::Exists())
-        Session::Instance().SetCurrentHistoryRequest(finished ? nullptr : this);
+    const bool finished = code != 0;
+    if (finished)
+        m_tracking.Forget(this);
+    else
+        m_tracking.SetCurrent(this);
     return finished;
 }

@@ -4,14 +4,18 @@
 
 #include "Request.h"
 
+class HistoryTracking;
+
 class HistoryRequest : public Request {
 public:
-    // Records the packet's "Source-Id" as the session's history source for a private history.
-    HistoryRequest(const Packet& packet, RequestCallback callback, void* userData);
+    // Records the packet's "Source-Id" as the history source for a private history. The tracking
+    // outlives the request.
+    HistoryRequest(const Packet& packet, RequestCallback callback, void* userData, HistoryTracking& tracking);
     ~HistoryRequest() override;
     bool OnResult(int64_t code, const char* text) override;
 
 private:
+    HistoryTracking& m_tracking;
     RequestCallback m_callback { nullptr };
     void* m_userData { nullptr };
 };

@@ -33,7 +33,7 @@ int OnResponse(Session& session, Packet& packet)
         // Ten digits of seconds, then six of microseconds; a shorter value is read as far as it goes.
         std::string stamp = packet.GetHeader("Timestamp");
         int32_t time[2] = { DecimalField(stamp, 0, 10), DecimalField(stamp, 10, 6) };
-        QV_EventRaise("messages.sent.timestamp", time);
+        QV_EventRaise(kEventMessageSentTimestamp, time);
     }
     int64_t code = 0;
     std::string text;
@@ -73,34 +73,27 @@ std::string MapText(DataMapHandle map, const char* key)
 
 int OnIcon(Session& session, Packet& packet)
 {
-    DataMapHandle map = QV_CreateDataMap();
-    QV_ParseDataMap(map, packet.Body().data(), static_cast<int32_t>(packet.Body().size()));
-    std::string userName = MapText(map, "username");
-    std::string checksum = MapText(map, "checksum");
-    uint64_t bridgeId = static_cast<uint64_t>(static_cast<int64_t>(QV_GetDataMapInt(map, "bridgeid")));
+    const OwnedDataMap map = OwnedDataMap::FromBytes(packet.Body());
+    const std::string userName = MapText(map.Get(), "username");
+    const std::string checksum = MapText(map.Get(), "checksum");
+    const uint64_t bridgeId = static_cast<uint64_t>(static_cast<int64_t>(QV_GetDataMapInt(map.Get(), "bridgeid")));
     BridgeDirectory* bridges = session.Bridges();
     ServiceHandle service = bridges ? bridges->ServiceForBridgeId(bridgeId) : nullptr;
-    if (!service) {
-        QV_ReleaseDataMap(map);
+    if (!service)
         return 0;
-    }
-    std::string picture = MapText(map, "icon");
-    QV_ReleaseDataMap(map);
-    ContactHandle contact = bridges->ContactByUsername(bridgeId, 0, userName);
-    AvatarStore::StoreForService(service, contact, userName, checksum, picture, false);
-    if (contact) {
-        QV_EventRaise("contact.changed", contact);
-        QV_ReleaseContact(contact);
-    }
+    const OwnedContact contact(bridges->ContactByUsername(bridgeId, 0, userName));
+    AvatarStore::StoreForService(service, contact.Get(), userName, checksum, MapText(map.Get(), "icon"), false);
+    if (contact)
+        QV_EventRaise(kEventContactChanged, contact.Get());
     return 1;
 }
 
 int OnThrottle(Session&, Packet& packet)
 {
     int32_t duration = packet.GetHeaderInt("Duration");
-    if (!(QV_GetVariantLong("my_profile/privileges") & kThrottleNoticePrivilege) || duration <= 10)
+    if (!(QV_GetVariantLong(kVariantPrivileges) & kThrottleNoticePrivilege) || duration <= 10)
         return 1;
-    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd")), Utf8ToWide(QV_GetPhrase("throttled")).c_str(),
+    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(QV_GetPhrase("throttled")).c_str(),
         Utf8ToWide(QV_GetPhrase("error")).c_str(), MB_ICONERROR);
     return 1;
 }
@@ -110,7 +103,7 @@ int OnBridgeRegister(Session&, Packet& packet)
     // The body string keeps its zero byte after the last character.
     BridgeRegisterReply reply { static_cast<int64_t>(packet.GetHeaderUInt64("trans-id")), packet.Body().c_str(),
         static_cast<int32_t>(packet.Body().size()) };
-    QV_EventRaise("Connection/BridgeRegister/Reply", &reply);
+    QV_EventRaise(kEventBridgeRegisterReply, &reply);
     return 1;
 }
 

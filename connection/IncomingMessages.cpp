@@ -1,8 +1,8 @@
 #include "IncomingMessages.h"
 
 #include <api/Events.h>
-#include <api/Handles.h>
 #include <api/Messages.h>
+#include <api/Names.h>
 
 #include <algorithm>
 
@@ -27,23 +27,25 @@ void MarkFailed(MessageHandle message)
 
 } // namespace
 
-void IncomingMessages::Add(MessageHandle message)
+void IncomingMessages::Add(OwnedMessage message)
 {
     if (!message)
         return;
-    if (m_messages.size() >= kMaxUnfinished && !m_messages.count(message)) {
-        MarkFailed(message);
-        QV_ReleaseMessage(message);
+    for (const OwnedMessage& held : m_messages) {
+        if (held.Get() == message.Get())
+            return;
+    }
+    if (m_messages.size() >= kMaxUnfinished) {
+        MarkFailed(message.Get());
         return;
     }
-    if (!m_messages.insert(message).second)
-        QV_ReleaseMessage(message); // the set already holds its reference
+    m_messages.push_back(std::move(message));
 }
 
 bool IncomingMessages::Contains(ContactHandle sender, int64_t id) const
 {
-    for (MessageHandle message : m_messages) {
-        const MessageData record = RecordOf(message);
+    for (const OwnedMessage& message : m_messages) {
+        const MessageData record = RecordOf(message.Get());
         if (record.id == id && record.sender == sender)
             return true;
     }
@@ -54,25 +56,25 @@ bool IncomingMessages::Continue(ContactHandle sender, int64_t correlationId, con
     bool last)
 {
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-        MessageHandle message = *it;
-        const MessageData record = RecordOf(message);
+        const MessageData record = RecordOf(it->Get());
         if (record.id != correlationId || record.sender != sender)
             continue;
         if (length > 0 && size_t(std::max(record.bodyLength, 0)) + size_t(length) > kMaxMessageLength) {
+            OwnedMessage message = std::move(*it);
             m_messages.erase(it);
-            MarkFailed(message);
-            QV_ReleaseMessage(message);
+            MarkFailed(message.Get());
             return true;
         }
-        // Drop the entry first: a subscriber of the completion may tear the session down.
-        if (last)
-            m_messages.erase(it);
-        QV_ContinueMessage(message, bytes, length, last ? 1 : 0);
-        if (last) {
-            Remember(sender, correlationId);
-            QV_EventRaise("messages.new.complete", message);
-            QV_ReleaseMessage(message);
+        if (!last) {
+            QV_ContinueMessage(it->Get(), bytes, length, 0);
+            return true;
         }
+        // Taken out first: a subscriber of the completion may tear the session down.
+        OwnedMessage message = std::move(*it);
+        m_messages.erase(it);
+        QV_ContinueMessage(message.Get(), bytes, length, 1);
+        Remember(sender, correlationId);
+        QV_EventRaise(kEventMessagesNewComplete, message.Get());
         return true;
     }
     return false;
@@ -81,13 +83,12 @@ bool IncomingMessages::Continue(ContactHandle sender, int64_t correlationId, con
 bool IncomingMessages::Abort(ContactHandle sender, HandleBlock* target)
 {
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-        MessageHandle message = *it;
-        const MessageData record = RecordOf(message);
+        const MessageData record = RecordOf(it->Get());
         if (record.sender != sender || (target && record.target != target))
             continue;
+        OwnedMessage message = std::move(*it);
         m_messages.erase(it);
-        MarkFailed(message);
-        QV_ReleaseMessage(message);
+        MarkFailed(message.Get());
         return true;
     }
     return false;
@@ -112,18 +113,14 @@ bool IncomingMessages::Remembers(ContactHandle sender, int64_t id) const
 void IncomingMessages::FailAll()
 {
     // Taken out first: a subscriber told of the failure may reach the set again.
-    std::set<MessageHandle> messages;
+    std::vector<OwnedMessage> messages;
     messages.swap(m_messages);
-    for (MessageHandle message : messages) {
-        MarkFailed(message);
-        QV_ReleaseMessage(message);
-    }
+    for (const OwnedMessage& message : messages)
+        MarkFailed(message.Get());
 }
 
 void IncomingMessages::Clear()
 {
-    std::set<MessageHandle> messages;
+    std::vector<OwnedMessage> messages;
     messages.swap(m_messages);
-    for (MessageHandle message : messages)
-        QV_ReleaseMessage(message);
 }

@@ -2,12 +2,12 @@
 // own; later pieces find their message by its id together with its sender.
 #pragma once
 
-#include <api/Types.h>
+#include <api/OwnedHandle.h>
 
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <utility>
+#include <vector>
 
 class IncomingMessages {
 public:
@@ -19,10 +19,8 @@ public:
     IncomingMessages() = default;
     IncomingMessages(const IncomingMessages&) = delete;
     IncomingMessages& operator=(const IncomingMessages&) = delete;
-    ~IncomingMessages() { Clear(); }
 
-    // Takes over a reference the caller duplicated for the set.
-    void Add(MessageHandle message);
+    void Add(OwnedMessage message);
     // Appends a later piece to the message of that sender and id; "last" completes it, raises
     // "messages.new.complete" and drops it from the set. Returns false when no message matches
     // (the piece is dropped). A piece that would take the message past the longest allowed
@@ -46,6 +44,7 @@ public:
 private:
     static constexpr size_t kRememberedIds = 1024;
 
-    std::set<MessageHandle> m_messages;
+    // In the order they started.
+    std::vector<OwnedMessage> m_messages;
     std::deque<std::pair<ContactHandle, int64_t>> m_remembered;
 };

@@ -17,34 +17,43 @@ enum Origin : int32_t {
 struct MessageHeaders {
     int64_t id { 0 };
     uint64_t sourceId { 0 };
+    // Borrowed from OnMesg, which holds it.
     ContactHandle sender { nullptr };
     bool history { false };
 };
 
-// A new reference to the sender; null for a bridge nobody knows, whose message is dropped.
-ContactHandle SenderOf(Session& session, const Packet& packet, uint64_t sourceId)
+// The sender; null for a bridge nobody knows, whose message is dropped.
+OwnedContact SenderOf(Session& session, const Packet& packet, uint64_t sourceId)
 {
     const uint64_t bridgeId = packet.GetHeaderUInt64("Bridge-Id");
     if (bridgeId == 0)
-        return session.ContactForId(sourceId);
+        return session.Contacts().ForId(sourceId);
     BridgeDirectory* bridges = session.Bridges();
-    return bridges ? bridges->ContactByUsername(bridgeId, sourceId, packet.GetHeader("Source-Username")) : nullptr;
+    return OwnedContact(bridges ? bridges->ContactByUsername(bridgeId, sourceId, packet.GetHeader("Source-Username"))
+                                : nullptr);
 }
 
-// The group or contact a first piece is addressed to; a new reference, or null.
-HandleBlock* TargetOf(Session& session, const Packet& packet, const MessageHeaders& headers)
+// The group or contact a first piece is addressed to.
+struct MessageTarget {
+    OwnedGroup group;
+    OwnedContact contact;
+    HandleBlock* Get() const { return group ? group.Get() : contact.Get(); }
+};
+
+MessageTarget TargetOf(Session& session, const Packet& packet, const MessageHeaders& headers)
 {
+    MessageTarget target;
     if (packet.HasHeader("Target-Id")) {
         // The group chats of bridges are not known to this build: no target, and the message
         // is dropped.
-        if (packet.GetHeaderUInt64("Bridge-Id") != 0)
-            return nullptr;
-        return QV_GetGroup(static_cast<int64_t>(packet.GetHeaderUInt64("Target-Id")), 1);
-    }
-    // The user's own message in a private history belongs to the conversation asked for.
-    if (headers.history && headers.sourceId == session.SubId())
-        return session.ContactForId(session.HistorySourceId());
-    return session.ContactForId(session.SubId());
+        if (packet.GetHeaderUInt64("Bridge-Id") == 0)
+            target.group.Reset(QV_GetGroup(static_cast<int64_t>(packet.GetHeaderUInt64("Target-Id")), 1));
+    } else if (headers.history && headers.sourceId == session.SubId()) {
+        // The user's own message in a private history belongs to the conversation asked for.
+        target.contact = session.Contacts().ForId(session.History().SourceId());
+    } else
+        target.contact = session.Contacts().ForId(session.SubId());
+    return target;
 }
 
 void ApplyNickname(ContactHandle sender, const Packet& packet)
@@ -62,8 +71,8 @@ void ApplyNickname(ContactHandle sender, const Packet& packet)
 void StartMessage(Session& session, Packet& packet, const MessageHeaders& headers)
 {
     const bool isGroup = packet.HasHeader("Target-Id");
-    HandleBlock* target = TargetOf(session, packet, headers);
-    if (!target)
+    const MessageTarget target = TargetOf(session, packet, headers);
+    if (!target.Get())
         return;
     ApplyNickname(headers.sender, packet);
 
@@ -88,7 +97,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     record.mask = ~kMessageMaskTotalLength2;
     record.id = headers.id;
     record.sender = headers.sender;
-    record.target = target;
+    record.target = target.Get();
     record.isGroup = isGroup ? 1 : 0;
     record.complete = last ? 1 : 0;
     record.contentType = contentType.c_str();
@@ -102,26 +111,21 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     record.correctedSeconds = corrected.seconds;
     record.correctedMicroseconds = corrected.microseconds;
     record.totalLength = packet.GetHeaderInt("Total-Length");
-    MessageHandle message = QV_CreateMessage(&record);
+    OwnedMessage message(QV_CreateMessage(&record));
     if (last)
         session.Incoming().Remember(headers.sender, headers.id);
 
     // A subscriber (an open chat window) may mark it read.
-    QV_EventRaise("messages.new", message);
+    QV_EventRaise(kEventMessagesNew, message.Get());
     MessageData now {};
     now.size = sizeof now;
-    QV_GetMessageData(message, &now);
+    QV_GetMessageData(message.Get(), &now);
     if (!now.read && now.origin != History)
-        QV_UnreadMessageAdd(message);
+        QV_UnreadMessageAdd(message.Get());
     if (last)
-        QV_EventRaise("messages.new.complete", message);
+        QV_EventRaise(kEventMessagesNewComplete, message.Get());
     else
-        session.Incoming().Add(QV_DuplicateMessageHandle(message));
-    QV_ReleaseMessage(message);
-    if (isGroup)
-        QV_ReleaseGroup(static_cast<GroupHandle>(target));
-    else
-        QV_ReleaseContact(static_cast<ContactHandle>(target));
+        session.Incoming().Add(std::move(message));
 }
 
 // A first piece the set already holds, or a live message already taken: the server sent it
@@ -145,15 +149,15 @@ int OnMesg(Session& session, Packet& packet)
     headers.id = static_cast<int64_t>(packet.GetHeaderUInt64("Mesg-Id"));
     headers.history = packet.HasHeader("Hist");
     headers.sourceId = packet.GetHeaderUInt64("Source-Id");
-    headers.sender = SenderOf(session, packet, headers.sourceId);
-    if (headers.sender) {
-        if (correlationId != 0)
-            session.Incoming().Continue(headers.sender, correlationId, packet.Body().data(),
-                                        static_cast<int32_t>(packet.Body().size()), packet.HasHeader("Last"));
-        else if (!AlreadyTaken(session, headers))
-            StartMessage(session, packet, headers);
-        QV_ReleaseContact(headers.sender);
-    }
+    const OwnedContact sender = SenderOf(session, packet, headers.sourceId);
+    headers.sender = sender.Get();
+    if (!sender)
+        return 1;
+    if (correlationId != 0)
+        session.Incoming().Continue(headers.sender, correlationId, packet.Body().data(),
+                                    static_cast<int32_t>(packet.Body().size()), packet.HasHeader("Last"));
+    else if (!AlreadyTaken(session, headers))
+        StartMessage(session, packet, headers);
     return 1;
 }
 

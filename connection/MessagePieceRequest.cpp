@@ -1,6 +1,6 @@
 #include "MessagePieceRequest.h"
 
-#include "MessageSender.h"
+#include "MessageTracker.h"
 
 #include <api/Api.h>
 
@@ -18,23 +18,20 @@ MessageData RecordOf(MessageHandle message)
 
 }
 
-MessagePieceRequest::MessagePieceRequest(const Packet& packet, MessageHandle message)
+MessagePieceRequest::MessagePieceRequest(const Packet& packet, MessageHandle message,
+    std::weak_ptr<MessageTracker> tracker)
     : Request(packet)
     , m_message(QV_DuplicateMessageHandle(message))
+    , m_tracker(std::move(tracker))
     , m_firstPiece(!packet.HasHeader("Correlation-Id"))
     , m_length(static_cast<uint32_t>(packet.Body().size()))
 {
     m_attemptId = m_firstPiece ? MesgId() : static_cast<int64_t>(packet.GetHeaderUInt64("Correlation-Id"));
 }
 
-MessagePieceRequest::~MessagePieceRequest()
-{
-    QV_ReleaseMessage(m_message);
-}
-
 bool MessagePieceRequest::OnResult(int64_t code, const char*)
 {
-    const MessageData record = RecordOf(m_message);
+    const MessageData record = RecordOf(m_message.Get());
     // A piece of an attempt the message has given up: nothing of it counts any more.
     if (static_cast<int32_t>(record.id) != static_cast<int32_t>(m_attemptId))
         return true;
@@ -48,30 +45,30 @@ bool MessagePieceRequest::OnResult(int64_t code, const char*)
     // again: once a piece may have reached the server, a second attempt under a new id could
     // reach the recipient twice, so the message is shown as failed instead.
     if (code == kRequestNotConnected && m_firstPiece && !Written()) {
-        if (MessageSender* sender = MessageSender::Existing())
-            sender->Restart(m_message);
+        if (std::shared_ptr<MessageTracker> tracker = m_tracker.lock())
+            tracker->Restart();
         return true;
     }
     Fail(code);
     if (code == kRequestNotConnected) {
-        if (MessageSender* sender = MessageSender::Existing())
-            sender->Drop(m_message);
+        if (std::shared_ptr<MessageTracker> tracker = m_tracker.lock())
+            tracker->Finish();
     }
     return true;
 }
 
 void MessagePieceRequest::Confirm()
 {
-    MessageData record = RecordOf(m_message);
+    MessageData record = RecordOf(m_message.Get());
     const int32_t confirmed = record.totalLength2 + static_cast<int32_t>(m_length);
     MessageData update {};
     update.size = sizeof update;
     update.mask = kMessageMaskTotalLength2;
     update.totalLength2 = confirmed;
-    QV_SetMessageData(m_message, &update);
+    QV_SetMessageData(m_message.Get(), &update);
     if (confirmed == record.bodyLength && record.complete) {
-        if (MessageSender* sender = MessageSender::Existing())
-            sender->Drop(m_message);
+        if (std::shared_ptr<MessageTracker> tracker = m_tracker.lock())
+            tracker->Finish();
     }
 }
 
@@ -81,8 +78,8 @@ void MessagePieceRequest::Fail(int64_t code)
     update.size = sizeof update;
     update.mask = kMessageMaskFailed;
     update.failed = 1;
-    QV_SetMessageData(m_message, &update);
-    const MessageData record = RecordOf(m_message);
+    QV_SetMessageData(m_message.Get(), &update);
+    const MessageData record = RecordOf(m_message.Get());
     if (code == kNotAllowed && !record.isGroup)
         PostNotAllowedEvent(static_cast<ContactHandle>(record.target));
 }
@@ -102,11 +99,10 @@ void MessagePieceRequest::PostNotAllowedEvent(ContactHandle contact)
     record.bodyLength = static_cast<int32_t>(std::strlen(text));
     record.totalLength2 = record.bodyLength;
     record.origin = 1;
-    MessageHandle event = QV_CreateMessage(&record);
-    QV_EventRaise("messages.new", event);
-    const MessageData now = RecordOf(event);
+    const OwnedMessage event(QV_CreateMessage(&record));
+    QV_EventRaise(kEventMessagesNew, event.Get());
+    const MessageData now = RecordOf(event.Get());
     if (!now.read)
-        QV_UnreadMessageAdd(event);
-    QV_EventRaise("messages.new.complete", event);
-    QV_ReleaseMessage(event);
+        QV_UnreadMessageAdd(event.Get());
+    QV_EventRaise(kEventMessagesNewComplete, event.Get());
 }

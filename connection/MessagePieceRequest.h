@@ -5,13 +5,16 @@
 
 #include "Request.h"
 
-#include <api/Types.h>
+#include <api/OwnedHandle.h>
+
+#include <memory>
+
+class MessageTracker;
 
 class MessagePieceRequest : public Request {
 public:
-    // Holds a reference of its own to the message.
-    MessagePieceRequest(const Packet& packet, MessageHandle message);
-    ~MessagePieceRequest() override;
+    // Holds a reference of its own to the message; the tracker may be gone when the answer comes.
+    MessagePieceRequest(const Packet& packet, MessageHandle message, std::weak_ptr<MessageTracker> tracker);
 
     bool OnResult(int64_t code, const char* text) override;
 
@@ -23,7 +26,8 @@ private:
     void Fail(int64_t code);
     static void PostNotAllowedEvent(ContactHandle contact);
 
-    MessageHandle m_message { nullptr };
+    OwnedMessage m_message;
+    std::weak_ptr<MessageTracker> m_tracker;
     // The id the message had when this piece left; a restart since gives the message a new one.
     int64_t m_attemptId { 0 };
     bool m_firstPiece { false };

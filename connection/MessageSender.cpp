@@ -4,12 +4,6 @@
 
 #include <api/Api.h>
 
-namespace {
-
-MessageSender* g_sender = nullptr;
-
-}
-
 void MessageSender::GiveNewId(MessageHandle message)
 {
     MessageData record {};
@@ -20,27 +14,11 @@ void MessageSender::GiveNewId(MessageHandle message)
     QV_SetMessageData(message, &record);
 }
 
-MessageSender& MessageSender::Instance()
+MessageSender::MessageSender(Session& session)
+    : m_session(session)
 {
-    if (!g_sender)
-        g_sender = new MessageSender();
-    return *g_sender;
-}
-
-MessageSender* MessageSender::Existing()
-{
-    return g_sender;
-}
-
-void MessageSender::Destroy()
-{
-    delete g_sender;
-}
-
-MessageSender::MessageSender()
-{
-    m_userChanged = QV_EventSubscribe(&MessageSender::OnUserChangedEvent, "user/changed", this, 0);
-    m_outgoing = QV_EventSubscribe(&MessageSender::OnOutgoingEvent, "messages.new.outgoing", this, 0);
+    m_userChanged = QV_EventSubscribe(&MessageSender::OnUserChangedEvent, kEventUserChanged, this, 0);
+    m_outgoing = QV_EventSubscribe(&MessageSender::OnOutgoingEvent, kEventMessagesNewOutgoing, this, 0);
 }
 
 MessageSender::~MessageSender()
@@ -48,7 +26,6 @@ MessageSender::~MessageSender()
     QV_EventUnsubscribe(m_outgoing);
     QV_EventUnsubscribe(m_userChanged);
     OnUserChanged();
-    g_sender = nullptr;
 }
 
 intptr_t MessageSender::OnOutgoingEvent(void* context, void* parameter)
@@ -67,7 +44,7 @@ void MessageSender::OnOutgoing(MessageHandle message)
 {
     if (!message)
         return;
-    auto tracker = std::make_shared<MessageTracker>(message);
+    auto tracker = std::make_shared<MessageTracker>(message, *this, m_session);
     std::shared_ptr<MessageTracker>& entry = m_trackers[message];
     // Taken out before it goes: its destructor must not run while it is still in the map.
     std::shared_ptr<MessageTracker> previous = std::move(entry);
@@ -96,11 +73,8 @@ void MessageSender::Drop(MessageHandle message)
     tracker->Detach();
 }
 
-void MessageSender::Restart(MessageHandle message)
+std::weak_ptr<MessageTracker> MessageSender::Tracker(MessageHandle message) const
 {
     auto it = m_trackers.find(message);
-    if (it == m_trackers.end())
-        return;
-    it->second->Restart();
-    GiveNewId(message);
+    return it == m_trackers.end() ? std::weak_ptr<MessageTracker>() : it->second;
 }

@@ -38,11 +38,13 @@ ServiceHandle ServiceOfTarget(const MessageData& record)
 
 }
 
-MessageTracker::MessageTracker(MessageHandle message)
-    : m_message(QV_DuplicateMessageHandle(message))
+MessageTracker::MessageTracker(MessageHandle message, MessageSender& sender, Session& session)
+    : m_sender(sender)
+    , m_session(session)
+    , m_message(QV_DuplicateMessageHandle(message))
 {
-    m_messageSubscription = QV_MessageSubscribe(&MessageTracker::OnChange, m_message, this);
-    m_service = ServiceOfTarget(RecordOf(m_message));
+    m_messageSubscription = QV_MessageSubscribe(&MessageTracker::OnChange, m_message.Get(), this);
+    m_service = ServiceOfTarget(RecordOf(m_message.Get()));
     if (m_service)
         m_serviceSubscription = QV_ServiceSubscribe(&MessageTracker::OnChange, m_service, this);
 }
@@ -52,7 +54,6 @@ MessageTracker::~MessageTracker()
     if (m_serviceSubscription)
         QV_ServiceUnsubscribe(m_serviceSubscription);
     QV_MessageUnsubscribe(m_messageSubscription);
-    QV_ReleaseMessage(m_message);
 }
 
 intptr_t MessageTracker::OnChange(void* context, void*)
@@ -93,9 +94,9 @@ MessageTracker::Result MessageTracker::SendPiece()
         return Finished;
     if (!SentByThisPlugin())
         return CannotSend;
-    if (m_cutter.BytesSent() == 0 && QV_GetMessageID(m_message) == 0)
-        MessageSender::GiveNewId(m_message);
-    const MessageData record = RecordOf(m_message);
+    if (m_cutter.BytesSent() == 0 && QV_GetMessageID(m_message.Get()) == 0)
+        MessageSender::GiveNewId(m_message.Get());
+    const MessageData record = RecordOf(m_message.Get());
     const uint32_t bodyLength = record.bodyLength > 0 ? static_cast<uint32_t>(record.bodyLength) : 0;
     std::optional<MessagePiece> piece = m_cutter.Next(bodyLength, record.complete != 0);
     if (!piece)
@@ -135,7 +136,7 @@ MessageTracker::Result MessageTracker::SendPiece()
         packet.SetHeaderInt("Total-Length", *piece->totalLength);
 
     const uint32_t restarts = m_restarts;
-    Session::Instance().Requests().Send(std::make_shared<MessagePieceRequest>(packet, m_message));
+    m_session.Requests().Send(std::make_shared<MessagePieceRequest>(packet, m_message.Get(), weak_from_this()));
     // Refused at once (offline): the message starts again later, not in this loop.
     if (m_restarts != restarts)
         return CannotSend;
@@ -144,18 +145,24 @@ MessageTracker::Result MessageTracker::SendPiece()
 
 uint64_t MessageTracker::BridgeId() const
 {
-    BridgeDirectory* bridges = Session::Exists() ? Session::Instance().Bridges() : nullptr;
+    BridgeDirectory* bridges = m_session.Bridges();
     return bridges ? bridges->BridgeIdForService(m_service) : 0;
 }
 
 // The session's own service, or a bridge of it; any other service's messages go another way.
 bool MessageTracker::SentByThisPlugin() const
 {
-    return Session::Exists() && (m_service == Session::Instance().PrimaryService() || BridgeId() != 0);
+    return m_service == m_session.PrimaryService() || BridgeId() != 0;
 }
 
 void MessageTracker::Restart()
 {
     m_cutter.Restart();
     ++m_restarts;
+    MessageSender::GiveNewId(m_message.Get());
+}
+
+void MessageTracker::Finish()
+{
+    m_sender.Drop(m_message.Get());
 }

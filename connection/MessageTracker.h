@@ -1,13 +1,16 @@
 // One outgoing message on its way: cuts its body into pieces as it grows and hands each piece to
-// the session's requests while the message's service is usable.
+// the session's requests while the message's service is usable. Owned by its sender.
 #pragma once
 
 #include "MessagePieceCutter.h"
 
-#include <api/Types.h>
+#include <api/OwnedHandle.h>
 
 #include <cstdint>
 #include <memory>
+
+class MessageSender;
+class Session;
 
 class MessageTracker : public std::enable_shared_from_this<MessageTracker> {
 public:
@@ -18,16 +21,19 @@ public:
         Finished = 3,
     };
 
-    // Holds a reference of its own to the message and watches it and its service.
-    explicit MessageTracker(MessageHandle message);
+    // Holds a reference of its own to the message and watches it and its service. The sender and
+    // the session outlive it.
+    MessageTracker(MessageHandle message, MessageSender& sender, Session& session);
     ~MessageTracker();
     MessageTracker(const MessageTracker&) = delete;
     MessageTracker& operator=(const MessageTracker&) = delete;
 
     Result SendAvailable();
     Result SendPiece();
-    // Back to the first byte; the caller gives the message its new id.
+    // Back to the first byte under a new id: nothing of the message reached the server.
     void Restart();
+    // Every byte is confirmed, or the message failed: the sender lets this tracker go.
+    void Finish();
     // Taken out of the sender: sends nothing more, even from a change already under way.
     void Detach() { m_detached = true; }
 
@@ -37,8 +43,10 @@ private:
     uint64_t BridgeId() const;
     bool SentByThisPlugin() const;
 
+    MessageSender& m_sender;
+    Session& m_session;
     MessagePieceCutter m_cutter;
-    MessageHandle m_message { nullptr };
+    OwnedMessage m_message;
     Subscription* m_messageSubscription { nullptr };
     ServiceHandle m_service { nullptr };
     Subscription* m_serviceSubscription { nullptr };

@@ -6,18 +6,10 @@
 
 #include <api/Api.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-NativeServiceFunctions* g_functions = nullptr;
-
-bool Online()
-{
-    return Session::Exists() && Session::CurrentState() == Session::Online;
-}
 
 bool Blank(const std::string& text)
 {
@@ -28,62 +20,52 @@ bool Blank(const std::string& text)
 std::string Expanded(const char* text)
 {
     AutoTextParse parse { text, {} };
-    QV_EventRaise("autotext/parse", &parse);
+    QV_EventRaise(kEventAutoTextParse, &parse);
     parse.result[sizeof parse.result - 1] = '\0';
     return parse.result[0] ? std::string(parse.result) : std::string(text);
 }
 
-ContactHandle MyContact()
+OwnedContact MyContact(Session& session)
 {
-    Session& session = Session::Instance();
-    return session.SubId() != 0 ? session.ContactForId(session.SubId()) : nullptr;
+    return session.SubId() != 0 ? session.Contacts().ForId(session.SubId()) : OwnedContact();
+}
+
+// What a request made without a session gets: its callback hears "not online" at once.
+intptr_t CallBackNotOnline(RequestCallback callback, void* userData)
+{
+    if (callback) {
+        RequestResult result { kRequestNotConnected, nullptr };
+        callback(userData, &result);
+    }
+    return 1;
 }
 
 }
 
-NativeServiceFunctions& NativeServiceFunctions::Instance()
+template <NativeServiceFunctions::Method method>
+void NativeServiceFunctions::Add(const std::string& name)
 {
-    if (!g_functions)
-        g_functions = new NativeServiceFunctions();
-    return *g_functions;
-}
-
-bool NativeServiceFunctions::Exists()
-{
-    return g_functions != nullptr;
-}
-
-void NativeServiceFunctions::Destroy()
-{
-    delete g_functions;
-    g_functions = nullptr;
-}
-
-std::string NativeServiceFunctions::NameFor(const char* pattern, ServiceHandle service)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, pattern, static_cast<void*>(service));
-    return name;
+    QV_RegisterFunction(name.c_str(), &Call<method>, this);
+    m_names.push_back(name);
 }
 
 NativeServiceFunctions::NativeServiceFunctions()
 {
-    Add("Connection/RequestServerTimeDelta", &RequestServerTimeDelta);
-    Add("Connection/ServiceHandleToBridgeID", &ServiceHandleToBridgeId);
-    Add("Connection/RequestMessageHistory", &RequestMessageHistory);
-    Add("Connection/SendPacket", &SendPacket);
-    Add("Connection/GetMorvantaAvatar", &GetMorvantaAvatar);
-    Add("Connection/GetTile", &GetTile);
-    ServiceHandle service = QV_GetPrimaryService();
-    Add(NameFor("Service/%p/RequestProfile", service), &RequestProfile);
-    Add(NameFor("Service/%p/SetIdentity", service), &SetIdentity);
-    Add(NameFor("Service/%p/SetAvatar", service), &SetAvatar);
-    Add(NameFor("Service/%p/SetPresenceStatus", service), &SetPresenceStatus);
-    Add(NameFor("Service/%p/GetMyHandle", service), &GetMyHandle);
-    Add(NameFor("Service/%p/GetContactHandle", service), &GetContactHandle);
-    Add(NameFor("Service/%p/GetBlockedContacts", service), &GetBlockedContacts);
-    QV_ReleaseService(service);
-    m_stateWatch = QV_VariantSubscribe(&OnStateChanged, "connection.state", this);
+    Add<&NativeServiceFunctions::RequestServerTimeDelta>(kFunctionRequestServerTimeDelta);
+    Add<&NativeServiceFunctions::ServiceHandleToBridgeId>(kFunctionServiceHandleToBridgeId);
+    Add<&NativeServiceFunctions::RequestMessageHistory>(kFunctionRequestMessageHistory);
+    Add<&NativeServiceFunctions::SendPacket>(kFunctionSendPacket);
+    Add<&NativeServiceFunctions::GetAvatar>(kFunctionGetAvatar);
+    Add<&NativeServiceFunctions::GetTile>(kFunctionGetTile);
+    const OwnedService service(QV_GetPrimaryService());
+    Add<&NativeServiceFunctions::RequestProfile>(ServiceFunctionName(kServiceRequestProfile, service.Get()));
+    Add<&NativeServiceFunctions::SetIdentity>(ServiceFunctionName(kServiceSetIdentity, service.Get()));
+    Add<&NativeServiceFunctions::SetAvatar>(ServiceFunctionName(kServiceSetAvatar, service.Get()));
+    Add<&NativeServiceFunctions::SetPresenceStatus>(ServiceFunctionName(kServiceSetPresenceStatus, service.Get()));
+    Add<&NativeServiceFunctions::GetMyHandle>(ServiceFunctionName(kServiceGetMyHandle, service.Get()));
+    Add<&NativeServiceFunctions::GetContactHandle>(ServiceFunctionName(kServiceGetContactHandle, service.Get()));
+    Add<&NativeServiceFunctions::GetBlockedContacts>(ServiceFunctionName(kServiceGetBlockedContacts, service.Get()));
+    m_stateWatch = QV_VariantSubscribe(&OnStateChanged, kVariantConnectionState, this);
 }
 
 NativeServiceFunctions::~NativeServiceFunctions()
@@ -91,47 +73,52 @@ NativeServiceFunctions::~NativeServiceFunctions()
     QV_VariantUnsubscribe(m_stateWatch);
     for (const std::string& name : m_names)
         QV_UnregisterFunction(name.c_str());
-    if (g_functions == this)
-        g_functions = nullptr;
 }
 
-void NativeServiceFunctions::Add(const std::string& name, NamedFunctionProc procedure)
+bool NativeServiceFunctions::Online() const
 {
-    QV_RegisterFunction(name.c_str(), procedure, nullptr);
-    m_names.push_back(name);
+    return m_session && Session::CurrentState() == Session::Online;
 }
 
 intptr_t NativeServiceFunctions::OnStateChanged(void* context, void*)
 {
     auto* self = static_cast<NativeServiceFunctions*>(context);
-    if (!self->m_pendingIdentity || !Online())
+    if (!self->m_pendingIdentity || !self->Online())
         return 0;
     PendingIdentity pending = std::move(*self->m_pendingIdentity);
     self->m_pendingIdentity.reset();
     IdentityRecord identity { pending.nicknameGiven ? pending.nickname.c_str() : nullptr,
         pending.statusGiven ? pending.statusMessage.c_str() : nullptr };
-    SetIdentity(nullptr, &identity);
+    self->SetIdentity(&identity);
     return 0;
 }
 
-intptr_t NativeServiceFunctions::RequestServerTimeDelta(void*, void* parameter)
+intptr_t NativeServiceFunctions::RequestServerTimeDelta(void* parameter)
 {
-    *static_cast<int32_t*>(parameter) = Session::Instance().ServerTimeDelta().seconds;
-    return 1;
+    auto* seconds = static_cast<int32_t*>(parameter);
+    if (!seconds)
+        return 0;
+    *seconds = m_session ? m_session->ServerTimeDelta().seconds : 0;
+    return m_session ? 1 : 0;
 }
 
-intptr_t NativeServiceFunctions::ServiceHandleToBridgeId(void*, void* parameter)
+intptr_t NativeServiceFunctions::ServiceHandleToBridgeId(void* parameter)
 {
     auto* record = static_cast<BridgeIdRecord*>(parameter);
-    BridgeDirectory* bridges = Session::Instance().Bridges();
+    if (!record)
+        return 0;
+    BridgeDirectory* bridges = m_session ? m_session->Bridges() : nullptr;
     record->bridgeId = bridges ? static_cast<int64_t>(bridges->BridgeIdForService(record->service)) : 0;
-    return 1;
+    return m_session ? 1 : 0;
 }
 
-intptr_t NativeServiceFunctions::RequestMessageHistory(void*, void* parameter)
+intptr_t NativeServiceFunctions::RequestMessageHistory(void* parameter)
 {
     const auto* query = static_cast<const HistoryQuery*>(parameter);
-    Session& session = Session::Instance();
+    if (!query || !query->target)
+        return 0;
+    if (!m_session)
+        return CallBackNotOnline(query->callback, query->userData);
     Packet packet("MESG HIST");
     std::string time = std::to_string(query->seconds) + "." + std::to_string(query->microseconds);
     if (query->isGroup) {
@@ -143,7 +130,7 @@ intptr_t NativeServiceFunctions::RequestMessageHistory(void*, void* parameter)
         ContactData contact {};
         contact.size = sizeof contact;
         QV_GetContactData(query->target, &contact);
-        BridgeDirectory* bridges = session.Bridges();
+        BridgeDirectory* bridges = m_session->Bridges();
         if (uint64_t bridgeId = bridges ? bridges->BridgeIdForService(contact.service) : 0) {
             packet.SetHeaderUInt64("Bridge-Id", bridgeId);
             if (contact.userName && contact.userName[0])
@@ -151,75 +138,82 @@ intptr_t NativeServiceFunctions::RequestMessageHistory(void*, void* parameter)
         }
     }
     packet.SetHeaderInt("Count", query->count);
-    session.Requests().Send(std::make_shared<HistoryRequest>(packet, query->callback, query->userData));
+    m_session->Requests().Send(
+        std::make_shared<HistoryRequest>(packet, query->callback, query->userData, m_session->History()));
     return 1;
 }
 
-intptr_t NativeServiceFunctions::SendPacket(void*, void* parameter)
+intptr_t NativeServiceFunctions::SendPacket(void* parameter)
 {
     const auto* record = static_cast<const PacketBytes*>(parameter);
-    if (!Session::Exists() || !record->bytes)
+    if (!m_session || !record || !record->bytes)
         return 0;
-    return Session::Instance().SendRaw(std::string(static_cast<const char*>(record->bytes), record->length)) ? 1 : 0;
+    return m_session->SendRaw(std::string(static_cast<const char*>(record->bytes), record->length)) ? 1 : 0;
 }
 
-intptr_t NativeServiceFunctions::GetMorvantaAvatar(void*, void* parameter)
+intptr_t NativeServiceFunctions::GetAvatar(void* parameter)
 {
-    const auto* query = static_cast<const AvatarQuery*>(parameter);
+    const auto* query = static_cast<const AvatarRequestRecord*>(parameter);
+    if (!m_session || !query)
+        return 0;
     if (QV_GetSettingLong("Display/ShowAvatars", 1) != 0)
-        RequestAvatar(query->id, std::to_string(query->version), query->isGroup != 0, query->size);
+        RequestAvatar(*m_session, query->id, std::to_string(query->iconId), query->isGroup != 0, query->size);
     return 1;
 }
 
-intptr_t NativeServiceFunctions::GetTile(void*, void* parameter)
+intptr_t NativeServiceFunctions::GetTile(void* parameter)
 {
     const auto* query = static_cast<const TileQuery*>(parameter);
+    if (!query)
+        return 0;
+    if (!m_session)
+        return CallBackNotOnline(query->callback, query->userData);
     Packet packet("TILE");
     packet.SetHeaderInt("x", query->x);
     packet.SetHeaderInt("y", query->y);
     packet.SetHeaderInt("z", query->zoom);
-    Session::Instance().Requests().Send(std::make_shared<CallbackRequest>(packet, query->callback, query->userData));
+    m_session->Requests().Send(std::make_shared<CallbackRequest>(packet, query->callback, query->userData));
     return 1;
 }
 
-intptr_t NativeServiceFunctions::RequestProfile(void*, void* parameter)
+intptr_t NativeServiceFunctions::RequestProfile(void* parameter)
 {
-    if (!Online())
+    const auto* id = static_cast<const uint64_t*>(parameter);
+    if (!id || !Online())
         return 0;
-    DataMapHandle query = QV_CreateDataMap();
-    QV_SetDataMapString(query, "Sub-Id", std::to_string(*static_cast<const uint64_t*>(parameter)).c_str());
-    std::string body(static_cast<size_t>(QV_EncodeDataMap(query, nullptr)), '\0');
-    QV_EncodeDataMap(query, body.data());
-    QV_ReleaseDataMap(query);
+    const OwnedDataMap query = OwnedDataMap::New();
+    QV_SetDataMapString(query.Get(), "Sub-Id", std::to_string(*id).c_str());
+    std::string body(static_cast<size_t>(QV_EncodeDataMap(query.Get(), nullptr)), '\0');
+    QV_EncodeDataMap(query.Get(), body.data());
     Packet packet("SUB PROFILE QUERY");
     packet.SetBody(std::move(body));
-    Session::Instance().SendWithNewMesgId(packet);
+    m_session->SendWithNewMesgId(packet);
     return 1;
 }
 
-intptr_t NativeServiceFunctions::SetIdentity(void*, void* parameter)
+intptr_t NativeServiceFunctions::SetIdentity(void* parameter)
 {
     const auto* identity = static_cast<const IdentityRecord*>(parameter);
-    Session& session = Session::Instance();
+    if (!identity)
+        return 0;
     if (identity->nickname || identity->statusMessage) {
         // Kept as outlines whether online or not: the session sends them at every sign-in.
         ExtendedServiceData outlines {};
         outlines.nicknameOutline = identity->nickname;
         outlines.statusOutline = identity->statusMessage;
-        QV_SetExtendedServiceData(session.PrimaryService(), &outlines);
+        QV_SetExtendedServiceData(OwnedService(QV_GetPrimaryService()).Get(), &outlines);
     }
     if (!Online()) {
-        if ((identity->nickname || identity->statusMessage) && g_functions) {
-            if (!g_functions->m_pendingIdentity)
-                g_functions->m_pendingIdentity.emplace();
-            PendingIdentity& pending = *g_functions->m_pendingIdentity;
+        if (identity->nickname || identity->statusMessage) {
+            if (!m_pendingIdentity)
+                m_pendingIdentity.emplace();
             if (identity->nickname) {
-                pending.nicknameGiven = true;
-                pending.nickname = identity->nickname;
+                m_pendingIdentity->nicknameGiven = true;
+                m_pendingIdentity->nickname = identity->nickname;
             }
             if (identity->statusMessage) {
-                pending.statusGiven = true;
-                pending.statusMessage = identity->statusMessage;
+                m_pendingIdentity->statusGiven = true;
+                m_pendingIdentity->statusMessage = identity->statusMessage;
             }
         }
         return 0;
@@ -245,7 +239,7 @@ intptr_t NativeServiceFunctions::SetIdentity(void*, void* parameter)
     }
     if (unset)
         packet.SetHeaderInt("Unset", unset);
-    session.SendWithNewMesgId(packet);
+    m_session->SendWithNewMesgId(packet);
 
     // Only the texts given change: a text left out keeps its value here as on the server.
     ServiceData service {};
@@ -264,30 +258,31 @@ intptr_t NativeServiceFunctions::SetIdentity(void*, void* parameter)
         contact.mask |= kContactMaskStatusMessage;
         contact.statusMessage = status.c_str();
     }
-    QV_SetServiceData(session.PrimaryService(), &service);
-    if (ContactHandle me = MyContact()) {
-        QV_SetContactData(me, &contact, 0);
-        QV_ReleaseContact(me);
-    }
+    QV_SetServiceData(m_session->PrimaryService(), &service);
+    if (OwnedContact me = MyContact(*m_session))
+        QV_SetContactData(me.Get(), &contact, 0);
     return 1;
 }
 
-intptr_t NativeServiceFunctions::SetAvatar(void*, void* parameter)
+intptr_t NativeServiceFunctions::SetAvatar(void* parameter)
 {
-    if (!Online())
-        return 0;
     const auto* record = static_cast<const PacketBytes*>(parameter);
+    if (!record || (!record->bytes && record->length) || !Online())
+        return 0;
     Packet packet("ICON");
     packet.SetBody(std::string(static_cast<const char*>(record->bytes), record->length));
     packet.SetSplittable(true);
-    Session::Instance().SendWithNewMesgId(packet);
+    m_session->SendWithNewMesgId(packet);
     return 1;
 }
 
-intptr_t NativeServiceFunctions::SetPresenceStatus(void*, void* parameter)
+intptr_t NativeServiceFunctions::SetPresenceStatus(void* parameter)
 {
-    int32_t presence = *static_cast<const int32_t*>(parameter);
-    Session& session = Session::Instance();
+    const auto* requested = static_cast<const int32_t*>(parameter);
+    if (!requested || !m_session)
+        return 0;
+    const int32_t presence = *requested;
+    Session& session = *m_session;
     ServiceData record {};
     record.size = sizeof record;
     record.mask = kServiceMaskAutoConnect | kServiceMaskStatusText | kServiceMaskStatusCode;
@@ -300,13 +295,12 @@ intptr_t NativeServiceFunctions::SetPresenceStatus(void*, void* parameter)
         if (state != Session::Online)
             return 0;
         QV_SetServiceData(session.PrimaryService(), &record);
-        if (ContactHandle me = MyContact()) {
+        if (OwnedContact me = MyContact(session)) {
             ContactData contact {};
             contact.size = sizeof contact;
             contact.mask = kContactMaskOnlineStatus;
             contact.onlineStatus = presence;
-            QV_SetContactData(me, &contact, 0);
-            QV_ReleaseContact(me);
+            QV_SetContactData(me.Get(), &contact, 0);
         }
         ServiceData detail {};
         detail.size = sizeof detail;
@@ -336,26 +330,33 @@ intptr_t NativeServiceFunctions::SetPresenceStatus(void*, void* parameter)
     return 1;
 }
 
-intptr_t NativeServiceFunctions::GetMyHandle(void*, void*)
+intptr_t NativeServiceFunctions::GetMyHandle(void*)
 {
-    return reinterpret_cast<intptr_t>(MyContact());
+    return m_session ? reinterpret_cast<intptr_t>(MyContact(*m_session).Release()) : 0;
 }
 
-intptr_t NativeServiceFunctions::GetContactHandle(void*, void* parameter)
+intptr_t NativeServiceFunctions::GetContactHandle(void* parameter)
 {
     auto* query = static_cast<ContactHandleQuery*>(parameter);
-    Session& session = Session::Instance();
-    if (ContactHandle known = session.FindContact(query->id))
-        query->contact = known;
+    if (!query || !m_session)
+        return 0;
+    if (OwnedContact known = m_session->Contacts().Find(query->id))
+        query->contact = known.Release();
     else if (query->create)
-        query->contact = session.ContactForId(query->id);
+        query->contact = m_session->Contacts().ForId(query->id).Release();
     return 1;
 }
 
-intptr_t NativeServiceFunctions::GetBlockedContacts(void*, void* parameter)
+intptr_t NativeServiceFunctions::GetBlockedContacts(void* parameter)
 {
     auto* list = static_cast<BlockedList*>(parameter);
-    const std::set<uint64_t>& blocked = Session::Instance().BlockedIds();
+    if (!list)
+        return 0;
+    if (!m_session) {
+        list->count = 0;
+        return 0;
+    }
+    const std::set<uint64_t>& blocked = m_session->Blocked().Ids();
     if (!list->ids || list->count != blocked.size()) {
         list->count = static_cast<uint32_t>(blocked.size());
         return 1;

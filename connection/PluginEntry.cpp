@@ -1,17 +1,20 @@
-// The entry points of connection.dll.
+// The entry points of connection.dll: the host loads the plug-in object once and unloads it
+// before it frees the library.
 #include "ConnectionPlugin.h"
 
 #include <windows.h>
 
 namespace {
 
-HANDLE g_instance = nullptr;
+// The loader's interface hands out one plug-in object per loaded library; it is this module's
+// only state outside that object. Never destroyed at exit: the host unloads it while the api
+// library still runs, or not at all.
+ConnectionPlugin* g_plugin = nullptr;
 
 }
 
-extern "C" BOOL DllMain(HANDLE module, DWORD, LPVOID)
+extern "C" BOOL DllMain(HANDLE, DWORD, LPVOID)
 {
-    g_instance = module;
     return TRUE;
 }
 
@@ -20,12 +23,15 @@ extern "C" __attribute__((visibility("default"))) int32_t PluginLoad(int32_t ver
     *plugin = nullptr;
     if (version != kPluginInterfaceVersion)
         return 0;
-    *plugin = ConnectionPlugin::Get();
+    if (!g_plugin)
+        g_plugin = new ConnectionPlugin();
+    *plugin = g_plugin;
     return 1;
 }
 
 extern "C" __attribute__((visibility("default"))) int32_t PluginUnload()
 {
-    delete ConnectionPlugin::Existing();
+    delete g_plugin;
+    g_plugin = nullptr;
     return 0;
 }

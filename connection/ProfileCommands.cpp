@@ -1,6 +1,5 @@
 #include "ProfileCommands.h"
 
-#include "OwnedDataMap.h"
 #include "ProfileShape.h"
 #include "Session.h"
 #include "SubProfileBody.h"
@@ -10,17 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/time.h>
 #include <vector>
 
 namespace {
-
-// The record of "Service/%p/AcceptContact".
-struct ContactAnswerRecord {
-    uint64_t contactId;
-    uint8_t accepted;
-    uint8_t unused[7];
-};
 
 bool StartsWith(const char* text, const char* prefix)
 {
@@ -37,35 +28,32 @@ void ApplyOwnIds(Session& session, const OwnedDataMap& profile)
 {
     const uint64_t subId = QV_GetDataMapInt64(profile.Get(), "Sub-Id");
     session.SetSubId(subId);
-    QV_SetVariantLong("Morvanta/Connection/Sub-Id", static_cast<int32_t>(subId & 0xFFFFFFFFu));
+    QV_SetVariantLong(kVariantSubId, static_cast<int32_t>(subId & 0xFFFFFFFFu));
     const int32_t privileges = QV_GetDataMapInt(profile.Get(), "Privileges");
     if (privileges != 0)
-        QV_SetVariantLong("my_profile/privileges", privileges);
+        QV_SetVariantLong(kVariantPrivileges, privileges);
     if (privileges != 0 && subId != 0) {
-        ContactHandle own = session.ContactForId(subId);
         ContactData record {};
         record.size = sizeof record;
         record.mask = kContactMaskPrivileges;
         record.privileges = privileges;
-        QV_SetContactData(own, &record, 1);
-        QV_ReleaseContact(own);
+        QV_SetContactData(session.Contacts().ForId(subId).Get(), &record, 1);
     }
-    QV_ClearDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_acl")));
-    QV_ClearDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data")));
+    QV_ClearDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserAcl)));
+    QV_ClearDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData)));
 }
 
 // The contact list of the previous session loses whom this one did not renew.
 void FinishContactList(Session& session)
 {
     QV_PruneContacts(1, session.PrimaryService(), 1, 100);
-    GroupHandle list = QV_GetGroup(0, 1);
+    OwnedGroup list(QV_GetGroup(0, 1));
     GroupData record {};
     record.size = sizeof record;
     record.mask = kGroupMaskState;
     record.state = 0;
-    QV_SetGroupData(list, &record);
-    QV_EventRaise("group.changed", list);
-    QV_ReleaseGroup(list);
+    QV_SetGroupData(list.Get(), &record);
+    QV_EventRaise(kEventGroupChanged, list.Get());
 }
 
 void ApplyGroups(Session& session, std::string_view bytes)
@@ -74,9 +62,8 @@ void ApplyGroups(Session& session, std::string_view bytes)
     groups.ForEach([&](const char* key, std::string_view value) {
         const auto id = static_cast<int64_t>(IdOf(key));
         session.ApplyGroupEntry(id, value.data(), int32_t(value.size()));
-        GroupHandle group = QV_GetGroup(id, 0);
-        QV_EventRaise("groups.changed", group);
-        QV_ReleaseGroup(group);
+        OwnedGroup group(QV_GetGroup(id, 0));
+        QV_EventRaise(kEventGroupsChanged, group.Get());
     });
 }
 
@@ -86,13 +73,12 @@ void DeleteStaleGroups(Session& session)
     std::vector<int64_t> stale;
     int64_t id = 0;
     for (int32_t more = QV_EnumGroupsBegin(&id); more; more = (id = QV_EnumGroupsNext(id)) != 0) {
-        GroupHandle group = QV_GetGroup(id, 0);
+        OwnedGroup group(QV_GetGroup(id, 0));
         GroupData record {};
         record.size = sizeof record;
-        QV_GetGroupData(group, &record);
+        QV_GetGroupData(group.Get(), &record);
         if (record.state == 100)
             stale.push_back(id);
-        QV_ReleaseGroup(group);
     }
     for (int64_t staleId : stale)
         QV_DeleteGroup(staleId);
@@ -102,13 +88,13 @@ void DeleteStaleGroups(Session& session)
 void ApplyBridges(Session& session, std::string_view bytes)
 {
     OwnedDataMap bridges = OwnedDataMap::FromBytes(bytes);
-    if (QV_GetVariantLong("Bridges/ReadyToParse")) {
+    if (QV_GetVariantLong(kVariantBridgesReadyToParse)) {
         session.HandBridgeEntries(bridges.Get());
         return;
     }
-    // Held until the network types are known.
-    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("Bridges/UnparsedDataMap")));
-    QV_SetVariantPtr("Bridges/UnparsedDataMap", bridges.Release());
+    // Held until the network types are known; the variant holds the reference.
+    OwnedDataMap earlier(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUnparsedBridges)));
+    QV_SetVariantPtr(kVariantUnparsedBridges, bridges.Release());
 }
 
 void ApplyBlocked(Session& session, std::string_view bytes)
@@ -116,17 +102,12 @@ void ApplyBlocked(Session& session, std::string_view bytes)
     OwnedDataMap blocked = OwnedDataMap::FromBytes(bytes);
     blocked.ForEach([&](const char* key, std::string_view value) {
         const uint64_t id = IdOf(key);
-        ContactHandle contact = session.ContactForId(id);
         ContactData record {};
         record.size = sizeof record;
         record.mask = kContactMaskBlocked;
         record.blocked = std::atoi(std::string(value).c_str());
-        QV_SetContactData(contact, &record, 0);
-        QV_ReleaseContact(contact);
-        if (record.blocked)
-            session.BlockedIds().insert(id);
-        else
-            session.BlockedIds().erase(id);
+        QV_SetContactData(session.Contacts().ForId(id).Get(), &record, 0);
+        session.Blocked().Set(id, record.blocked != 0);
     });
 }
 
@@ -136,31 +117,25 @@ void ApplyContactRequests(Session& session, std::string_view bytes)
     requests.ForEach([&](const char* key, std::string_view value) {
         const uint64_t id = IdOf(key);
         OwnedDataMap request = OwnedDataMap::FromBytes(value);
-        ContactHandle contact = session.ContactForId(id);
+        OwnedContact contact = session.Contacts().ForId(id);
         const char* name = QV_GetDataMapString(request.Get(), "Name");
         ContactData record {};
         record.size = sizeof record;
         record.mask = kContactMaskUserName;
         record.userName = name ? name : "";
-        QV_SetContactData(contact, &record, 0);
-        GroupHandle list = QV_GetGroup(0, 1);
-        const bool listed = QV_GroupContainsMember(list, contact) != 0;
-        QV_ReleaseGroup(list);
-        QV_ReleaseContact(contact);
+        QV_SetContactData(contact.Get(), &record, 0);
+        const bool listed = QV_GroupContainsMember(OwnedGroup(QV_GetGroup(0, 1)).Get(), contact.Get()) != 0;
         if (listed) {
             // Someone already on the list is accepted at once, and no request is shown; while
             // nobody answers requests the request is kept instead of being lost.
             ContactAnswerRecord answer {};
             answer.contactId = id;
             answer.accepted = 1;
-            char function[64];
-            std::snprintf(function, sizeof function, "Service/%p/AcceptContact",
-                          static_cast<void*>(session.PrimaryService()));
-            if (QV_CallFunction(function, &answer))
+            if (QV_CallFunction(ServiceFunctionName(kServiceAcceptContact, session.PrimaryService()).c_str(), &answer))
                 return;
         }
         const char* message = QV_GetDataMapString(request.Get(), "MESG");
-        session.PendingContactRequests()[id] = message ? message : QV_GetPhrase("default contact request message");
+        session.UnansweredContactRequests().Keep(id, message ? message : QV_GetPhrase("default contact request message"));
     });
 }
 
@@ -172,7 +147,7 @@ void ApplyOwnProfile(Session& session, const OwnedDataMap& profile)
         const bool rights = !data && StartsWith(key, "user_acl");
         if (!data && !rights)
             return;
-        const char* variant = data ? "my_profile/user_data" : "my_profile/user_acl";
+        const char* variant = data ? kVariantUserData : kVariantUserAcl;
         const size_t prefix = data ? 9 : 8;
         DataMapHandle map = static_cast<DataMapHandle>(QV_GetVariantPtr(variant));
         if (map) {
@@ -185,26 +160,25 @@ void ApplyOwnProfile(Session& session, const OwnedDataMap& profile)
             }
         }
         if (rights) {
-            QV_EventRaise("my_profile/user_acl/updated", nullptr);
+            QV_EventRaise(kEventUserAclUpdated, nullptr);
             return;
         }
         if (!map)
             return;
         if (session.SubId() != 0) {
-            ContactHandle own = session.ContactForId(session.SubId());
+            OwnedContact own = session.Contacts().ForId(session.SubId());
             ContactData current {};
             current.size = sizeof current;
-            QV_GetContactData(own, &current);
+            QV_GetContactData(own.Get(), &current);
             if (!current.userData) {
                 ContactData record {};
                 record.size = sizeof record;
                 record.mask = kContactMaskUserData;
                 record.userData = map;
-                QV_SetContactData(own, &record, 0);
+                QV_SetContactData(own.Get(), &record, 0);
             }
-            QV_ReleaseContact(own);
         }
-        QV_EventRaise("my_profile/user_data/updated", nullptr);
+        QV_EventRaise(kEventUserDataUpdated, nullptr);
     });
 }
 
@@ -215,11 +189,7 @@ void KeepResumeKey(Session& session, const Packet& packet, const SubProfileParts
         session.SetResumeKey(packet.GetHeader("RK"));
         return;
     }
-    std::string key(parts.resumeKey);
-    QV_SALSA20_IVSetup(&session.Cipher(), reinterpret_cast<const uint8_t*>(parts.iv.data()));
-    QV_SALSA20_DecryptBytes(&session.Cipher(), reinterpret_cast<const uint8_t*>(key.data()),
-                            reinterpret_cast<uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
-    session.SetResumeKey(std::move(key));
+    session.SetResumeKey(session.DecipherResumeKey(parts.iv, std::string(parts.resumeKey)));
 }
 
 void ApplyOwnService(Session& session, const OwnedDataMap& profile)
@@ -252,10 +222,9 @@ void ApplyServerTime(Session& session, const Packet& packet)
     SplitText(packet.GetHeader("Timestamp"), ".", parts);
     if (parts.size() != 2)
         return;
-    timeval now {};
-    gettimeofday(&now, nullptr);
-    int64_t seconds = StampPart(parts[0]) - now.tv_sec;
-    int64_t microseconds = StampPart(parts[1]) - now.tv_usec;
+    const PacketTime now = Session::Now();
+    int64_t seconds = StampPart(parts[0]) - now.seconds;
+    int64_t microseconds = StampPart(parts[1]) - now.microseconds;
     seconds += microseconds / 1000000;
     microseconds %= 1000000;
     if (microseconds < 0) {
@@ -345,7 +314,6 @@ int OnSubProfileQueryResult(Session& session, Packet& packet)
     OwnedDataMap fresh = OwnedDataMap::FromBytes(userData, &userDataParsed);
     if (!userDataParsed)
         return 1;
-    ContactHandle contact = session.ContactForId(id);
     ContactData record {};
     record.size = sizeof record;
     record.mask = kContactMaskUserData;
@@ -356,8 +324,7 @@ int OnSubProfileQueryResult(Session& session, Packet& packet)
         record.mask |= kContactMaskNickname;
     if ((record.privileges = QV_GetDataMapInt(result.Get(), "Privileges")))
         record.mask |= kContactMaskPrivileges;
-    QV_SetContactData(contact, &record, 0);
-    QV_ReleaseContact(contact);
+    QV_SetContactData(session.Contacts().ForId(id).Get(), &record, 0);
     return 1;
 }
 

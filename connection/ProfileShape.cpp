@@ -22,23 +22,21 @@ std::string_view EntryOf(DataMapHandle map, const char* key)
 
 bool ProfileShape::MapHolds(std::string_view bytes)
 {
-    DataMapHandle map = QV_CreateDataMap();
-    const bool holds = QV_ParseDataMap(map, bytes.data(), int32_t(bytes.size())) != 0;
-    QV_ReleaseDataMap(map);
+    bool holds = false;
+    OwnedDataMap::FromBytes(bytes, &holds);
     return holds;
 }
 
 bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check)
 {
-    DataMapHandle map = QV_CreateDataMap();
-    bool holds = QV_ParseDataMap(map, bytes.data(), int32_t(bytes.size())) != 0;
+    const OwnedDataMap map = OwnedDataMap::New();
+    bool holds = QV_ParseDataMap(map.Get(), bytes.data(), int32_t(bytes.size())) != 0;
     const char* key = nullptr;
     const char* value = nullptr;
     int32_t length = 0;
-    for (int32_t more = QV_EnumDataMapBegin(map, &key, &value, &length); holds && more;
-         more = QV_EnumDataMapNext(map, &key, &value, &length))
+    for (int32_t more = QV_EnumDataMapBegin(map.Get(), &key, &value, &length); holds && more;
+         more = QV_EnumDataMapNext(map.Get(), &key, &value, &length))
         holds = length == 0 || check(key, std::string_view(value, size_t(length)));
-    QV_ReleaseDataMap(map);
     return holds;
 }
 

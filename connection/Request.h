@@ -5,17 +5,9 @@
 
 #include "Packet.h"
 
+#include <api/Connection.h>
+
 #include <cstdint>
-
-// Handed to the callbacks of callback-style requests; crosses into other modules.
-struct RequestResult {
-    int64_t code;
-    const char* text;
-};
-static_assert(sizeof(RequestResult) == 16, "RequestResult layout");
-
-// Code of a request that could not be sent, or was pending when the session ended.
-inline constexpr int64_t kRequestNotConnected = 100;
 
 class Request {
 public:
@@ -38,8 +30,6 @@ private:
     Packet m_packet;
     bool m_written { false };
 };
-
-typedef intptr_t (*RequestCallback)(void* userData, RequestResult* result);
 
 // Calls its caller back with the result, once.
 class CallbackRequest : public Request {

@@ -9,15 +9,12 @@
 #include <cstdlib>
 #include <random>
 
-ServerList& ServerList::Instance()
+ServerList ServerList::FromSettings()
 {
-    static ServerList* list = [] {
-        char setting[257] = {};
-        QV_GetSettingString("Connection/Servers/List", "", setting, sizeof setting);
-        const WCHAR* commandLine = GetCommandLineW();
-        return new ServerList(Build(setting, commandLine ? WideToUtf8(commandLine) : std::string()));
-    }();
-    return *list;
+    char setting[257] = {};
+    QV_GetSettingString("Connection/Servers/List", "", setting, sizeof setting);
+    const WCHAR* commandLine = GetCommandLineW();
+    return Build(setting, commandLine ? WideToUtf8(commandLine) : std::string());
 }
 
 // The host runs to the first colon of the whole remaining text; the port is the number after it.

@@ -1,4 +1,4 @@
-// The server addresses the session tries in turn, built once when the library is loaded.
+// The server addresses the session tries in turn, read when the plug-in starts.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ class ServerList {
 public:
     static constexpr const char* kPrimaryHost = "im.morvanta.net";
 
-    static ServerList& Instance();
+    // From the "Connection/Servers/List" setting and the program's command line as they are now.
+    static ServerList FromSettings();
     // Builds from a setting text and a command line (wide text converted to UTF-8).
     static ServerList Build(const std::string& setting, const std::string& commandLine);
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-Session* g_session = nullptr;
-
 bool Before(const PacketTime& a, const PacketTime& b)
 {
     return a.seconds < b.seconds || (a.seconds == b.seconds && a.microseconds < b.microseconds);
@@ -34,26 +32,9 @@ constexpr uLongf kMaxInflatedLength = PacketReader::kMaxBodyLength;
 
 }
 
-Session& Session::Instance()
-{
-    if (!g_session)
-        new Session();
-    return *g_session;
-}
-
-bool Session::Exists()
-{
-    return g_session != nullptr;
-}
-
-void Session::Destroy()
-{
-    delete g_session;
-}
-
 int32_t Session::CurrentState()
 {
-    return QV_GetVariantLong("connection.state");
+    return QV_GetVariantLong(kVariantConnectionState);
 }
 
 PacketTime Session::Now()
@@ -63,11 +44,9 @@ PacketTime Session::Now()
     return { now.seconds, now.microseconds };
 }
 
-Session::Session()
+Session::Session(ServerList& servers)
+    : m_servers(servers)
 {
-    g_session = this;
-    m_primaryService = QV_GetPrimaryService();
-    m_ownService = QV_DuplicateServiceHandle(m_primaryService);
     PacketTime now = Now();
     m_resumeDeadline = now;
     m_nextPing = now;
@@ -91,18 +70,13 @@ Session::~Session()
         Close();
     }
     WakeupTimer::Stop();
-    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("Bridges/UnparsedDataMap")));
-    QV_SetVariantPtr("Bridges/UnparsedDataMap", nullptr);
-    for (auto& [id, contact] : m_contacts)
-        QV_ReleaseContact(contact);
-    m_contacts.clear();
-    QV_ReleaseService(m_ownService);
-    QV_ReleaseService(m_primaryService);
-    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("supported_services")));
-    QV_SetVariantPtr("supported_services", nullptr);
+    // The variants hold the plug-in's references.
+    for (const char* variant : { kVariantUnparsedBridges, kVariantSupportedServices }) {
+        OwnedDataMap held(static_cast<DataMapHandle>(QV_GetVariantPtr(variant)));
+        QV_SetVariantPtr(variant, nullptr);
+    }
     m_urlQueue.FailAll();
     m_unattendedMode.Release();
-    g_session = nullptr;
 }
 
 void Session::SetCommandHandler(const std::string& command, CommandHandler handler)
@@ -114,7 +88,7 @@ void Session::ReadPrimaryRecord(ServiceData& record) const
 {
     std::memset(&record, 0, sizeof record);
     record.size = sizeof record;
-    QV_GetServiceData(m_primaryService, &record);
+    QV_GetServiceData(PrimaryService(), &record);
 }
 
 bool Session::StoredCredentialsExist()
@@ -149,7 +123,7 @@ void Session::MigrateCredentials()
     if (password[0]) {
         record.mask |= kServiceMaskPassword;
         record.password = password;
-        QV_SetServiceData(m_primaryService, &record);
+        QV_SetServiceData(PrimaryService(), &record);
         QV_SetEncryptedSettingString("connection.epwd", record.passwordDigest);
         QV_SetSettingString("connection.pass", "");
         return;
@@ -164,7 +138,7 @@ void Session::MigrateCredentials()
         QV_GetEncryptedSettingString("connection.epwd", "", digest, sizeof digest);
     record.mask |= kServiceMaskPasswordDigest;
     std::memcpy(record.passwordDigest, digest, sizeof digest);
-    QV_SetServiceData(m_primaryService, &record);
+    QV_SetServiceData(PrimaryService(), &record);
 }
 
 void Session::AutoSignIn()
@@ -182,26 +156,24 @@ void Session::AutoSignIn()
     record.size = sizeof record;
     record.mask = kServiceMaskAutoConnect;
     record.autoConnect = 1;
-    QV_SetServiceData(m_primaryService, &record);
+    QV_SetServiceData(PrimaryService(), &record);
     Connect();
 }
 
 void Session::SetState(int32_t state)
 {
     const int32_t previous = CurrentState();
-    QV_SetVariantLong("connection.state", state);
+    QV_SetVariantLong(kVariantConnectionState, state);
     if (state == Online) {
         ExtendedServiceData extended {};
         extended.size = sizeof extended;
-        QV_GetExtendedServiceData(m_primaryService, &extended);
+        QV_GetExtendedServiceData(PrimaryService(), &extended);
         if (extended.mask & (kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline)) {
-            const char* identity[2] = {
+            IdentityRecord identity {
                 (extended.mask & kExtendedMaskNicknameOutline) ? extended.nicknameOutline : nullptr,
                 (extended.mask & kExtendedMaskStatusOutline) ? extended.statusOutline : nullptr,
             };
-            char name[64];
-            std::snprintf(name, sizeof name, "Service/%p/SetIdentity", static_cast<void*>(m_primaryService));
-            QV_CallFunction(name, identity);
+            QV_CallFunction(ServiceFunctionName(kServiceSetIdentity, PrimaryService()).c_str(), &identity);
         }
     }
     if (m_pocketPC) {
@@ -232,7 +204,7 @@ void Session::Connect()
         TcpSocket::Connect(host, QV_GetSettingLong("Connection/Proxy/Port", 0));
         return;
     }
-    const ServerEntry& entry = ServerList::Instance().CurrentEntry();
+    const ServerEntry& entry = m_servers.CurrentEntry();
     TcpSocket::Connect(entry.host, entry.port);
 }
 
@@ -259,7 +231,7 @@ void Session::OnConnected()
     int32_t proxyType = QV_GetSettingLong("Connection/Proxy/Type", 0);
     if (proxyType != 0) {
         SetState(ProxyRequest);
-        const ServerEntry& entry = ServerList::Instance().CurrentEntry();
+        const ServerEntry& entry = m_servers.CurrentEntry();
         SendProxyConnect(*this, proxyType, entry.host + ":" + std::to_string(entry.port));
         return;
     }
@@ -296,9 +268,9 @@ bool Session::HandleProxyAnswer(const Packet& packet)
     record.statusText = line.c_str();
     record.statusCode = ClassifyLogonFailure(line);
     record.autoConnect = 0;
-    QV_SetServiceData(m_primaryService, &record);
+    QV_SetServiceData(PrimaryService(), &record);
     std::string text = std::string(QV_GetPhrase("proxy rejected connection")) + "\n\n" + line;
-    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd")), Utf8ToWide(text.c_str()).c_str(),
+    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(text.c_str()).c_str(),
                 Utf8ToWide(QV_GetPhrase("login failed")).c_str(), MB_ICONSTOP);
     return true;
 }
@@ -341,8 +313,8 @@ void Session::OnPacket(Packet& packet)
 void Session::OnBodyProgress(size_t received, size_t total)
 {
     ResetSilenceDeadline();
-    QV_SetVariantLong("Connection/PacketProgress/Done", static_cast<int32_t>(received));
-    QV_SetVariantLong("Connection/PacketProgress/Total", static_cast<int32_t>(total));
+    QV_SetVariantLong(kVariantPacketProgressDone, static_cast<int32_t>(received));
+    QV_SetVariantLong(kVariantPacketProgressTotal, static_cast<int32_t>(total));
 }
 
 void Session::OnServerPing()
@@ -373,7 +345,7 @@ void Session::OnClosed()
     }
     if (m_signUpMode && previous != Registration) {
         // Account creation is not built yet: it ends when the list wraps round.
-        if (ServerList::Instance().Next())
+        if (m_servers.Next())
             m_signUpMode = false;
         else
             Connect();
@@ -385,7 +357,7 @@ void Session::OnClosed()
         SetState(Waiting);
         m_backoff = keepalive::NextReconnectBackoff(m_backoff, QV_GetSettingLong("advanced.powersave", 1) != 0);
         if (m_resumeKey.empty())
-            ServerList::Instance().Next();
+            m_servers.Next();
         m_reconnectTime = AddSecondsToTime(Now(), m_backoff);
         WakeupTimer::Start(static_cast<uint32_t>(m_backoff) * 1000);
         if (record.state != 0) {
@@ -402,30 +374,23 @@ void Session::OnClosed()
 
 void Session::OnSessionEnded()
 {
-    QV_EventRaise("Connection/SessionEnded", nullptr);
+    QV_EventRaise(kEventSessionEnded, nullptr);
     m_pingInterval = 30;
     ServiceData service {};
     service.size = sizeof service;
     service.mask = kServiceMaskState;
     service.state = 0;
-    QV_SetServiceData(m_primaryService, &service);
-    for (auto& [id, contact] : m_contacts) {
-        ContactData record {};
-        record.size = sizeof record;
-        record.mask = kContactMaskOnlineStatus;
-        record.onlineStatus = 100;
-        QV_SetContactData(contact, &record, 0);
-    }
+    QV_SetServiceData(PrimaryService(), &service);
+    m_contacts.MarkAllOffline();
     int64_t id = 0;
     if (QV_EnumGroupsBegin(&id)) {
         for (bool more = true; more;) {
-            if (GroupHandle group = QV_GetGroup(id, 1)) {
+            if (OwnedGroup group { QV_GetGroup(id, 1) }) {
                 GroupData record {};
                 record.size = sizeof record;
                 record.mask = kGroupMaskState;
                 record.state = 100;
-                QV_SetGroupData(group, &record);
-                QV_ReleaseGroup(group);
+                QV_SetGroupData(group.Get(), &record);
             }
             id = QV_EnumGroupsNext(id);
             more = id != 0;
@@ -433,10 +398,10 @@ void Session::OnSessionEnded()
     }
     m_incoming.FailAll();
     m_requests.FailAll();
-    m_pendingContactRequests.clear();
+    m_contactRequests.Clear();
     m_resumeKey.clear();
     m_packetsReceived = 0;
-    QV_SetVariantLong("Bridges/ReadyToParse", 0);
+    QV_SetVariantLong(kVariantBridgesReadyToParse, 0);
 }
 
 void Session::OnTimer()
@@ -473,27 +438,6 @@ void Session::OnTimer()
         SystemIdleTimerReset();
 }
 
-ContactHandle Session::ContactForId(uint64_t id)
-{
-    auto it = m_contacts.find(id);
-    if (it == m_contacts.end()) {
-        ContactData record {};
-        record.size = sizeof record;
-        record.mask = kContactMaskId | kContactMaskService;
-        record.service = m_primaryService;
-        record.id = static_cast<int64_t>(id);
-        record.onlineStatus = 100;
-        it = m_contacts.emplace(id, QV_CreateContact(&record)).first;
-    }
-    return QV_DuplicateContactHandle(it->second);
-}
-
-ContactHandle Session::FindContact(uint64_t id) const
-{
-    auto it = m_contacts.find(id);
-    return it == m_contacts.end() ? nullptr : QV_DuplicateContactHandle(it->second);
-}
-
 int32_t Session::SendContactDetail(const ServiceData& record)
 {
     Packet packet("CONTACT DETAIL");
@@ -502,6 +446,19 @@ int32_t Session::SendContactDetail(const ServiceData& record)
     if (record.mask & kServiceMaskNotify)
         packet.SetHeader("notify", record.notify ? "1" : "0");
     return SendWithNewMesgId(packet);
+}
+
+void Session::KeyCipher(const uint8_t key[16])
+{
+    QV_SALSA20_KeySetup(&m_cipher, key, 128, 64);
+}
+
+std::string Session::DecipherResumeKey(std::string_view iv, std::string enciphered)
+{
+    QV_SALSA20_IVSetup(&m_cipher, reinterpret_cast<const uint8_t*>(iv.data()));
+    QV_SALSA20_DecryptBytes(&m_cipher, reinterpret_cast<const uint8_t*>(enciphered.data()),
+                            reinterpret_cast<uint8_t*>(enciphered.data()), static_cast<uint32_t>(enciphered.size()));
+    return enciphered;
 }
 
 void Session::SendBye()
@@ -529,5 +486,5 @@ void Session::RequestStoredMessages(const std::string& fromPrivate, const std::s
         packet.SetHeader("From-Private", fromPrivate);
     if (!fromGroup.empty())
         packet.SetHeader("From-Group", fromGroup);
-    m_requests.Send(std::make_shared<StoredMessagesRequest>(packet));
+    m_requests.Send(std::make_shared<StoredMessagesRequest>(packet, *this));
 }

@@ -1,9 +1,15 @@
-// The plug-in's one connection to the messaging service: drives the connection sequence,
-// publishes its progress in "connection.state", dispatches received packets through its
-// command table and keeps what the command handlers share. UI thread only.
+// The plug-in's connection to the messaging service: drives the connection sequence, signs in,
+// keeps the connection alive, publishes its progress in "connection.state" and dispatches
+// received packets through its command table. It owns what the command handlers share: the
+// contact directory, the blocked list, the unanswered contact requests and the history
+// tracking. Made and owned by the plug-in's start, gone at its stop. UI thread only.
 #pragma once
 
+#include "BlockedContacts.h"
 #include "BridgeDirectory.h"
+#include "ContactDirectory.h"
+#include "ContactRequests.h"
+#include "HistoryTracking.h"
 #include "IncomingMessages.h"
 #include "PacketConnection.h"
 #include "RequestRegistry.h"
@@ -14,9 +20,10 @@
 #include <api/Api.h>
 
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 
+class ServerList;
 class Session;
 
 // Handles one received command; the result is handed back to the packet callback only.
@@ -45,9 +52,11 @@ public:
         Resuming = 140,
     };
 
-    static Session& Instance();
-    static bool Exists();
-    static void Destroy();
+    // Signs in at once when credentials are stored and automatic sign-in is on.
+    explicit Session(ServerList& servers);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     void Connect();
     void SetState(int32_t state);
@@ -70,11 +79,9 @@ public:
     // "CONTACT DETAIL" with the state (mask 0x8) and notify (0x400) of the record; returns its Mesg-Id.
     int32_t SendContactDetail(const ServiceData& record);
 
-    // A new reference to the contact of that id, created when unknown.
-    ContactHandle ContactForId(uint64_t id);
-    // A new reference to the contact of that id, null when the session does not know it.
-    ContactHandle FindContact(uint64_t id) const;
     void OnSessionEnded() override;
+    // The phone's clock, which the device simulator may hold still.
+    static PacketTime Now();
 
     // Profile synchronisation: the parts of a "SUB PROFILE" that other commands share. Bridge
     // id 0 stands for the user's own service.
@@ -89,7 +96,7 @@ public:
 
     RequestRegistry& Requests() { return m_requests; }
     UrlRequestQueue& UrlQueue() { return m_urlQueue; }
-    ServiceHandle PrimaryService() const { return m_primaryService; }
+    ServiceHandle PrimaryService() const { return m_primaryService.Get(); }
     uint32_t PacketsReceived() const { return m_packetsReceived; }
     void SetPacketsReceived(uint32_t count) { m_packetsReceived = count; }
     const std::string& ResumeKey() const { return m_resumeKey; }
@@ -101,20 +108,20 @@ public:
     void SetResumeKey(std::string key) { m_resumeKey = std::move(key); }
     PacketTime ServerTimeDelta() const { return m_serverTimeDelta; }
     void SetServerTimeDelta(PacketTime delta) { m_serverTimeDelta = delta; }
-    // Contact requests not answered yet: the asking contact's id and the text sent with it.
-    std::map<uint64_t, std::string>& PendingContactRequests() { return m_pendingContactRequests; }
     bool WasOnline() const { return m_wasOnline; }
     void SetWasOnline(bool wasOnline) { m_wasOnline = wasOnline; }
-    Salsa20Context& Cipher() { return m_cipher; }
-    const std::set<uint64_t>& BlockedIds() const { return m_blocked; }
-    std::set<uint64_t>& BlockedIds() { return m_blocked; }
+    // Keys the session cipher with a 128-bit key, as the enciphered sign-in does.
+    void KeyCipher(const uint8_t key[16]);
+    // The resume key as the sign-in profile carries it: enciphered with the session cipher under
+    // the 8-byte IV given.
+    std::string DecipherResumeKey(std::string_view iv, std::string enciphered);
 
-    // History answers: which private conversation the last query asked for, and the query still
-    // receiving answers (null when none).
-    uint64_t HistorySourceId() const { return m_historySourceId; }
-    void SetHistorySourceId(uint64_t id) { m_historySourceId = id; }
-    const Request* CurrentHistoryRequest() const { return m_currentHistoryRequest; }
-    void SetCurrentHistoryRequest(const Request* request) { m_currentHistoryRequest = request; }
+    ContactDirectory& Contacts() { return m_contacts; }
+    const ContactDirectory& Contacts() const { return m_contacts; }
+    BlockedContacts& Blocked() { return m_blocked; }
+    const BlockedContacts& Blocked() const { return m_blocked; }
+    ContactRequests& UnansweredContactRequests() { return m_contactRequests; }
+    HistoryTracking& History() { return m_history; }
 
     // The bridges known to the handlers; none until a directory is set.
     BridgeDirectory* Bridges() const { return m_bridges; }
@@ -129,9 +136,6 @@ public:
     IncomingMessages& Incoming() { return m_incoming; }
 
 private:
-    Session();
-    ~Session() override;
-
     void OnConnected() override;
     void OnClosed() override;
     void OnDataConnection(bool up) override;
@@ -147,27 +151,26 @@ private:
     void AutoSignIn();
     void InstallHandlers();
     void ReadPrimaryRecord(ServiceData& record) const;
-    static PacketTime Now();
 
+    ServerList& m_servers;
     std::map<std::string, CommandHandler> m_commands;
     UnattendedModeGuard m_unattendedMode;
     bool m_pocketPC { false };
     bool m_signUpMode { false };
-    ServiceHandle m_primaryService { nullptr };
+    OwnedService m_primaryService { QV_GetPrimaryService() };
     int32_t m_wordSize { 0 };
     uint64_t m_subId { 0 };
+    // Before the requests: a history request leaves it as it goes.
+    HistoryTracking m_history;
     RequestRegistry m_requests { *this, &Session::CurrentState };
     PacketTime m_serverTimeDelta;
     bool m_wasOnline { false };
     IncomingMessages m_incoming;
-    uint64_t m_historySourceId { 0 };
     UrlRequestQueue m_urlQueue { *this };
-    std::map<uint64_t, ContactHandle> m_contacts;
-    std::set<uint64_t> m_blocked;
-    const Request* m_currentHistoryRequest { nullptr };
+    ContactDirectory m_contacts { m_primaryService.Get() };
+    BlockedContacts m_blocked;
+    ContactRequests m_contactRequests;
     BridgeDirectory* m_bridges { nullptr };
-    std::map<uint64_t, std::string> m_pendingContactRequests;
-    ServiceHandle m_ownService { nullptr };
     uint32_t m_packetsReceived { 0 };
     std::string m_resumeKey;
     PacketTime m_resumeDeadline;

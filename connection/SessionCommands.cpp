@@ -113,7 +113,7 @@ int OnLogonFailed(Session& session, Packet& packet)
         text += "\n";
         text += phrase ? QV_GetPhrase(phrase) : reason;
     }
-    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr("core.window.hwnd")), Utf8ToWide(text.c_str()).c_str(),
+    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(text.c_str()).c_str(),
                 Utf8ToWide(QV_GetPhrase("login failed")).c_str(), MB_ICONSTOP);
     return 1;
 }
@@ -169,7 +169,7 @@ bool StoredMessagesRequest::OnResult(int64_t code, const char*)
     if (code == 0)
         return false;
     if (Session::CurrentState() == Session::SyncStored)
-        Session::Instance().SetState(Session::Online);
+        m_session.SetState(Session::Online);
     return true;
 }
 
@@ -241,7 +241,7 @@ void Session::SendEncryptedAuth(const uint8_t* challenge, const uint8_t* nonce, 
     DigestBytes(record.passwordDigest, digest);
     uint8_t key[16];
     Md5Of(digest, sizeof digest, nonce, 8, key);
-    QV_SALSA20_KeySetup(&m_cipher, key, 128, 64);
+    KeyCipher(key);
     QV_SALSA20_IVSetup(&m_cipher, nonce);
     // The client's share of the session key comes from the system's random source.
     uint8_t block[32];
@@ -255,7 +255,7 @@ void Session::SendEncryptedAuth(const uint8_t* challenge, const uint8_t* nonce, 
     std::memcpy(clientShare, block + 16, 16);
     QV_SALSA20_EncryptBytes(&m_cipher, block, block, sizeof block);
     Md5Of(digest, sizeof digest, clientShare, sizeof clientShare, key);
-    QV_SALSA20_KeySetup(&m_cipher, key, 128, 64);
+    KeyCipher(key);
     Packet packet("AUTH");
     SetAuthHeaders(packet, 1, record.autoConnect);
     packet.SetBody(std::string(reinterpret_cast<const char*>(block), sizeof block));

@@ -18,8 +18,12 @@ int32_t ClassifyBridgeReason(const std::string& text);
 // brings the session online.
 class StoredMessagesRequest : public Request {
 public:
-    using Request::Request;
+    // Lives in the session's requests: the session outlives it.
+    StoredMessagesRequest(const Packet& packet, Session& session) : Request(packet), m_session(session) { }
     bool OnResult(int64_t code, const char* text) override;
+
+private:
+    Session& m_session;
 };
 
 void InstallSessionCommands(Session& session);

@@ -3,7 +3,6 @@
 #include "Session.h"
 
 #include "ContactEntryReader.h"
-#include "OwnedDataMap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +57,7 @@ bool StoredIconId(ServiceHandle service, const std::string& id, bool isGroup, st
 // A copy of a map's entries in a new map, so that setting it counts as a change of the record.
 OwnedDataMap CopyOf(DataMapHandle map)
 {
-    OwnedDataMap copy;
+    OwnedDataMap copy = OwnedDataMap::New();
     if (const int32_t length = map ? QV_EncodeDataMap(map, nullptr) : 0; length > 0) {
         std::string bytes(static_cast<size_t>(length), '\0');
         QV_EncodeDataMap(map, bytes.data());
@@ -72,9 +71,9 @@ OwnedDataMap CopyOf(DataMapHandle map)
 OwnedDataMap UserDataFor(ContactHandle contact, bool own)
 {
     if (own) {
-        if (DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data")))
+        if (DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData)))
             return OwnedDataMap(QV_DuplicateDataMapHandle(profile));
-        return OwnedDataMap();
+        return OwnedDataMap::New();
     }
     ContactData current {};
     current.size = sizeof current;
@@ -110,12 +109,11 @@ void ApplyOwnIdentity(ServiceHandle service, const ContactEntryFields& fields)
 // Group 0 is the contact list; the member value carries the list state from bit 8 up.
 void PutOnContactList(ContactHandle contact, bool partial, bool hasState, int32_t state)
 {
-    GroupHandle list = QV_GetGroup(0, 1);
+    OwnedGroup list(QV_GetGroup(0, 1));
     int32_t value = hasState ? state : 0;
     if (!hasState && partial)
-        QV_GetGroupMember(list, contact, &value);
-    QV_SetGroupMember(list, contact, &value);
-    QV_ReleaseGroup(list);
+        QV_GetGroupMember(list.Get(), contact, &value);
+    QV_SetGroupMember(list.Get(), contact, &value);
 }
 
 // Merges a "user_data" value into the map, or stores one at the dotted path after "user_data.".
@@ -147,12 +145,8 @@ void Session::ApplyContacts(int64_t bridgeId, const char* bytes, int32_t length)
         // An empty value takes a bridge's contact off the list; the own service's is ignored.
         if (bridgeId == 0 || !m_bridges)
             return;
-        if (ContactHandle contact = m_bridges->ContactByUsername(uint64_t(bridgeId), id, std::string())) {
-            GroupHandle list = QV_GetGroup(0, 1);
-            QV_RemoveGroupMember(list, contact);
-            QV_ReleaseGroup(list);
-            QV_ReleaseContact(contact);
-        }
+        if (OwnedContact contact { m_bridges->ContactByUsername(uint64_t(bridgeId), id, std::string()) })
+            QV_RemoveGroupMember(OwnedGroup(QV_GetGroup(0, 1)).Get(), contact.Get());
     });
 }
 
@@ -180,7 +174,7 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
             if (bridgeId != 0)
                 continue;
             std::string stored;
-            if (StoredIconId(m_primaryService, std::to_string(contactId), false, stored)) {
+            if (StoredIconId(PrimaryService(), std::to_string(contactId), false, stored)) {
                 record.avatarCached = 1;
                 record.mask |= kContactMaskAvatarCached;
             }
@@ -200,7 +194,7 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
             record.privileges = Decimal(value);
             record.mask |= kContactMaskPrivileges;
             if (own)
-                QV_SetVariantLong("my_profile/privileges", record.privileges);
+                QV_SetVariantLong(kVariantPrivileges, record.privileges);
         } else if (Is(key, "Status")) {
             fields.statusMessage = value;
             fields.hasStatus = true;
@@ -220,22 +214,22 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
         } else if (strncasecmp(key.c_str(), "user_data", 9) == 0)
             userDataEntries.emplace_back(key, value);
     }
-    ContactHandle contact = nullptr;
+    OwnedContact contact;
     if (bridgeId == 0)
-        contact = ContactForId(contactId);
+        contact = m_contacts.ForId(contactId);
     else if (m_bridges)
-        contact = m_bridges->ContactByUsername(uint64_t(bridgeId), contactId, fields.userName);
+        contact.Reset(m_bridges->ContactByUsername(uint64_t(bridgeId), contactId, fields.userName));
     if (!contact)
         return;
     OwnedDataMap userData(nullptr);
     if (!userDataEntries.empty()) {
-        userData = UserDataFor(contact, own);
+        userData = UserDataFor(contact.Get(), own);
         for (const auto& [key, value] : userDataEntries)
             ApplyUserData(userData.Get(), key, value);
     }
     const bool statusGiven = record.mask & kContactMaskOnlineStatus;
     if (own) {
-        ApplyOwnIdentity(m_primaryService, fields);
+        ApplyOwnIdentity(PrimaryService(), fields);
         record.deviceType = 3;
         record.mask |= kContactMaskDeviceType;
     }
@@ -245,7 +239,7 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
             | kContactMaskStatusMessage | kContactMaskNickname;
     ContactData current {};
     current.size = sizeof current;
-    QV_GetContactData(contact, &current);
+    QV_GetContactData(contact.Get(), &current);
     // Left over from the previous session: a contact the entry says nothing of is offline now.
     if (!statusGiven && current.onlineStatus == 100) {
         record.onlineStatus = 0;
@@ -253,7 +247,7 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
     }
     // A message still arriving from someone who went offline will not be finished.
     if (statusGiven && record.onlineStatus == 0)
-        m_incoming.Abort(contact, nullptr);
+        m_incoming.Abort(contact.Get(), nullptr);
     if (fields.hasUserName && !fields.hasNickname) {
         fields.nickname = fields.userName;
         record.mask |= kContactMaskNickname;
@@ -265,12 +259,11 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
     record.userData = userData.Get();
     if (userData.Get())
         record.mask |= kContactMaskUserData;
-    QV_SetContactData(contact, &record, 0);
+    QV_SetContactData(contact.Get(), &record, 0);
     if (userData.Get() && own)
-        QV_EventRaise("my_profile/user_data/updated", nullptr);
+        QV_EventRaise(kEventUserDataUpdated, nullptr);
     if (fields.onList || (bridgeId != 0 && static_cast<int64_t>(contactId) >= 0))
-        PutOnContactList(contact, partial, fields.hasListState, fields.listState);
-    QV_ReleaseContact(contact);
+        PutOnContactList(contact.Get(), partial, fields.hasListState, fields.listState);
 }
 
 void Session::ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length)
@@ -283,11 +276,11 @@ void Session::ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length
     const char* description = QV_GetDataMapString(entry.Get(), "desc");
     record.name = name ? name : "";
     record.description = description ? description : "";
-    record.service = m_primaryService;
+    record.service = PrimaryService();
     record.state = 0;
     if (const char* iconId = QV_GetDataMapString(entry.Get(), "icon-id")) {
         std::string stored;
-        if (StoredIconId(m_primaryService, "group" + std::to_string(groupId), true, stored)) {
+        if (StoredIconId(PrimaryService(), "group" + std::to_string(groupId), true, stored)) {
             record.avatarCached = 1;
             record.mask |= kGroupMaskAvatarCached;
         }
@@ -296,8 +289,8 @@ void Session::ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length
             record.mask |= kGroupMaskIconId;
         }
     }
-    GroupHandle group = QV_GetGroup(groupId, 1);
-    QV_SetGroupData(group, &record);
+    OwnedGroup group(QV_GetGroup(groupId, 1));
+    QV_SetGroupData(group.Get(), &record);
     // Member ids sort before the letter keys; the first key that is no id ends them.
     bool members = true;
     entry.ForEach([&](const char* key, std::string_view value) {
@@ -307,26 +300,22 @@ void Session::ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length
             return;
         OwnedDataMap member = OwnedDataMap::FromBytes(value);
         const int32_t capabilities = QV_GetDataMapInt(member.Get(), "capabilities");
-        ContactHandle contact = ContactForId(id);
-        QV_SetGroupMember(group, contact, &capabilities);
-        QV_ReleaseContact(contact);
+        QV_SetGroupMember(group.Get(), m_contacts.ForId(id).Get(), &capabilities);
     });
-    QV_ReleaseGroup(group);
 }
 
 void Session::ApplySupportedServices(const char* bytes, int32_t length)
 {
-    QV_ReleaseDataMap(static_cast<DataMapHandle>(QV_GetVariantPtr("supported_services")));
+    OwnedDataMap earlier(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantSupportedServices)));
     OwnedDataMap types = OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length)));
-    QV_SetVariantPtr("supported_services", types.Release());
+    QV_SetVariantPtr(kVariantSupportedServices, types.Release());
     // Each network type becomes a bridge service type once the service-type registry exists.
-    QV_SetVariantLong("Bridges/ReadyToParse", 1);
-    if (DataMapHandle held = static_cast<DataMapHandle>(QV_GetVariantPtr("Bridges/UnparsedDataMap"))) {
-        HandBridgeEntries(held);
-        QV_ReleaseDataMap(held);
-        QV_SetVariantPtr("Bridges/UnparsedDataMap", nullptr);
+    QV_SetVariantLong(kVariantBridgesReadyToParse, 1);
+    if (OwnedDataMap held { static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUnparsedBridges)) }) {
+        QV_SetVariantPtr(kVariantUnparsedBridges, nullptr);
+        HandBridgeEntries(held.Get());
     }
-    QV_EventRaise("service/supportedlistchange", nullptr);
+    QV_EventRaise(kEventSupportedServicesChanged, nullptr);
 }
 
 void Session::HandBridgeEntries(DataMapHandle bridges)
@@ -341,7 +330,7 @@ void Session::ApplyCustomNicknames(int64_t bridgeId)
     // a saved nickname alone must not make a contact.
     if (bridgeId != 0)
         return;
-    DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data"));
+    DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData));
     if (!profile)
         return;
     char path[40];
@@ -358,21 +347,21 @@ void Session::ApplyCustomNicknames(int64_t bridgeId)
             || strcasecmp(key, "state") == 0)
             return;
         // Only contacts this session knows; a nickname alone makes no contact.
-        auto known = m_contacts.find(std::strtoull(key, nullptr, 10));
-        if (known == m_contacts.end())
+        OwnedContact known = m_contacts.Find(std::strtoull(key, nullptr, 10));
+        if (!known)
             return;
         const std::string nickname(value);
         ContactData record {};
         record.size = sizeof record;
         record.mask = kContactMaskCustomNickname;
         record.customNickname = nickname.c_str();
-        QV_SetContactData(known->second, &record, 0);
+        QV_SetContactData(known.Get(), &record, 0);
     });
 }
 
 void Session::RestoreGroupFlags()
 {
-    DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data"));
+    DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData));
     if (!profile)
         return;
     std::vector<int64_t> ids;
@@ -380,12 +369,12 @@ void Session::RestoreGroupFlags()
     for (int32_t more = QV_EnumGroupsBegin(&id); more; more = (id = QV_EnumGroupsNext(id)) != 0)
         ids.push_back(id);
     for (int64_t groupId : ids) {
-        GroupHandle group = QV_GetGroup(groupId, 0);
+        OwnedGroup group(QV_GetGroup(groupId, 0));
         if (!group)
             continue;
         GroupData current {};
         current.size = sizeof current;
-        QV_GetGroupData(group, &current);
+        QV_GetGroupData(group.Get(), &current);
         char path[40];
         std::snprintf(path, sizeof path, "extgroup.%lld", static_cast<long long>(groupId));
         char* text = nullptr;
@@ -395,13 +384,12 @@ void Session::RestoreGroupFlags()
         QV_FreeNestedAttribute(&text);
         // The store has no silent way to set the flags: setting them mirrors the same value back
         // into the profile, so only flags that differ are set.
-        if (current.service == m_primaryService && flags != current.userFlags) {
+        if (current.service == PrimaryService() && flags != current.userFlags) {
             GroupData record {};
             record.size = sizeof record;
             record.mask = kGroupMaskUserFlags;
             record.userFlags = flags;
-            QV_SetGroupData(group, &record);
+            QV_SetGroupData(group.Get(), &record);
         }
-        QV_ReleaseGroup(group);
     }
 }

@@ -5,7 +5,7 @@
 
 UrlRequestQueue::UrlRequestQueue(PacketConnection& connection)
     : m_connection(connection)
-    , m_subscription(QV_EventSubscribe(&UrlRequestQueue::OnSessionEnded, "Connection/SessionEnded", this, 0))
+    , m_subscription(QV_EventSubscribe(&UrlRequestQueue::OnSessionEnded, kEventSessionEnded, this, 0))
 {
 }
 

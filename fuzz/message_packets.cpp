@@ -3,6 +3,7 @@
 // in any order, stay in bounds and leave the store consistent enough to be pruned.
 #include "MessageCommands.h"
 #include "PacketReader.h"
+#include "../connection/tests/TestSession.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -30,10 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1 << 16))
         return 0;
-    Session& session = Session::Instance();
+    TestSession owner;
+    Session& session = owner.Start();
     // The first byte: the state the packets arrive in (signing in, online or resuming).
     const int32_t states[] = { Session::SyncStored, Session::Online, Session::Resuming };
-    QV_SetVariantLong("connection.state", states[data[0] % 3]);
+    QV_SetVariantLong(kVariantConnectionState, states[data[0] % 3]);
     session.SetSubId(data[0] & 4 ? 1003 : 1001);
 
     std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Each input starts from a session and a library without state, as a fresh process would.
     session.Incoming().FailAll();
-    Session::Destroy();
+    owner.Stop();
     QV_PruneMessages();
     QV_API_Cleanup();
     return 0;

@@ -7,6 +7,7 @@
 #include "MessagePieceCutter.h"
 #include "ProfileCommands.h"
 #include "ProfileShape.h"
+#include "../connection/tests/TestSession.h"
 #include "Session.h"
 #include "SubProfileBody.h"
 
@@ -31,8 +32,9 @@ int32_t Read32(const uint8_t* data)
 // The handler on a session of its own: at sign-in (state 40) or as an update while online.
 void FuzzHandler(const std::string& body, int32_t iv, int32_t rk, bool signIn)
 {
-    Session& session = Session::Instance();
-    QV_SetVariantLong("connection.state", signIn ? Session::LoggingIn : Session::Online);
+    TestSession owner;
+    Session& session = owner.Start();
+    QV_SetVariantLong(kVariantConnectionState, signIn ? Session::LoggingIn : Session::Online);
     Packet packet("SUB PROFILE");
     packet.SetHeaderInt("IV", iv);
     packet.SetHeaderInt("RK", rk);
@@ -40,9 +42,9 @@ void FuzzHandler(const std::string& body, int32_t iv, int32_t rk, bool signIn)
     const int applied = OnSubProfile(session, packet);
     // A refused body leaves no trace: no contact reached the list and the state did not move.
     if (!applied && (QV_GetGroup(0, 0) != nullptr
-                     || QV_GetVariantLong("connection.state") != (signIn ? Session::LoggingIn : Session::Online)))
+                     || QV_GetVariantLong(kVariantConnectionState) != (signIn ? Session::LoggingIn : Session::Online)))
         std::abort();
-    Session::Destroy();
+    owner.Stop();
 }
 
 void FuzzProfile(const std::string& body, int32_t iv, int32_t rk, bool signIn)
@@ -75,7 +77,7 @@ void FuzzPieces(const uint8_t* data, size_t size)
     record.sender = sender;
     MessageHandle message = QV_CreateMessage(&record);
     IncomingMessages set;
-    set.Add(QV_DuplicateMessageHandle(message));
+    set.Add(OwnedMessage(QV_DuplicateMessageHandle(message)));
 
     std::string expected;
     bool open = true;

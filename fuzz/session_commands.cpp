@@ -8,6 +8,7 @@
 // handlers read) and a length-prefixed value, then a two-byte body length and the body. A
 // command byte past the table sets the state from the next byte instead.
 #include "../connection/tests/OneBridge.h"
+#include "../connection/tests/TestSession.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -87,7 +88,7 @@ void FeedPacket(Session& session, Input& input)
     const uint8_t selector = input.Byte();
     const size_t index = selector & 0x7f;
     if (index >= kCommandCount) {
-        QV_SetVariantLong("connection.state", kStates[input.Byte() % kStateCount]);
+        QV_SetVariantLong(kVariantConnectionState, kStates[input.Byte() % kStateCount]);
         return;
     }
     Packet packet(kCommands[index]);
@@ -122,12 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > (1 << 18))
         return 0;
     Input input(data, size);
-    QV_SetVariantLong("connection.state", kStates[input.Byte() % kStateCount]);
+    QV_SetVariantLong(kVariantConnectionState, kStates[input.Byte() % kStateCount]);
     const uint8_t flags = input.Byte();
     {
         ServiceHandle bridgeService = QV_CreateService(nullptr);
         auto bridges = std::make_unique<OneBridge>(bridgeService);
-        Session& session = Session::Instance();
+        TestSession owner;
+        Session& session = owner.Start();
         session.SetSubId(flags & 1 ? 1003 : 1001);
         if (flags & 2)
             session.SetResumeKey("resume-key");
@@ -137,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FeedPacket(session, input);
         session.SetBridges(nullptr);
         session.Incoming().FailAll();
-        Session::Destroy();
+        owner.Stop();
         bridges.reset();
         QV_ReleaseService(bridgeService);
     }

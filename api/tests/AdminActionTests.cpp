@@ -60,7 +60,7 @@ protected:
         char name[96];
         std::snprintf(name, sizeof(name), "Service/%p/AdminContact", static_cast<void*>(service));
         QV_RegisterFunction(name, &AdminActionTest::Admin, this);
-        std::snprintf(name, sizeof(name), "Service/%p/GetMyHandle", static_cast<void*>(service));
+        std::snprintf(name, sizeof(name), kServiceGetMyHandle, static_cast<void*>(service));
         QV_RegisterFunction(name, &AdminActionTest::MyHandle, this);
     }
     void TearDown() override

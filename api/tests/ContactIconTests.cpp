@@ -76,7 +76,7 @@ protected:
         bridgeData.mask = kServiceMaskUserName;
         bridgeData.userName = "someone@bridge";
         bridge = QV_CreateService(&bridgeData);
-        QV_RegisterFunction("Connection/GetMorvantaAvatar", &ContactIconTest::AvatarAsked, this);
+        QV_RegisterFunction(kFunctionGetAvatar, &ContactIconTest::AvatarAsked, this);
     }
     void TearDown() override
     {

@@ -1,6 +1,8 @@
 #include "ApiFixture.h"
 
 #include <string>
+#include <api/Names.h>
+#include <api/Connection.h>
 #include <vector>
 
 namespace {
@@ -29,12 +31,12 @@ TEST_F(Events, FirstCalledSubscribersRunBeforeOrdinaryOnesAndAreNotCounted)
 {
     std::vector<std::string> log;
     Recorder ordinaryA { &log, "a" }, ordinaryB { &log, "b" }, first { &log, "first" };
-    Subscription* a = QV_EventSubscribe(&Recorder::Callback, "messages.new", &ordinaryA, 0);
-    Subscription* f = QV_EventSubscribe(&Recorder::Callback, "messages.new", &first, 1);
-    Subscription* b = QV_EventSubscribe(&Recorder::Callback, "messages.new", &ordinaryB, 0);
+    Subscription* a = QV_EventSubscribe(&Recorder::Callback, kEventMessagesNew, &ordinaryA, 0);
+    Subscription* f = QV_EventSubscribe(&Recorder::Callback, kEventMessagesNew, &first, 1);
+    Subscription* b = QV_EventSubscribe(&Recorder::Callback, kEventMessagesNew, &ordinaryB, 0);
     ASSERT_TRUE(a && f && b);
 
-    EXPECT_EQ(QV_EventRaise("messages.new", reinterpret_cast<void*>(7)), 2);
+    EXPECT_EQ(QV_EventRaise(kEventMessagesNew, reinterpret_cast<void*>(7)), 2);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "first:7");
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()).size(), 2u);
@@ -42,7 +44,7 @@ TEST_F(Events, FirstCalledSubscribersRunBeforeOrdinaryOnesAndAreNotCounted)
     QV_EventUnsubscribe(a);
     QV_EventUnsubscribe(f);
     log.clear();
-    EXPECT_EQ(QV_EventRaise("messages.new", nullptr), 1);
+    EXPECT_EQ(QV_EventRaise(kEventMessagesNew, nullptr), 1);
     EXPECT_EQ(log, std::vector<std::string> { "b:0" });
     QV_EventUnsubscribe(b);
 }
@@ -86,10 +88,10 @@ TEST_F(Events, SubscribersMayUnsubscribeThemselvesAndOthersDuringARaise)
     int calls = 0;
     Unsubscriber unsubscriber { &subscriptions, &calls };
     for (int i = 0; i < kSubscribers; ++i)
-        subscriptions.push_back(QV_EventSubscribe(&Unsubscriber::Callback, "contact.changed", &unsubscriber, i % 2));
-    EXPECT_EQ(QV_EventRaise("contact.changed", nullptr), 0);
+        subscriptions.push_back(QV_EventSubscribe(&Unsubscriber::Callback, kEventContactChanged, &unsubscriber, i % 2));
+    EXPECT_EQ(QV_EventRaise(kEventContactChanged, nullptr), 0);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(QV_EventRaise("contact.changed", nullptr), 0);
+    EXPECT_EQ(QV_EventRaise(kEventContactChanged, nullptr), 0);
     EXPECT_EQ(calls, 1);
 }
 
@@ -151,14 +153,14 @@ TEST_F(Events, UnsubscribeOfNullDoesNothingAndAfterCleanupOnlyFrees)
     QV_ContactUnsubscribe(nullptr);
     std::vector<std::string> log;
     Recorder r { &log, "r" };
-    Subscription* s = QV_EventSubscribe(&Recorder::Callback, "user/changed", &r, 0);
-    Subscription* v = QV_VariantSubscribe(&Recorder::Callback, "connection.state", &r);
+    Subscription* s = QV_EventSubscribe(&Recorder::Callback, kEventUserChanged, &r, 0);
+    Subscription* v = QV_VariantSubscribe(&Recorder::Callback, kVariantConnectionState, &r);
     QV_API_Cleanup();
     // The cleanup raised "user/changed" once before the event went.
     EXPECT_EQ(log, std::vector<std::string> { "r:0" });
     QV_EventUnsubscribe(s);
     QV_VariantUnsubscribe(v);
-    QV_SetVariantLong("connection.state", 100);
+    QV_SetVariantLong(kVariantConnectionState, 100);
     EXPECT_EQ(log.size(), 1u);
 }
 
@@ -168,7 +170,7 @@ TEST_F(Variants, NotifyOnlyWhenTheTextChanges)
 {
     std::vector<std::string> log;
     Recorder r { &log, "v" };
-    Subscription* s = QV_VariantSubscribe(&Recorder::Callback, "messages.unread", &r);
+    Subscription* s = QV_VariantSubscribe(&Recorder::Callback, kVariantUnreadCount, &r);
 
     struct Step {
         const char* what;
@@ -176,13 +178,13 @@ TEST_F(Variants, NotifyOnlyWhenTheTextChanges)
         size_t notificationsAfter;
     };
     const Step steps[] = {
-        { "first integer 0 on a new variant", [] { QV_SetVariantLong("messages.unread", 0); }, 1 },
-        { "the same integer again", [] { QV_SetVariantLong("messages.unread", 0); }, 1 },
-        { "text 5", [] { QV_SetVariantString("messages.unread", "5"); }, 2 },
-        { "integer 5 is the same text", [] { QV_SetVariantLong("messages.unread", 5); }, 2 },
-        { "text 05 differs from 5", [] { QV_SetVariantString("messages.unread", "05"); }, 3 },
-        { "null text empties it", [] { QV_SetVariantString("messages.unread", nullptr); }, 4 },
-        { "empty text again", [] { QV_SetVariantString("messages.unread", ""); }, 4 },
+        { "first integer 0 on a new variant", [] { QV_SetVariantLong(kVariantUnreadCount, 0); }, 1 },
+        { "the same integer again", [] { QV_SetVariantLong(kVariantUnreadCount, 0); }, 1 },
+        { "text 5", [] { QV_SetVariantString(kVariantUnreadCount, "5"); }, 2 },
+        { "integer 5 is the same text", [] { QV_SetVariantLong(kVariantUnreadCount, 5); }, 2 },
+        { "text 05 differs from 5", [] { QV_SetVariantString(kVariantUnreadCount, "05"); }, 3 },
+        { "null text empties it", [] { QV_SetVariantString(kVariantUnreadCount, nullptr); }, 4 },
+        { "empty text again", [] { QV_SetVariantString(kVariantUnreadCount, ""); }, 4 },
     };
     for (const auto& step : steps) {
         step.set();
@@ -212,13 +214,13 @@ TEST_F(Variants, ReadAsNumbersTheWayAtolDoes)
 TEST_F(Variants, PointersKeepTheirFullWidth)
 {
     void* high = reinterpret_cast<void*>(static_cast<uintptr_t>(0x7ffd12345678abcdULL));
-    QV_SetVariantPtr("core.window.hwnd", high);
-    EXPECT_EQ(QV_GetVariantPtr("core.window.hwnd"), high);
+    QV_SetVariantPtr(kVariantMainWindow, high);
+    EXPECT_EQ(QV_GetVariantPtr(kVariantMainWindow), high);
     char text[32];
-    ASSERT_EQ(QV_GetVariantString("core.window.hwnd", text), 19);
+    ASSERT_EQ(QV_GetVariantString(kVariantMainWindow, text), 19);
     EXPECT_STREQ(text, "9222547627922992077");
-    QV_SetVariantPtr("core.window.hwnd", nullptr);
-    EXPECT_EQ(QV_GetVariantPtr("core.window.hwnd"), nullptr);
+    QV_SetVariantPtr(kVariantMainWindow, nullptr);
+    EXPECT_EQ(QV_GetVariantPtr(kVariantMainWindow), nullptr);
     EXPECT_EQ(QV_GetVariantPtr("never.set"), nullptr);
 }
 
@@ -254,14 +256,14 @@ TEST_F(Variants, SubscribersMayUnsubscribeDuringANotification)
     std::vector<VariantUnsubscriber> subscribers(10);
     for (auto& s : subscribers) {
         s.all = &all;
-        all.push_back(QV_VariantSubscribe(&VariantUnsubscriber::Callback, "connection.state", &s));
+        all.push_back(QV_VariantSubscribe(&VariantUnsubscriber::Callback, kVariantConnectionState, &s));
     }
-    QV_SetVariantLong("connection.state", 30);
+    QV_SetVariantLong(kVariantConnectionState, 30);
     int calls = 0;
     for (const auto& s : subscribers)
         calls += s.calls;
     EXPECT_EQ(calls, 1);
-    QV_SetVariantLong("connection.state", 100);
+    QV_SetVariantLong(kVariantConnectionState, 100);
     calls = 0;
     for (const auto& s : subscribers)
         calls += s.calls;
@@ -276,7 +278,7 @@ struct Echo {
     {
         auto* self = static_cast<Echo*>(context);
         if (++self->calls == 1)
-            QV_SetVariantString("connection.state", "30");
+            QV_SetVariantString(kVariantConnectionState, "30");
         return 0;
     }
 };
@@ -284,10 +286,10 @@ struct Echo {
 TEST_F(Variants, SetFromInsideANotificationNotifiesAgain)
 {
     Echo echo;
-    Subscription* s = QV_VariantSubscribe(&Echo::Callback, "connection.state", &echo);
-    QV_SetVariantLong("connection.state", 10);
+    Subscription* s = QV_VariantSubscribe(&Echo::Callback, kVariantConnectionState, &echo);
+    QV_SetVariantLong(kVariantConnectionState, 10);
     EXPECT_EQ(echo.calls, 2);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 30);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 30);
     QV_VariantUnsubscribe(s);
 }
 

@@ -17,7 +17,7 @@ TEST_F(Exit, PostsCloseToTheMainWindow)
     ASSERT_NE(RegisterClassW(&windowClass), 0);
     HWND main = CreateWindowExW(0, u"ExitTestMain", u"main", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(main, nullptr);
-    QV_SetVariantPtr("core.window.hwnd", main);
+    QV_SetVariantPtr(kVariantMainWindow, main);
 
     EXPECT_TRUE(QV_Exit());
     MSG message {};
@@ -38,7 +38,7 @@ TEST_F(Exit, WithAWindowThatIsGoneItReportsWhatPostingReports)
     HWND gone = CreateWindowExW(0, u"ExitTestGone", u"gone", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gone, nullptr);
     DestroyWindow(gone);
-    QV_SetVariantPtr("core.window.hwnd", gone);
+    QV_SetVariantPtr(kVariantMainWindow, gone);
     EXPECT_EQ(QV_Exit(), PostMessageW(gone, WM_CLOSE, 0, 0));
     EXPECT_FALSE(QV_Exit());
 }

@@ -1,3 +1,4 @@
+#include <api/Connection.h>
 #include "ApiFixture.h"
 
 namespace {
@@ -24,10 +25,10 @@ using NamedFunctions = ApiFixture;
 
 TEST_F(NamedFunctions, CallOfUnknownNameReturnsZeroWithoutCalling)
 {
-    EXPECT_EQ(QV_CallFunction("Connection/SendPacket", nullptr), 0);
+    EXPECT_EQ(QV_CallFunction(kFunctionSendPacket, nullptr), 0);
     NamedFunctionProc proc = &AddOne;
     void* context = &proc;
-    EXPECT_EQ(QV_GetFunctionProcAddress("Connection/SendPacket", &proc, &context), 0);
+    EXPECT_EQ(QV_GetFunctionProcAddress(kFunctionSendPacket, &proc, &context), 0);
     EXPECT_EQ(proc, &AddOne);
     EXPECT_EQ(context, &proc);
 }

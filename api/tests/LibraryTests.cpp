@@ -1,6 +1,7 @@
 #include "ApiFixture.h"
 
 #include <string>
+#include <api/Names.h>
 #include <vector>
 
 namespace {
@@ -86,11 +87,11 @@ TEST_F(Library, PluginsStartInOrderAndOnlyStartedOnesStop)
 TEST_F(Library, PremiumStateFollowsPrivilegeBits)
 {
     EXPECT_EQ(QV_GetPremiumState(), 0);
-    QV_SetVariantLong("my_profile/privileges", 0x800);
+    QV_SetVariantLong(kVariantPrivileges, 0x800);
     EXPECT_EQ(QV_GetPremiumState(), 1);
-    QV_SetVariantLong("my_profile/privileges", 0x800 | 0x100000);
+    QV_SetVariantLong(kVariantPrivileges, 0x800 | 0x100000);
     EXPECT_EQ(QV_GetPremiumState(), 2);
-    QV_SetVariantLong("my_profile/privileges", 0x40000);
+    QV_SetVariantLong(kVariantPrivileges, 0x40000);
     EXPECT_EQ(QV_GetPremiumState(), 0);
 }
 
@@ -103,7 +104,7 @@ intptr_t CountUserChanged(void* context, void*)
 TEST_F(Library, UserCleanupRaisesUserChangedAndReturnsItsSubscriberCount)
 {
     int calls = 0;
-    Subscription* s = QV_EventSubscribe(&CountUserChanged, "user/changed", &calls, 0);
+    Subscription* s = QV_EventSubscribe(&CountUserChanged, kEventUserChanged, &calls, 0);
     EXPECT_EQ(QV_Cleanup_User(), 1);
     EXPECT_EQ(calls, 1);
     QV_EventUnsubscribe(s);

@@ -1,3 +1,4 @@
+#include <api/Names.h>
 #include "StoreFixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(Contacts, NotificationsFollowWhatCountsAsChanged)
     Notifications heard;
     Subscription* sub = QV_ContactSubscribe(&Notifications::Record, c, &heard);
     EventCounter changed;
-    Subscription* event = QV_EventSubscribe(&EventCounter::Count, "contact.changed", &changed, 0);
+    Subscription* event = QV_EventSubscribe(&EventCounter::Count, kEventContactChanged, &changed, 0);
     struct Step {
         const char* what;
         uint32_t mask;

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <api/Names.h>
+#include <api/Connection.h>
 #include <vector>
 
 using MapEntries = std::vector<std::pair<std::string, std::string>>;
@@ -61,8 +63,8 @@ protected:
     void SetUp() override
     {
         ApiFixture::SetUp();
-        QV_RegisterFunction("Connection/SendPacket", &StoreFixture::Capture, this);
-        QV_RegisterFunction("Connection/ServiceHandleToBridgeID", &StoreFixture::BridgeId, this);
+        QV_RegisterFunction(kFunctionSendPacket, &StoreFixture::Capture, this);
+        QV_RegisterFunction(kFunctionServiceHandleToBridgeId, &StoreFixture::BridgeId, this);
     }
 
     std::vector<SentPacket> sent;
@@ -99,8 +101,8 @@ protected:
         return 1;
     }
 
-    static DataMapHandle UserData() { return static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data")); }
-    static DataMapHandle UserAcl() { return static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_acl")); }
+    static DataMapHandle UserData() { return static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData)); }
+    static DataMapHandle UserAcl() { return static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserAcl)); }
 
     // The text at a dotted path of the user's profile; "<absent>" when missing.
     static std::string ProfileAttribute(const char* path)

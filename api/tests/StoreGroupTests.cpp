@@ -1,3 +1,4 @@
+#include <api/Names.h>
 #include "StoreFixture.h"
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(Groups, DeleteMarksLeftClearsFlagsAndUnmaps)
     record.userFlags = 1;
     QV_SetGroupData(g, &record);
     EventCounter changed;
-    Subscription* event = QV_EventSubscribe(&EventCounter::Count, "groups.changed", &changed, 0);
+    Subscription* event = QV_EventSubscribe(&EventCounter::Count, kEventGroupsChanged, &changed, 0);
 
     QV_DeleteGroup(77);
     EXPECT_EQ(changed.raised, 0);

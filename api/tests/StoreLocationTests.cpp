@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include <api/Names.h>
+#include <api/Connection.h>
 #include <api/Phrases.h>
 
 #include <common/TimeOfDay.h>
@@ -278,7 +280,7 @@ TEST_F(Location, NumbersReadWithAPoint)
 TEST_F(Location, ManualPositionIsSentAndStored)
 {
     EventCounter updated;
-    Subscription* sub = QV_EventSubscribe(&EventCounter::Count, "my_profile/user_data/updated", &updated, 0);
+    Subscription* sub = QV_EventSubscribe(&EventCounter::Count, kEventUserDataUpdated, &updated, 0);
     LocationData record {};
     record.mask = kLocationMaskLatitude | kLocationMaskLongitude | kLocationMaskAccuracy | kLocationMaskName
         | kLocationMaskCountry | kLocationMaskArea;
@@ -410,7 +412,7 @@ TEST_F(Location, NamedPlaceNeedsAllFourFieldsAndAConnectedSession)
     QV_AddNamedLocation(&place);
     EXPECT_TRUE(sent.empty());
 
-    QV_UnregisterFunction("Connection/SendPacket");
+    QV_UnregisterFunction(kFunctionSendPacket);
     SetOwnPosition(0.0f, 0.0f);
     place.mask |= kLocationMaskCountry;
     QV_AddNamedLocation(&place); // dropped offline; nothing else follows

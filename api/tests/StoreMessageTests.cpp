@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include <api/Names.h>
 #include <cstring>
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(Messages, SendMessageHandsTheMessageToTheOutgoingSender)
 {
     ContactHandle to = QV_CreateContact(nullptr);
     OutgoingSender plugin;
-    Subscription* sub = QV_EventSubscribe(&OutgoingSender::Take, "messages.new.outgoing", &plugin, 0);
+    Subscription* sub = QV_EventSubscribe(&OutgoingSender::Take, kEventMessagesNewOutgoing, &plugin, 0);
     int32_t luid = QV_GetLUID();
 
     QV_SendMessage(to, 0, "text/plain", "hi", 0, 0, nullptr);
@@ -231,7 +232,7 @@ protected:
         QV_ReleaseMessage(m);
         return m;
     }
-    static int32_t Published() { return QV_GetVariantLong("messages.unread"); }
+    static int32_t Published() { return QV_GetVariantLong(kVariantUnreadCount); }
 
     ContactHandle alice { nullptr };
     ContactHandle bob { nullptr };

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include <api/Names.h>
 #include <cstring>
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(Profile, NewRightsClearTheSectionThenResendIt)
 TEST_F(Profile, OnlyTheFiveSectionsAreAccepted)
 {
     EventCounter updated;
-    Subscription* sub = QV_EventSubscribe(&EventCounter::Count, "my_profile/user_data/updated", &updated, 0);
+    Subscription* sub = QV_EventSubscribe(&EventCounter::Count, kEventUserDataUpdated, &updated, 0);
     DataMapHandle fields = QV_CreateDataMap();
     QV_SetDataMapString(fields, "x", "1");
     QV_SetUserDataSection("EXT", fields);

@@ -3,6 +3,7 @@
 // nothing is read, reserved or kept beyond bounds (the sanitizers watch the rest).
 #include "../../common/tests/TestDevice.h"
 #include "Session.h"
+#include "TestSession.h"
 
 #include <api/Api.h>
 
@@ -45,29 +46,30 @@ protected:
     {
         DeviceTest::SetUp();
         QV_API_Cleanup();
-        session = &Session::Instance();
+        session = &testSession.Start();
         session->SetSubId(1001);
     }
     void TearDown() override
     {
         session->Incoming().FailAll();
-        Session::Destroy();
+        testSession.Stop();
         QV_API_Cleanup();
     }
 
+    TestSession testSession;
     Session* session { nullptr };
 };
 
 TEST_P(HostilePacket, IsDroppedOrHandledWithinBounds)
 {
     const HostileCase& c = GetParam();
-    QV_SetVariantLong("connection.state", c.state);
+    QV_SetVariantLong(kVariantConnectionState, c.state);
     Packet packet(c.command);
     for (const auto& [name, value] : c.headers)
         packet.SetHeader(name, value);
     packet.SetBody(c.body);
     session->HandlePacket(packet);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), c.state);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), c.state);
     EXPECT_EQ(session->PacketsReceived(), c.counted ? 1u : 0u);
     EXPECT_EQ(session->Incoming().Count(), c.unfinished);
 }

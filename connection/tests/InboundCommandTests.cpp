@@ -6,6 +6,7 @@
 #include "InboundCommands.h"
 #include "PngBuilder.h"
 #include "Session.h"
+#include "TestSession.h"
 #include "TestDevice.h"
 
 #include <api/Api.h>
@@ -69,12 +70,12 @@ protected:
         record.userName = "demo@testnet";
         m_bridgeService = QV_CreateService(&record);
         m_bridges = std::make_unique<OneBridge>(m_bridgeService);
-        Session::Instance().SetBridges(m_bridges.get());
+        testSession.Start().SetBridges(m_bridges.get());
     }
 
     void TearDown() override
     {
-        Session::Destroy();
+        testSession.Stop();
         m_bridges.reset();
         QV_ReleaseService(m_bridgeService);
         QV_DeleteServiceType(m_type);
@@ -95,6 +96,7 @@ protected:
     ServiceTypeHandle m_type { nullptr };
     ServiceHandle m_bridgeService { nullptr };
     std::unique_ptr<OneBridge> m_bridges;
+    TestSession testSession;
 };
 
 TEST_F(InboundCommandTest, BridgedAvatarsAreStoredNormalisedAndAnnounced)
@@ -105,7 +107,7 @@ TEST_F(InboundCommandTest, BridgedAvatarsAreStoredNormalisedAndAnnounced)
             static_cast<std::vector<ContactHandle>*>(context)->push_back(static_cast<ContactHandle>(parameter));
             return 0;
         },
-        "contact.changed", &changed, 0);
+        kEventContactChanged, &changed, 0);
     const std::string jpeg("\xFF\xD8\xFF\xE0 not decoded here", 22);
     struct Case {
         const char* name;
@@ -122,7 +124,7 @@ TEST_F(InboundCommandTest, BridgedAvatarsAreStoredNormalisedAndAnnounced)
         changed.clear();
         Packet packet("ICON");
         packet.SetBody(IconBody("7", "dave@testnet", "c0ffee", c.picture));
-        EXPECT_EQ(OnIcon(Session::Instance(), packet), 1);
+        EXPECT_EQ(OnIcon(testSession.Get(), packet), 1);
         EXPECT_EQ(StoredAvatar("dave@testnet", false), c.stored);
         EXPECT_EQ(StoredAvatar("dave@testnet", true), std::string("c0ffee\0dave@testnet\0", 20));
         ContactHandle dave = m_bridges->Contact("dave@testnet");
@@ -141,20 +143,20 @@ TEST_F(InboundCommandTest, AvatarsOfUnknownBridgesAreNotStored)
         SCOPED_TRACE(bridgeId);
         Packet packet("ICON");
         packet.SetBody(IconBody(bridgeId, "dave@testnet", "1", PngBuilder::Picture(6)));
-        EXPECT_EQ(OnIcon(Session::Instance(), packet), 0);
+        EXPECT_EQ(OnIcon(testSession.Get(), packet), 0);
         EXPECT_EQ(StoredAvatar("dave@testnet", false), "");
     }
     // Without any bridges nothing is known.
-    Session::Instance().SetBridges(nullptr);
+    testSession.Get().SetBridges(nullptr);
     Packet packet("ICON");
     packet.SetBody(IconBody("7", "dave@testnet", "1", PngBuilder::Picture(6)));
-    EXPECT_EQ(OnIcon(Session::Instance(), packet), 0);
+    EXPECT_EQ(OnIcon(testSession.Get(), packet), 0);
     EXPECT_EQ(StoredAvatar("dave@testnet", false), "");
 }
 
 TEST_F(InboundCommandTest, OnlyRefusalsEndTheWebRequestInFlight)
 {
-    Session& session = Session::Instance();
+    Session& session = testSession.Get();
     // A peer that only listens, so the request goes out and waits for its answer.
     hostsockets::Peer peer;
     session.TcpSocket::Connect("127.0.0.1", peer.port);
@@ -214,17 +216,17 @@ TEST_F(InboundCommandTest, BridgeRegistrationAnswersReachTheirSubscriber)
             seen->terminated = reply->body[reply->length] == '\0';
             return 0;
         },
-        "Connection/BridgeRegister/Reply", &seen, 0);
+        kEventBridgeRegisterReply, &seen, 0);
     Packet packet("BRIDGE REGISTER");
     packet.SetHeader("trans-id", "12345678901");
     packet.SetBody(std::string("form\0data", 9));
-    EXPECT_EQ(OnBridgeRegister(Session::Instance(), packet), 1);
+    EXPECT_EQ(OnBridgeRegister(testSession.Get(), packet), 1);
     EXPECT_EQ(seen.transactionId, 12345678901);
     EXPECT_EQ(seen.body, std::string("form\0data", 9));
     EXPECT_TRUE(seen.terminated);
 
     Packet bare("BRIDGE REGISTER");
-    OnBridgeRegister(Session::Instance(), bare);
+    OnBridgeRegister(testSession.Get(), bare);
     EXPECT_EQ(seen.transactionId, 0);
     EXPECT_EQ(seen.body, "");
     QV_EventUnsubscribe(watch);

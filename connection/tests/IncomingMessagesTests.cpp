@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         QV_API_Cleanup();
-        m_completeSub = QV_EventSubscribe(&IncomingMessagesTest::OnComplete, "messages.new.complete", this, 0);
+        m_completeSub = QV_EventSubscribe(&IncomingMessagesTest::OnComplete, kEventMessagesNewComplete, this, 0);
         alice = QV_CreateContact(nullptr);
         bob = QV_CreateContact(nullptr);
     }
@@ -42,7 +42,7 @@ protected:
         record.body = body.data();
         record.bodyLength = int32_t(body.size());
         MessageHandle message = QV_CreateMessage(&record);
-        set.Add(QV_DuplicateMessageHandle(message));
+        set.Add(OwnedMessage(QV_DuplicateMessageHandle(message)));
         return message;
     }
 
@@ -144,7 +144,7 @@ TEST_F(IncomingMessagesTest, AbortFailsOneMessagePerCallByTargetOrAny)
 TEST_F(IncomingMessagesTest, ClearAndAddingTwiceKeepReferencesExact)
 {
     MessageHandle m = Start(alice, 9, "p");
-    set.Add(QV_DuplicateMessageHandle(m));
+    set.Add(OwnedMessage(QV_DuplicateMessageHandle(m)));
     EXPECT_EQ(set.Count(), 1u);
     EXPECT_EQ(QV_GetHandleReferenceCount(m), 2);
     set.Clear();

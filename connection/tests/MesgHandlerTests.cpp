@@ -2,6 +2,7 @@
 // unread counting, time stamps, nicknames, targets and what it drops.
 #include "MessageCommands.h"
 #include "Session.h"
+#include "TestSession.h"
 
 #include "../../common/tests/TestDevice.h"
 
@@ -20,9 +21,9 @@ protected:
     {
         DeviceTest::SetUp();
         QV_API_Cleanup();
-        m_newSub = QV_EventSubscribe(&MesgHandlerTest::OnNew, "messages.new", this, 0);
-        m_completeSub = QV_EventSubscribe(&MesgHandlerTest::OnComplete, "messages.new.complete", this, 0);
-        session = &Session::Instance();
+        m_newSub = QV_EventSubscribe(&MesgHandlerTest::OnNew, kEventMessagesNew, this, 0);
+        m_completeSub = QV_EventSubscribe(&MesgHandlerTest::OnComplete, kEventMessagesNewComplete, this, 0);
+        session = &testSession.Start();
         session->SetSubId(1001);
     }
 
@@ -30,7 +31,7 @@ protected:
     {
         for (MessageHandle message : created)
             QV_ReleaseMessage(message);
-        Session::Destroy();
+        testSession.Stop();
         QV_EventUnsubscribe(m_completeSub);
         QV_EventUnsubscribe(m_newSub);
         QV_API_Cleanup();
@@ -55,6 +56,7 @@ protected:
         return record;
     }
 
+    TestSession testSession;
     Session* session { nullptr };
     std::vector<MessageHandle> created;
     size_t completions { 0 };
@@ -107,16 +109,16 @@ TEST_F(MesgHandlerTest, OriginAndUnreadCountFollowTheStateAndTheHeaders)
     int64_t id = 500;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QV_SetVariantLong("connection.state", c.state);
+        QV_SetVariantLong(kVariantConnectionState, c.state);
         markRead = c.readBySubscriber;
-        const int32_t unread = QV_GetVariantLong("messages.unread");
+        const int32_t unread = QV_GetVariantLong(kVariantUnreadCount);
         std::vector<std::pair<std::string, std::string>> headers { { "Mesg-Id", std::to_string(++id) }, { "Last", "1" } };
         if (c.history)
             headers.emplace_back("Hist", "1");
         Receive(headers);
         ASSERT_FALSE(created.empty());
         EXPECT_EQ(Record(created.back()).origin, c.origin);
-        EXPECT_EQ(QV_GetVariantLong("messages.unread"), unread + c.unreadAdded);
+        EXPECT_EQ(QV_GetVariantLong(kVariantUnreadCount), unread + c.unreadAdded);
     }
 }
 

@@ -36,7 +36,7 @@ protected:
     static intptr_t OnState(void* context, void*)
     {
         auto* self = static_cast<MessageDropTest*>(context);
-        const int32_t state = QV_GetVariantLong("connection.state");
+        const int32_t state = QV_GetVariantLong(kVariantConnectionState);
         const bool signedIn = self->m_state == 50 || self->m_state == 60 || self->m_state == 70 || self->m_state == 100;
         if (state == 0 && signedIn) {
             ++self->m_cuts;
@@ -79,8 +79,8 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
 
     std::vector<std::pair<std::string, MessageHandle>>& outgoing = m_outgoing;
     std::vector<std::string> incoming;
-    m_state = static_cast<int32_t>(QV_GetVariantLong("connection.state"));
-    Subscription* watch = QV_VariantSubscribe(&MessageDropTest::OnState, "connection.state", this);
+    m_state = static_cast<int32_t>(QV_GetVariantLong(kVariantConnectionState));
+    Subscription* watch = QV_VariantSubscribe(&MessageDropTest::OnState, kVariantConnectionState, this);
     for (int i = 0; i < kOutgoing; ++i) {
         // Every tenth message goes in several pieces.
         const std::string body = Text(i % 10 == 0 ? 1100 : 40, "out" + std::to_string(i));
@@ -111,7 +111,7 @@ void MessageDropTest::SendAndReceiveThroughDrops(bool resume)
         return count;
     };
     ASSERT_TRUE(PumpUntil([&] {
-        if (QV_GetVariantLong("connection.state") != 100)
+        if (QV_GetVariantLong(kVariantConnectionState) != 100)
             return false;
         for (auto& [body, message] : outgoing) {
             if (!settled(message) || (Record(message).failed == 0 && arrived(kEcho, body) == 0))

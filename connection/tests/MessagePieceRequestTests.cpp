@@ -1,7 +1,9 @@
 // What an answer to one piece of an outgoing message does to the message and its tracker,
-// without a connection: the sender tracks the message but has no session to send through.
+// without a connection: the sender tracks the message but its session is offline.
 #include "MessagePieceRequest.h"
 #include "MessageSender.h"
+#include "MessageTracker.h"
+#include "TestSession.h"
 
 #include <api/Api.h>
 
@@ -17,18 +19,19 @@ protected:
     void SetUp() override
     {
         QV_API_Cleanup();
-        m_newSub = QV_EventSubscribe(&MessagePieceRequestTest::OnNew, "messages.new", this, 0);
+        m_newSub = QV_EventSubscribe(&MessagePieceRequestTest::OnNew, kEventMessagesNew, this, 0);
         ContactData record {};
         record.size = sizeof record;
         record.mask = kContactMaskId;
         record.id = 1003;
         bob = QV_CreateContact(&record);
-        MessageSender::Instance();
+        m_sender = std::make_unique<MessageSender>(m_session.Start());
     }
 
     void TearDown() override
     {
-        MessageSender::Destroy();
+        m_sender.reset();
+        m_session.Stop();
         for (MessageHandle message : events)
             QV_ReleaseMessage(message);
         QV_EventUnsubscribe(m_newSub);
@@ -61,7 +64,7 @@ protected:
             packet.SetHeaderInt("Correlation-Id", id);
         }
         packet.SetBody(body.substr(offset, length));
-        return MessagePieceRequest(packet, message);
+        return MessagePieceRequest(packet, message, m_sender->Tracker(message));
     }
 
     MessageData Record() const
@@ -71,6 +74,8 @@ protected:
         QV_GetMessageData(message, &record);
         return record;
     }
+
+    MessageSender& Sender() { return *m_sender; }
 
     ContactHandle bob { nullptr };
     MessageHandle message { nullptr };
@@ -86,21 +91,23 @@ private:
     }
 
     Subscription* m_newSub { nullptr };
+    TestSession m_session;
+    std::unique_ptr<MessageSender> m_sender;
 };
 
 TEST_F(MessagePieceRequestTest, ConfirmedPiecesAddUpAndTheLastEndsTheTracking)
 {
     Outgoing(700);
-    ASSERT_EQ(MessageSender::Instance().TrackerCount(), 1u);
+    ASSERT_EQ(Sender().TrackerCount(), 1u);
     MessagePieceRequest first = Piece(0, 512);
     MessagePieceRequest last = Piece(512, 188);
     EXPECT_TRUE(first.OnResult(4, ""));
     EXPECT_EQ(Record().totalLength2, 512);
-    EXPECT_EQ(MessageSender::Instance().TrackerCount(), 1u);
+    EXPECT_EQ(Sender().TrackerCount(), 1u);
     EXPECT_TRUE(last.OnResult(4, ""));
     EXPECT_EQ(Record().totalLength2, 700);
     EXPECT_EQ(Record().failed, 0);
-    EXPECT_EQ(MessageSender::Instance().TrackerCount(), 0u);
+    EXPECT_EQ(Sender().TrackerCount(), 0u);
 }
 
 TEST_F(MessagePieceRequestTest, AFirstPieceThatNeverLeftStartsTheMessageAgainUnderANewId)
@@ -111,7 +118,7 @@ TEST_F(MessagePieceRequestTest, AFirstPieceThatNeverLeftStartsTheMessageAgainUnd
     EXPECT_TRUE(piece.OnResult(kRequestNotConnected, nullptr));
     EXPECT_NE(Record().id, before);
     EXPECT_EQ(Record().failed, 0);
-    EXPECT_EQ(MessageSender::Instance().TrackerCount(), 1u);
+    EXPECT_EQ(Sender().TrackerCount(), 1u);
 }
 
 TEST_F(MessagePieceRequestTest, APieceThatMayHaveReachedTheServerFailsTheMessageInsteadOfRepeatingIt)
@@ -137,7 +144,7 @@ TEST_F(MessagePieceRequestTest, APieceThatMayHaveReachedTheServerFailsTheMessage
         EXPECT_TRUE(piece.OnResult(kRequestNotConnected, nullptr));
         EXPECT_EQ(Record().failed, 1);
         EXPECT_EQ(Record().id, id);
-        EXPECT_EQ(MessageSender::Instance().TrackerCount(), 0u);
+        EXPECT_EQ(Sender().TrackerCount(), 0u);
         EXPECT_TRUE(events.empty());
         QV_ReleaseMessage(message);
         message = nullptr;
@@ -183,7 +190,7 @@ TEST_F(MessagePieceRequestTest, AnAnswerToAnAttemptGivenUpChangesNothing)
 {
     Outgoing(100);
     MessagePieceRequest stale = Piece(0, 100);
-    MessageSender::Instance().Restart(message);
+    Sender().Tracker(message).lock()->Restart();
     EXPECT_TRUE(stale.OnResult(4, ""));
     EXPECT_TRUE(stale.OnResult(13, ""));
     EXPECT_EQ(Record().totalLength2, 0);

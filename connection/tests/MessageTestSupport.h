@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        m_newSub = QV_EventSubscribe(&MessageTest::OnNew, "messages.new", this, 0);
-        m_completeSub = QV_EventSubscribe(&MessageTest::OnComplete, "messages.new.complete", this, 0);
+        m_newSub = QV_EventSubscribe(&MessageTest::OnNew, kEventMessagesNew, this, 0);
+        m_completeSub = QV_EventSubscribe(&MessageTest::OnComplete, kEventMessagesNewComplete, this, 0);
     }
 
     void TearDown() override
@@ -42,7 +42,7 @@ protected:
         UseServers(ports);
         WriteCredentials("demo", "demo");
         LoadAndStart();
-        ASSERT_TRUE(WaitForState(100)) << "state " << QV_GetVariantLong("connection.state");
+        ASSERT_TRUE(WaitForState(100)) << "state " << QV_GetVariantLong(kVariantConnectionState);
     }
 
     // A text or number field of a control answer, read without a JSON parser: the tests ask

@@ -32,7 +32,7 @@ TEST_F(MessageTest, StoredMessagesArriveAtSignInAsUnreadWithTheirOrigin)
     MessageData group = Record(completed[2]);
     EXPECT_EQ(group.isGroup, 1);
     EXPECT_EQ(QV_GetGroupID(static_cast<GroupHandle>(group.target)), kTestRoom);
-    EXPECT_EQ(QV_GetVariantLong("messages.unread"), 3);
+    EXPECT_EQ(QV_GetVariantLong(kVariantUnreadCount), 3);
     EXPECT_EQ(created.size(), 3u);
 }
 
@@ -53,7 +53,7 @@ TEST_F(MessageTest, IncomingMessagesAreStoredOnceAndWhole)
     };
     SignIn();
     ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
-    int32_t unread = QV_GetVariantLong("messages.unread");
+    int32_t unread = QV_GetVariantLong(kVariantUnreadCount);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Control(std::string("{\"cmd\": \"faults\", \"compress\": ")
@@ -70,7 +70,7 @@ TEST_F(MessageTest, IncomingMessagesAreStoredOnceAndWhole)
         EXPECT_EQ(record.complete, 1);
         EXPECT_EQ(record.origin, 1);
         EXPECT_EQ(SenderId(completed.back()), kBob);
-        EXPECT_EQ(QV_GetVariantLong("messages.unread"), ++unread);
+        EXPECT_EQ(QV_GetVariantLong(kVariantUnreadCount), ++unread);
     }
     if (!compressedSeen())
         ADD_FAILURE() << "the server sent nothing compressed";
@@ -103,12 +103,12 @@ TEST_F(MessageTest, HistoryIsNeverUnreadAndTheUsersOwnLinesPointAtTheConversatio
 {
     SignIn();
     ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
-    const int32_t unread = QV_GetVariantLong("messages.unread");
+    const int32_t unread = QV_GetVariantLong(kVariantUnreadCount);
     HistoryQuery query {};
     query.count = -20;
     query.target = ContactOnService(kAlice);
     query.seconds = 2000000000;
-    ASSERT_EQ(QV_CallFunction("Connection/RequestMessageHistory", &query), 1);
+    ASSERT_EQ(QV_CallFunction(kFunctionRequestMessageHistory, &query), 1);
     ASSERT_TRUE(PumpUntil([&] { return completed.size() == 7; }));
     for (size_t i = 3; i < completed.size(); ++i) {
         MessageData record = Record(completed[i]);
@@ -121,7 +121,7 @@ TEST_F(MessageTest, HistoryIsNeverUnreadAndTheUsersOwnLinesPointAtTheConversatio
         EXPECT_EQ(target.id, SenderId(completed[i]) == kAlice ? 1001 : kAlice);
     }
     EXPECT_EQ(BodyOf(completed[3]), "Fine, thanks");
-    EXPECT_EQ(QV_GetVariantLong("messages.unread"), unread);
+    EXPECT_EQ(QV_GetVariantLong(kVariantUnreadCount), unread);
 }
 
 TEST_F(MessageTest, ALongMessageGoesInPiecesOf512AndIsConfirmed)
@@ -238,7 +238,7 @@ TEST_F(MessageTest, AMessageWrittenBeforeSignInGoesOnceTheServiceIsUp)
     WriteCredentials("demo", "demo");
     LoadAndStart();
     // Signing in has only begun: the service is not up, so the message waits for it.
-    ASSERT_LT(QV_GetVariantLong("connection.state"), 50);
+    ASSERT_LT(QV_GetVariantLong(kVariantConnectionState), 50);
     const std::string body = Text(600, "waiting");
     MessageHandle message = Send(kEcho, false, body);
     ASSERT_TRUE(PumpUntil([&] { return Record(message).totalLength2 == static_cast<int32_t>(body.size()); }));
@@ -302,7 +302,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
         Control("{\"cmd\": \"faults\", \"delay_commands\": {\"AUTH\": 2.0}}");
         Control("{\"cmd\": \"drop\", \"user\": \"demo\"}");
-        ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong("connection.state") == 40; }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 40; }, 60));
         const std::string body = Text(200, "while signing in");
         MessageHandle message = Send(kEcho, false, body);
         ASSERT_TRUE(PumpUntil([&] {

@@ -36,7 +36,7 @@ TEST_F(SessionTest, StopSaysByeAndTheNextStartSignsInWithTheSettingsOfThen)
     LoadAndStart();
     ASSERT_TRUE(WaitForState(100));
     QV_PluginStopAll();
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     std::string bye = Control(R"({"cmd": "wait", "command": "BYE", "user": "bob"})");
     EXPECT_NE(bye.find("\"ps\""), std::string::npos) << bye;
 

@@ -119,11 +119,11 @@ TEST_F(ProfileSignInTest, RosterAndGroupsReachTheStore)
     ServiceData own = PrimaryRecord();
     EXPECT_STREQ(own.nickname, "Demo User");
     EXPECT_STREQ(own.statusMessage, "Trying Yarvo");
-    EXPECT_EQ(QV_GetVariantLong("Morvanta/Connection/Sub-Id"), 1001);
-    EXPECT_EQ(QV_GetVariantLong("my_profile/privileges"), 1050624);
+    EXPECT_EQ(QV_GetVariantLong(kVariantSubId), 1001);
+    EXPECT_EQ(QV_GetVariantLong(kVariantPrivileges), 1050624);
     char* text = nullptr;
     int32_t length = 0;
-    QV_GetNestedAttribute(static_cast<DataMapHandle>(QV_GetVariantPtr("my_profile/user_data")), "ext.name1", &text,
+    QV_GetNestedAttribute(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData)), "ext.name1", &text,
                           &length);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text, size_t(length)), "Demo");
@@ -139,7 +139,7 @@ TEST_F(ProfileSignInTest, ChangesPushedWhileOnlineReachTheStoreAndTheirEvents)
             static_cast<std::vector<int64_t>*>(context)->push_back(QV_GetContactID(static_cast<ContactHandle>(contact)));
             return 0;
         },
-        "contact.changed", &changed, 0);
+        kEventContactChanged, &changed, 0);
     std::string answer = Control(R"({"cmd": "profile", "user": "demo", "map": {"contacts": {"1003": )"
                                  R"({"Status": "Back soon", "Online-Status": "2"}},)"
                                  R"( "group_sub": {"5001": {"1005": {"capabilities": "8"}, "name": "Renamed room"}}}})");
@@ -154,7 +154,7 @@ TEST_F(ProfileSignInTest, ChangesPushedWhileOnlineReachTheStoreAndTheirEvents)
     auto room = Members(5001);
     EXPECT_EQ(room[1005].value, 8);
     EXPECT_EQ(room[1004].value, 2);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 100);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 100);
 }
 
 TEST_F(ProfileSignInTest, MalformedProfilesAreDroppedWithoutHarm)
@@ -176,7 +176,7 @@ TEST_F(ProfileSignInTest, MalformedProfilesAreDroppedWithoutHarm)
     ASSERT_TRUE(PumpUntil([] { return Members(0)[1002].statusMessage == "Still here"; }, 15));
     EXPECT_EQ(Members(0)[1003].statusMessage, "");
     EXPECT_EQ(Members(0).count(1005), 0u);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 100);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 100);
 }
 
 namespace {
@@ -249,7 +249,7 @@ TEST_F(ProfileSignInTest, AQueriedProfileReachesTheContact)
 
     ServiceHandle primary = QV_GetPrimaryService();
     char name[64];
-    std::snprintf(name, sizeof name, "Service/%p/RequestProfile", static_cast<void*>(primary));
+    std::snprintf(name, sizeof name, kServiceRequestProfile, static_cast<void*>(primary));
     QV_ReleaseService(primary);
     uint64_t id = 1002;
     ASSERT_EQ(QV_CallFunction(name, &id), 1);

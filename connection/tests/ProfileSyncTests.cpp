@@ -6,6 +6,7 @@
 #include "AvatarStore.h"
 #include "ProfileCommands.h"
 #include "Session.h"
+#include "TestSession.h"
 
 #include <api/Api.h>
 
@@ -86,16 +87,16 @@ protected:
     {
         DeviceTest::SetUp();
         QV_API_Cleanup();
-        session = &Session::Instance();
-        m_stateWatch = QV_VariantSubscribe(&ProfileSyncTest::OnState, "connection.state", this);
-        m_contactWatch = QV_EventSubscribe(&ProfileSyncTest::OnContactChanged, "contact.changed", this, 0);
+        session = &testSession.Start();
+        m_stateWatch = QV_VariantSubscribe(&ProfileSyncTest::OnState, kVariantConnectionState, this);
+        m_contactWatch = QV_EventSubscribe(&ProfileSyncTest::OnContactChanged, kEventContactChanged, this, 0);
     }
 
     void TearDown() override
     {
         QV_VariantUnsubscribe(m_stateWatch);
         QV_EventUnsubscribe(m_contactWatch);
-        Session::Destroy();
+        testSession.Stop();
         QV_API_Cleanup();
     }
 
@@ -110,7 +111,7 @@ protected:
 
     int SignIn(const Pairs& pairs = SignInPairs(), const Pairs& headers = { { "RK", "resume-me" } })
     {
-        QV_SetVariantLong("connection.state", Session::LoggingIn);
+        QV_SetVariantLong(kVariantConnectionState, Session::LoggingIn);
         states.clear();
         Packet packet = Profile(Map(pairs), headers);
         return OnSubProfile(*session, packet);
@@ -124,15 +125,12 @@ protected:
 
     ContactView Contact(uint64_t id)
     {
-        ContactHandle contact = session->ContactForId(id);
         ContactData record {};
         record.size = sizeof record;
-        QV_GetContactData(contact, &record);
-        ContactView view { record.nickname, record.userName, record.statusMessage, record.customNickname,
-                           record.onlineStatus, record.deviceType, record.blocked, record.iconId,
-                           record.privileges, record.avatarCached, record.userData };
-        QV_ReleaseContact(contact);
-        return view;
+        QV_GetContactData(session->Contacts().ForId(id).Get(), &record);
+        return ContactView { record.nickname, record.userName, record.statusMessage, record.customNickname,
+                             record.onlineStatus, record.deviceType, record.blocked, record.iconId,
+                             record.privileges, record.avatarCached, record.userData };
     }
 
     // The member values of a mapped group by contact id; empty when the group is not mapped.
@@ -175,6 +173,7 @@ protected:
         return out;
     }
 
+    TestSession testSession;
     Session* session { nullptr };
     std::vector<int32_t> states;
     std::vector<int64_t> changedContacts;
@@ -182,7 +181,7 @@ protected:
 private:
     static intptr_t OnState(void* context, void*)
     {
-        static_cast<ProfileSyncTest*>(context)->states.push_back(QV_GetVariantLong("connection.state"));
+        static_cast<ProfileSyncTest*>(context)->states.push_back(QV_GetVariantLong(kVariantConnectionState));
         return 0;
     }
 
@@ -212,9 +211,9 @@ TEST_F(ProfileSyncTest, SignInFillsTheStoreAndGoesOnline)
     ASSERT_EQ(SignIn(), 1);
     EXPECT_EQ(states, (std::vector<int32_t> { 50, 60, 100 }));
     EXPECT_EQ(session->SubId(), kOwnId);
-    EXPECT_EQ(QV_GetVariantLong("Morvanta/Connection/Sub-Id"), int32_t(kOwnId));
+    EXPECT_EQ(QV_GetVariantLong(kVariantSubId), int32_t(kOwnId));
     EXPECT_EQ(session->ResumeKey(), "resume-me");
-    EXPECT_EQ(QV_GetVariantLong("my_profile/privileges"), 5) << "the own contact's entry comes last";
+    EXPECT_EQ(QV_GetVariantLong(kVariantPrivileges), 5) << "the own contact's entry comes last";
 
     ContactView alice = Contact(1002);
     EXPECT_EQ(alice.nickname, "Alice");
@@ -234,9 +233,9 @@ TEST_F(ProfileSyncTest, SignInFillsTheStoreAndGoesOnline)
     EXPECT_STREQ(room.description, "A room");
     EXPECT_EQ(room.state, 0);
 
-    EXPECT_EQ(Nested("my_profile/user_data", "ext.name1"), "Demo");
-    EXPECT_EQ(Nested("my_profile/user_acl", "ext.a"), "14");
-    EXPECT_EQ(Contact(kOwnId).userData, QV_GetVariantPtr("my_profile/user_data"));
+    EXPECT_EQ(Nested(kVariantUserData, "ext.name1"), "Demo");
+    EXPECT_EQ(Nested(kVariantUserAcl, "ext.a"), "14");
+    EXPECT_EQ(Contact(kOwnId).userData, QV_GetVariantPtr(kVariantUserData));
     EXPECT_EQ(Contact(kOwnId).deviceType, 3);
 
     primary = QV_GetPrimaryService();
@@ -262,7 +261,7 @@ TEST_F(ProfileSyncTest, ResumeKeyIsDecipheredWithTheSessionCipher)
 {
     const uint8_t key[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
     const uint8_t iv[8] = { 9, 8, 7, 6, 5, 4, 3, 2 };
-    QV_SALSA20_KeySetup(&session->Cipher(), key, 128, 64);
+    session->KeyCipher(key);
     Salsa20Context server {};
     QV_SALSA20_KeySetup(&server, key, 128, 64);
     QV_SALSA20_IVSetup(&server, iv);
@@ -271,7 +270,7 @@ TEST_F(ProfileSyncTest, ResumeKeyIsDecipheredWithTheSessionCipher)
     QV_SALSA20_EncryptBytes(&server, reinterpret_cast<const uint8_t*>(sealed.data()),
                             reinterpret_cast<uint8_t*>(sealed.data()), uint32_t(sealed.size()));
     const std::string body = std::string(reinterpret_cast<const char*>(iv), 8) + Map(SignInPairs()) + sealed;
-    QV_SetVariantLong("connection.state", Session::LoggingIn);
+    QV_SetVariantLong(kVariantConnectionState, Session::LoggingIn);
     Packet packet = Profile(body, { { "IV", "8" }, { "RK", std::to_string(sealed.size()) } });
     ASSERT_EQ(OnSubProfile(*session, packet), 1);
     EXPECT_EQ(session->ResumeKey(), plain);
@@ -333,15 +332,15 @@ class MalformedProfile : public ProfileSyncTest, public testing::WithParamInterf
 TEST_P(MalformedProfile, IsDroppedWholeAtSignIn)
 {
     const MalformedCase& c = GetParam();
-    QV_SetVariantLong("connection.state", Session::LoggingIn);
+    QV_SetVariantLong(kVariantConnectionState, Session::LoggingIn);
     Packet packet = Profile(c.body, c.headers);
     EXPECT_EQ(OnSubProfile(*session, packet), 0);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), Session::LoggingIn);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), Session::LoggingIn);
     EXPECT_EQ(session->SubId(), 0u);
     EXPECT_TRUE(session->ResumeKey().empty());
     EXPECT_EQ(QV_GetGroup(0, 0), nullptr) << "no contact reached the list";
     EXPECT_EQ(QV_GetGroup(5001, 0), nullptr);
-    EXPECT_EQ(QV_GetVariantPtr("supported_services"), nullptr);
+    EXPECT_EQ(QV_GetVariantPtr(kVariantSupportedServices), nullptr);
 }
 
 namespace {
@@ -393,7 +392,7 @@ TEST_F(ProfileSyncTest, MalformedUpdateWhileOnlineChangesNothing)
                                             { "1004", Truncated(AliceEntry(), 4) } }) } };
     EXPECT_EQ(Update(update), 0);
     EXPECT_EQ(Contact(1002).statusMessage, "At work");
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), Session::Online);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), Session::Online);
 }
 
 struct EntryCase {
@@ -482,21 +481,18 @@ TEST_F(ProfileSyncTest, BlockedEntriesMarkContactsAndTheBlockedSet)
     ASSERT_EQ(SignIn(), 1);
     ASSERT_EQ(Update({ { "blocked", Map({ { "123", "1" } }) } }), 1);
     EXPECT_EQ(Contact(123).blocked, 1);
-    EXPECT_EQ(session->BlockedIds().count(123), 1u);
+    EXPECT_EQ(session->Blocked().Contains(123), true);
     ASSERT_EQ(Update({ { "blocked", Map({ { "123", "0" } }) } }), 1);
     EXPECT_EQ(Contact(123).blocked, 0);
-    EXPECT_EQ(session->BlockedIds().count(123), 0u);
+    EXPECT_EQ(session->Blocked().Contains(123), false);
 }
 
 TEST_F(ProfileSyncTest, ContactRequestsAreAcceptedOrKept)
 {
     std::vector<std::pair<uint64_t, int>> answers;
-    char name[64];
-    ServiceHandle primary = QV_GetPrimaryService();
-    std::snprintf(name, sizeof name, "Service/%p/AcceptContact", static_cast<void*>(primary));
-    QV_ReleaseService(primary);
+    const std::string name = ServiceFunctionName(kServiceAcceptContact, OwnedService(QV_GetPrimaryService()).Get());
     QV_RegisterFunction(
-        name,
+        name.c_str(),
         [](void* context, void* parameter) -> intptr_t {
             const auto* record = static_cast<const uint8_t*>(parameter);
             uint64_t id = 0;
@@ -510,36 +506,37 @@ TEST_F(ProfileSyncTest, ContactRequestsAreAcceptedOrKept)
                                              { "1005", Map({ { "MESG", "Hi, add me" }, { "Name", "carol" } }) },
                                              { "1006", Map({ { "Name", "dave" } }) } }) } }),
               1);
-    QV_UnregisterFunction(name);
+    QV_UnregisterFunction(name.c_str());
     EXPECT_EQ(answers, (std::vector<std::pair<uint64_t, int>> { { 1002, 1 } }));
-    auto& pending = session->PendingContactRequests();
-    EXPECT_EQ(pending.count(1002), 0u);
-    EXPECT_EQ(pending[1005], "Hi, add me");
-    EXPECT_EQ(pending[1006], QV_GetPhrase("default contact request message"));
+    const ContactRequests& pending = session->UnansweredContactRequests();
+    EXPECT_EQ(pending.Count(), 2u);
+    EXPECT_EQ(pending.Text(1002), std::nullopt);
+    EXPECT_EQ(pending.Text(1005), "Hi, add me");
+    EXPECT_EQ(pending.Text(1006), QV_GetPhrase("default contact request message"));
     EXPECT_EQ(Contact(1006).userName, "dave");
     // With nobody to answer it, a request from a listed contact is kept rather than lost.
     ASSERT_EQ(Update({ { "CONTACT_ADD", Map({ { "1003", Map({ { "Name", "bob" } }) } }) } }), 1);
     EXPECT_EQ(answers.size(), 1u);
-    EXPECT_EQ(pending.count(1003), 1u);
+    EXPECT_EQ(pending.Text(1003), QV_GetPhrase("default contact request message"));
 }
 
 TEST_F(ProfileSyncTest, BridgesWaitForTheNetworkTypes)
 {
     ASSERT_EQ(SignIn(), 1);
     ASSERT_EQ(Update({ { "BRIDGE", Map({ { "7", Map({ { "type", "1" } }) } }) } }), 1);
-    auto* held = static_cast<DataMapHandle>(QV_GetVariantPtr("Bridges/UnparsedDataMap"));
+    auto* held = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUnparsedBridges));
     ASSERT_NE(held, nullptr);
     EXPECT_NE(QV_GetDataMapString(held, "7"), nullptr);
     bool announced = false;
     Subscription* watch = QV_EventSubscribe(
         [](void* context, void*) -> intptr_t { return *static_cast<bool*>(context) = true, 0; },
-        "service/supportedlistchange", &announced, 0);
+        kEventSupportedServicesChanged, &announced, 0);
     ASSERT_EQ(Update({ { "supported_services", Map({ { "1", Map({ { "service", "testnet" } }) } }) } }), 1);
     QV_EventUnsubscribe(watch);
     EXPECT_TRUE(announced);
-    EXPECT_EQ(QV_GetVariantPtr("Bridges/UnparsedDataMap"), nullptr);
-    EXPECT_EQ(QV_GetVariantLong("Bridges/ReadyToParse"), 1);
-    auto* types = static_cast<DataMapHandle>(QV_GetVariantPtr("supported_services"));
+    EXPECT_EQ(QV_GetVariantPtr(kVariantUnparsedBridges), nullptr);
+    EXPECT_EQ(QV_GetVariantLong(kVariantBridgesReadyToParse), 1);
+    auto* types = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantSupportedServices));
     ASSERT_NE(types, nullptr);
     EXPECT_NE(QV_GetDataMapString(types, "1"), nullptr);
 }
@@ -550,28 +547,28 @@ TEST_F(ProfileSyncTest, OwnProfileKeysMergeOrSetOneSection)
     int updates = 0;
     Subscription* watch = QV_EventSubscribe(
         [](void* context, void*) -> intptr_t { return ++*static_cast<int*>(context), 0; },
-        "my_profile/user_data/updated", &updates, 0);
+        kEventUserDataUpdated, &updates, 0);
     ASSERT_EQ(Update({ { "user_data.loc", Map({ { "name", "Paris" } }) } }), 1);
-    EXPECT_EQ(Nested("my_profile/user_data", "loc.name"), "Paris");
-    EXPECT_EQ(Nested("my_profile/user_data", "ext.name1"), "Demo") << "the other sections stay";
+    EXPECT_EQ(Nested(kVariantUserData, "loc.name"), "Paris");
+    EXPECT_EQ(Nested(kVariantUserData, "ext.name1"), "Demo") << "the other sections stay";
     ASSERT_EQ(Update({ { "user_data", Map({ { "cal", Map({ { "x", "1" } }) } }) } }), 1);
-    EXPECT_EQ(Nested("my_profile/user_data", "cal.x"), "1");
-    EXPECT_EQ(Nested("my_profile/user_data", "loc.name"), "Paris");
+    EXPECT_EQ(Nested(kVariantUserData, "cal.x"), "1");
+    EXPECT_EQ(Nested(kVariantUserData, "loc.name"), "Paris");
     QV_EventUnsubscribe(watch);
     EXPECT_EQ(updates, 2);
     ASSERT_EQ(Update({ { "user_acl.loc", Map({ { "a", "6" } }) } }), 1);
-    EXPECT_EQ(Nested("my_profile/user_acl", "loc.a"), "6");
-    EXPECT_EQ(Nested("my_profile/user_acl", "ext.a"), "14");
+    EXPECT_EQ(Nested(kVariantUserAcl, "loc.a"), "6");
+    EXPECT_EQ(Nested(kVariantUserAcl, "ext.a"), "14");
 }
 
 TEST_F(ProfileSyncTest, ZeroPrivilegesLeaveTheVariantAlone)
 {
-    QV_SetVariantLong("my_profile/privileges", 42);
+    QV_SetVariantLong(kVariantPrivileges, 42);
     Pairs pairs = SignInPairs();
     pairs[1].second = "0";
     pairs[5] = { "contacts", Map({ { "1002", AliceEntry() } }) };
     ASSERT_EQ(SignIn(pairs), 1);
-    EXPECT_EQ(QV_GetVariantLong("my_profile/privileges"), 42);
+    EXPECT_EQ(QV_GetVariantLong(kVariantPrivileges), 42);
 }
 
 TEST_F(ProfileSyncTest, SavedNicknamesAndGroupFlagsReturnAtSignIn)
@@ -588,9 +585,8 @@ TEST_F(ProfileSyncTest, SavedNicknamesAndGroupFlagsReturnAtSignIn)
 TEST_F(ProfileSyncTest, IconIdsAreComparedWithTheStoredAvatar)
 {
     ASSERT_EQ(SignIn(), 1);
-    ContactHandle alice = session->ContactForId(1002);
-    AvatarStore::StoreForService(session->PrimaryService(), alice, "1002", "7", "picture bytes", false);
-    QV_ReleaseContact(alice);
+    AvatarStore::StoreForService(session->PrimaryService(), session->Contacts().ForId(1002).Get(), "1002", "7",
+                                 "picture bytes", false);
 
     ASSERT_EQ(Update({ { "contacts", Map({ { "1002", Map({ { "Icon-Id", "7" } }) } }) } }), 1);
     EXPECT_EQ(Contact(1002).avatarCached, 1);
@@ -604,10 +600,10 @@ TEST_F(ProfileSyncTest, IconIdsAreComparedWithTheStoredAvatar)
 
 TEST_F(ProfileSyncTest, EmptyProfileWhileResumingCompletesTheResume)
 {
-    QV_SetVariantLong("connection.state", Session::Resuming);
+    QV_SetVariantLong(kVariantConnectionState, Session::Resuming);
     Packet packet = Profile("");
     EXPECT_EQ(OnSubProfile(*session, packet), 1);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), Session::Online);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), Session::Online);
 }
 
 TEST_F(ProfileSyncTest, QueryResultChangesTheContactOnlyWithProfileData)

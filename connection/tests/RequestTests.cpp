@@ -233,7 +233,7 @@ TEST_F(RequestTest, UrlRequestsGoOneAtATimeFrontFirst)
     EXPECT_EQ(queue.InFlight(), 1u);
     EXPECT_EQ(queue.Waiting(), 1u);
     // The session's end fails the waiting request before the one in flight.
-    QV_EventRaise("Connection/SessionEnded", nullptr);
+    QV_EventRaise(kEventSessionEnded, nullptr);
     EXPECT_EQ(log, (std::vector<std::string> { "a answered 200", "d failed 9", "c failed 100", "b failed 100" }));
     EXPECT_EQ(queue.InFlight() + queue.Waiting(), 0u);
 }

@@ -90,7 +90,7 @@ protected:
         DeviceTest::SetUp();
         QV_API_Cleanup();
         s_self = this;
-        m_stateWatch = QV_VariantSubscribe(&SessionTest::OnState, "connection.state", this);
+        m_stateWatch = QV_VariantSubscribe(&SessionTest::OnState, kVariantConnectionState, this);
         m_boxTimer = SetTimer(nullptr, 0, 50, &SessionTest::AnswerBoxes);
     }
 
@@ -230,7 +230,7 @@ protected:
 
     bool WaitForState(int32_t state, int seconds = 30)
     {
-        return PumpUntil([&] { return QV_GetVariantLong("connection.state") == state; }, seconds);
+        return PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == state; }, seconds);
     }
 
     void PumpFor(int milliseconds)
@@ -262,7 +262,7 @@ private:
     static intptr_t OnState(void* context, void*)
     {
         auto* self = static_cast<SessionTest*>(context);
-        int32_t state = QV_GetVariantLong("connection.state");
+        int32_t state = QV_GetVariantLong(kVariantConnectionState);
         if (self->states.empty() || self->states.back() != state)
             self->states.push_back(state);
         return 0;

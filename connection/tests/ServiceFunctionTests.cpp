@@ -18,6 +18,16 @@ using servertest::SessionTest;
 
 namespace {
 
+// The record of an avatar fetch of that id and stored icon id, at the server's default size.
+AvatarRequestRecord AvatarAsk(int64_t id, int32_t iconId, uint8_t isGroup)
+{
+    AvatarRequestRecord record {};
+    record.id = id;
+    record.iconId = iconId;
+    record.isGroup = isGroup;
+    return record;
+}
+
 // The value after "key": in a JSON text (from start): a string without its quotes, escapes
 // resolved for the few the server writes, or a bare number; empty when absent.
 std::string JsonField(const std::string& json, const std::string& key, size_t start = 0)
@@ -91,7 +101,7 @@ protected:
 
     intptr_t Call(const char* pattern, void* parameter)
     {
-        return QV_CallFunction(NativeServiceFunctions::NameFor(pattern, m_service).c_str(), parameter);
+        return QV_CallFunction(ServiceFunctionName(pattern, m_service).c_str(), parameter);
     }
 
     // The next packet the client sent with that command after the given sequence number.
@@ -146,15 +156,15 @@ TEST_F(ServiceFunctionTest, EveryNameIsRegisteredFromStartToStop)
     m_service = QV_GetPrimaryService();
     QV_ReleaseService(m_service);
     const std::vector<std::string> names {
-        "Connection/RequestServerTimeDelta", "Connection/ServiceHandleToBridgeID", "Connection/RequestMessageHistory",
-        "Connection/SendPacket", "Connection/GetMorvantaAvatar", "Connection/GetTile",
-        NativeServiceFunctions::NameFor("Service/%p/RequestProfile", m_service),
-        NativeServiceFunctions::NameFor("Service/%p/SetIdentity", m_service),
-        NativeServiceFunctions::NameFor("Service/%p/SetAvatar", m_service),
-        NativeServiceFunctions::NameFor("Service/%p/SetPresenceStatus", m_service),
-        NativeServiceFunctions::NameFor("Service/%p/GetMyHandle", m_service),
-        NativeServiceFunctions::NameFor("Service/%p/GetContactHandle", m_service),
-        NativeServiceFunctions::NameFor("Service/%p/GetBlockedContacts", m_service),
+        kFunctionRequestServerTimeDelta, kFunctionServiceHandleToBridgeId, kFunctionRequestMessageHistory,
+        kFunctionSendPacket, kFunctionGetAvatar, kFunctionGetTile,
+        ServiceFunctionName(kServiceRequestProfile, m_service),
+        ServiceFunctionName(kServiceSetIdentity, m_service),
+        ServiceFunctionName(kServiceSetAvatar, m_service),
+        ServiceFunctionName(kServiceSetPresenceStatus, m_service),
+        ServiceFunctionName(kServiceGetMyHandle, m_service),
+        ServiceFunctionName(kServiceGetContactHandle, m_service),
+        ServiceFunctionName(kServiceGetBlockedContacts, m_service),
     };
     for (const std::string& name : names)
         EXPECT_EQ(QV_GetFunctionProcAddress(name.c_str(), nullptr, nullptr), 1) << name;
@@ -170,23 +180,23 @@ TEST_F(ServiceFunctionTest, OfflineTheOnlineFunctionsRefuseAndRequestsFailAtOnce
     m_service = QV_GetPrimaryService();
     QV_ReleaseService(m_service);
     uint64_t id = 1002;
-    EXPECT_EQ(Call("Service/%p/RequestProfile", &id), 0);
+    EXPECT_EQ(Call(kServiceRequestProfile, &id), 0);
     IdentityRecord identity { "Nick", nullptr };
-    EXPECT_EQ(Call("Service/%p/SetIdentity", &identity), 0);
+    EXPECT_EQ(Call(kServiceSetIdentity, &identity), 0);
     PacketBytes picture { "x", 1 };
-    EXPECT_EQ(Call("Service/%p/SetAvatar", &picture), 0);
-    EXPECT_EQ(QV_CallFunction("Connection/SendPacket", &picture), 0);
+    EXPECT_EQ(Call(kServiceSetAvatar, &picture), 0);
+    EXPECT_EQ(QV_CallFunction(kFunctionSendPacket, &picture), 0);
     // Going online without a stored user name is refused.
     int32_t presence = 1;
-    EXPECT_EQ(Call("Service/%p/SetPresenceStatus", &presence), 0);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(Call(kServiceSetPresenceStatus, &presence), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     // A history request fails with 100 before the call returns.
     ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
-    ASSERT_EQ(Call("Service/%p/GetContactHandle", &query), 1);
+    ASSERT_EQ(Call(kServiceGetContactHandle, &query), 1);
     ASSERT_NE(query.contact, nullptr);
     HistoryAnswers& answers = NewAnswers();
     HistoryQuery history = History(query.contact, false, answers);
-    EXPECT_EQ(QV_CallFunction("Connection/RequestMessageHistory", &history), 1);
+    EXPECT_EQ(QV_CallFunction(kFunctionRequestMessageHistory, &history), 1);
     EXPECT_EQ(answers.codes, (std::vector<int64_t> { 100 }));
     QV_ReleaseContact(query.contact);
 }
@@ -198,20 +208,20 @@ TEST_F(ServiceFunctionTest, ContactHandlesAreFoundOrCreatedOnlyWhenAsked)
     m_service = QV_GetPrimaryService();
     QV_ReleaseService(m_service);
     ContactHandleQuery unknown { 4242, 0, nullptr, 0, nullptr };
-    EXPECT_EQ(Call("Service/%p/GetContactHandle", &unknown), 1);
+    EXPECT_EQ(Call(kServiceGetContactHandle, &unknown), 1);
     EXPECT_EQ(unknown.contact, nullptr);
     ContactHandleQuery create { 4242, 0, nullptr, 1, nullptr };
-    Call("Service/%p/GetContactHandle", &create);
+    Call(kServiceGetContactHandle, &create);
     ASSERT_NE(create.contact, nullptr);
     EXPECT_EQ(QV_GetContactID(create.contact), 4242);
     ContactHandleQuery again { 4242, 0, nullptr, 0, nullptr };
-    Call("Service/%p/GetContactHandle", &again);
+    Call(kServiceGetContactHandle, &again);
     EXPECT_EQ(again.contact, create.contact);
     QV_ReleaseContact(create.contact);
     QV_ReleaseContact(again.contact);
     // Nobody blocked: a count query answers 0, a buffer of the right size stays as it was.
     BlockedList blocked { nullptr, 5 };
-    Call("Service/%p/GetBlockedContacts", &blocked);
+    Call(kServiceGetBlockedContacts, &blocked);
     EXPECT_EQ(blocked.count, 0u);
 }
 
@@ -219,7 +229,7 @@ TEST_F(ServiceFunctionTest, ProfileQueryReachesTheServer)
 {
     SignIn();
     uint64_t id = 1002;
-    EXPECT_EQ(Call("Service/%p/RequestProfile", &id), 1);
+    EXPECT_EQ(Call(kServiceRequestProfile, &id), 1);
     std::string query = WaitReceived("SUB PROFILE QUERY");
     EXPECT_EQ(JsonField(query, "body"), std::string("Sub-Id\0\0\x04" "1002", 13));
     EXPECT_NE(JsonField(query, "mesg-id"), "");
@@ -242,7 +252,7 @@ TEST_F(ServiceFunctionTest, IdentityChangesAreSentExpandedAndKept)
             }
             return 0;
         },
-        "autotext/parse", nullptr, 0);
+        kEventAutoTextParse, nullptr, 0);
     struct Case {
         const char* nickname;
         const char* status;
@@ -260,7 +270,7 @@ TEST_F(ServiceFunctionTest, IdentityChangesAreSentExpandedAndKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unset);
         IdentityRecord identity { c.nickname, c.status };
-        EXPECT_EQ(Call("Service/%p/SetIdentity", &identity), 1);
+        EXPECT_EQ(Call(kServiceSetIdentity, &identity), 1);
         std::string packet = WaitReceived("CONTACT DETAIL", since);
         since = std::stoi(JsonField(packet, "index")) + 1;
         EXPECT_EQ(JsonField(packet, "nickname"), c.sentNickname);
@@ -273,14 +283,14 @@ TEST_F(ServiceFunctionTest, IdentityChangesAreSentExpandedAndKept)
     EXPECT_STREQ(record.nickname, "");
     EXPECT_STREQ(record.statusMessage, "");
     IdentityRecord nickOnly { "Dee", nullptr };
-    Call("Service/%p/SetIdentity", &nickOnly);
+    Call(kServiceSetIdentity, &nickOnly);
     IdentityRecord statusOnly { nullptr, "Busy" };
-    Call("Service/%p/SetIdentity", &statusOnly);
+    Call(kServiceSetIdentity, &statusOnly);
     record = PrimaryRecord();
     EXPECT_STREQ(record.nickname, "Dee");
     EXPECT_STREQ(record.statusMessage, "Busy");
     // The user's own contact shows the same.
-    auto me = reinterpret_cast<ContactHandle>(Call("Service/%p/GetMyHandle", nullptr));
+    auto me = reinterpret_cast<ContactHandle>(Call(kServiceGetMyHandle, nullptr));
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(QV_GetContactID(me), 1001);
     ContactData mine {};
@@ -295,11 +305,11 @@ TEST_F(ServiceFunctionTest, PresenceChangesGoOnlineAwayAndOffline)
 {
     SignIn();
     int32_t away = 2;
-    EXPECT_EQ(Call("Service/%p/SetPresenceStatus", &away), 1);
+    EXPECT_EQ(Call(kServiceSetPresenceStatus, &away), 1);
     std::string detail = WaitReceived("CONTACT DETAIL");
     EXPECT_EQ(JsonField(detail, "online-status"), "2");
     EXPECT_EQ(PrimaryRecord().autoConnect, 2);
-    auto me = reinterpret_cast<ContactHandle>(Call("Service/%p/GetMyHandle", nullptr));
+    auto me = reinterpret_cast<ContactHandle>(Call(kServiceGetMyHandle, nullptr));
     ASSERT_NE(me, nullptr);
     ContactData mine {};
     mine.size = sizeof mine;
@@ -308,20 +318,20 @@ TEST_F(ServiceFunctionTest, PresenceChangesGoOnlineAwayAndOffline)
     QV_ReleaseContact(me);
 
     int32_t offline = 0;
-    EXPECT_EQ(Call("Service/%p/SetPresenceStatus", &offline), 1);
+    EXPECT_EQ(Call(kServiceSetPresenceStatus, &offline), 1);
     EXPECT_EQ(JsonField(WaitReceived("BYE"), "command"), "BYE");
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     EXPECT_EQ(PrimaryRecord().autoConnect, 0);
     // No reconnect follows a chosen sign-off.
     PumpFor(6500);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
 
     states.clear();
     int32_t online = 1;
-    EXPECT_EQ(Call("Service/%p/SetPresenceStatus", &online), 1);
+    EXPECT_EQ(Call(kServiceSetPresenceStatus, &online), 1);
     EXPECT_EQ(states.front(), 10);
     // While signing in, the presence chosen for this sign-in stands.
-    EXPECT_EQ(Call("Service/%p/SetPresenceStatus", &away), 0);
+    EXPECT_EQ(Call(kServiceSetPresenceStatus, &away), 0);
     ASSERT_TRUE(WaitForState(100));
     EXPECT_EQ(PrimaryRecord().autoConnect, 1);
 }
@@ -359,7 +369,7 @@ TEST_F(ServiceFunctionTest, HistoryAnswersReachTheCallerUntilTheLast)
                     record.sender, record.target, record.origin });
             return 0;
         },
-        "messages.new.complete", &arrived, 0);
+        kEventMessagesNewComplete, &arrived, 0);
     int since = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,12 +379,12 @@ TEST_F(ServiceFunctionTest, HistoryAnswersReachTheCallerUntilTheLast)
             target = QV_GetGroup(c.id, 1);
         else {
             ContactHandleQuery query { static_cast<uint64_t>(c.id), 0, nullptr, 1, nullptr };
-            Call("Service/%p/GetContactHandle", &query);
+            Call(kServiceGetContactHandle, &query);
             target = query.contact;
         }
         HistoryAnswers& answers = NewAnswers();
         HistoryQuery history = History(target, c.isGroup, answers);
-        EXPECT_EQ(QV_CallFunction("Connection/RequestMessageHistory", &history), 1);
+        EXPECT_EQ(QV_CallFunction(kFunctionRequestMessageHistory, &history), 1);
         std::string packet = WaitReceived("MESG HIST", since);
         since = std::stoi(JsonField(packet, "index")) + 1;
         EXPECT_EQ(JsonField(packet, c.timeHeader), std::to_string(history.seconds) + ".5");
@@ -412,7 +422,7 @@ TEST_F(ServiceFunctionTest, AnswersAreReadByTypeAndTheirTimestampIsPublished)
             static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)->push_back({ time[0], time[1] });
             return 0;
         },
-        "messages.sent.timestamp", &stamps, 0);
+        kEventMessageSentTimestamp, &stamps, 0);
     struct Case {
         const char* name;
         const char* headers;
@@ -432,14 +442,14 @@ TEST_F(ServiceFunctionTest, AnswersAreReadByTypeAndTheirTimestampIsPublished)
         { "short stamp", ", \"Timestamp\": \"17654\"", "AAAACA==", { 0, 8 }, { { 17654, 0 } } },
     };
     ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
-    Call("Service/%p/GetContactHandle", &query);
+    Call(kServiceGetContactHandle, &query);
     int since = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stamps.clear();
         HistoryAnswers& answers = NewAnswers();
         HistoryQuery history = History(query.contact, false, answers);
-        QV_CallFunction("Connection/RequestMessageHistory", &history);
+        QV_CallFunction(kFunctionRequestMessageHistory, &history);
         std::string packet = WaitReceived("MESG HIST", since);
         since = std::stoi(JsonField(packet, "index")) + 1;
         ASSERT_TRUE(PumpUntil([&] { return answers.codes.size() == 1; }));
@@ -475,8 +485,8 @@ TEST_F(ServiceFunctionTest, AvatarsAreFetchedStoredAndMarked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AvatarQuery query { c.id, 3, c.isGroup ? uint8_t(1) : uint8_t(0), 0 };
-        EXPECT_EQ(QV_CallFunction("Connection/GetMorvantaAvatar", &query), 1);
+        AvatarRequestRecord query = AvatarAsk(c.id, 3, c.isGroup ? uint8_t(1) : uint8_t(0));
+        EXPECT_EQ(QV_CallFunction(kFunctionGetAvatar, &query), 1);
         ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar(c.file, true, c.isGroup).empty(); }));
         EXPECT_EQ(StoredAvatar(c.file), ReadFile(root + "/serverdata/avatars/" + c.serverFile));
         EXPECT_EQ(StoredAvatar(c.file, true, c.isGroup), std::string("3\0", 2) + c.file + std::string("\0", 1));
@@ -489,7 +499,7 @@ TEST_F(ServiceFunctionTest, AvatarsAreFetchedStoredAndMarked)
             QV_ReleaseGroup(group);
         } else {
             ContactHandleQuery known { static_cast<uint64_t>(c.id), 0, nullptr, 0, nullptr };
-            Call("Service/%p/GetContactHandle", &known);
+            Call(kServiceGetContactHandle, &known);
             ASSERT_NE(known.contact, nullptr);
             ContactData record {};
             record.size = sizeof record;
@@ -506,11 +516,11 @@ TEST_F(ServiceFunctionTest, AFailedOrMissingAvatarKeepsWhatWasStored)
 {
     SignIn();
     // Contact 1001 has no avatar on the server: the 404 page is no picture.
-    AvatarQuery missing { 1001, 2, 0, 0 };
-    QV_CallFunction("Connection/GetMorvantaAvatar", &missing);
+    AvatarRequestRecord missing = AvatarAsk(1001, 2, 0);
+    QV_CallFunction(kFunctionGetAvatar, &missing);
     // Afterwards a good one, so the queue is known to have moved past the missing one.
-    AvatarQuery good { 1002, 2, 0, 0 };
-    QV_CallFunction("Connection/GetMorvantaAvatar", &good);
+    AvatarRequestRecord good = AvatarAsk(1002, 2, 0);
+    QV_CallFunction(kFunctionGetAvatar, &good);
     ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1002", true).empty(); }));
     EXPECT_EQ(StoredAvatar("1001"), "");
     EXPECT_EQ(StoredAvatar("1001", true), "");
@@ -519,14 +529,14 @@ TEST_F(ServiceFunctionTest, AFailedOrMissingAvatarKeepsWhatWasStored)
     std::string before = StoredAvatar("1002");
     Control("{\"cmd\": \"faults\", \"url_fail\": 5}");
     int since = ReceivedCount();
-    AvatarQuery refused { 1002, 9, 0, 0 };
-    QV_CallFunction("Connection/GetMorvantaAvatar", &refused);
+    AvatarRequestRecord refused = AvatarAsk(1002, 9, 0);
+    QV_CallFunction(kFunctionGetAvatar, &refused);
     WaitReceived("URL", since);
     HistoryAnswers& answers = NewAnswers();
     ContactHandleQuery query { 1002, 0, nullptr, 0, nullptr };
-    Call("Service/%p/GetContactHandle", &query);
+    Call(kServiceGetContactHandle, &query);
     HistoryQuery history = History(query.contact, false, answers);
-    QV_CallFunction("Connection/RequestMessageHistory", &history);
+    QV_CallFunction(kFunctionRequestMessageHistory, &history);
     // The history's last answer comes after the refusal on the same connection.
     ASSERT_TRUE(PumpUntil([&] { return answers.codes.size() == 2; }));
     EXPECT_EQ(StoredAvatar("1002"), before);
@@ -537,12 +547,12 @@ TEST_F(ServiceFunctionTest, AFailedOrMissingAvatarKeepsWhatWasStored)
     Control("{\"cmd\": \"reset_faults\"}");
     QV_SetSettingLong("Display/ShowAvatars", 0);
     since = ReceivedCount();
-    EXPECT_EQ(QV_CallFunction("Connection/GetMorvantaAvatar", &good), 1);
+    EXPECT_EQ(QV_CallFunction(kFunctionGetAvatar, &good), 1);
     HistoryAnswers& after = NewAnswers();
     ContactHandleQuery again { 1002, 0, nullptr, 0, nullptr };
-    Call("Service/%p/GetContactHandle", &again);
+    Call(kServiceGetContactHandle, &again);
     HistoryQuery marker = History(again.contact, false, after);
-    QV_CallFunction("Connection/RequestMessageHistory", &marker);
+    QV_CallFunction(kFunctionRequestMessageHistory, &marker);
     ASSERT_TRUE(PumpUntil([&] { return after.codes.size() == 2; }));
     EXPECT_EQ(Packets(Control("{\"cmd\": \"received\", \"command\": \"URL\", \"since\": " + std::to_string(since) + "}"))
                   .size(),
@@ -555,8 +565,8 @@ TEST_F(ServiceFunctionTest, WebRequestsGoOneAtATimeNewestAvatarFirst)
     SignIn();
     const int64_t ids[] = { 1002, 1003, 5001 };
     for (int64_t id : ids) {
-        AvatarQuery query { id, 1, id == 5001 ? uint8_t(1) : uint8_t(0), 0 };
-        QV_CallFunction("Connection/GetMorvantaAvatar", &query);
+        AvatarRequestRecord query = AvatarAsk(id, 1, id == 5001 ? uint8_t(1) : uint8_t(0));
+        QV_CallFunction(kFunctionGetAvatar, &query);
     }
     ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1003", true).empty(); }));
     std::vector<std::string> asked = Packets(Control("{\"cmd\": \"received\", \"command\": \"URL\"}"));
@@ -577,7 +587,7 @@ TEST_F(ServiceFunctionTest, PacketsInWireFormGoOutUnchanged)
     SignIn();
     std::string packet = std::string("PLS ADD LOC\nContent-Length: 9\nMesg-Id: 77\n\n") + std::string("lat\0\0\x03" "1.5", 9);
     PacketBytes record { packet.data(), static_cast<uint32_t>(packet.size()) };
-    EXPECT_EQ(QV_CallFunction("Connection/SendPacket", &record), 1);
+    EXPECT_EQ(QV_CallFunction(kFunctionSendPacket, &record), 1);
     std::string received = WaitReceived("PLS ADD LOC");
     EXPECT_EQ(JsonField(received, "mesg-id"), "77");
     EXPECT_EQ(JsonField(received, "body"), std::string("lat\0\0\x03" "1.5", 9));
@@ -598,18 +608,18 @@ TEST_F(ServiceFunctionTest, ThrottlingIsShownOnlyWhenLongAndToPrivilegedUsers)
         { "long, not privileged", 0x400, 60, false },
     };
     ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
-    Call("Service/%p/GetContactHandle", &query);
+    Call(kServiceGetContactHandle, &query);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
-        QV_SetVariantLong("my_profile/privileges", c.privileges);
+        QV_SetVariantLong(kVariantPrivileges, c.privileges);
         std::string pushed = Control("{\"cmd\": \"throttle\", \"user\": \"demo\", \"duration\": "
             + std::to_string(c.duration) + "}");
         ASSERT_EQ(JsonField(pushed, "delivered"), "true");
         // A history request answered after the notice shows the notice was handled.
         HistoryAnswers& answers = NewAnswers();
         HistoryQuery history = History(query.contact, false, answers);
-        QV_CallFunction("Connection/RequestMessageHistory", &history);
+        QV_CallFunction(kFunctionRequestMessageHistory, &history);
         ASSERT_TRUE(PumpUntil([&] { return answers.codes.size() == 2; }));
         ASSERT_EQ(boxes.size(), c.shown ? 1u : 0u);
         if (c.shown) {
@@ -627,15 +637,15 @@ TEST_F(ServiceFunctionTest, OwnAvatarGoesOutInPiecesAndComesBackWhole)
     while (picture.size() < 5000)
         picture += picture;
     PacketBytes record { picture.data(), static_cast<uint32_t>(picture.size()) };
-    EXPECT_EQ(Call("Service/%p/SetAvatar", &record), 1);
+    EXPECT_EQ(Call(kServiceSetAvatar, &record), 1);
     std::vector<std::string> pieces;
     ASSERT_TRUE(PumpUntil([&] {
         pieces = Packets(Control("{\"cmd\": \"received\", \"command\": \"ICON\"}"));
         return !pieces.empty() && JsonField(pieces.back(), "last") == "1";
     }));
     EXPECT_GT(pieces.size(), 1u);
-    AvatarQuery query { 1001, 1, 0, 0 };
-    QV_CallFunction("Connection/GetMorvantaAvatar", &query);
+    AvatarRequestRecord query = AvatarAsk(1001, 1, 0);
+    QV_CallFunction(kFunctionGetAvatar, &query);
     ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1001", true).empty(); }));
     EXPECT_EQ(StoredAvatar("1001"), picture);
 }
@@ -649,15 +659,15 @@ TEST_F(ServiceFunctionTest, AnAvatarAskedForOfflineDoesNotHoldUpTheNextSession)
     LoadAndStart();
     m_service = QV_GetPrimaryService();
     QV_ReleaseService(m_service);
-    ASSERT_EQ(QV_GetVariantLong("connection.state"), 0);
-    AvatarQuery offline { 1002, 1, 0, 0 };
-    EXPECT_EQ(QV_CallFunction("Connection/GetMorvantaAvatar", &offline), 1);
+    ASSERT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
+    AvatarRequestRecord offline = AvatarAsk(1002, 1, 0);
+    EXPECT_EQ(QV_CallFunction(kFunctionGetAvatar, &offline), 1);
 
     int32_t online = 1;
-    ASSERT_EQ(Call("Service/%p/SetPresenceStatus", &online), 1);
+    ASSERT_EQ(Call(kServiceSetPresenceStatus, &online), 1);
     ASSERT_TRUE(WaitForState(100));
-    AvatarQuery query { 1003, 1, 0, 0 };
-    QV_CallFunction("Connection/GetMorvantaAvatar", &query);
+    AvatarRequestRecord query = AvatarAsk(1003, 1, 0);
+    QV_CallFunction(kFunctionGetAvatar, &query);
     ASSERT_TRUE(PumpUntil([&] { return !StoredAvatar("1003", true).empty(); }));
     EXPECT_EQ(StoredAvatar("1002"), "");
 }
@@ -672,7 +682,7 @@ TEST_F(ServiceFunctionTest, IdentityChosenOfflineIsSentAtTheNextSignIn)
     m_service = QV_GetPrimaryService();
     QV_ReleaseService(m_service);
     IdentityRecord identity { "Away Dee", "Back soon" };
-    EXPECT_EQ(Call("Service/%p/SetIdentity", &identity), 0);
+    EXPECT_EQ(Call(kServiceSetIdentity, &identity), 0);
     ExtendedServiceData outlines {};
     QV_GetExtendedServiceData(m_service, &outlines);
     ASSERT_EQ(outlines.mask, kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline);
@@ -680,7 +690,7 @@ TEST_F(ServiceFunctionTest, IdentityChosenOfflineIsSentAtTheNextSignIn)
     EXPECT_STREQ(outlines.statusOutline, "Back soon");
 
     int32_t online = 1;
-    ASSERT_EQ(Call("Service/%p/SetPresenceStatus", &online), 1);
+    ASSERT_EQ(Call(kServiceSetPresenceStatus, &online), 1);
     ASSERT_TRUE(WaitForState(100));
     std::string detail = WaitReceived("CONTACT DETAIL");
     EXPECT_EQ(JsonField(detail, "nickname"), "Away Dee");
@@ -694,11 +704,11 @@ TEST_F(ServiceFunctionTest, BlockedContactsFromTheServerAreListed)
     Control("{\"cmd\": \"profile\", \"user\": \"demo\", \"map\": {\"blocked\": {\"1005\": \"1\", \"1003\": \"2\"}}}");
     BlockedList count { nullptr, 0 };
     ASSERT_TRUE(PumpUntil([&] {
-        Call("Service/%p/GetBlockedContacts", &count);
+        Call(kServiceGetBlockedContacts, &count);
         return count.count == 2;
     }));
     uint64_t ids[2] = {};
     BlockedList list { ids, 2 };
-    EXPECT_EQ(Call("Service/%p/GetBlockedContacts", &list), 1);
+    EXPECT_EQ(Call(kServiceGetBlockedContacts, &list), 1);
     EXPECT_EQ(std::vector<uint64_t>(ids, ids + 2), (std::vector<uint64_t> { 1003, 1005 }));
 }

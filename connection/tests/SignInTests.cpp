@@ -17,7 +17,7 @@ TEST_F(SessionTest, SignsInWithTheEncipheredAuth)
     UseServers(ports);
     WriteCredentials("demo", "demo");
     LoadAndStart();
-    ASSERT_TRUE(WaitForState(100)) << "state " << QV_GetVariantLong("connection.state");
+    ASSERT_TRUE(WaitForState(100)) << "state " << QV_GetVariantLong(kVariantConnectionState);
     EXPECT_EQ(states, kDirectSignIn);
     ServiceData record = PrimaryRecord();
     EXPECT_NE(record.state, 0);
@@ -45,14 +45,14 @@ TEST_F(SessionTest, WrongPasswordEndsOfflineWithoutReconnecting)
     UseServers(ports);
     WriteCredentials("demo", "not the password");
     LoadAndStart();
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong("connection.state") == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong(kVariantConnectionState) == 0; }));
     ServiceData record = PrimaryRecord();
     EXPECT_EQ(record.statusCode, 6);
     EXPECT_EQ(record.autoConnect, 0);
     EXPECT_NE(WideToUtf8(boxes[0]).find("login incorrect"), std::string::npos);
     // No reconnect follows.
     PumpFor(6500);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     EXPECT_EQ(std::count(states.begin(), states.end(), 40), 1);
 }
 
@@ -62,10 +62,10 @@ TEST_F(SessionTest, GhostedEndsOfflineWithoutReconnecting)
     UseServers(ports);
     WriteCredentials("demo", "demo");
     LoadAndStart();
-    ASSERT_TRUE(PumpUntil([&] { return PrimaryRecord().statusCode == 1 && QV_GetVariantLong("connection.state") == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return PrimaryRecord().statusCode == 1 && QV_GetVariantLong(kVariantConnectionState) == 0; }));
     EXPECT_EQ(PrimaryRecord().autoConnect, 0);
     PumpFor(6500);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     EXPECT_EQ(std::count(states.begin(), states.end(), 40), 1);
 }
 
@@ -117,7 +117,7 @@ TEST_F(SessionTest, ProxyRefusalEndsOfflineWithTheProxyMessage)
     WriteCredentials("demo", "demo");
     UseProxy(2, "proxyuser", "wrong");
     LoadAndStart();
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong("connection.state") == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty() && QV_GetVariantLong(kVariantConnectionState) == 0; }));
     ServiceData record = PrimaryRecord();
     EXPECT_EQ(record.autoConnect, 0);
     ASSERT_NE(record.statusText, nullptr);
@@ -125,7 +125,7 @@ TEST_F(SessionTest, ProxyRefusalEndsOfflineWithTheProxyMessage)
     EXPECT_NE(WideToUtf8(boxes[0]).find("proxy rejected connection"), std::string::npos);
     EXPECT_EQ(std::find(states.begin(), states.end(), 40), states.end());
     PumpFor(6500);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
 }
 
 TEST_F(SessionTest, HostilePacketsCloseTheConnectionAndTheReconnectFollows)

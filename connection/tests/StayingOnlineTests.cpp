@@ -179,7 +179,7 @@ protected:
                 break;
             waits.push_back(ArmedIn());
             simulator::AdvanceClock(static_cast<DWORD>(waits.back()));
-            if (!PumpUntil([&] { return QV_GetVariantLong("connection.state") != 130; }, 10))
+            if (!PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) != 130; }, 10))
                 break;
         }
         return waits;
@@ -248,7 +248,7 @@ TEST_F(StayingOnline, AMessageBringsAPingFiveSecondsAfterIt)
     auto inject = [&](const char* text) {
         Control(R"({"cmd": "inject_message", "from": "alice", "to": ")" + user + R"(", "text": ")" + text + R"("})");
     };
-    EventCounter arrivals("messages.new");
+    EventCounter arrivals(kEventMessagesNew);
     inject("first");
     ASSERT_TRUE(PumpUntil([&] { return arrivals.count == 1; }));
     EXPECT_EQ(ArmedIn(), 5000);
@@ -273,7 +273,7 @@ TEST_F(StayingOnline, ASilentServerIsNoticedAndLeft)
     ASSERT_TRUE(WaitUntilArmedIn(60000));
     simulator::AdvanceClock(59999);
     PumpFor(300);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 100);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 100);
     simulator::AdvanceClock(1);
     ASSERT_TRUE(WaitForState(130, 10));
     EXPECT_EQ(StatesSince(signedIn), (std::vector<int32_t> { 0, 130 }));
@@ -300,7 +300,7 @@ TEST_F(StayingOnline, AServerThatNeverAnswersIsLeftAfterTheSilenceCheck)
     RunTimerOut();
     ASSERT_TRUE(WaitUntilArmedIn(30000));
     PumpFor(200);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 40);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 40);
     RunTimerOut();
     ASSERT_TRUE(WaitForState(130));
     EXPECT_EQ(states, (std::vector<int32_t> { 30, 40, 0, 130 }));
@@ -325,7 +325,7 @@ TEST_F(StayingOnline, ASuccessfulConnectStartsTheBackoffAgain)
     QV_SetSettingLong("Connection/NoAutoDial", 1);
     StopClock();
     LoadAndStart();
-    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong("connection.state") == 130 && ArmedIn() == 5000; }, 20));
+    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 130 && ArmedIn() == 5000; }, 20));
     RunTimerOut();
     ASSERT_TRUE(WaitForState(100));
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
@@ -339,7 +339,7 @@ TEST_F(StayingOnline, ADroppedSessionIsResumedWithoutSigningInAgain)
     // tried again.
     spareServers = { hostsockets::FreePort() };
     SignIn();
-    EventCounter endings("Connection/SessionEnded");
+    EventCounter endings(kEventSessionEnded);
     size_t signedIn = states.size();
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
     ASSERT_TRUE(WaitForState(130));
@@ -358,7 +358,7 @@ TEST_F(StayingOnline, ADroppedSessionIsResumedWithoutSigningInAgain)
 TEST_F(StayingOnline, ARefusedResumeEndsTheSessionAndSignsInAfresh)
 {
     SignIn();
-    EventCounter endings("Connection/SessionEnded");
+    EventCounter endings(kEventSessionEnded);
     size_t signedIn = states.size();
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
     ASSERT_TRUE(WaitForState(130));
@@ -375,7 +375,7 @@ TEST_F(StayingOnline, ARefusedResumeEndsTheSessionAndSignsInAfresh)
 TEST_F(StayingOnline, ALossAfterTheResumeWindowEndsTheSession)
 {
     SignIn();
-    EventCounter endings("Connection/SessionEnded");
+    EventCounter endings(kEventSessionEnded);
     size_t signedIn = states.size();
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
     ASSERT_TRUE(WaitForState(130));
@@ -418,7 +418,7 @@ struct Answers {
         query.zoom = 3;
         query.callback = &Answers::Record;
         query.userData = this;
-        QV_CallFunction("Connection/GetTile", &query);
+        QV_CallFunction(kFunctionGetTile, &query);
     }
 };
 
@@ -456,24 +456,24 @@ TEST_F(StayingOnline, ARequestPendingWhenTheSessionEndsFailsWithCode100)
 TEST_F(StayingOnline, GoingOfflineWhileWaitingToReconnectEndsTheSession)
 {
     SignIn();
-    EventCounter endings("Connection/SessionEnded");
+    EventCounter endings(kEventSessionEnded);
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
     ASSERT_TRUE(WaitForState(130));
     ASSERT_GT(ArmedIn(), 0);
     ServiceHandle service = QV_GetPrimaryService();
     char name[64];
-    std::snprintf(name, sizeof name, "Service/%p/SetPresenceStatus", static_cast<void*>(service));
+    std::snprintf(name, sizeof name, kServiceSetPresenceStatus, static_cast<void*>(service));
     QV_ReleaseService(service);
     int32_t offline = 0;
     EXPECT_EQ(QV_CallFunction(name, &offline), 1);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     EXPECT_EQ(endings.count, 1);
     EXPECT_EQ(ArmedIn(), -1) << "no reconnect is armed";
     const char* logons = R"({"cmd": "received", "command": "LOGON"})";
     std::string before = Control(logons);
     simulator::AdvanceClock(60000);
     PumpFor(300);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     EXPECT_EQ(Control(logons), before);
 }
 
@@ -500,22 +500,22 @@ TEST_F(StayingOnline, GoingOfflineWhileConnectingIgnoresTheWorkersLateNews)
     QV_SetSettingLong("Connection/NoAutoDial", 1);
     m_needsServer = false;
     LoadAndStart();
-    ASSERT_EQ(QV_GetVariantLong("connection.state"), 30);
+    ASSERT_EQ(QV_GetVariantLong(kVariantConnectionState), 30);
     mute.Accept();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ConnectedNoticeQueued() && std::chrono::steady_clock::now() < end)
         usleep(2000);
     ASSERT_TRUE(ConnectedNoticeQueued());
 
-    EventCounter endings("Connection/SessionEnded");
+    EventCounter endings(kEventSessionEnded);
     ServiceHandle service = QV_GetPrimaryService();
     char name[64];
-    std::snprintf(name, sizeof name, "Service/%p/SetPresenceStatus", static_cast<void*>(service));
+    std::snprintf(name, sizeof name, kServiceSetPresenceStatus, static_cast<void*>(service));
     QV_ReleaseService(service);
     int32_t offline = 0;
     EXPECT_EQ(QV_CallFunction(name, &offline), 1);
     PumpFor(500);
-    EXPECT_EQ(QV_GetVariantLong("connection.state"), 0);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     EXPECT_EQ(states, (std::vector<int32_t> { 30, 0 })) << "the closed attempt never signs in";
     EXPECT_EQ(endings.count, 1) << "the session ends once";
     EXPECT_EQ(mute.Read(), "") << "nothing is sent on the closed connection";

@@ -19,3 +19,6 @@
 #include <api/Groups.h>
 #include <api/Messages.h>
 #include <api/Location.h>
+#include <api/Names.h>
+#include <api/Connection.h>
+#include <api/OwnedHandle.h>

@@ -12,17 +12,6 @@ struct IconResource {
     LPCWSTR name;
 };
 
-// What "Connection/GetMorvantaAvatar" is asked with: the contact's or group's id and icon id.
-struct AvatarRequestRecord {
-    int64_t id;
-    int32_t iconId;
-    uint8_t isGroup;
-    uint8_t reserved[3];
-    int32_t size;
-    int32_t reserved2;
-};
-static_assert(sizeof(AvatarRequestRecord) == 24);
-
 // (out reference, contact) -> out; the service's own icon when it names one, else the program's
 // icon for the contact's device type ("CONTACT_ONLINE" for offline contacts).
 QV_API IconResource* QV_GetContactIconResource(IconResource* out, ContactHandle contact);

@@ -4,12 +4,6 @@
 
 #include <api/Types.h>
 
-// The record of "Connection/SendPacket": a whole packet's bytes.
-struct PacketBytes {
-    const void* bytes;
-    uint32_t length;
-};
-
 struct ACLData {
     uint32_t size;
     uint32_t mask;

@@ -108,10 +108,3 @@ QV_API void QV_GetServiceTypeData(ServiceTypeHandle type, ServiceTypeData* recor
 QV_API void QV_GetServiceTypes(ServiceTypeHandle* out, uint32_t* count);
 // (type) -> nothing; releases the creator's reference and unlists the type.
 QV_API void QV_DeleteServiceType(ServiceTypeHandle type);
-
-// The record of "Connection/ServiceHandleToBridgeID": the plug-in fills in the bridge id of the
-// service (0 when the service is no known bridge).
-struct BridgeIdRecord {
-    ServiceHandle service;
-    int64_t bridgeId;
-};

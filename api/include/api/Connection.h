@@ -1,0 +1,210 @@
+// What the connection plug-in offers every other module: its named functions, events and
+// variants, each with its parameter and result, and the records that cross with them. The
+// records' layouts are fixed: separately built modules fill them in.
+#pragma once
+
+#include <api/Types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Code of a request that could not be sent, was pending when the session ended, or was made while
+// the plug-in has no session: "not online".
+inline constexpr int64_t kRequestNotConnected = 100;
+
+// What a request's callback is handed; valid during the call only.
+struct RequestResult {
+    // 0 success or an intermediate answer (more follow), 100 not online, else the server's code.
+    int64_t code;
+    // The server's text, or null for a code made by the plug-in.
+    const char* text;
+};
+static_assert(sizeof(RequestResult) == 16 && offsetof(RequestResult, text) == 8);
+
+typedef intptr_t (*RequestCallback)(void* userData, RequestResult* result);
+
+// Named functions of the connection as a whole. Every parameter record must not be null; a null
+// one is refused with 0. While the plug-in has no session, each answers "not online": 0, or its
+// callback called with code 100.
+
+// int32* out: the server clock's seconds ahead of the phone's -> 1.
+inline constexpr const char* kFunctionRequestServerTimeDelta = "Connection/RequestServerTimeDelta";
+// BridgeIdRecord* -> 1 with the bridge id written (0 for no bridge).
+inline constexpr const char* kFunctionServiceHandleToBridgeId = "Connection/ServiceHandleToBridgeID";
+// HistoryQuery* -> 1; every answer reaches its callback.
+inline constexpr const char* kFunctionRequestMessageHistory = "Connection/RequestMessageHistory";
+// PacketBytes*: a packet in wire form -> 1 sent, 0 not connected or failed.
+inline constexpr const char* kFunctionSendPacket = "Connection/SendPacket";
+// AvatarRequestRecord* -> 1; fetches the avatar unless avatars are hidden.
+inline constexpr const char* kFunctionGetAvatar = "Connection/GetMorvantaAvatar";
+// TileQuery* -> 1; the answer reaches its callback.
+inline constexpr const char* kFunctionGetTile = "Connection/GetTile";
+
+// Named functions of a service: the pattern's %p is the service handle (ServiceFunctionName).
+// uint64* contact id -> 1 sent, 0 not online.
+inline constexpr const char* kServiceRequestProfile = "Service/%p/RequestProfile";
+// IdentityRecord* -> 1 sent, 0 not online (kept and sent once online).
+inline constexpr const char* kServiceSetIdentity = "Service/%p/SetIdentity";
+// PacketBytes*: the picture -> 1 sent, 0 not online.
+inline constexpr const char* kServiceSetAvatar = "Service/%p/SetAvatar";
+// int32* presence -> 1 done, 0 refused.
+inline constexpr const char* kServiceSetPresenceStatus = "Service/%p/SetPresenceStatus";
+// none -> the user's own ContactHandle (a new reference the caller releases), or null.
+inline constexpr const char* kServiceGetMyHandle = "Service/%p/GetMyHandle";
+// ContactHandleQuery* -> 1.
+inline constexpr const char* kServiceGetContactHandle = "Service/%p/GetContactHandle";
+// BlockedList* -> 1.
+inline constexpr const char* kServiceGetBlockedContacts = "Service/%p/GetBlockedContacts";
+// Answered by the module that shows contact requests: ContactAnswerRecord* -> 1 answered.
+inline constexpr const char* kServiceAcceptContact = "Service/%p/AcceptContact";
+
+// The name of a service's named function.
+inline std::string ServiceFunctionName(const char* pattern, ServiceHandle service)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, pattern, static_cast<void*>(service));
+    return name;
+}
+
+// Events the plug-in raises.
+// Parameter: none; the session ended (every pending request has failed with 100).
+inline constexpr const char* kEventSessionEnded = "Connection/SessionEnded";
+// Parameter: int32[2]*: seconds and microseconds of a "RESPONSE"'s "Timestamp".
+inline constexpr const char* kEventMessageSentTimestamp = "messages.sent.timestamp";
+// Parameter: BridgeRegisterReply*, valid during the raise only.
+inline constexpr const char* kEventBridgeRegisterReply = "Connection/BridgeRegister/Reply";
+// Parameter: AutoTextParse*: a nickname or status about to be sent; a subscriber may expand it.
+inline constexpr const char* kEventAutoTextParse = "autotext/parse";
+// Parameter: none; "supported_services" changed.
+inline constexpr const char* kEventSupportedServicesChanged = "service/supportedlistchange";
+
+// Variants the plug-in keeps.
+// Integer: the connection sequence's state: 0 offline, 10 data connection, 30 connecting, 35 proxy,
+// 38 registration, 40 signing in, 50/60/70 synchronising, 100 online, 130 waiting to reconnect,
+// 140 resuming.
+inline constexpr const char* kVariantConnectionState = "connection.state";
+// Pointer: the DataMapHandle of the network types bridges may carry (the plug-in's reference).
+inline constexpr const char* kVariantSupportedServices = "supported_services";
+// Pointer: the DataMapHandle of the profile's "BRIDGE" entries held until the network types are
+// known (the plug-in's reference), else null.
+inline constexpr const char* kVariantUnparsedBridges = "Bridges/UnparsedDataMap";
+// Integer: 1 once the network types are known, so bridge entries are taken at once.
+inline constexpr const char* kVariantBridgesReadyToParse = "Bridges/ReadyToParse";
+// Integer: the low 32 bits of the user's own contact id.
+inline constexpr const char* kVariantSubId = "Morvanta/Connection/Sub-Id";
+// Integers: bytes of the packet being received so far, and its whole length.
+inline constexpr const char* kVariantPacketProgressDone = "Connection/PacketProgress/Done";
+inline constexpr const char* kVariantPacketProgressTotal = "Connection/PacketProgress/Total";
+
+// The records.
+
+// "Connection/ServiceHandleToBridgeID": the plug-in fills in the service's bridge id.
+struct BridgeIdRecord {
+    ServiceHandle service;
+    int64_t bridgeId;
+};
+static_assert(sizeof(BridgeIdRecord) == 16 && offsetof(BridgeIdRecord, bridgeId) == 8);
+
+// "Connection/SendPacket" and "Service/%p/SetAvatar": bytes to send.
+struct PacketBytes {
+    const void* bytes;
+    uint32_t length;
+};
+static_assert(sizeof(PacketBytes) == 16 && offsetof(PacketBytes, length) == 8);
+
+// "Connection/RequestMessageHistory".
+struct HistoryQuery {
+    // Messages wanted; the chat window passes minus the number (at most 20).
+    int32_t count;
+    // The contact, or the group when isGroup is set.
+    HandleBlock* target;
+    uint8_t isGroup;
+    // The point in time the history runs back from.
+    int32_t seconds;
+    int32_t microseconds;
+    int32_t reserved;
+    // Called with every answer: code 0 while messages follow, another code at the end.
+    RequestCallback callback;
+    void* userData;
+};
+static_assert(sizeof(HistoryQuery) == 48 && offsetof(HistoryQuery, seconds) == 20
+              && offsetof(HistoryQuery, callback) == 32);
+
+// "Connection/GetMorvantaAvatar": the contact's or group's id and the icon id stored.
+struct AvatarRequestRecord {
+    int64_t id;
+    // Icon id of the avatar already stored, 0 when none.
+    int32_t iconId;
+    uint8_t isGroup;
+    uint8_t reserved[3];
+    // Size wanted, 0 for the server's default.
+    int32_t size;
+    int32_t reserved2;
+};
+static_assert(sizeof(AvatarRequestRecord) == 24 && offsetof(AvatarRequestRecord, size) == 16);
+
+// "Connection/GetTile".
+struct TileQuery {
+    uint32_t size;
+    int32_t x;
+    int32_t y;
+    int32_t zoom;
+    char key[64];
+    RequestCallback callback;
+    void* userData;
+};
+static_assert(sizeof(TileQuery) == 96 && offsetof(TileQuery, callback) == 80);
+
+// "Service/%p/SetIdentity": null texts leave that part unset, empty ones clear it.
+struct IdentityRecord {
+    const char* nickname;
+    const char* statusMessage;
+};
+static_assert(sizeof(IdentityRecord) == 16);
+
+// "Service/%p/GetContactHandle".
+struct ContactHandleQuery {
+    uint64_t id;
+    int32_t reserved;
+    // Read by the bridges only.
+    const char* userName;
+    uint8_t create;
+    // Written when the contact is found or created; the caller presets null and releases it.
+    ContactHandle contact;
+};
+static_assert(sizeof(ContactHandleQuery) == 40 && offsetof(ContactHandleQuery, userName) == 16
+              && offsetof(ContactHandleQuery, contact) == 32);
+
+// "Service/%p/GetBlockedContacts".
+struct BlockedList {
+    // Room for count ids, or null to learn the count.
+    uint64_t* ids;
+    // In: the room; out: the number of blocked contacts when it differs.
+    uint32_t count;
+};
+static_assert(sizeof(BlockedList) == 16 && offsetof(BlockedList, count) == 8);
+
+// "Service/%p/AcceptContact".
+struct ContactAnswerRecord {
+    uint64_t contactId;
+    uint8_t accepted;
+    uint8_t unused[7];
+};
+static_assert(sizeof(ContactAnswerRecord) == 16);
+
+// "autotext/parse": the raiser zero-fills result.
+struct AutoTextParse {
+    const char* text;
+    char result[128];
+};
+static_assert(sizeof(AutoTextParse) == 136);
+
+// "Connection/BridgeRegister/Reply".
+struct BridgeRegisterReply {
+    int64_t transactionId;
+    // The packet's body followed by a zero byte.
+    const char* body;
+    int32_t length;
+};
+static_assert(sizeof(BridgeRegisterReply) == 24 && offsetof(BridgeRegisterReply, length) == 16);

@@ -1,0 +1,35 @@
+// The names of the events and variants the api library raises or keeps, and of the variants the
+// program publishes for every module: each with its parameter or value.
+#pragma once
+
+// Events the store raises.
+// Parameter: the MessageHandle of a message just received or made (a subscriber may mark it read).
+inline constexpr const char* kEventMessagesNew = "messages.new";
+// Parameter: the MessageHandle of a received message whose last piece has arrived.
+inline constexpr const char* kEventMessagesNewComplete = "messages.new.complete";
+// Parameter: the MessageHandle of a message the user sends; the plug-in of its service sends it.
+inline constexpr const char* kEventMessagesNewOutgoing = "messages.new.outgoing";
+// Parameter: the ContactHandle whose record changed.
+inline constexpr const char* kEventContactChanged = "contact.changed";
+// Parameter: the GroupHandle of the contact list (group 0) when the sign-in has renewed it.
+inline constexpr const char* kEventGroupChanged = "group.changed";
+// Parameter: the GroupHandle added, changed or removed, or null for several.
+inline constexpr const char* kEventGroupsChanged = "groups.changed";
+// Parameter: none; another user signed in, and every per-user state was forgotten.
+inline constexpr const char* kEventUserChanged = "user/changed";
+// Parameter: none; "my_profile/user_data" changed.
+inline constexpr const char* kEventUserDataUpdated = "my_profile/user_data/updated";
+// Parameter: none; "my_profile/user_acl" changed.
+inline constexpr const char* kEventUserAclUpdated = "my_profile/user_acl/updated";
+
+// Variants.
+// Pointer: the program's main window (HWND), the owner of every message box; null before it exists.
+inline constexpr const char* kVariantMainWindow = "core.window.hwnd";
+// Integer: the signed-in user's privilege bits.
+inline constexpr const char* kVariantPrivileges = "my_profile/privileges";
+// Pointer: the DataMapHandle of the user's profile sections, kept by the library.
+inline constexpr const char* kVariantUserData = "my_profile/user_data";
+// Pointer: the DataMapHandle of who may see each profile section, kept by the library.
+inline constexpr const char* kVariantUserAcl = "my_profile/user_acl";
+// Integer: the number of unread messages.
+inline constexpr const char* kVariantUnreadCount = "messages.unread";

@@ -1,0 +1,27 @@
+// The contacts of the user's own service that this session has met, by id: one reference each,
+// held until the session goes. Bridged contacts live with their bridges.
+#pragma once
+
+#include <api/OwnedHandle.h>
+
+#include <cstdint>
+#include <map>
+
+class ContactDirectory {
+public:
+    // Contacts made here belong to that service (borrowed: it outlives the directory).
+    explicit ContactDirectory(ServiceHandle service) : m_service(service) { }
+    ContactDirectory(const ContactDirectory&) = delete;
+    ContactDirectory& operator=(const ContactDirectory&) = delete;
+
+    // A new reference to the contact of that id, created (offline) when unknown.
+    OwnedContact ForId(uint64_t id);
+    // A new reference to the contact of that id, null when unknown.
+    OwnedContact Find(uint64_t id) const;
+    // The session ended: every known contact is shown offline.
+    void MarkAllOffline();
+
+private:
+    ServiceHandle m_service { nullptr };
+    std::map<uint64_t, OwnedContact> m_contacts;
+};
