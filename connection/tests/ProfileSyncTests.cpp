@@ -9,10 +9,10 @@
 #include "TestSession.h"
 
 #include <api/Api.h>
+#include <platform/DeviceSimulator.h>
 
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -277,16 +277,15 @@ TEST_F(ProfileSyncTest, ResumeKeyIsDecipheredWithTheSessionCipher)
     EXPECT_EQ(Contact(1002).nickname, "Alice") << "the map lies between the IV and the key";
 }
 
-TEST_F(ProfileSyncTest, ServerTimeDeltaComesFromTheTimestamp)
+TEST_F(ProfileSyncTest, ServerTimeDeltaComesFromTheTimestampAndThePhonesClock)
 {
-    timeval now {};
-    gettimeofday(&now, nullptr);
-    ASSERT_EQ(SignIn(SignInPairs(), { { "Timestamp", std::to_string(now.tv_sec + 100) + ".250000" } }), 1);
-    PacketTime delta = session->ServerTimeDelta();
-    EXPECT_GE(delta.seconds, 98);
-    EXPECT_LE(delta.seconds, 100);
-    EXPECT_GE(delta.microseconds, 0);
-    EXPECT_LT(delta.microseconds, 1000000);
+    // The phone's clock, not the host's: 2025-12-11 00:00:00.500 UTC, held still.
+    SYSTEMTIME phone { 2025, 12, 4, 11, 0, 0, 0, 500 };
+    platform::simulator::SetClock(phone, false);
+    const bool signedIn = SignIn(SignInPairs(), { { "Timestamp", "1765411300.250000" } }) == 1;
+    platform::simulator::UseHostClock();
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(session->ServerTimeDelta(), (PacketTime { 99, 750000 }));
 
     // A stamp without its microseconds leaves the delta as it was.
     session->SetServerTimeDelta({ 7, 7 });
