@@ -159,12 +159,13 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
         if (mode == Mode::Raster && !dst_mono && d.bits_per_pixel() == 32) {
             // The common case: straight through the row, without per-pixel format dispatch.
             m_dst.for_each_clipped(y, t.left, t.right, [&](int yy, int a, int b) {
-                uint32_t* out = d.row32(yy);
+                uint8_t* out = d.row(yy);
                 for (int x = a; x < b; ++x) {
                     size_t j = static_cast<size_t>(x - t.left);
                     if (uses_source && !present[j])
                         continue;
-                    out[x] = m_code == 0xCC ? row[j] : RasterOp(m_code, pattern, row[j], out[x]) & 0xFFFFFF;
+                    uint8_t* at = out + static_cast<std::ptrdiff_t>(x) * 4;
+                    PixelBuffer::store32(at, m_code == 0xCC ? row[j] : RasterOp(m_code, pattern, row[j], PixelBuffer::load32(at)) & 0xFFFFFF);
                 }
             });
             continue;

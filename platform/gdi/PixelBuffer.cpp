@@ -1,6 +1,7 @@
 #include "gdi/PixelBuffer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace platform::gdi {
@@ -85,7 +86,7 @@ uint32_t PixelBuffer::get(int x, int y) const
     const uint8_t* r = row(y);
     switch (m_bpp) {
     case 32:
-        return reinterpret_cast<const uint32_t*>(r)[x];
+        return load32(r + static_cast<std::ptrdiff_t>(x) * 4);
     case 24: {
         const uint8_t* p = r + x * 3;
         return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
@@ -106,7 +107,7 @@ void PixelBuffer::put(int x, int y, uint32_t rgb)
     uint8_t* r = row(y);
     switch (m_bpp) {
     case 32:
-        reinterpret_cast<uint32_t*>(r)[x] = rgb;
+        store32(r + static_cast<std::ptrdiff_t>(x) * 4, rgb);
         break;
     case 24: {
         uint8_t* p = r + x * 3;
@@ -143,7 +144,9 @@ void PixelBuffer::fill_span(int y, int x0, int x1, uint32_t rgb)
     if (x1 <= x0)
         return;
     if (m_bpp == 32) {
-        std::fill(row32(y) + x0, row32(y) + x1, rgb);
+        uint8_t* r = row(y);
+        for (int x = x0; x < x1; ++x)
+            store32(r + static_cast<std::ptrdiff_t>(x) * 4, rgb);
         return;
     }
     if (m_bpp == 1) {
@@ -165,7 +168,7 @@ void PixelBuffer::fill_span(int y, int x0, int x1, uint32_t rgb)
 void PixelBuffer::read_span(int y, int x, int count, uint32_t* out) const
 {
     if (m_bpp == 32) {
-        std::memcpy(out, row32(y) + x, static_cast<size_t>(count) * 4);
+        std::memcpy(out, row(y) + static_cast<std::ptrdiff_t>(x) * 4, static_cast<size_t>(count) * 4);
         return;
     }
     for (int i = 0; i < count; ++i)
@@ -175,7 +178,7 @@ void PixelBuffer::read_span(int y, int x, int count, uint32_t* out) const
 void PixelBuffer::write_span(int y, int x, int count, const uint32_t* in)
 {
     if (m_bpp == 32) {
-        std::memcpy(row32(y) + x, in, static_cast<size_t>(count) * 4);
+        std::memcpy(row(y) + static_cast<std::ptrdiff_t>(x) * 4, in, static_cast<size_t>(count) * 4);
         return;
     }
     for (int i = 0; i < count; ++i)

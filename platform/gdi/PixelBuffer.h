@@ -6,6 +6,7 @@
 #include "gdi/Surface.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform::gdi {
 
@@ -35,7 +36,15 @@ public:
 
     // Row y counted from the top of the picture.
     uint8_t* row(int y) const;
-    uint32_t* row32(int y) const { return reinterpret_cast<uint32_t*>(row(y)); }
+    // A 32-bit pixel at any address: a picture file's pixel offset or a caller's packed DIB need
+    // not be aligned, so pixels are moved as bytes.
+    static uint32_t load32(const uint8_t* at)
+    {
+        uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    static void store32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
     uint32_t get(int x, int y) const;
     void put(int x, int y, uint32_t rgb);

@@ -1,7 +1,13 @@
 // Blits: raster operations, monochrome conversions, stretching, colour keys and alpha.
 #include "GdiCanvas.h"
 
+#include "gdi/PictureCodec.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -198,6 +204,48 @@ TEST(GdiBlit, SourceOutsideItsBitmapLeavesTheDestinationAlone)
                                               : Picture({ "bkkkkb", "bkkkkb", "bbbbbb", "bbbbbb", "bbbbbb", "bbbbbb" });
         EXPECT_EQ(dst.art(legend), expected);
         dst.clear(RGB(0, 0, 255));
+    }
+}
+
+}
+
+namespace {
+
+// 32-bit pixels need not sit at an aligned address: a picture file's pixels start wherever its
+// offset says, and a caller's packed DIB is wherever the caller keeps it.
+TEST(GdiBlit, ThirtyTwoBitPixelsAtAnyAddress)
+{
+    const uint8_t pixels[8] = { 0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0 }; // 2x1, blue first
+    for (size_t shift : { 1, 2, 3 }) {
+        SCOPED_TRACE(shift);
+        std::vector<uint8_t> file(54 + shift + sizeof pixels);
+        BITMAPFILEHEADER fh { 0x4D42, static_cast<DWORD>(file.size()), 0, 0, static_cast<DWORD>(54 + shift) };
+        BITMAPINFOHEADER ih { 40, 2, -1, 1, 32, BI_RGB, 8, 0, 0, 0, 0 };
+        std::memcpy(file.data(), &fh, 14);
+        std::memcpy(file.data() + 14, &ih, 40);
+        std::memcpy(file.data() + 54 + shift, pixels, sizeof pixels);
+        auto picture = platform::gdi::DecodePicture(file.data(), file.size());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->argb, (std::vector<uint32_t> { 0xFF112233, 0xFF445566 }));
+
+        std::vector<uint8_t> memory(16 + shift);
+        uint8_t* bits = memory.data() + 8 + shift;
+        std::memcpy(bits, pixels, sizeof pixels);
+        BITMAPINFO info {};
+        info.bmiHeader = ih;
+        GdiCanvas canvas(3, 1, 32);
+        ASSERT_EQ(SetDIBitsToDevice(canvas.dc(), 1, 0, 2, 1, 0, 0, 0, 1, bits, &info, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(canvas.at(1, 0), RGB(0x11, 0x22, 0x33));
+        EXPECT_EQ(canvas.at(2, 0), RGB(0x44, 0x55, 0x66));
+
+        std::fill(bits, bits + sizeof pixels, 0);
+        info.bmiHeader.biWidth = 3;
+        std::vector<uint8_t> wide(12 + shift + 8);
+        uint8_t* out = wide.data() + 8 + shift;
+        ASSERT_EQ(GetDIBits(canvas.dc(), canvas.bitmap(), 0, 1, out, &info, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(std::vector<uint8_t>(out + 4, out + 12), std::vector<uint8_t>(pixels, pixels + 8));
+        ASSERT_EQ(SetDIBits(canvas.dc(), canvas.bitmap(), 0, 1, out, &info, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(canvas.at(2, 0), RGB(0x44, 0x55, 0x66));
     }
 }
 
