@@ -17,7 +17,8 @@ if(YARVO_SANITIZE)
   target_link_options(yarvo_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(YARVO_FUZZ)
-  target_compile_options(yarvo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # Undefined behaviour stops a fuzz run like a crash does, rather than scrolling past in its log.
+  target_compile_options(yarvo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   target_link_options(yarvo_options INTERFACE -fsanitize=address,undefined)
 endif()
 
