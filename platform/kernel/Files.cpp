@@ -324,7 +324,10 @@ BOOL FlushFileBuffers(HANDLE handle)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    fsync(file->fd());
+    if (fsync(file->fd()) != 0) {
+        fail_from_errno();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -633,7 +636,7 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWORD offse
         return nullptr;
     }
     uint64_t offset = (static_cast<uint64_t>(offset_high) << 32) | offset_low;
-    if (offset >= mapping->size() || (size && offset + size > mapping->size())) {
+    if (offset >= mapping->size() || (size && size > mapping->size() - offset)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -671,15 +674,25 @@ BOOL UnmapViewOfFile(LPCVOID view)
     return TRUE;
 }
 
-BOOL FlushViewOfFile(LPCVOID view, SIZE_T size)
+BOOL FlushViewOfFile(LPCVOID address, SIZE_T size)
 {
     std::lock_guard<std::mutex> hold(g_views_lock);
-    auto it = views().upper_bound(view);
-    if (it == views().begin()) {
+    auto it = views().upper_bound(address);
+    uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    if (it == views().begin() || (--it, at - reinterpret_cast<uintptr_t>(it->first) >= it->second)) {
         SetLastError(ERROR_INVALID_ADDRESS);
         return FALSE;
     }
-    --it;
-    msync(const_cast<void*>(it->first), size ? size : it->second, MS_SYNC);
+    // From the page holding `address` to the end of the range asked for (zero: the rest of the
+    // view), never past the view.
+    uintptr_t base = reinterpret_cast<uintptr_t>(it->first);
+    uintptr_t end = base + it->second;
+    uintptr_t until = size && size < end - at ? at + size : end;
+    uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t from = std::max(base, at / page * page);
+    if (msync(reinterpret_cast<void*>(from), until - from, MS_SYNC) != 0) {
+        fail_from_errno();
+        return FALSE;
+    }
     return TRUE;
 }

@@ -100,7 +100,7 @@ public:
             uint32_t size;
             if (!text(v.name) || !u32(v.type) || !u32(size) || !data(v.data, size))
                 return false;
-            if (!k.FindValue(v.name))
+            if (v.name.size() <= Hive::kMaxValueName && !k.FindValue(v.name))
                 k.values.push_back(std::move(v));
         }
         uint32_t child_count;

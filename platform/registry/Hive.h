@@ -44,6 +44,7 @@ public:
 
     static constexpr size_t kMaxDepth = 64;
     static constexpr size_t kMaxKeyName = 255;
+    static constexpr size_t kMaxValueName = 255;
 
 private:
     std::unique_ptr<Key> m_root { std::make_unique<Key>() };

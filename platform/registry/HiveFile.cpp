@@ -102,12 +102,14 @@ bool HiveFile::Save()
         unlink(temporary.c_str());
         return false;
     }
+    // The rename itself must survive a power cut before the change counts as written.
     std::string folder = m_path.substr(0, m_path.rfind('/'));
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir); // the rename itself survives a power cut
+    bool durable = dir >= 0 && fsync(dir) == 0;
+    if (dir >= 0)
         close(dir);
-    }
+    if (!durable)
+        return false;
     struct stat st;
     if (stat(m_path.c_str(), &st) == 0) {
         m_inode = st.st_ino;

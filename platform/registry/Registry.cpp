@@ -191,7 +191,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size)
 {
-    if (!data && size)
+    if ((!data && size) || value_name(name).size() > Hive::kMaxValueName)
         return ERROR_INVALID_PARAMETER;
     return change_key(key, [&](Key* k, bool& changed) -> LONG {
         k->SetValue(value_name(name), type, data, size);

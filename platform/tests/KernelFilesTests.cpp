@@ -1,5 +1,6 @@
 #include <DeviceTest.h>
 
+#include "HostSyncCalls.h"
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +226,80 @@ TEST_F(Files, MappingReadsTheFileAndRefusesAnEmptyOne)
     ASSERT_NE(empty, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CreateFileMappingW(empty, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
     CloseHandle(empty);
+}
+
+// A view lies inside its mapping, however large the size asked for; a flush covers the range
+// asked for, from the page that holds its first byte, and nothing outside the view.
+TEST_F(Files, ViewsStayInsideTheirMappingAndFlushWhereAsked)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(3 * page),
+                                        u"ViewRanges");
+    ASSERT_NE(mapping, nullptr);
+    struct MapCase {
+        size_t offset;
+        SIZE_T size;
+        bool maps;
+    };
+    const MapCase maps[] = {
+        { 0, 0, true }, { 0, 3 * page, true }, { page, 2 * page, true }, { page, 2 * page + 1, false },
+        { 3 * page, 0, false }, { page, SIZE_MAX - page + 1, false }, { page, SIZE_MAX, false },
+        { 2 * page, SIZE_MAX - page, false },
+    };
+    for (const auto& c : maps) {
+        SetLastError(0);
+        void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, static_cast<DWORD>(c.offset), c.size);
+        EXPECT_EQ(view != nullptr, c.maps) << c.offset << " + " << c.size;
+        if (view)
+            UnmapViewOfFile(view);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.offset << " + " << c.size;
+    }
+
+    auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    const auto start = reinterpret_cast<uintptr_t>(view);
+    struct FlushCase {
+        size_t at;
+        SIZE_T size;
+        host_sync::Range flushed;
+    };
+    const FlushCase flushes[] = {
+        { page + 10, 20, { start + page, 30 } },
+        { 5, 0, { start, 3 * page } },
+        { 2 * page + 100, 0, { start + 2 * page, page } },
+        { 2 * page + 100, 10 * page, { start + 2 * page, page } },
+        { 0, 1, { start, 1 } },
+    };
+    host_sync::Scope sync;
+    for (const auto& c : flushes) {
+        EXPECT_TRUE(FlushViewOfFile(view + c.at, c.size)) << c.at;
+        ASSERT_FALSE(sync.flushed().empty());
+        EXPECT_EQ(sync.flushed().back(), c.flushed) << c.at << " + " << c.size;
+    }
+    size_t calls = sync.flushed().size();
+    EXPECT_FALSE(FlushViewOfFile(view + 3 * page, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+    EXPECT_EQ(sync.flushed().size(), calls);
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+}
+
+// A flush the disk refuses is reported, not taken for done.
+TEST_F(Files, FlushingAFileReportsTheDisksRefusal)
+{
+    HANDLE file = CreateFileW(u"\\flushed.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "data", 4, &written, nullptr));
+    EXPECT_TRUE(FlushFileBuffers(file));
+    {
+        host_sync::Scope sync(host_sync::Failing::Files);
+        SetLastError(0);
+        EXPECT_FALSE(FlushFileBuffers(file));
+        EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    CloseHandle(file);
 }
 
 TEST_F(Files, NamedSectionIsSharedAndZeroedOnCreation)

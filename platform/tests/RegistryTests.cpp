@@ -1,5 +1,6 @@
 #include <DeviceTest.h>
 
+#include "HostSyncCalls.h"
 #include "kernel/DeviceRoot.h"
 #include "registry/Hive.h"
 
@@ -166,6 +167,53 @@ TEST_F(Registry, DeleteValueAndEnumerateInCreationOrder)
     EXPECT_EQ(std::u16string(name), u"Sub");
     RegCloseKey(key);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+// A change counts as written only once the hive file and its rename are on the disk.
+TEST_F(Registry, AChangeTheDiskRefusesIsReportedAndNotKept)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, kSettings);
+    ASSERT_EQ(SetText(key, u"stored", u"yes"), ERROR_SUCCESS);
+    for (auto failing : { host_sync::Failing::Files, host_sync::Failing::Folders }) {
+        host_sync::Scope sync(failing);
+        EXPECT_EQ(SetText(key, u"refused", u"no"), ERROR_CANTWRITE) << static_cast<int>(failing);
+    }
+    std::u16string text;
+    EXPECT_EQ(ReadSetting(u"stored", text), ERROR_SUCCESS);
+    EXPECT_EQ(text, u"yes");
+    RegCloseKey(key);
+}
+
+// Value names are at most 255 units; a longer one is refused and the hive on disk stays whole.
+TEST_F(Registry, ValueNamesOverTheLimitAreRefused)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, kSettings);
+    ASSERT_EQ(SetText(key, u"before", u"kept"), ERROR_SUCCESS);
+    struct Case {
+        size_t units;
+        LONG result;
+    };
+    const Case cases[] = { { 255, ERROR_SUCCESS }, { 256, ERROR_INVALID_PARAMETER }, { 65535, ERROR_INVALID_PARAMETER },
+                           { 65536, ERROR_INVALID_PARAMETER }, { 65537, ERROR_INVALID_PARAMETER } };
+    for (const auto& c : cases) {
+        std::u16string name(c.units, u'n');
+        EXPECT_EQ(SetText(key, name.c_str(), u"v"), c.result) << c.units;
+        DWORD size = 0;
+        LONG found = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &size);
+        EXPECT_EQ(found, c.result == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND) << c.units;
+    }
+    ASSERT_EQ(SetText(key, u"after", u"kept"), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    std::ifstream in(root + "/.device/registry/user.hive", std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::registry::Hive stored = platform::registry::Hive::Parse(bytes);
+    platform::registry::Key* settings = stored.Find({ u"SOFTWARE", u"Yarvo", u"Settings" });
+    ASSERT_NE(settings, nullptr);
+    std::vector<std::u16string> names;
+    for (const auto& value : settings->values)
+        names.push_back(value.name);
+    EXPECT_EQ(names, (std::vector<std::u16string> { u"before", std::u16string(255, u'n'), u"after" }));
 }
 
 TEST_F(Registry, OperatorNameLivesInTheMachineHive)
