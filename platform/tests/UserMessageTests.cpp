@@ -1,11 +1,14 @@
 // The message queue: posting and sending across threads, filters, quit, paint and timer order,
 // timers, key translation, registered messages and modal loops.
 #include "UserMessageLog.h"
+#include "user/MessageQueue.h"
 #include "user/WindowManager.h"
 
 #include <platform_test.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace user_tests;
@@ -350,6 +353,42 @@ TEST_F(UserMessages, SendMessageToOwnThreadIsADirectCall)
     });
     SendMessageW(a, WM_APP, 0, 0);
     EXPECT_EQ(seen_depth, 1);
+}
+
+}
+
+namespace {
+
+// Once its thread has ended a queue takes nothing more, and whoever posts hears so.
+TEST(UserMessageQueue, AnEndedThreadsQueueRefusesEveryPost)
+{
+    using platform::user::MessageQueue;
+    std::shared_ptr<MessageQueue> queue;
+    DWORD thread = 0;
+    HWND window = nullptr;
+    std::thread worker([&] {
+        queue = MessageQueue::current().shared_from_this();
+        thread = GetCurrentThreadId();
+        window = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    });
+    worker.join();
+    ASSERT_TRUE(queue);
+    MSG msg {};
+    msg.message = WM_APP;
+    const platform::user::KeyState keys {};
+    const std::pair<const char*, std::function<bool()>> posts[] = {
+        { "post", [&] { return queue->post(msg); } },
+        { "key", [&] { return queue->post_key(msg, keys); } },
+        { "pointer", [&] { return queue->post_pointer(msg, keys); } },
+        { "front", [&] { return queue->post_front(msg); } },
+        { "quit", [&] { return queue->post_quit(3); } },
+    };
+    for (const auto& [name, post] : posts) {
+        EXPECT_FALSE(post()) << name;
+        EXPECT_FALSE(queue->has_posted()) << name;
+    }
+    EXPECT_FALSE(PostThreadMessageW(thread, WM_APP, 0, 0));
+    EXPECT_FALSE(PostMessageW(window, WM_APP, 0, 0));
 }
 
 }

@@ -192,15 +192,14 @@ BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpa
 {
     auto queue = thread_id == MessageQueue::current_thread_id() ? MessageQueue::current().shared_from_this()
                                                                 : MessageQueue::for_thread(thread_id);
-    if (!queue) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     MSG msg {};
     msg.message = message;
     msg.wParam = wparam;
     msg.lParam = lparam;
-    queue->post(msg);
+    if (!queue || !queue->post(msg)) {
+        SetLastError(ERROR_INVALID_PARAMETER); // no such thread, or it has ended
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -77,34 +77,37 @@ void MessageQueue::signal_locked()
     m_changed.notify_all();
 }
 
-void MessageQueue::post(const MSG& msg, const std::optional<KeyState>& keys)
+bool MessageQueue::post(const MSG& msg, const std::optional<KeyState>& keys)
 {
     std::lock_guard lock(m_mutex);
     if (m_finished)
-        return;
+        return false;
     MSG stamped = msg;
     if (!stamped.time)
         stamped.time = tick_now();
     m_posted.push_back(Posted { stamped, keys, Route::None, m_next_sequence++ });
     signal_locked();
+    return true;
 }
 
-void MessageQueue::post_key(const MSG& msg, const KeyState& keys)
+bool MessageQueue::post_key(const MSG& msg, const KeyState& keys)
 {
     std::lock_guard lock(m_mutex);
     if (m_finished)
-        return;
+        return false;
     m_posted.push_back(Posted { msg, keys, Route::Focus, m_next_sequence++ });
     signal_locked();
+    return true;
 }
 
-void MessageQueue::post_pointer(const MSG& msg, const KeyState& keys)
+bool MessageQueue::post_pointer(const MSG& msg, const KeyState& keys)
 {
     std::lock_guard lock(m_mutex);
     if (m_finished)
-        return;
+        return false;
     m_posted.push_back(Posted { msg, keys, Route::Pointer, m_next_sequence++ });
     signal_locked();
+    return true;
 }
 
 void MessageQueue::route_front_pointer()
@@ -133,18 +136,24 @@ void MessageQueue::route_front_pointer()
     front.msg.lParam = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y)));
 }
 
-void MessageQueue::post_front(const MSG& msg)
+bool MessageQueue::post_front(const MSG& msg)
 {
     std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return false;
     m_posted.push_front(Posted { msg, std::nullopt, Route::None, m_next_sequence++ });
     signal_locked();
+    return true;
 }
 
-void MessageQueue::post_quit(int code)
+bool MessageQueue::post_quit(int code)
 {
     std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return false;
     m_quit = code;
     signal_locked();
+    return true;
 }
 
 void MessageQueue::wake()

@@ -31,16 +31,17 @@ public:
 
     DWORD thread_id() const { return m_thread_id; }
 
-    void post(const MSG& msg, const std::optional<KeyState>& keys = std::nullopt);
+    // Each post is refused (false) once the queue's thread has ended: nobody would take it.
+    bool post(const MSG& msg, const std::optional<KeyState>& keys = std::nullopt);
     // Key input: its window is the focus window (else the active window) when it is taken.
-    void post_key(const MSG& msg, const KeyState& keys);
+    bool post_key(const MSG& msg, const KeyState& keys);
     // Stylus input at msg.pt (screen): its window is the capture window, else the window under
     // the point, found when the message reaches the front of the queue, so a capture taken while
     // handling the press holds for moves that were already queued.
-    void post_pointer(const MSG& msg, const KeyState& keys);
+    bool post_pointer(const MSG& msg, const KeyState& keys);
     // Puts a message where the next take finds it first (WM_CHAR after its key).
-    void post_front(const MSG& msg);
-    void post_quit(int code);
+    bool post_front(const MSG& msg);
+    bool post_quit(int code);
     // Sends to a window of this queue's thread from another thread; waits for the answer while
     // answering messages sent to the calling thread. 0 when this queue's thread has ended.
     LRESULT send_from_other_thread(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

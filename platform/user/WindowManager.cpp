@@ -349,14 +349,15 @@ bool WindowManager::post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         }
         queue = MessageQueue::for_thread(w->thread_id);
     }
-    if (!queue)
-        return false;
     MSG msg {};
     msg.hwnd = hwnd;
     msg.message = message;
     msg.wParam = wparam;
     msg.lParam = lparam;
-    queue->post(msg);
+    if (!queue || !queue->post(msg)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE); // its thread has ended
+        return false;
+    }
     return true;
 }
 
