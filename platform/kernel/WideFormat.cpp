@@ -1,12 +1,43 @@
 // The device's wide formatting: the printf and scanf families on UTF-16 text.
 #include "kernel/DeviceText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
+
+// A field width or precision past this fails the call: no output that wide is meant, and the
+// result's length has to fit the int the call returns.
+constexpr int kMaxField = 1 << 20;
+
+// Reads the decimal digits at `f`; false once they pass kMaxField.
+bool read_field(const WCHAR*& f, int& value)
+{
+    value = 0;
+    while (*f >= u'0' && *f <= u'9') {
+        value = value * 10 + (*f++ - u'0');
+        if (value > kMaxField)
+            return false;
+    }
+    return true;
+}
+
+// One conversion of the C library, as long as it comes out.
+template<typename Value>
+std::u16string c_formatted(const std::string& spec, Value value)
+{
+    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    if (n <= 0)
+        return {};
+    std::string text(static_cast<size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
+    return platform::WideFromUtf8(text);
+}
 
 // Appends `text` padded to `width` (left-justified when `left`).
 void pad(std::u16string& out, const std::u16string& text, int width, bool left)
@@ -19,11 +50,16 @@ void pad(std::u16string& out, const std::u16string& text, int width, bool left)
         out.append(static_cast<size_t>(fill), u' ');
 }
 
-std::u16string format(const WCHAR* f, va_list args)
+// The formatted text; nothing when a width or precision is out of range.
+std::optional<std::u16string> format(const WCHAR* f, va_list args)
 {
     std::u16string out;
     va_list ap;
     va_copy(ap, args);
+    auto fail = [&]() -> std::optional<std::u16string> {
+        va_end(ap);
+        return std::nullopt;
+    };
     while (*f) {
         if (*f != u'%') {
             out += *f++;
@@ -41,27 +77,31 @@ std::u16string format(const WCHAR* f, va_list args)
         int width = 0;
         bool left = flags.find('-') != std::string::npos;
         if (*f == u'*') {
-            width = va_arg(ap, int);
-            if (width < 0) {
+            long long given = va_arg(ap, int);
+            if (given < 0) {
                 left = true;
-                width = -width;
+                given = -given;
+                if (flags.find('-') == std::string::npos)
+                    flags += '-'; // numbers are left-justified by the C library's own flag
             }
+            if (given > kMaxField)
+                return fail();
+            width = static_cast<int>(given);
             ++f;
-        } else {
-            while (*f >= u'0' && *f <= u'9')
-                width = width * 10 + (*f++ - u'0');
+        } else if (!read_field(f, width)) {
+            return fail();
         }
         int precision = -1;
         if (*f == u'.') {
             ++f;
-            precision = 0;
             if (*f == u'*') {
-                precision = va_arg(ap, int);
+                precision = std::max(-1, va_arg(ap, int)); // a negative one counts as none
                 ++f;
-            } else {
-                while (*f >= u'0' && *f <= u'9')
-                    precision = precision * 10 + (*f++ - u'0');
+            } else if (!read_field(f, precision)) {
+                return fail();
             }
+            if (precision > kMaxField)
+                return fail();
         }
         std::string length;
         for (;;) {
@@ -85,7 +125,6 @@ std::u16string format(const WCHAR* f, va_list args)
         ++f;
         std::string spec = "%" + flags + (width ? std::to_string(width) : "")
             + (precision >= 0 ? "." + std::to_string(precision) : "");
-        char buffer[512];
         switch (conv) {
         case u's':
         case u'S': {
@@ -121,27 +160,25 @@ std::u16string format(const WCHAR* f, va_list args)
             bool is_signed = c == 'd' || c == 'i';
             if (length == "ll" || length == "L" || length == "j") {
                 if (is_signed)
-                    snprintf(buffer, sizeof buffer, (spec + "ll" + c).c_str(), va_arg(ap, long long));
+                    out += c_formatted(spec + "ll" + c, va_arg(ap, long long));
                 else
-                    snprintf(buffer, sizeof buffer, (spec + "ll" + c).c_str(), va_arg(ap, unsigned long long));
+                    out += c_formatted(spec + "ll" + c, va_arg(ap, unsigned long long));
             } else if (length == "l" || length == "z" || length == "t") {
                 if (is_signed)
-                    snprintf(buffer, sizeof buffer, (spec + "l" + c).c_str(), va_arg(ap, long));
+                    out += c_formatted(spec + "l" + c, va_arg(ap, long));
                 else
-                    snprintf(buffer, sizeof buffer, (spec + "l" + c).c_str(), va_arg(ap, unsigned long));
+                    out += c_formatted(spec + "l" + c, va_arg(ap, unsigned long));
             } else {
                 std::string l = length == "h" || length == "hh" ? length : "";
                 if (is_signed)
-                    snprintf(buffer, sizeof buffer, (spec + l + c).c_str(), va_arg(ap, int));
+                    out += c_formatted(spec + l + c, va_arg(ap, int));
                 else
-                    snprintf(buffer, sizeof buffer, (spec + l + c).c_str(), va_arg(ap, unsigned int));
+                    out += c_formatted(spec + l + c, va_arg(ap, unsigned int));
             }
-            out += platform::WideFromUtf8(buffer);
             break;
         }
         case u'p':
-            snprintf(buffer, sizeof buffer, (spec + "p").c_str(), va_arg(ap, void*));
-            out += platform::WideFromUtf8(buffer);
+            out += c_formatted(spec + "p", va_arg(ap, void*));
             break;
         case u'f':
         case u'F':
@@ -152,10 +189,9 @@ std::u16string format(const WCHAR* f, va_list args)
         case u'a':
         case u'A':
             if (length == "L")
-                snprintf(buffer, sizeof buffer, (spec + "L" + static_cast<char>(conv)).c_str(), va_arg(ap, long double));
+                out += c_formatted(spec + "L" + static_cast<char>(conv), va_arg(ap, long double));
             else
-                snprintf(buffer, sizeof buffer, (spec + static_cast<char>(conv)).c_str(), va_arg(ap, double));
-            out += platform::WideFromUtf8(buffer);
+                out += c_formatted(spec + static_cast<char>(conv), va_arg(ap, double));
             break;
         case u'n':
             *va_arg(ap, int*) = static_cast<int>(out.size());
@@ -229,8 +265,8 @@ int scan(const WCHAR* text, const WCHAR* f, va_list args)
         if (suppress)
             ++f;
         size_t width = 0;
-        while (*f >= u'0' && *f <= u'9')
-            width = width * 10 + static_cast<size_t>(*f++ - u'0');
+        while (*f >= u'0' && *f <= u'9') // a width past any text is no width
+            width = std::min(width * 10 + static_cast<size_t>(*f++ - u'0'), static_cast<size_t>(kMaxField));
         std::string length;
         while (*f == u'h' || *f == u'l' || *f == u'L' || *f == u'z' || *f == u'j' || *f == u'w' || *f == u'I') {
             if (*f == u'I' && f[1] == u'6' && f[2] == u'4') {
@@ -369,7 +405,13 @@ int scan(const WCHAR* text, const WCHAR* f, va_list args)
 
 int vswprintf(WCHAR* out, size_t size, const WCHAR* f, va_list args)
 {
-    return deliver(format(f, args), out, size, true);
+    std::optional<std::u16string> text = format(f, args);
+    if (!text) {
+        if (out && size)
+            out[0] = 0;
+        return -1;
+    }
+    return deliver(*text, out, size, true);
 }
 
 int swprintf(WCHAR* out, size_t size, const WCHAR* f, ...)
@@ -383,7 +425,13 @@ int swprintf(WCHAR* out, size_t size, const WCHAR* f, ...)
 
 int _vsnwprintf(WCHAR* out, size_t size, const WCHAR* f, va_list args)
 {
-    std::u16string text = format(f, args);
+    std::optional<std::u16string> formatted = format(f, args);
+    if (!formatted) {
+        if (out && size)
+            out[0] = 0;
+        return -1;
+    }
+    const std::u16string& text = *formatted;
     if (!out || size == 0)
         return text.size() ? -1 : 0;
     size_t n = std::min(text.size(), size);
@@ -418,7 +466,7 @@ int swscanf(const WCHAR* text, const WCHAR* f, ...)
 
 int wvsprintfW(LPWSTR out, LPCWSTR f, va_list args)
 {
-    std::u16string text = format(f, args);
+    std::u16string text = format(f, args).value_or(u""); // out of range: less than was asked for
     if (text.size() > 1024)
         text.resize(1024);
     std::copy(text.begin(), text.end(), out);

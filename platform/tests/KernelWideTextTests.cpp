@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,44 @@ TEST(WideFormat, ShortBuffers)
     EXPECT_EQ(std::u16string(b), u"too");
     EXPECT_EQ(_snwprintf(b, 4, u"%d", 1234), 4); // fits without its terminator
     EXPECT_EQ(_snwprintf(b, 4, u"%d", 12345), -1);
+}
+
+// Output of any length comes out whole; a width or precision too large for any output fails the
+// call instead of overflowing.
+TEST(WideFormat, LongFieldsAndOutOfRangeWidths)
+{
+    std::vector<WCHAR> b(4096);
+    auto f = [&](auto... args) {
+        int n = swprintf(b.data(), b.size(), args...);
+        return n < 0 ? std::u16string(u"<failed>") : std::u16string(b.data(), static_cast<size_t>(n));
+    };
+    char narrow[512];
+    std::snprintf(narrow, sizeof narrow, "%.2f", 1e300);
+    const std::u16string huge(narrow, narrow + std::strlen(narrow));
+    ASSERT_GT(huge.size(), 300u);
+    struct Case {
+        const char* name;
+        std::u16string got;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        { "long %f", f(u"%.2f", 1e300), huge },
+        { "wide %d", f(u"%600d", 7), std::u16string(599, u' ') + u"7" },
+        { "wide %s", f(u"%-700s|", u"x"), u"x" + std::u16string(699, u' ') + u"|" },
+        { "negative * width", f(u"%*d|", -3, 7), u"7  |" },
+        { "negative * precision", f(u"%.*s", -1, u"whole"), u"whole" },
+        { "width past int", f(u"%99999999999d", 7), u"<failed>" },
+        { "precision past int", f(u"%.99999999999f", 1.0), u"<failed>" },
+        { "width past any output", f(u"%2000000d", 7), u"<failed>" },
+        { "* width of INT_MIN", f(u"%*d", INT_MIN, 7), u"<failed>" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.name;
+    WCHAR small[8] = { u'x' };
+    EXPECT_EQ(_snwprintf(small, 8, u"%99999999999d", 1), -1);
+    EXPECT_EQ(small[0], 0);
+    EXPECT_EQ(wsprintfW(small, u"%99999999999d", 1), 0);
+    EXPECT_EQ(small[0], 0);
 }
 
 TEST(WideScan, Table)
