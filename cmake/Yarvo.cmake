@@ -10,7 +10,14 @@ file(MAKE_DIRECTORY "${YARVO_PROGRAM_DIR}")
 add_library(yarvo_options INTERFACE)
 target_compile_options(yarvo_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
-  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<BOOL:${YARVO_FUZZ}>>>:-Werror>)
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:${YARVO_WERROR}>,$<NOT:$<BOOL:${YARVO_FUZZ}>>>:-Werror>)
+# GCC 12's optimiser reports reference counting and "text" + string as use after free and overlapping
+# copies where there are none; they stay warnings so optimised builds compile (the sanitizer
+# build checks the real thing at run time).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(yarvo_options INTERFACE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=use-after-free -Wno-error=restrict>)
+endif()
 if(YARVO_SANITIZE)
   target_compile_options(yarvo_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
