@@ -24,7 +24,7 @@ TEST(FontHeights, FollowTheScreenDensity)
         EXPECT_EQ(FontHeightForSteps(c.dpi, c.steps), c.height) << c.dpi << " dpi, " << c.steps << " steps";
 }
 
-class FontCacheTest : public ::testing::Test {
+class FontCacheTest : public testdevice::DeviceTest {
 protected:
     void SetUp() override
     {
@@ -33,6 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        // The face outlives the library state: later tests find the default one.
+        SetFontName(u"Tahoma");
         ResetFonts();
         QV_API_Cleanup();
     }

@@ -1,6 +1,7 @@
-// The fonts and the library state the toolkit creates on first use live for the whole process;
+// The fonts, the themes and the library state the toolkit creates on first use live for the whole process;
 // they are given back before the process ends so that only real leaks are reported.
 #include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
 
@@ -12,6 +13,7 @@ class ToolkitEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
+        ReleaseThemeManager();
         ResetFonts();
         QV_API_Cleanup();
     }

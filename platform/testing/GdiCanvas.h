@@ -69,6 +69,38 @@ public:
         }
     }
 
+    // The smallest rect holding every pixel of another colour than `background` in `area`
+    // (the whole canvas by default); empty when there is none.
+    RECT ink_bounds(COLORREF background, RECT area = { 0, 0, 0, 0 }) const
+    {
+        if (area.right <= area.left || area.bottom <= area.top)
+            area = RECT { 0, 0, m_width, m_height };
+        RECT bounds { area.right, area.bottom, area.left, area.top };
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                if (at(x, y) == background)
+                    continue;
+                bounds.left = x < bounds.left ? x : bounds.left;
+                bounds.top = y < bounds.top ? y : bounds.top;
+                bounds.right = x + 1 > bounds.right ? x + 1 : bounds.right;
+                bounds.bottom = y + 1 > bounds.bottom ? y + 1 : bounds.bottom;
+            }
+        }
+        if (bounds.right <= bounds.left)
+            return RECT { 0, 0, 0, 0 };
+        return bounds;
+    }
+
+    // How many pixels are exactly `colour`.
+    int count(COLORREF colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                n += at(x, y) == colour ? 1 : 0;
+        return n;
+    }
+
     // One line per row; colours named in `legend`, others shown as '?'.
     std::string art(const std::map<COLORREF, char>& legend) const
     {
