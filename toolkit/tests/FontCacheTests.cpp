@@ -2,6 +2,8 @@
 
 #include <api/Api.h>
 
+#include "ToolkitTest.h"
+
 #include <DeviceTest.h>
 
 #include <gtest/gtest.h>
@@ -24,21 +26,8 @@ TEST(FontHeights, FollowTheScreenDensity)
         EXPECT_EQ(FontHeightForSteps(c.dpi, c.steps), c.height) << c.dpi << " dpi, " << c.steps << " steps";
 }
 
-class FontCacheTest : public testdevice::DeviceTest {
+class FontCacheTest : public ToolkitTest {
 protected:
-    void SetUp() override
-    {
-        QV_API_Cleanup();
-        ResetFonts();
-    }
-    void TearDown() override
-    {
-        // The face outlives the library state: later tests find the default one.
-        SetFontName(u"Tahoma");
-        ResetFonts();
-        QV_API_Cleanup();
-    }
-
     static LOGFONTW Described(Font* font)
     {
         LOGFONTW description {};

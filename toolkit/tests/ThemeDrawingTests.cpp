@@ -7,6 +7,8 @@
 #include <api/Api.h>
 #include <platform/DeviceSimulator.h>
 
+#include "ToolkitTest.h"
+
 #include <DeviceTest.h>
 #include <GdiCanvas.h>
 
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -84,21 +87,8 @@ public:
     }
 };
 
-class ThemeDrawing : public testdevice::DeviceTest {
+class ThemeDrawing : public ToolkitTest {
 protected:
-    void SetUp() override
-    {
-        QV_API_Cleanup();
-        // The face outlives the library state; the pictures are drawn in the default one.
-        SetFontName(u"Tahoma");
-        ResetFonts();
-    }
-    void TearDown() override
-    {
-        ResetFonts();
-        QV_API_Cleanup();
-    }
-
     ProbeTheme theme;
 };
 
@@ -813,6 +803,76 @@ TEST_F(ContactBadges, RolesAndBlockAreDimmedOrColoured)
         EXPECT_GT(Draw(&contact, &c.role), 0) << c.role;
         EXPECT_GT(CountTinted(*canvas, c.colour, 200, 16), 0) << c.role;
     }
+}
+
+}
+
+namespace {
+
+// The ink of a row's text drawn at the screen density in force.
+struct Rendering {
+    RECT ink {};
+    std::vector<COLORREF> pixels;
+    int width { 0 };
+    COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+Rendering RenderRowText(Theme& theme, int width, int height)
+{
+    ResetFonts();
+    GdiCanvas canvas(width, height);
+    theme.DrawItemText(canvas.dc(), { 0, 0, width, height }, u"Crisp Hello");
+    Rendering out;
+    out.ink = canvas.ink_bounds(RGB(255, 255, 255));
+    out.width = width;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.pixels.push_back(canvas.at(x, y));
+    return out;
+}
+
+// The share of 2x2 blocks inside the ink whose four pixels are not all alike, for the block grid
+// that makes it smallest: 0 for a picture enlarged by pixel doubling.
+double UnevenBlockShare(const Rendering& r)
+{
+    double lowest = 1;
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            int blocks = 0;
+            int uneven = 0;
+            for (int y = r.ink.top + dy; y + 1 < r.ink.bottom; y += 2) {
+                for (int x = r.ink.left + dx; x + 1 < r.ink.right; x += 2) {
+                    COLORREF a = r.at(x, y);
+                    bool alike = r.at(x + 1, y) == a && r.at(x, y + 1) == a && r.at(x + 1, y + 1) == a;
+                    ++blocks;
+                    uneven += alike ? 0 : 1;
+                }
+            }
+            lowest = std::min(lowest, blocks ? static_cast<double>(uneven) / blocks : 0.0);
+        }
+    }
+    return lowest;
+}
+
+TEST_F(ThemeDrawing, TextIsDrawnAtTheScreenDensityNotEnlarged)
+{
+    theme.RowText = kBlack;
+    Rendering small;
+    Rendering large;
+    {
+        testdevice::ScreenScope screen(240, 320, 96, u"PocketPC");
+        small = RenderRowText(theme, 240, 40);
+    }
+    {
+        testdevice::ScreenScope screen(480, 640, 192, u"PocketPC");
+        large = RenderRowText(theme, 480, 80);
+    }
+    ResetFonts();
+    double ratio = static_cast<double>(large.ink.bottom - large.ink.top) / (small.ink.bottom - small.ink.top);
+    EXPECT_NEAR(ratio, 2.0, 0.3);
+    double widthRatio = static_cast<double>(large.ink.right - large.ink.left) / (small.ink.right - small.ink.left);
+    EXPECT_NEAR(widthRatio, 2.0, 0.3);
+    EXPECT_GT(UnevenBlockShare(large), 0.2) << "glyphs rendered at 192 DPI, not doubled pixels";
 }
 
 }

@@ -3,6 +3,8 @@
 
 #include <api/Api.h>
 
+#include "ToolkitTest.h"
+
 #include <DeviceTest.h>
 
 #include <gtest/gtest.h>
@@ -20,23 +22,13 @@ intptr_t CountRaise(void* context, void*)
     return 0;
 }
 
-class ThemeManagerTest : public testdevice::DeviceTest {
+class ThemeManagerTest : public ToolkitTest {
 protected:
-    void SetUp() override
-    {
-        ReleaseThemeManager();
-        QV_API_Cleanup();
-        ResetFonts();
-    }
     void TearDown() override
     {
         if (refreshSubscription)
             QV_EventUnsubscribe(refreshSubscription);
-        ReleaseThemeManager();
-        // The face outlives the library state: later tests find the default one.
-        SetFontName(u"Tahoma");
-        ResetFonts();
-        QV_API_Cleanup();
+        ToolkitTest::TearDown();
     }
 
     void CountRefreshes() { refreshSubscription = QV_EventSubscribe(CountRaise, "GUIRefresh", &refreshes, 0); }

@@ -1,0 +1,65 @@
+// The top-level screen of the toolkit: a captioned popup centred over its owner that lays out its
+// children, follows the theme's background, brings the input panel and soft keys with it, scrolls
+// its content when it is taller than the window, gives the focus back to the control that had it,
+// and deletes itself when its window is destroyed.
+#pragma once
+
+#include "toolkit/LayoutManager.h"
+#include "toolkit/Window.h"
+
+#include <api/Types.h>
+#include <common/GdiObject.h>
+
+#include <cstdint>
+#include <memory>
+
+class Form : public Window {
+public:
+    // Created hidden; Show makes it visible. The owner may be null.
+    Form(LPCWSTR title, HWND owner);
+    ~Form() override;
+
+    void Show() override;
+    // Repaints the form and all its children, at once when `immediate`.
+    virtual void Redraw(bool immediate);
+    virtual void Hide();
+
+    HWND owner() const { return m_owner; }
+
+protected:
+    LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;
+    LRESULT OnCtlColor(HWND window, HDC dc, HWND control, int kind) override;
+    LRESULT OnCtlColorEdit(HWND window, HDC dc, HWND control, int kind) override;
+    LRESULT OnCtlColorButton(HWND window, HDC dc, HWND control, int kind) override;
+    // Deletes the form: nothing may use it after its window is destroyed.
+    LRESULT OnDestroy(HWND window) override;
+    LRESULT OnEraseBackground(HWND window, HDC dc) override;
+    LRESULT OnHotKey(HWND window, int id, UINT modifiers, UINT key) override;
+    LRESULT OnNextDlgCtl(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnSetFocus(HWND window, HWND losing) override;
+    LRESULT OnSize(HWND window, UINT type, int width, int height) override;
+    LRESULT OnVScroll(HWND window, HWND bar, int code, int position) override;
+
+    // What subclasses place their controls with.
+    std::unique_ptr<LayoutManager> layout;
+    // Set by a subclass that builds soft keys; shown and hidden with the form.
+    HWND menuBar { nullptr };
+    // The main child: inside a margin on every side.
+    LayoutSpec contentSpec;
+    // Fills the area between the top and bottom rows.
+    LayoutSpec spareSpec;
+    int32_t rowHeight { 0 };
+    int32_t gap { 0 };
+    int32_t margin { 0 };
+
+private:
+    static intptr_t OnRefresh(void* context, void* parameter);
+    LRESULT ColourControl(HDC dc);
+    void CentreOverOwner();
+
+    Subscription* m_refreshSubscription { nullptr };
+    HWND m_owner { nullptr };
+    HWND m_lastFocus { nullptr };
+    GdiObject m_backgroundBrush;
+    HWND m_sipPref { nullptr };
+};
