@@ -19,15 +19,14 @@ SocketNotifyWindow::SocketNotifyWindow()
 {
 }
 
-void SocketNotifyWindow::Post(UINT message, TcpSocket* socket, uint32_t attempt) const
+void SocketNotifyWindow::Post(HWND window, UINT message, TcpSocket* socket, uint32_t attempt)
 {
-    PostMessageW(hwnd(), message, attempt, reinterpret_cast<LPARAM>(socket));
+    PostMessageW(window, message, attempt, reinterpret_cast<LPARAM>(socket));
 }
 
 void SocketNotifyWindow::Deliver(UINT message, TcpSocket* socket, uint32_t attempt)
 {
-    const bool fromWorker = message == kConnected || message == kReadable || message == kFailed;
-    if (fromWorker && !socket->IsCurrentAttempt(attempt))
+    if (!socket->IsCurrentAttempt(attempt))
         return;
     switch (message) {
     case kConnected:
@@ -37,6 +36,7 @@ void SocketNotifyWindow::Deliver(UINT message, TcpSocket* socket, uint32_t attem
         socket->Poll();
         break;
     case kDataConnectionUp:
+        socket->TakeDataConnection();
         socket->OnDataConnection(true);
         break;
     case kDataConnectionFailed:

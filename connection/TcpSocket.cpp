@@ -6,13 +6,107 @@
 #include <connmgr.h>
 
 #include <cstring>
-#include <memory>
+#include <mutex>
+#include <utility>
 
-struct TcpSocket::WorkerStart {
-    TcpSocket* socket;
-    std::string host;
-    int32_t port;
-    uint32_t attempt;
+// What one attempt's thread shares with its socket. The thread never touches the socket object,
+// so the socket can let go of it at any moment, even while it waits on a name lookup or a dial
+// that nothing can cut short; once let go, it posts nothing more and ends at its next step.
+class TcpSocket::Attempt {
+public:
+    Attempt(TcpSocket& socket, HWND window, uint32_t id, std::string host = {}, int32_t port = 0)
+        : host(std::move(host))
+        , port(port)
+        , handle(socket.m_socket)
+        , m_socket(&socket)
+        , m_window(window)
+        , m_id(id)
+    {
+    }
+    ~Attempt() { CloseHandle(m_letGoEvent); }
+    Attempt(const Attempt&) = delete;
+    Attempt& operator=(const Attempt&) = delete;
+
+    const std::string host;
+    const int32_t port;
+    // The socket worker's socket; the socket object closes it, which ends a connect or a select.
+    const SOCKET handle;
+
+    // False once the socket let go: the notice would speak of an attempt nobody waits for.
+    bool Post(UINT message)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_letGo)
+            return false;
+        SocketNotifyWindow::Post(m_window, message, m_socket, m_id);
+        return true;
+    }
+
+    // Around a call that closing the socket cannot end. Entering fails once the socket let go;
+    // leaving tells whether it let go meanwhile.
+    bool EnterBlockingCall()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_blocked = !m_letGo;
+        return m_blocked;
+    }
+    bool LeaveBlockingCall()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_blocked = false;
+        return !m_letGo;
+    }
+
+    // Waits up to `milliseconds`; true at once when the socket lets go.
+    bool WaitForLetGo(DWORD milliseconds) { return WaitForSingleObject(m_letGoEvent, milliseconds) == WAIT_OBJECT_0; }
+    bool IsLetGo() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_letGo;
+    }
+
+    // The socket's side. Returns true when the thread is inside a blocking call: it cannot be
+    // waited for, and it will not enter another.
+    bool LetGoNow()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_letGo) {
+            m_letGo = true;
+            SetEvent(m_letGoEvent);
+        }
+        return m_blocked;
+    }
+
+    // The thread's side of an established data connection: kept here and announced, or
+    // released by the thread itself when the socket let go first.
+    void HandOver(HANDLE connection)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_letGo) {
+                m_dataConnection = connection;
+                SocketNotifyWindow::Post(m_window, SocketNotifyWindow::kDataConnectionUp, m_socket, m_id);
+                return;
+            }
+        }
+        ConnMgrReleaseConnection(connection, 0);
+        CloseHandle(connection);
+    }
+    HANDLE TakeDataConnection()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::exchange(m_dataConnection, nullptr);
+    }
+
+private:
+    TcpSocket* const m_socket; // only as the notices' tag
+    const HWND m_window;
+    const uint32_t m_id;
+    HANDLE m_letGoEvent { CreateEventW(nullptr, TRUE, FALSE, nullptr) };
+    mutable std::mutex m_lock;
+    bool m_letGo { false };
+    bool m_blocked { false };
+    HANDLE m_dataConnection { nullptr };
 };
 
 TcpSocket::TcpSocket()
@@ -24,7 +118,6 @@ TcpSocket::TcpSocket()
 
 TcpSocket::~TcpSocket()
 {
-    m_stopping = true;
     if (m_connected)
         Close();
     else if (m_socket) {
@@ -40,6 +133,11 @@ void TcpSocket::Connect(const std::string& host, int32_t port)
 {
     if (m_connected)
         Close();
+    else if (m_socket) {
+        // An attempt still under way: its socket goes with it, so its worker cannot connect it.
+        closesocket(m_socket);
+        m_socket = 0;
+    }
     JoinWorker();
     const uint32_t attempt = ++m_attempt;
     if (!m_socket) {
@@ -47,16 +145,26 @@ void TcpSocket::Connect(const std::string& host, int32_t port)
         if (m_socket == INVALID_SOCKET)
             m_socket = 0;
     }
+    HWND window = SocketNotifyWindow::Instance().hwnd();
     if (!m_socket) {
-        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kFailed, this, attempt);
+        SocketNotifyWindow::Post(window, SocketNotifyWindow::kFailed, this, attempt);
         return;
     }
-    auto* start = new WorkerStart { this, host, port, attempt };
-    m_thread = CreateThread(nullptr, 0, &TcpSocket::Worker, start, 0, nullptr);
+    StartThread(std::make_shared<Attempt>(*this, window, attempt, host, port), &TcpSocket::Worker,
+        SocketNotifyWindow::kFailed);
+}
+
+void TcpSocket::StartThread(std::shared_ptr<Attempt> attempt, LPTHREAD_START_ROUTINE body, UINT failure)
+{
+    // The thread holds its own reference, handed over through the parameter.
+    auto* parameter = new std::shared_ptr<Attempt>(attempt);
+    m_thread = CreateThread(nullptr, 0, body, parameter, 0, nullptr);
     if (!m_thread) {
-        delete start;
-        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kFailed, this, attempt);
+        delete parameter;
+        attempt->Post(failure);
+        return;
     }
+    m_current = std::move(attempt);
 }
 
 void TcpSocket::Close()
@@ -64,6 +172,8 @@ void TcpSocket::Close()
     // The worker may still be connecting or watching; whatever it reports now is dropped.
     ++m_attempt;
     m_connected = false;
+    if (m_current)
+        m_current->LetGoNow();
     if (m_socket)
         closesocket(m_socket);
     m_socket = 0;
@@ -175,8 +285,13 @@ void TcpSocket::JoinWorker()
 {
     if (!m_thread)
         return;
-    while (WaitForSingleObject(m_thread, 60000) == WAIT_TIMEOUT) {
-    }
+    const bool stuck = m_current->LetGoNow();
+    if (!stuck)
+        WaitForSingleObject(m_thread, INFINITE);
+    CloseHandle(m_thread);
+    m_thread = nullptr;
+    TakeDataConnection();
+    m_current.reset();
     HWND window = SocketNotifyWindow::Instance().hwnd();
     MSG message;
     while (PeekMessageW(&message, window, SocketNotifyWindow::kConnected, SocketNotifyWindow::kLastNotice, PM_REMOVE)) {
@@ -184,49 +299,54 @@ void TcpSocket::JoinWorker()
         if (owner != this)
             DispatchMessageW(&message);
     }
-    CloseHandle(m_thread);
-    m_thread = nullptr;
 }
 
 DWORD WINAPI TcpSocket::Worker(LPVOID parameter)
 {
-    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-    start->socket->RunWorker(start->host, start->port, start->attempt);
+    std::unique_ptr<std::shared_ptr<Attempt>> attempt(static_cast<std::shared_ptr<Attempt>*>(parameter));
+    RunWorker(**attempt);
     return 0;
 }
 
-void TcpSocket::RunWorker(const std::string& host, int32_t port, uint32_t attempt)
+void TcpSocket::RunWorker(Attempt& attempt)
 {
-    const SocketNotifyWindow& window = SocketNotifyWindow::Instance();
-    SOCKET s = m_socket;
-    hostent* entry = gethostbyname(host.c_str());
-    if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) {
-        window.Post(SocketNotifyWindow::kFailed, this, attempt);
+    if (!attempt.EnterBlockingCall())
+        return;
+    sockaddr_in address {};
+    const hostent* entry = gethostbyname(attempt.host.c_str());
+    const bool resolved = entry && entry->h_addr_list && entry->h_addr_list[0];
+    if (resolved)
+        memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
+    if (!attempt.LeaveBlockingCall())
+        return;
+    if (!resolved) {
+        attempt.Post(SocketNotifyWindow::kFailed);
         return;
     }
-    sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u_short>(port));
-    memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
+    address.sin_port = htons(static_cast<u_short>(attempt.port));
+    const SOCKET s = attempt.handle;
     if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
-        window.Post(SocketNotifyWindow::kFailed, this, attempt);
+        attempt.Post(SocketNotifyWindow::kFailed);
         return;
     }
     // The UI thread marks the socket connected when it takes this notice, and only if the attempt
     // is still current: going offline meanwhile must not bring the connection back.
-    window.Post(SocketNotifyWindow::kConnected, this, attempt);
+    if (!attempt.Post(SocketNotifyWindow::kConnected))
+        return;
 
     u_long nonBlocking = 1;
-    int attempts = 0;
+    int tries = 0;
     while (ioctlsocket(s, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
-        if (WSAGetLastError() != WSAEINPROGRESS || ++attempts > 51) {
-            window.Post(SocketNotifyWindow::kFailed, this, attempt);
+        if (WSAGetLastError() != WSAEINPROGRESS || ++tries > 51) {
+            attempt.Post(SocketNotifyWindow::kFailed);
             return;
         }
-        Sleep(100);
+        if (attempt.WaitForLetGo(100))
+            return;
     }
 
-    while (!m_stopping && IsCurrentAttempt(attempt)) {
+    while (!attempt.IsLetGo()) {
         fd_set readable, failed;
         FD_ZERO(&readable);
         FD_ZERO(&failed);
@@ -235,18 +355,17 @@ void TcpSocket::RunWorker(const std::string& host, int32_t port, uint32_t attemp
         timeval timeout { 10, 0 };
         int count = select(0, &readable, nullptr, &failed, &timeout);
         if (count > 0) {
-            if (m_stopping || !IsCurrentAttempt(attempt))
+            // A pause after each notice keeps the queue from flooding while the UI thread reads.
+            if (!attempt.Post(SocketNotifyWindow::kReadable) || attempt.WaitForLetGo(100))
                 return;
-            window.Post(SocketNotifyWindow::kReadable, this, attempt);
-            Sleep(100);
         } else if (count == SOCKET_ERROR) {
-            if (m_stopping || !IsCurrentAttempt(attempt))
+            if (attempt.IsLetGo())
                 return;
             if (WSAGetLastError() == WSAEINPROGRESS) {
-                Sleep(100);
+                attempt.WaitForLetGo(100);
                 continue;
             }
-            window.Post(SocketNotifyWindow::kFailed, this, attempt);
+            attempt.Post(SocketNotifyWindow::kFailed);
             return;
         }
     }
@@ -255,9 +374,10 @@ void TcpSocket::RunWorker(const std::string& host, int32_t port, uint32_t attemp
 void TcpSocket::StartDataConnection()
 {
     JoinWorker();
-    m_thread = CreateThread(nullptr, 0, &TcpSocket::DataConnectionThread, this, 0, nullptr);
-    if (!m_thread)
-        SocketNotifyWindow::Instance().Post(SocketNotifyWindow::kDataConnectionFailed, this);
+    ReleaseDataConnection();
+    const uint32_t attempt = ++m_attempt;
+    StartThread(std::make_shared<Attempt>(*this, SocketNotifyWindow::Instance().hwnd(), attempt),
+        &TcpSocket::DataConnectionThread, SocketNotifyWindow::kDataConnectionFailed);
 }
 
 void TcpSocket::ReleaseDataConnection()
@@ -269,10 +389,24 @@ void TcpSocket::ReleaseDataConnection()
     m_dataConnection = nullptr;
 }
 
+void TcpSocket::TakeDataConnection()
+{
+    HANDLE connection = m_current ? m_current->TakeDataConnection() : nullptr;
+    if (!connection)
+        return;
+    ReleaseDataConnection();
+    m_dataConnection = connection;
+}
+
 DWORD WINAPI TcpSocket::DataConnectionThread(LPVOID parameter)
 {
-    auto* self = static_cast<TcpSocket*>(parameter);
-    self->ReleaseDataConnection();
+    std::unique_ptr<std::shared_ptr<Attempt>> attempt(static_cast<std::shared_ptr<Attempt>*>(parameter));
+    RunDataConnection(**attempt);
+    return 0;
+}
+
+void TcpSocket::RunDataConnection(Attempt& attempt)
+{
     CONNMGR_CONNECTIONINFO info {};
     info.cbSize = sizeof info;
     info.dwParams = CONNMGR_PARAM_GUIDDESTNET;
@@ -285,11 +419,19 @@ DWORD WINAPI TcpSocket::DataConnectionThread(LPVOID parameter)
     DWORD index = 0;
     if (ConnMgrMapURL(url.c_str(), &info.guidDestNet, &index) != S_OK)
         info.guidDestNet = IID_DestNetInternet;
+    if (!attempt.EnterBlockingCall())
+        return;
     DWORD status = 0;
     HANDLE connection = nullptr;
-    bool up = ConnMgrEstablishConnectionSync(&info, &connection, 30000, &status) == S_OK;
-    if (up)
-        self->m_dataConnection = connection;
-    SocketNotifyWindow::Instance().Post(up ? SocketNotifyWindow::kDataConnectionUp : SocketNotifyWindow::kDataConnectionFailed, self);
-    return 0;
+    const bool up = ConnMgrEstablishConnectionSync(&info, &connection, 30000, &status) == S_OK;
+    attempt.LeaveBlockingCall();
+    if (up) {
+        attempt.HandOver(connection);
+        return;
+    }
+    if (connection) {
+        ConnMgrReleaseConnection(connection, 0);
+        CloseHandle(connection);
+    }
+    attempt.Post(SocketNotifyWindow::kDataConnectionFailed);
 }

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 class TcpSocket {
@@ -23,6 +24,9 @@ public:
     void Close();
     bool Flush();
     bool Receive();
+    // Ends the previous attempt's thread and drops its notices. A thread that closing its
+    // socket ends is waited for; one stuck in a name lookup or a dial is let go instead: it
+    // ends on its own later and posts nothing more.
     void JoinWorker();
     bool IsConnected() const { return m_connected.load(); }
     bool HasSocket() const { return m_socket != 0; }
@@ -45,20 +49,26 @@ protected:
 
 private:
     friend class SocketNotifyWindow;
-    struct WorkerStart;
+    class Attempt;
     static DWORD WINAPI Worker(LPVOID parameter);
     static DWORD WINAPI DataConnectionThread(LPVOID parameter);
-    void RunWorker(const std::string& host, int32_t port, uint32_t attempt);
-    // A worker's news of an attempt that has since been closed or replaced is stale.
+    static void RunWorker(Attempt& attempt);
+    static void RunDataConnection(Attempt& attempt);
+    // Starts the attempt's thread, or posts its failure when none can start.
+    void StartThread(std::shared_ptr<Attempt> attempt, LPTHREAD_START_ROUTINE body, UINT failure);
+    // The data connection a thread established for the current attempt becomes the socket's.
+    void TakeDataConnection();
+    // A thread's news of an attempt that has since been closed or replaced is stale.
     bool IsCurrentAttempt(uint32_t attempt) const { return attempt == m_attempt.load(); }
 
     SOCKET m_socket { 0 };
     std::atomic<bool> m_connected { false };
-    // Counts connection attempts; closing moves it on too, so a worker can tell it is orphaned.
+    // Counts connection attempts; closing moves it on too, so late news of a worker is dropped.
     std::atomic<uint32_t> m_attempt { 0 };
     std::string m_receiveBuffer;
     std::string m_sendBuffer;
+    // The thread of the current attempt and what it shares with this socket.
     HANDLE m_thread { nullptr };
-    std::atomic<bool> m_stopping { false };
+    std::shared_ptr<Attempt> m_current;
     HANDLE m_dataConnection { nullptr };
 };

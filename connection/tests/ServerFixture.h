@@ -9,6 +9,7 @@
 #include <platform_shell_test.h>
 
 #include "HostSockets.h"
+#include "MessagePump.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -214,18 +215,7 @@ protected:
     // Pumps messages until the condition holds or the wait ends; true when it held.
     bool PumpUntil(const std::function<bool()>& condition, int seconds = 30)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            usleep(2000);
-        }
-        return true;
+        return pump::Until(condition, std::chrono::seconds(seconds));
     }
 
     bool WaitForState(int32_t state, int seconds = 30)
@@ -233,11 +223,7 @@ protected:
         return PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == state; }, seconds);
     }
 
-    void PumpFor(int milliseconds)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        PumpUntil([&] { return std::chrono::steady_clock::now() > end; }, milliseconds / 1000 + 2);
-    }
+    void PumpFor(int milliseconds) { pump::For(std::chrono::milliseconds(milliseconds)); }
 
     ServiceData PrimaryRecord()
     {

@@ -3,6 +3,8 @@
 #include "WakeupTimer.h"
 #include "WakeupWindow.h"
 
+#include "MessagePump.h"
+
 #include "../../common/tests/TestDevice.h"
 
 #include <api/Api.h>
@@ -70,22 +72,10 @@ protected:
 
     bool Pump(const std::function<bool()>& condition, int milliseconds = 10000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&message);
-            Sleep(2);
-        }
-        return true;
+        return pump::Until(condition, std::chrono::milliseconds(milliseconds));
     }
 
-    void PumpFor(int milliseconds)
-    {
-        Pump([] { return false; }, milliseconds);
-    }
+    void PumpFor(int milliseconds) { pump::For(std::chrono::milliseconds(milliseconds)); }
 
     // Waits, without handling it, until a waiter has posted its firing.
     bool FiringQueued()

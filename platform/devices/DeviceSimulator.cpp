@@ -64,6 +64,7 @@ void DeviceSimulator::Load()
 {
     m_data_connection = simulator::DataConnection::Up;
     m_hosts.clear();
+    m_hanging_hosts.clear();
     m_device_id_hex.clear();
     m_language = 0x0409;
     m_os_version[0] = 5;
@@ -87,7 +88,9 @@ void DeviceSimulator::Load()
                                                  : simulator::DataConnection::Up;
         } else if (key.rfind("host.", 0) == 0) {
             uint32_t address;
-            if (parse_ipv4(value, address))
+            if (value == "hang")
+                m_hanging_hosts.insert(key.substr(5));
+            else if (parse_ipv4(value, address))
                 m_hosts[key.substr(5)] = address;
         } else if (key == "operator") {
             operator_name = WideFromUtf8(value);
@@ -154,6 +157,22 @@ void DeviceSimulator::MapHost(const std::string& name, uint32_t address)
     std::lock_guard<std::mutex> hold(m_lock);
     LoadIfNeeded();
     m_hosts[name] = address;
+    m_hanging_hosts.erase(name);
+}
+
+bool DeviceSimulator::HostLookupHangs(const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    return m_hanging_hosts.count(name) != 0;
+}
+
+void DeviceSimulator::HangHostLookup(const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    m_hosts.erase(name);
+    m_hanging_hosts.insert(name);
 }
 
 void DeviceSimulator::RecordPowerNotice(DWORD message, DWORD data)
@@ -326,7 +345,9 @@ int DataConnectionRequests()
 void MapHost(const std::string& name, const std::string& ipv4)
 {
     uint32_t address;
-    if (parse_ipv4(ipv4, address))
+    if (ipv4 == "hang")
+        DeviceSimulator::Get().HangHostLookup(name);
+    else if (parse_ipv4(ipv4, address))
         DeviceSimulator::Get().MapHost(name, address);
 }
 

@@ -4,7 +4,8 @@
 //
 // simulator.ini holds "key = value" lines ('#' starts a comment):
 //   data_connection = up | fails | timeout   the connection manager's answer (default up)
-//   host.<name> = <a.b.c.d>                  what gethostbyname answers for <name>
+//   host.<name> = <a.b.c.d> | hang           what gethostbyname answers for <name>; hang: no answer
+//                                            until the name is mapped again
 //   operator = <text>                        the operator name in the registry
 //   device_id = <hex>                        the device identifier (default: made once, kept)
 //   language = <hex LANGID>                  the user's language (default 0409)
@@ -45,6 +46,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ public:
 
     std::optional<uint32_t> HostAddress(const std::string& name); // network byte order
     void MapHost(const std::string& name, uint32_t address);
+    bool HostLookupHangs(const std::string& name);
+    void HangHostLookup(const std::string& name);
 
     void RecordPowerNotice(DWORD message, DWORD data);
     std::vector<simulator::PowerNotice> power_notices();
@@ -93,6 +97,7 @@ private:
     simulator::DataConnection m_data_connection { simulator::DataConnection::Up };
     int m_data_connection_requests { 0 };
     std::map<std::string, uint32_t> m_hosts;
+    std::set<std::string> m_hanging_hosts;
     std::vector<simulator::PowerNotice> m_power_notices;
     int m_idle_timer_resets { 0 };
     std::string m_device_id_hex;

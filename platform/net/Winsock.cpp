@@ -21,6 +21,7 @@ constexpr uint32_t kDevicePendingBytes = FIONREAD;
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace platform::net {
 
@@ -633,6 +634,9 @@ hostent* gethostbyname(const char* name)
         fail(WSAEFAULT);
         return nullptr;
     }
+    // A simulated resolver that never replies: only a new mapping of the name ends the wait.
+    while (DeviceSimulator::Get().HostLookupHangs(name))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     HostEntry& h = t_host;
     h.name = name;
     h.addresses.clear();

@@ -19,7 +19,8 @@ void SetDataConnection(DataConnection state);
 // ConnMgrEstablishConnectionSync calls made so far.
 int DataConnectionRequests();
 
-// gethostbyname(name) answers this IPv4 address ("a.b.c.d").
+// gethostbyname(name) answers this IPv4 address ("a.b.c.d"); "hang" makes it wait without an
+// answer, as a resolver that never replies, until the name is mapped again or Reset().
 void MapHost(const std::string& name, const std::string& ipv4);
 
 struct PowerNotice {

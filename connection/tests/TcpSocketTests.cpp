@@ -1,0 +1,144 @@
+// The socket's worker threads as the UI thread meets them: a name lookup that never answers holds
+// up neither the next attempt nor the socket's end, and the attempt let go is never heard from.
+#include "HostSockets.h"
+#include "MessagePump.h"
+#include "TcpSocket.h"
+
+#include "../../common/tests/TestDevice.h"
+
+#include <api/Api.h>
+#include <platform/DeviceSimulator.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace simulator = platform::simulator;
+
+namespace {
+
+constexpr const char* kStuckHost = "stuck.example";
+
+class RecordingSocket : public TcpSocket {
+public:
+    void OnConnected() override
+    {
+        ++connected;
+        TcpSocket::OnConnected();
+    }
+    void OnError(int32_t code) override
+    {
+        ++errors;
+        TcpSocket::OnError(code);
+    }
+    int connected { 0 };
+    int errors { 0 };
+};
+
+// Answers the stuck lookup after a while, so that code waiting on it fails the test instead of
+// hanging it; tells whether it had to.
+class LookupRescue {
+public:
+    LookupRescue()
+        : m_thread([this] {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (!m_done.wait_for(hold, std::chrono::seconds(5), [this] { return m_cancelled; })) {
+                m_fired = true;
+                simulator::MapHost(kStuckHost, "127.0.0.1");
+            }
+        })
+    {
+    }
+    ~LookupRescue()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_cancelled = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_cancelled { false };
+    std::atomic<bool> m_fired { false };
+    std::thread m_thread;
+};
+
+class TcpSocketTest : public testdevice::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        simulator::Reset();
+        simulator::MapHost(kStuckHost, "hang");
+    }
+
+    void TearDown() override
+    {
+        // Lets an abandoned worker finish its lookup and end.
+        simulator::Reset();
+        QV_API_Cleanup();
+    }
+
+    bool Pump(const std::function<bool()>& condition, int milliseconds = 5000)
+    {
+        return pump::Until(condition, std::chrono::milliseconds(milliseconds));
+    }
+
+    void PumpFor(int milliseconds) { pump::For(std::chrono::milliseconds(milliseconds)); }
+
+    // Starts an attempt whose worker is inside the lookup by the time this returns. Its port
+    // refuses: once the lookup answers, a worker still waited for ends at once.
+    static void ConnectToStuckHost(TcpSocket& socket)
+    {
+        socket.Connect(kStuckHost, hostsockets::FreePort());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+};
+
+TEST_F(TcpSocketTest, ANewAttemptGoesAtOnceWhileTheLastOneIsStuckInItsNameLookup)
+{
+    hostsockets::Peer peer;
+    RecordingSocket socket;
+    ConnectToStuckHost(socket);
+    {
+        LookupRescue rescue;
+        socket.Connect("127.0.0.1", peer.port);
+        EXPECT_FALSE(rescue.Fired()) << "the UI thread waited for the name lookup";
+    }
+    peer.Accept();
+    ASSERT_TRUE(Pump([&] { return socket.connected == 1; }));
+
+    // The lookup answers late: the attempt it belonged to stays silent.
+    simulator::MapHost(kStuckHost, "127.0.0.1");
+    PumpFor(300);
+    EXPECT_EQ(socket.connected, 1);
+    EXPECT_EQ(socket.errors, 0);
+    EXPECT_TRUE(socket.IsConnected());
+}
+
+TEST_F(TcpSocketTest, TheSocketEndsAtOnceWhileItsWorkerIsStuckInANameLookup)
+{
+    auto socket = std::make_unique<RecordingSocket>();
+    ConnectToStuckHost(*socket);
+    {
+        LookupRescue rescue;
+        socket.reset();
+        EXPECT_FALSE(rescue.Fired()) << "the socket's end waited for the name lookup";
+    }
+    // The worker outlives the socket; when its lookup answers it must touch nothing of it.
+    simulator::MapHost(kStuckHost, "127.0.0.1");
+    PumpFor(300);
+}
+
+}
