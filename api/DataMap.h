@@ -20,6 +20,11 @@ public:
     // Longest value one encoded entry can carry; longer values go out as several entries.
     static constexpr size_t MaxChunk = 0xFFFF;
 
+    DataMap() = default;
+    // A copy would share the enumeration cursor's place, pointing into the other map's entries.
+    DataMap(const DataMap&) = delete;
+    DataMap& operator=(const DataMap&) = delete;
+
     const std::string* Find(std::string_view key) const;
     void Set(std::string_view key, std::string_view value);
     void Remove(std::string_view key);

@@ -10,16 +10,6 @@ Packet::Packet(std::string command)
 {
 }
 
-Packet& Packet::operator=(const Packet& other)
-{
-    if (this != &other) {
-        m_command = other.m_command;
-        m_headers = other.m_headers;
-        m_body = other.m_body;
-    }
-    return *this;
-}
-
 std::string Packet::Lower(const std::string& name)
 {
     std::string lower = name;

@@ -19,8 +19,8 @@ public:
     Packet() = default;
     explicit Packet(std::string command);
     Packet(const Packet&) = default;
-    // Replaces command, headers and body; the splittable flag stays as it was.
-    Packet& operator=(const Packet& other);
+    // A copy, whether made or assigned, is the same packet, splittable or not.
+    Packet& operator=(const Packet&) = default;
 
     const std::string& Command() const { return m_command; }
     void SetCommand(std::string command) { m_command = std::move(command); }

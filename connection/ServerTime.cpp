@@ -1,6 +1,7 @@
 #include "ServerTime.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -70,5 +71,10 @@ PacketTime ServerTime::Corrected(PacketTime stamp, PacketTime delta)
         microseconds += carry * kMicroseconds;
         seconds -= carry;
     }
+    // A saturated stamp stays at the end of the range instead of wrapping to the other end.
+    if (seconds > INT32_MAX)
+        return PacketTime { INT32_MAX, 0 };
+    if (seconds < INT32_MIN)
+        return PacketTime { INT32_MIN, 0 };
     return PacketTime { int32_t(seconds), int32_t(microseconds) };
 }

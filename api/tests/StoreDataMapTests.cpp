@@ -1,9 +1,12 @@
+#include "DataMap.h"
+
 #include <api/Api.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -218,6 +221,9 @@ TEST(DataMapNumbers, IntIsStoredAsDecimalText)
     QV_SetDataMapInt(m.map, "n", -42);
     EXPECT_STREQ(QV_GetDataMapString(m.map, "n"), "-42");
 }
+
+// Each map enumerates with a cursor into its own entries; a copy would carry one into another's.
+static_assert(!std::is_copy_constructible_v<DataMap> && !std::is_copy_assignable_v<DataMap>);
 
 TEST(DataMapEnumeration, SurvivesRemovalOfTheCurrentEntryAndClear)
 {

@@ -58,16 +58,23 @@ TEST(Packet, NumbersInHeaders)
     }
 }
 
-TEST(Packet, AssignmentKeepsTheSplittableFlag)
+TEST(Packet, CopiesMadeOrAssignedKeepEveryField)
 {
-    Packet source("A");
-    source.SetSplittable(true);
-    Packet target("B");
-    target = source;
-    EXPECT_EQ(target.Command(), "A");
-    EXPECT_FALSE(target.Splittable());
-    Packet copy(source);
-    EXPECT_TRUE(copy.Splittable());
+    for (const bool splittable : { true, false }) {
+        Packet source("A");
+        source.SetHeader("h", "1");
+        source.SetBody("body");
+        source.SetSplittable(splittable);
+        Packet assigned("B");
+        assigned.SetSplittable(!splittable);
+        assigned = source;
+        for (const Packet& copy : { Packet(source), assigned }) {
+            EXPECT_EQ(copy.Command(), "A");
+            EXPECT_EQ(copy.Headers(), source.Headers());
+            EXPECT_EQ(copy.Body(), "body");
+            EXPECT_EQ(copy.Splittable(), splittable) << "a long splittable body would go out whole";
+        }
+    }
 }
 
 struct ParseCase {

@@ -41,7 +41,7 @@ TEST(ServerTime, ResponseStampsReadOnlyTheCharactersPresent)
         EXPECT_EQ(ServerTime::ParseResponseStamp(c.text), c.stamp) << c.text;
 }
 
-TEST(ServerTime, CorrectionKeepsMicrosecondsInRange)
+TEST(ServerTime, CorrectionKeepsMicrosecondsInRangeAndSaturatedStampsSaturated)
 {
     const struct {
         PacketTime stamp;
@@ -56,6 +56,11 @@ TEST(ServerTime, CorrectionKeepsMicrosecondsInRange)
         { { 5, 1000001 }, { 0, 0 }, { 6, 1 } },
         { { 5, -1000000 }, { 0, 0 }, { 4, 0 } },
         { { 0, -2000000000 }, { 0, 0 }, { -2000, 0 } },
+        // A saturated stamp stays saturated: wrapped, it would date a message to 1901 or 2038.
+        { { INT32_MAX, 0 }, { -10, 0 }, { INT32_MAX, 0 } },
+        { { INT32_MAX, INT32_MAX }, { 0, 0 }, { INT32_MAX, 0 } },
+        { { -INT32_MAX, 0 }, { 10, 0 }, { INT32_MIN, 0 } },
+        { { -INT32_MAX, -INT32_MAX }, { 0, 0 }, { INT32_MIN, 0 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServerTime::Corrected(c.stamp, c.delta), c.corrected) << c.stamp.seconds << "." << c.stamp.microseconds;
