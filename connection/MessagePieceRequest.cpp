@@ -31,30 +31,38 @@ MessagePieceRequest::MessagePieceRequest(const Packet& packet, MessageHandle mes
 
 bool MessagePieceRequest::OnResult(int64_t code, const char*)
 {
+    Settle(code);
+    // After the answer's effects: the room it frees may start the next message at once.
+    if (std::shared_ptr<MessageTracker> tracker = m_tracker.lock())
+        tracker->OnPieceAnswered();
+    return true;
+}
+
+void MessagePieceRequest::Settle(int64_t code)
+{
     const MessageData record = RecordOf(m_message.Get());
     // A piece of an attempt the message has given up: nothing of it counts any more.
     if (static_cast<int32_t>(record.id) != static_cast<int32_t>(m_attemptId))
-        return true;
+        return;
     if (code == kConfirmed) {
         Confirm();
-        return true;
+        return;
     }
     if (record.failed)
-        return true;
+        return;
     // Lost with the session. Only a first piece that never went out can start the message
     // again: once a piece may have reached the server, a second attempt under a new id could
     // reach the recipient twice, so the message is shown as failed instead.
     if (code == kRequestNotConnected && m_firstPiece && !Written()) {
         if (std::shared_ptr<MessageTracker> tracker = m_tracker.lock())
             tracker->Restart();
-        return true;
+        return;
     }
     Fail(code);
     if (code == kRequestNotConnected) {
         if (std::shared_ptr<MessageTracker> tracker = m_tracker.lock())
             tracker->Finish();
     }
-    return true;
 }
 
 void MessagePieceRequest::Confirm()

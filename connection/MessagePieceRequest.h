@@ -22,6 +22,7 @@ public:
     static constexpr int64_t kNotAllowed = 13;
 
 private:
+    void Settle(int64_t code);
     void Confirm();
     void Fail(int64_t code);
     static void PostNotAllowedEvent(ContactHandle contact);

@@ -4,6 +4,8 @@
 
 #include <api/Api.h>
 
+#include <algorithm>
+
 void MessageSender::GiveNewId(MessageHandle message)
 {
     MessageData record {};
@@ -57,6 +59,7 @@ void MessageSender::OnOutgoing(MessageHandle message)
 
 void MessageSender::OnUserChanged()
 {
+    m_waiting.clear();
     std::map<MessageHandle, std::shared_ptr<MessageTracker>> trackers;
     trackers.swap(m_trackers);
     for (auto& [message, tracker] : trackers)
@@ -71,6 +74,49 @@ void MessageSender::Drop(MessageHandle message)
     std::shared_ptr<MessageTracker> tracker = std::move(it->second);
     m_trackers.erase(it);
     tracker->Detach();
+}
+
+bool MessageSender::HasRoom(const MessageTracker& tracker) const
+{
+    return m_window.count(&tracker) != 0 || m_window.size() < kWindow;
+}
+
+void MessageSender::WaitForRoom(MessageHandle message)
+{
+    if (std::find(m_waiting.begin(), m_waiting.end(), message) == m_waiting.end())
+        m_waiting.push_back(message);
+}
+
+void MessageSender::EnterWindow(const MessageTracker& tracker)
+{
+    m_window.insert(&tracker);
+}
+
+void MessageSender::LeaveWindow(const MessageTracker& tracker)
+{
+    if (m_window.erase(&tracker) != 0)
+        SendWaiting();
+}
+
+void MessageSender::SendWaiting()
+{
+    // Room freed while the waiting ones are being sent (a piece refused at once, a session ended
+    // by a failed write) is taken by the ones still ahead in this pass.
+    if (m_sendingWaiting)
+        return;
+    m_sendingWaiting = true;
+    std::vector<MessageHandle> waiting;
+    waiting.swap(m_waiting);
+    size_t next = 0;
+    for (; next < waiting.size() && m_window.size() < kWindow; ++next) {
+        auto it = m_trackers.find(waiting[next]);
+        // Held for the call: a send may end the session, and that may drop the tracker.
+        if (std::shared_ptr<MessageTracker> tracker = it == m_trackers.end() ? nullptr : it->second)
+            tracker->SendAvailable();
+    }
+    // The rest keep their turn, ahead of any that asked meanwhile.
+    m_waiting.insert(m_waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(next), waiting.end());
+    m_sendingWaiting = false;
 }
 
 std::weak_ptr<MessageTracker> MessageSender::Tracker(MessageHandle message) const

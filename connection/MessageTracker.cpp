@@ -94,6 +94,10 @@ MessageTracker::Result MessageTracker::SendPiece()
         return Finished;
     if (!SentByThisPlugin())
         return CannotSend;
+    if (!m_sender.HasRoom(*this)) {
+        m_sender.WaitForRoom(m_message.Get());
+        return Waiting;
+    }
     if (m_cutter.BytesSent() == 0 && QV_GetMessageID(m_message.Get()) == 0)
         MessageSender::GiveNewId(m_message.Get());
     const MessageData record = RecordOf(m_message.Get());
@@ -136,6 +140,9 @@ MessageTracker::Result MessageTracker::SendPiece()
         packet.SetHeaderInt("Total-Length", *piece->totalLength);
 
     const uint32_t restarts = m_restarts;
+    // In the window before the send: a refusal answers at once, from inside it.
+    ++m_unanswered;
+    m_sender.EnterWindow(*this);
     m_session.Requests().Send(std::make_shared<MessagePieceRequest>(packet, m_message.Get(), weak_from_this()));
     // Refused at once (offline): the message starts again later, not in this loop.
     if (m_restarts != restarts)
@@ -165,4 +172,16 @@ void MessageTracker::Restart()
 void MessageTracker::Finish()
 {
     m_sender.Drop(m_message.Get());
+}
+
+void MessageTracker::Detach()
+{
+    m_detached = true;
+    m_sender.LeaveWindow(*this);
+}
+
+void MessageTracker::OnPieceAnswered()
+{
+    if (m_unanswered > 0 && --m_unanswered == 0 && !m_detached)
+        m_sender.LeaveWindow(*this);
 }

@@ -34,8 +34,11 @@ public:
     void Restart();
     // Every byte is confirmed, or the message failed: the sender lets this tracker go.
     void Finish();
-    // Taken out of the sender: sends nothing more, even from a change already under way.
-    void Detach() { m_detached = true; }
+    // Taken out of the sender: sends nothing more, even from a change already under way, and
+    // leaves the sender's window.
+    void Detach();
+    // One of its pieces has been answered, whatever the answer.
+    void OnPieceAnswered();
 
 private:
     static intptr_t OnChange(void* context, void* parameter);
@@ -54,4 +57,7 @@ private:
     bool m_sending { false };
     bool m_detached { false };
     uint32_t m_restarts { 0 };
+    // Pieces handed to the session and not yet answered: while any are, the message is in the
+    // sender's window.
+    uint32_t m_unanswered { 0 };
 };

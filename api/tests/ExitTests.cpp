@@ -29,7 +29,7 @@ TEST_F(Exit, PostsCloseToTheMainWindow)
     DestroyWindow(main);
 }
 
-TEST_F(Exit, WithAWindowThatIsGoneItReportsWhatPostingReports)
+TEST_F(Exit, WithTheMainWindowGoneItFailsAndPostsNothing)
 {
     WNDCLASSW windowClass {};
     windowClass.lpfnWndProc = DefWindowProcW;
@@ -38,9 +38,12 @@ TEST_F(Exit, WithAWindowThatIsGoneItReportsWhatPostingReports)
     HWND gone = CreateWindowExW(0, u"ExitTestGone", u"gone", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gone, nullptr);
     DestroyWindow(gone);
+    MSG message {};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
     QV_SetVariantPtr(kVariantMainWindow, gone);
-    EXPECT_EQ(QV_Exit(), PostMessageW(gone, WM_CLOSE, 0, 0));
     EXPECT_FALSE(QV_Exit());
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << "posted " << message.message;
 }
 
 }
