@@ -101,7 +101,7 @@ void Pump()
 intptr_t OnProgress(void* context, void*)
 {
     auto* largest = static_cast<int64_t*>(context);
-    *largest = std::max<int64_t>(*largest, QV_GetVariantLong("Connection/PacketProgress/Total"));
+    *largest = std::max<int64_t>(*largest, QV_GetVariantLong(kVariantPacketProgressTotal));
     return 0;
 }
 

@@ -195,7 +195,7 @@ void SetFontName(const std::u16string& name)
     QV_SetSettingString(kFontNameSetting, WideToUtf8(name).c_str());
     Cache().faceName = name;
     ResetFonts();
-    QV_EventRaise("GUIRefresh", nullptr);
+    QV_EventRaise(kEventGuiRefresh, nullptr);
 }
 
 void ResetFonts()

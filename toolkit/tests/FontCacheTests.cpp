@@ -71,7 +71,7 @@ intptr_t CountRaise(void* context, void*)
 TEST_F(FontCacheTest, NewFaceNameRecreatesFontsAndRefreshes)
 {
     int refreshes = 0;
-    Subscription* subscription = QV_EventSubscribe(CountRaise, "GUIRefresh", &refreshes, 0);
+    Subscription* subscription = QV_EventSubscribe(CountRaise, kEventGuiRefresh, &refreshes, 0);
     EXPECT_EQ(GetFontName(), u"Tahoma");
     SetFontName(u"Tahoma");
     EXPECT_EQ(refreshes, 0);

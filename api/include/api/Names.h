@@ -22,6 +22,10 @@ inline constexpr const char* kEventUserDataUpdated = "my_profile/user_data/updat
 // Parameter: none; "my_profile/user_acl" changed.
 inline constexpr const char* kEventUserAclUpdated = "my_profile/user_acl/updated";
 
+// Events of the window toolkit.
+// Parameter: none; fonts or colours changed: every window that uses them reads them again and repaints.
+inline constexpr const char* kEventGuiRefresh = "GUIRefresh";
+
 // Variants.
 // Pointer: the program's main window (HWND), the owner of every message box; null before it exists.
 inline constexpr const char* kVariantMainWindow = "core.window.hwnd";
