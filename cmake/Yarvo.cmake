@@ -63,7 +63,8 @@ function(yarvo_program target filename)
     RUNTIME_OUTPUT_DIRECTORY "${YARVO_PROGRAM_DIR}"
     BUILD_RPATH "$ORIGIN")
   target_link_libraries(${target} PRIVATE yarvo_options platform)
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/module/ModuleEntry.cpp)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/module/ModuleEntry.cpp
+    ${CMAKE_SOURCE_DIR}/platform/module/ProgramEntry.cpp)
 endfunction()
 
 # yarvo_resources(<target> <description file>)

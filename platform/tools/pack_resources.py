@@ -12,6 +12,7 @@ or a word (a named resource).
   BITMAP   <name> <file.bmp>       RT_BITMAP (the file without its 14-byte file header)
   RCDATA   <name> <file>           RT_RCDATA, the file's bytes
   <TYPE>   <name> <file>           a custom type named <TYPE> (e.g. GIF for PNG data), the file's bytes
+  INCLUDE  <file>                  the resources of another description (its paths relative to it)
   STRING   <id> "text"             an entry of the string table (LoadStringW)
   VERSION  <key> "value"           a "\\StringFileInfo\\080904b0\\<key>" text; FileVersion and
                                    ProductVersion ("a.b.c.d") also fill the fixed version record
@@ -54,6 +55,14 @@ def name_of(token):
             raise PackError("id out of range: " + token)
         return value
     return token.upper()
+
+
+class Line(list):
+    """The words of one line and the folder its paths are relative to."""
+
+    def __init__(self, words, folder):
+        super().__init__(words)
+        self.folder = folder
 
 
 class Packer:
@@ -153,19 +162,33 @@ class Packer:
                 raise PackError("unexpected %s in a menu bar" % keyword)
         raise PackError("menu bar without END")
 
-    def parse(self):
+    def read_lines(self, path, depth=0):
+        if depth > 8:
+            raise PackError("descriptions include each other: " + path)
+        folder = os.path.dirname(os.path.abspath(path))
         lines = []
-        with open(self.path, encoding="utf-8") as f:
+        with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
                 stripped = raw.strip()
                 if not stripped or stripped.startswith("#") and not stripped[1:2].isdigit():
                     continue
                 try:
-                    lines.append(shlex.split(stripped, posix=True))
+                    words = Line(shlex.split(stripped, posix=True), folder)
                 except ValueError as e:
-                    raise PackError("line %d: %s" % (number, e))
+                    raise PackError("%s line %d: %s" % (path, number, e))
+                if words[0].upper() == "INCLUDE" and len(words) == 2:
+                    included = os.path.join(folder, words[1])
+                    self.deps.append(os.path.abspath(included))
+                    lines += self.read_lines(included, depth + 1)
+                else:
+                    lines.append(words)
+        return lines
+
+    def parse(self):
+        lines = self.read_lines(self.path)
         while lines:
             words = lines.pop(0)
+            self.folder = words.folder
             keyword = words[0].upper()
             if keyword == "MENUBAR":
                 self.menubar(name_of(words[1]), lines)

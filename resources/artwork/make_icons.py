@@ -115,6 +115,15 @@ def group(s):
     clip_bottom(s.c, round(31 * s.k))
 
 
+def application(s):
+    """The program's own icon: a speech bubble with three dots."""
+    s.framed_rect(3, 5, 29, 23, (40, 140, 220), 6)
+    s.polygon([(9, 21), (9, 29), (17, 21)], OUTLINE)
+    s.polygon([(10.6, 21), (10.6, 26.2), (15.4, 21)], (40, 140, 220))
+    for x in (10.5, 16, 21.5):
+        s.circle(x, 14, 2.2, (255, 255, 255))
+
+
 def badge(s, fill):
     s.circle(24, 24, 7.5, fill, (255, 255, 255), 1.6)
 
@@ -146,6 +155,7 @@ ICONS = {
     "overlay_away": (overlay_away, True),
     "overlay_invisible": (overlay_invisible, True),
     "overlay_busy": (overlay_busy, True),
+    "application": (application, False),
 }
 
 

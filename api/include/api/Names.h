@@ -37,3 +37,13 @@ inline constexpr const char* kVariantUserData = "my_profile/user_data";
 inline constexpr const char* kVariantUserAcl = "my_profile/user_acl";
 // Integer: the number of unread messages.
 inline constexpr const char* kVariantUnreadCount = "messages.unread";
+
+// What the program publishes and raises for every module.
+// Pointer: the LayoutManager of the main window's client area.
+inline constexpr const char* kVariantMainLayout = "core.window.layout";
+// Parameter: none; the main window became active.
+inline constexpr const char* kEventSystemActivated = "system/activated";
+// Parameter: none; the system asked the program to free memory.
+inline constexpr const char* kEventLowMemory = "system/low_memory/alert";
+// Parameter: none; the program is being removed: plug-ins take back what they registered outside it.
+inline constexpr const char* kEventUninstall = "uninstall";

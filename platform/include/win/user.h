@@ -124,6 +124,8 @@ typedef struct tagNMHDR {
 #define WM_STYLECHANGED 0x007D
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
+#define ICON_SMALL 0
+#define ICON_BIG 1
 #define WM_NCHITTEST 0x0084
 #define WM_GETDLGCODE 0x0087
 #define WM_NCMOUSEMOVE 0x00A0

@@ -1,0 +1,28 @@
+#include "ComponentTable.h"
+
+#include "MainWindow.h"
+
+#include <new>
+
+ComponentTable& Components()
+{
+    static ComponentTable table;
+    return table;
+}
+
+namespace {
+
+template <class Component>
+Component* MakeOnce(Component*& slot)
+{
+    if (!slot)
+        slot = new (std::nothrow) Component();
+    return slot;
+}
+
+}
+
+MainWindow* GetMainWindow()
+{
+    return MakeOnce(Components().mainWindow);
+}

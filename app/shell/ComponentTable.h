@@ -1,0 +1,43 @@
+// The program's one record of the components that exist once. A getter makes its component on
+// first use; the component's single-instance marker empties the slot when it goes, so a form that
+// deleted itself is made anew by the next request.
+#pragma once
+
+#include <cstdint>
+
+class MainWindow;
+
+struct ComponentTable {
+    MainWindow* mainWindow { nullptr };
+};
+
+ComponentTable& Components();
+
+// The second base of every component kept in the table.
+template <class Component>
+class SingleInstance {
+public:
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+protected:
+    explicit SingleInstance(Component*& slot)
+        : m_slot(slot)
+    {
+    }
+    ~SingleInstance() { m_slot = nullptr; }
+
+private:
+    Component*& m_slot;
+};
+
+// The slot's component, made on first call; null when it cannot be made.
+MainWindow* GetMainWindow();
+
+// Deletes the component of a slot, when there is one.
+template <class Component>
+void DeleteComponent(Component*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}

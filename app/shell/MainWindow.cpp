@@ -1,0 +1,274 @@
+#include "MainWindow.h"
+
+#include <api/Api.h>
+#include <common/MenuTranslation.h>
+#include <common/TextConversion.h>
+#include <toolkit/ControlWindowClass.h>
+
+#include <aygshell.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr UINT kMenuBarResource = 102;
+constexpr WORD kIconResource = 100;
+constexpr const char* kActivateMessageName = "YARVO_ACTIVATE";
+
+HICON LoadProgramIcon(int size)
+{
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, size, size, 0));
+}
+
+WideString Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+bool IsSmartPhone()
+{
+    WCHAR platform[32] {};
+    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
+    return WideString(platform) == u"SmartPhone";
+}
+
+}
+
+MainWindow::MainWindow()
+    : Window(GetControlWindowClass().Name(), u"", WS_CAPTION | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, GetModuleHandleW(nullptr))
+    , SingleInstance(Components().mainWindow)
+{
+    m_activateMessage = RegisterWindowMessageW(Utf8ToWide(kActivateMessageName).c_str());
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    m_layout = std::make_unique<LayoutManager>(*this);
+    SetWindowTextW(hwnd(), Phrase("application name").c_str());
+    KeepExecutablePath();
+    ShellActivateInfo() = SHACTIVATEINFO {};
+    ShellActivateInfo().cbSize = 12;
+    QV_SetVariantPtr(kVariantMainWindow, hwnd());
+    QV_SetVariantPtr(kVariantMainLayout, m_layout.get());
+
+    m_smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
+    m_largeIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
+
+    if (WideString(GetCommandLineW()).find(u"/hidden") != WideString::npos)
+        Hide();
+    else
+        Show();
+    m_guiRefreshSubscription = QV_EventSubscribe(&MainWindow::OnGuiRefresh, kEventGuiRefresh, this, 0);
+}
+
+MainWindow::~MainWindow()
+{
+    QV_EventUnsubscribe(m_guiRefreshSubscription);
+    // Modules read the handle until the window goes; none may find a dead one afterwards.
+    if (QV_GetVariantPtr(kVariantMainWindow) == hwnd()) {
+        QV_SetVariantPtr(kVariantMainWindow, nullptr);
+        QV_SetVariantPtr(kVariantMainLayout, nullptr);
+    }
+    m_layout.reset();
+    if (m_smallIcon)
+        DestroyIcon(m_smallIcon);
+    if (m_largeIcon)
+        DestroyIcon(m_largeIcon);
+}
+
+// Other modules find the program's folder (language files, the home-screen item) through it. The
+// running program's own path is stored every time: the setting's first reader (the language files)
+// caches the module path as its default, so a read cannot tell whether anything is stored yet.
+void MainWindow::KeepExecutablePath()
+{
+    WCHAR own[MAX_PATH] {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    QV_SetSettingString("ExecutablePath", WideToUtf8(own).c_str());
+}
+
+void MainWindow::Show()
+{
+    Window::Show();
+    if (m_menuBar)
+        ShowWindow(m_menuBar, SW_SHOW);
+}
+
+void MainWindow::Hide()
+{
+    if (m_menuBar)
+        ShowWindow(m_menuBar, SW_HIDE);
+    ShowWindow(hwnd(), SW_HIDE);
+}
+
+void MainWindow::OnInit()
+{
+    SHINITDLGINFO init {};
+    init.dwMask = SHIDIM_FLAGS;
+    init.hDlg = hwnd();
+    init.dwFlags = SHIDIF_SIZEDLG | SHIDIF_SIPDOWN | (IsSmartPhone() ? 0 : SHIDIF_SIZEDLGFULLSCREEN);
+    SHInitDialog(&init);
+
+    SHMENUBARINFO bar {};
+    bar.cbSize = 36;
+    bar.hwndParent = hwnd();
+    bar.nToolBarId = kMenuBarResource;
+    bar.hInstRes = GetModuleHandleW(nullptr);
+    SHCreateMenuBar(&bar);
+    m_menuBar = SHFindMenuBar(hwnd());
+    if (m_menuBar) {
+        TBBUTTONINFOW button {};
+        button.cbSize = sizeof button;
+        button.dwMask = TBIF_LPARAM;
+        if (SendMessageW(m_menuBar, TB_GETBUTTONINFOW, kCommandMenu, reinterpret_cast<LPARAM>(&button)) != -1)
+            TranslateMenu(reinterpret_cast<HMENU>(button.lParam));
+        TranslateMenuBar(m_menuBar);
+    }
+    FitAboveMenuBar();
+}
+
+void MainWindow::FitAboveMenuBar()
+{
+    if (!m_menuBar)
+        return;
+    RECT barRect {}, own {};
+    GetWindowRect(m_menuBar, &barRect);
+    GetWindowRect(hwnd(), &own);
+    if (barRect.top < own.bottom)
+        MoveWindow(hwnd(), own.left, own.top, own.right - own.left, barRect.top - own.top, FALSE);
+}
+
+LRESULT MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+        QV_EventRaise(kEventSystemActivated, nullptr);
+    else if (message == WM_HIBERNATE)
+        QV_EventRaise(kEventLowMemory, nullptr);
+    else if (message == m_activateMessage && m_activateMessage) {
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1));
+        return 0;
+    }
+    return Window::WindowProc(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnActivate(HWND window, UINT state, HWND, BOOL)
+{
+    if (state == WA_INACTIVE) {
+        if (m_menuBar)
+            ShowWindow(m_menuBar, SW_HIDE);
+        m_savedFocus = GetFocus();
+        return 0;
+    }
+    using SetNavBarTextProc = BOOL (*)(HWND, LPCWSTR);
+    if (HMODULE shell = GetModuleHandleW(u"aygshell.dll")) {
+        if (auto setText = reinterpret_cast<SetNavBarTextProc>(GetProcAddress(shell, "SHSetNavBarText"))) {
+            WCHAR title[128] {};
+            GetWindowTextW(window, title, 128);
+            setText(window, title);
+        }
+    }
+    if (m_menuBar) {
+        ShowWindow(m_menuBar, SW_SHOW);
+        UpdateWindow(m_menuBar);
+    }
+    FitAboveMenuBar();
+    if (!IsWindowVisible(window))
+        Show();
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1));
+    if (m_savedFocus && IsWindow(m_savedFocus)) {
+        HWND target = m_savedFocus;
+        if (target == window)
+            target = m_layout->TabOrder().empty() ? nullptr : m_layout->TabOrder().front();
+        if (target)
+            SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), 1);
+    }
+    return 0;
+}
+
+// WM_CLOSE reaches the main window when a module asks the program to end (QV_Exit, e.g. after
+// the updater started the installer): it ends by the ordered shutdown, without the exit question.
+LRESULT MainWindow::OnClose(HWND window)
+{
+    DestroyWindow(window);
+    return 0;
+}
+
+LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
+{
+    if (id == kCommandExit)
+        RunExitSequence();
+    return 0;
+}
+
+void MainWindow::RunExitSequence()
+{
+    ServiceData service {};
+    service.size = sizeof service;
+    service.mask = kServiceMaskState;
+    if (ServiceHandle primary = QV_GetPrimaryService()) {
+        QV_GetServiceData(primary, &service);
+        QV_ReleaseService(primary);
+    }
+    if (QV_GetSettingLong("Core/ConfirmExit", 1) != 0 && service.state != 0) {
+        int answer = MessageBoxW(hwnd(), Phrase("confirm exit (prompt)").c_str(), Phrase("confirm exit (title)").c_str(),
+                                 MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES)
+            return;
+    }
+    DestroyWindow(hwnd());
+}
+
+LRESULT MainWindow::OnDestroy(HWND)
+{
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT MainWindow::OnEndSession(HWND, WPARAM ending)
+{
+    if (ending) {
+        // The cleanup frees every subscription; ours must not be released a second time later.
+        QV_EventUnsubscribe(m_guiRefreshSubscription);
+        m_guiRefreshSubscription = nullptr;
+        QV_PluginStopAll();
+        QV_API_Cleanup();
+    }
+    return 0;
+}
+
+LRESULT MainWindow::OnHotKey(HWND, int id, UINT modifiers, UINT key)
+{
+    SHSendBackToFocusWindow(WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(modifiers, key));
+    return 0;
+}
+
+LRESULT MainWindow::OnNextDlgCtl(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    HWND control = reinterpret_cast<HWND>(wParam);
+    if (!lParam)
+        control = m_layout->NextTabStop(GetFocus(), wParam != 0);
+    if (!control)
+        return 0;
+    if (GetActiveWindow() == window)
+        SetFocus(control);
+    else
+        m_savedFocus = control;
+    return 0;
+}
+
+LRESULT MainWindow::OnSize(HWND, UINT, int, int)
+{
+    m_layout->Layout(true);
+    Invalidate(false);
+    return 0;
+}
+
+intptr_t MainWindow::OnGuiRefresh(void* context, void*)
+{
+    auto* self = static_cast<MainWindow*>(context);
+    self->m_layout->Layout(true);
+    self->Invalidate(false);
+    return 0;
+}

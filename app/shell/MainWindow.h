@@ -1,0 +1,58 @@
+// The program's top-level window: the frame of the contact list, the menu bar with the main menu,
+// the owner of every form and the one the running program is brought to the front through.
+#pragma once
+
+#include "ComponentTable.h"
+
+#include <toolkit/LayoutManager.h>
+#include <toolkit/Window.h>
+
+#include <api/Types.h>
+
+#include <memory>
+
+
+
+class MainWindow : public Window, public SingleInstance<MainWindow> {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void Show() override;
+    void OnInit() override;
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void Hide();
+
+    LayoutManager& layout() { return *m_layout; }
+    HWND menuBar() const { return m_menuBar; }
+
+    // The main menu's commands.
+    static constexpr WORD kCommandChats = 105;
+    static constexpr WORD kCommandMenu = 103;
+    static constexpr WORD kCommandExit = 40005;
+
+protected:
+    LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;
+    LRESULT OnClose(HWND window) override;
+    LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
+    LRESULT OnDestroy(HWND window) override;
+    LRESULT OnEndSession(HWND window, WPARAM ending) override;
+    LRESULT OnHotKey(HWND window, int id, UINT modifiers, UINT key) override;
+    LRESULT OnNextDlgCtl(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnSize(HWND window, UINT type, int width, int height) override;
+
+private:
+    void KeepExecutablePath();
+    void FitAboveMenuBar();
+    void RunExitSequence();
+    void FocusControl(HWND control);
+    static intptr_t OnGuiRefresh(void* context, void* parameter);
+
+    std::unique_ptr<LayoutManager> m_layout;
+    Subscription* m_guiRefreshSubscription { nullptr };
+    HWND m_menuBar { nullptr };
+    HWND m_savedFocus { nullptr };
+    UINT m_activateMessage { 0 };
+    HICON m_smallIcon { nullptr };
+    HICON m_largeIcon { nullptr };
+};
