@@ -3,6 +3,7 @@
 #include "ToolkitTest.h"
 
 #include <toolkit/Form.h>
+#include <toolkit/FontCache.h>
 
 #include <common/PaintDC.h>
 #include <common/SelectedObject.h>
@@ -38,6 +39,11 @@ public:
         MoveWindow(hwnd(), area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
     }
 
+    int RowHeight() const { return rowHeight; }
+    int Margin() const { return margin; }
+    int Gap() const { return gap; }
+    void Place(HWND child, const LayoutSpec& spec) { layout->Place(child, spec); }
+
 protected:
     LRESULT OnPaint(HWND window) override
     {
@@ -46,7 +52,8 @@ protected:
         GetClientRect(window, &client);
         Theme& theme = *GetThemeManager()->CurrentTheme();
         theme.FillBackground(paint.Handle(), client);
-        m_painter(theme, paint.Handle(), client, rowHeight, margin);
+        if (m_painter)
+            m_painter(theme, paint.Handle(), client, rowHeight, margin);
         return 0;
     }
 
@@ -156,14 +163,54 @@ void PaintThemeSheet(Theme& theme, HDC dc, const RECT& client, int row, int marg
     theme.DrawDropTriangle(dc, { half - arrow / 2, middle - arrow / 2, half + arrow / 2, middle + arrow / 2 });
 }
 
+// A form as the settings screens build it: labels, edit fields and a check box of the platform,
+// placed by the layout and coloured by the form. Returns the control to focus: the check box, so
+// that the input panel stays down and the fields show whole.
+HWND AddSettingsControls(SceneForm& form)
+{
+    int row = form.RowHeight();
+    int margin = form.Margin();
+    int y = margin;
+    auto add = [&](LPCWSTR className, LPCWSTR text, DWORD style, int height) {
+        HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, form.hwnd(),
+                                     nullptr, nullptr, nullptr);
+        Font* font = GetNormalFont();
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->Handle() : nullptr), 0);
+        LayoutSpec spec;
+        spec.left = margin;
+        spec.top = y;
+        spec.right = -margin;
+        spec.bottom = y + height;
+        form.Place(child, spec);
+        y += height + form.Gap();
+        return child;
+    };
+    add(u"STATIC", u"Nickname", 0, row);
+    add(u"EDIT", u"Anna", WS_BORDER | WS_TABSTOP, row);
+    add(u"STATIC", u"Status message", 0, row);
+    add(u"EDIT", u"At the lake until six, then home", WS_BORDER | WS_TABSTOP | ES_MULTILINE, row * 2);
+    HWND check = add(u"BUTTON", u"Show me as online", BS_AUTOCHECKBOX | WS_TABSTOP, row);
+    SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+    return check;
+}
+
 struct Scene {
     const char* name;
     SceneForm::Painter painter;
+    std::function<HWND(SceneForm&)> populate;
 };
 
 const Scene kScenes[] = {
-    { "theme", PaintThemeSheet },
+    { "theme", PaintThemeSheet, nullptr },
+    { "form", nullptr, AddSettingsControls },
 };
+
+// The shell's bar is made for the screen it first appears on; a new screen gets a new bar.
+void ForgetNavigationBar()
+{
+    if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
+        DestroyWindow(bar);
+}
 
 class Gallery : public ToolkitTest { };
 
@@ -173,6 +220,7 @@ TEST_F(Gallery, EveryPartInEveryThemeAtBothSizes)
     std::filesystem::create_directories(folder);
     for (const ScreenSize& size : kSizes) {
         testdevice::ScreenScope screen(size.width, size.height, size.dpi, u"PocketPC");
+        ForgetNavigationBar();
         ResetFonts();
         QV_SetVariantString("my_profile/privileges", kPremium);
         ThemeManager* manager = GetThemeManager();
@@ -183,17 +231,24 @@ TEST_F(Gallery, EveryPartInEveryThemeAtBothSizes)
             manager->GetThemeName(index, themeName, sizeof(themeName));
             for (const Scene& scene : kScenes) {
                 auto* form = new SceneForm(scene.painter);
+                HWND focus = scene.populate ? scene.populate(*form) : nullptr;
+                SendMessageW(form->hwnd(), WM_SIZE, 0, 0);
                 form->Show();
+                SetActiveWindow(form->hwnd());
+                PlatformTest_RunUntilIdle();
+                if (focus)
+                    SendMessageW(form->hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
                 PlatformTest_RunUntilIdle();
                 std::string file = std::string(scene.name) + "-" + themeName + "-" + std::to_string(size.width) + "x" +
                     std::to_string(size.height) + ".png";
                 EXPECT_TRUE(PlatformTest_SaveScreenshot((folder / file).string().c_str())) << file;
-                // The heading's first row starts from the theme's even-row colour.
+                // The form's own background in its top-left corner: a margin where no part is.
                 RECT area {};
                 GetWindowRect(form->hwnd(), &area);
-                const ColourTriple& start = manager->CurrentTheme()->HeadingStartEven;
-                EXPECT_EQ(PlatformTest_ScreenPixel(area.left + 1, area.top), RGB(start.red, start.green, start.blue))
-                    << file;
+                const Theme& theme = *manager->CurrentTheme();
+                const ColourTriple& start = theme.HeadingStartEven;
+                COLORREF corner = scene.painter ? RGB(start.red, start.green, start.blue) : theme.WindowBackground;
+                EXPECT_EQ(PlatformTest_ScreenPixel(area.left + 1, area.top), corner) << file;
                 DestroyWindow(form->hwnd());
                 PlatformTest_RunUntilIdle();
             }
