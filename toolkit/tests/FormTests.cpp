@@ -283,4 +283,67 @@ TEST_F(FormTest, ClosingDeletesTheFormAndBringsBackItsOwner)
     EXPECT_EQ(GetForegroundWindow(), owner);
 }
 
+
+// A screen with soft keys, as the dialogs build them on their first showing.
+class SoftKeyForm : public TestForm {
+public:
+    SoftKeyForm()
+        : TestForm(nullptr)
+    {
+        RECT area {};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        MoveWindow(hwnd(), area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+    }
+
+protected:
+    void OnInit() override
+    {
+        SHMENUBARINFO info {};
+        info.cbSize = sizeof(info);
+        info.hwndParent = hwnd();
+        info.dwFlags = SHCMBF_EMPTYBAR;
+        SHCreateMenuBar(&info);
+        menuBar = SHFindMenuBar(hwnd());
+    }
+};
+
+TEST_F(FormTest, SoftKeysComeAndGoWithTheForm)
+{
+    auto* keys = new SoftKeyForm;
+    form = keys;
+    form->Show();
+    SetActiveWindow(form->hwnd());
+    PlatformTest_RunUntilIdle();
+    HWND bar = SHFindMenuBar(form->hwnd());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(WindowRect(form->hwnd()).bottom, WindowRect(bar).top) << "the form ends where the soft keys begin";
+
+    owner = PlainWindow({ 0, 0, 240, 320 });
+    SetActiveWindow(owner);
+    PlatformTest_RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(bar)) << "an inactive form's soft keys give way";
+    SetActiveWindow(form->hwnd());
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(bar));
+    form->Hide();
+    EXPECT_FALSE(IsWindowVisible(bar));
+    EXPECT_FALSE(IsWindowVisible(form->hwnd()));
+}
+
+TEST_F(FormTest, BackKeyReachesTheFocusedField)
+{
+    form = new TestForm(nullptr);
+    HWND field = form->AddChild(Spec(10, 10, -10, 30));
+    form->layout->Layout(true);
+    form->Show();
+    SetWindowTextW(field, u"abc");
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 3, 3);
+    SendMessageW(form->hwnd(), WM_HOTKEY, 0, MAKELPARAM(0, VK_TBACK));
+    WCHAR text[16] = {};
+    GetWindowTextW(field, text, 16);
+    EXPECT_EQ(std::u16string(text), u"ab");
+}
+
 }
