@@ -86,6 +86,20 @@ function(yarvo_resources target description)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 endfunction()
 
+# yarvo_exports(<target> <module definition file>)
+# Exports by ordinal: the "EXPORTS" lines of the definition file ("Function @240") let
+# GetProcAddress find the target's functions by number (platform/tools/pack_exports.py).
+function(yarvo_exports target definition)
+  get_filename_component(definition ${definition} ABSOLUTE)
+  set(packer ${CMAKE_SOURCE_DIR}/platform/tools/pack_exports.py)
+  set(packed ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.cpp)
+  add_custom_command(OUTPUT ${packed}
+    COMMAND Python3::Interpreter ${packer} ${definition} ${packed}
+    DEPENDS ${definition} ${packer}
+    COMMENT "Export ordinals of ${target}")
+  target_sources(${target} PRIVATE ${packed})
+endfunction()
+
 # yarvo_artwork_resources(<target> <set>): packs a set of the artwork that resources/artwork draws
 # at build time: "icons" (the program's contact, group and presence icons) or "strips" (the api
 # library's flag and smiley strips).

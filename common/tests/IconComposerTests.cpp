@@ -5,13 +5,13 @@
 #include <common/MaskSurface.h>
 #include <common/ScreenDC.h>
 
+#include <ResourceBlock.h>
 #include <platform/ModuleRegistration.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 extern "C" void* __dso_handle;
@@ -120,18 +120,16 @@ protected:
 
     void AddImage(uint16_t id, Bytes bytes) { Add(3, nullptr, id, std::move(bytes)); }
     void AddGroup(const char16_t* name, Bytes bytes) { Add(14, name, 0, std::move(bytes)); }
-    void Register() { PlatformRegisterResources(&__dso_handle, m_table.data(), m_table.size()); }
+    void Register() { m_resources.Register(&__dso_handle); }
 
     static HMODULE Module() { return GetModuleHandleW(nullptr); }
 
 private:
     void Add(uint16_t type, const char16_t* name, uint16_t id, Bytes bytes)
     {
-        m_data.push_back(std::move(bytes));
-        m_table.push_back({ type, nullptr, id, name, m_data.back().data(), static_cast<DWORD>(m_data.back().size()) });
+        m_resources.Add(type, nullptr, id, name, bytes.data(), bytes.size());
     }
-    std::deque<Bytes> m_data;
-    std::vector<PlatformResource> m_table;
+    testdevice::ResourceBlock m_resources;
 };
 
 Colour PixelAt(DibSurface& surface, int x, int y)

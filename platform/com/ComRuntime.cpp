@@ -2,14 +2,21 @@
 #include "com/ImagingFactory.h"
 #include "com/MemoryStream.h"
 #include "com/PictureImage.h"
+#include "com/XmlDocument.h"
+
+#include <win/modules.h>
+#include <win/registry.h>
 
 #include <win/com.h>
 #include <win/kernel.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using namespace platform::com;
 
@@ -27,6 +34,70 @@ ClassObjects& class_objects()
 {
     static auto* c = new ClassObjects;
     return *c;
+}
+
+// In-process servers loaded for their classes, once each, until they say they can go.
+struct ServerModules {
+    std::mutex lock;
+    std::vector<HMODULE> loaded;
+};
+
+ServerModules& server_modules()
+{
+    static auto* s = new ServerModules;
+    return *s;
+}
+
+using GetClassObjectProc = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
+using CanUnloadNowProc = HRESULT (*)();
+
+// The server a class is registered with: the default value of its "InprocServer32" key.
+bool server_path(REFCLSID clsid, std::u16string& path)
+{
+    WCHAR name[40] {};
+    StringFromGUID2(clsid, name, 40);
+    std::u16string key = u"CLSID\\" + std::u16string(name) + u"\\InprocServer32";
+    HKEY server = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &server) != ERROR_SUCCESS)
+        return false;
+    WCHAR value[MAX_PATH + 1] {};
+    DWORD size = sizeof(value) - sizeof(WCHAR);
+    DWORD type = 0;
+    LONG e = RegQueryValueExW(server, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(server);
+    if (e != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    path.assign(value, size / sizeof(WCHAR));
+    while (!path.empty() && path.back() == 0)
+        path.pop_back();
+    return !path.empty();
+}
+
+HRESULT create_from_server(REFCLSID clsid, LPUNKNOWN outer, REFIID iid, LPVOID* object)
+{
+    std::u16string path;
+    if (!server_path(clsid, path))
+        return REGDB_E_CLASSNOTREG;
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module)
+        return CO_E_DLLNOTFOUND;
+    auto get_class_object = reinterpret_cast<GetClassObjectProc>(GetProcAddress(module, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    HRESULT hr = get_class_object ? get_class_object(clsid, IID_IClassFactory, reinterpret_cast<LPVOID*>(&factory))
+                                  : CO_E_ERRORINDLL;
+    if (SUCCEEDED(hr) && !factory)
+        hr = E_NOINTERFACE;
+    if (SUCCEEDED(hr)) {
+        hr = factory->CreateInstance(outer, iid, object);
+        factory->Release();
+    }
+    std::lock_guard guard(server_modules().lock);
+    auto& loaded = server_modules().loaded;
+    if (get_class_object && std::find(loaded.begin(), loaded.end(), module) == loaded.end())
+        loaded.push_back(module); // stays until CoFreeUnusedLibraries finds it idle
+    else
+        FreeLibrary(module);
+    return hr;
 }
 
 // Counted strings carry their byte length in the 4 bytes before the text.
@@ -65,6 +136,14 @@ PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, RE
         factory->Release();
         return hr;
     }
+    if (IsEqualGUID(clsid, CLSID_DOMDocument)) {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* document = new XmlNode;
+        HRESULT hr = document->QueryInterface(iid, object);
+        document->Release();
+        return hr;
+    }
     IUnknown* registered = nullptr;
     {
         std::lock_guard guard(class_objects().lock);
@@ -76,7 +155,7 @@ PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, RE
             }
     }
     if (!registered)
-        return REGDB_E_CLASSNOTREG;
+        return create_from_server(clsid, outer, iid, object);
     IClassFactory* factory = nullptr;
     HRESULT hr = registered->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&factory));
     registered->Release();
@@ -85,6 +164,43 @@ PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, RE
     hr = factory->CreateInstance(outer, iid, object);
     factory->Release();
     return hr;
+}
+
+PLATFORM_API void CoFreeUnusedLibraries(void)
+{
+    std::vector<HMODULE> idle;
+    {
+        std::lock_guard guard(server_modules().lock);
+        auto& loaded = server_modules().loaded;
+        for (auto it = loaded.begin(); it != loaded.end();) {
+            auto can_unload = reinterpret_cast<CanUnloadNowProc>(GetProcAddress(*it, "DllCanUnloadNow"));
+            if (can_unload && can_unload() == S_OK) {
+                idle.push_back(*it);
+                it = loaded.erase(it);
+            } else
+                ++it;
+        }
+    }
+    for (HMODULE module : idle)
+        FreeLibrary(module);
+}
+
+PLATFORM_API void VariantInit(VARIANT* value)
+{
+    if (value)
+        *value = VARIANT {};
+}
+
+PLATFORM_API HRESULT VariantClear(VARIANT* value)
+{
+    if (!value)
+        return E_INVALIDARG;
+    if (value->vt == VT_BSTR)
+        SysFreeString(value->bstrVal);
+    else if (value->vt == VT_UNKNOWN && value->punkVal)
+        value->punkVal->Release();
+    *value = VARIANT {};
+    return S_OK;
 }
 
 PLATFORM_API HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN factory, DWORD, DWORD, LPDWORD cookie)

@@ -187,6 +187,83 @@ int ParseFontPercent(std::u16string_view value, int current)
     return current;
 }
 
+// A length attribute or property: pixels, or a percentage.
+void ParseWidth(std::u16string_view value, HtmlBlock& block)
+{
+    value = Trim(value);
+    int number = 0;
+    size_t i = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9' && number < 100000; ++i)
+        number = number * 10 + (value[i] - u'0');
+    if (i == 0)
+        return;
+    block.width = number;
+    block.width_percent = i < value.size() && value[i] == u'%';
+}
+
+int ParseNumber(std::u16string_view value, int fallback)
+{
+    value = Trim(value);
+    int number = 0;
+    size_t i = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9' && number < 10000; ++i)
+        number = number * 10 + (value[i] - u'0');
+    return i == 0 ? fallback : number;
+}
+
+// The box attributes of a table, a cell or a button, and their inline CSS.
+HtmlBlock ParseBlock(const Tag& tag, int row_valign)
+{
+    HtmlBlock block;
+    block.valign = row_valign;
+    auto attribute = [&](const char16_t* name) -> const std::u16string* {
+        auto it = tag.attributes.find(name);
+        return it == tag.attributes.end() ? nullptr : &it->second;
+    };
+    if (auto* v = attribute(u"width"))
+        ParseWidth(*v, block);
+    if (auto* v = attribute(u"cellpadding"))
+        block.padding = ParseNumber(*v, block.padding);
+    if (auto* v = attribute(u"cellspacing"))
+        block.spacing = ParseNumber(*v, block.spacing);
+    if (auto* v = attribute(u"border"))
+        block.border = ParseNumber(*v, 1);
+    if (auto* v = attribute(u"align")) {
+        std::u16string a = Lower(*v);
+        block.align = a == u"center" ? 1 : a == u"right" ? 2 : 0;
+    }
+    if (auto* v = attribute(u"valign")) {
+        std::u16string a = Lower(*v);
+        block.valign = a == u"top" ? 0 : a == u"bottom" ? 2 : 1;
+    }
+    if (auto* v = attribute(u"bgcolor")) {
+        if (auto c = ParseColor(*v)) {
+            block.has_background = true;
+            block.background = *c;
+        }
+    }
+    if (auto* css = attribute(u"style")) {
+        for (const auto& [name, value] : ParseStyle(*css)) {
+            if (name == u"background-color" || name == u"background") {
+                if (auto c = ParseColor(value)) {
+                    block.has_background = true;
+                    block.background = *c;
+                }
+            } else if (name == u"width")
+                ParseWidth(value, block);
+            else if (name == u"margin-top")
+                block.margin_top = ParseFontPercent(value, 0);
+            else if (name == u"margin-bottom")
+                block.margin_bottom = ParseFontPercent(value, 0);
+            else if (name == u"vertical-align") {
+                std::u16string a = Lower(value);
+                block.valign = a == u"top" ? 0 : a == u"bottom" ? 2 : 1;
+            }
+        }
+    }
+    return block;
+}
+
 class Builder {
 public:
     Builder(std::vector<HtmlItem>& items, std::vector<HtmlLink>& links) : m_items(items), m_links(links) { }
@@ -224,7 +301,7 @@ public:
 
     void line_break()
     {
-        m_items.push_back({ HtmlItem::Kind::LineBreak, { }, { }, style() });
+        m_items.push_back({ HtmlItem::Kind::LineBreak, { }, { }, style(), { } });
         m_at_line_start = true;
         m_pending_space = false;
     }
@@ -232,12 +309,13 @@ public:
     void paragraph_break()
     {
         m_pending_space = false;
-        if (m_items.empty() || m_items.back().kind == HtmlItem::Kind::ParagraphBreak)
+        if (m_items.empty() || m_items.back().kind == HtmlItem::Kind::ParagraphBreak
+            || m_items.back().kind == HtmlItem::Kind::CellStart)
             return;
         if (m_items.back().kind == HtmlItem::Kind::LineBreak && m_at_line_start)
             m_items.back().kind = HtmlItem::Kind::ParagraphBreak;
         else
-            m_items.push_back({ HtmlItem::Kind::ParagraphBreak, { }, { }, style() });
+            m_items.push_back({ HtmlItem::Kind::ParagraphBreak, { }, { }, style(), { } });
         m_at_line_start = true;
     }
 
@@ -254,8 +332,20 @@ public:
             if (!m_items.empty() && m_items.back().kind == HtmlItem::Kind::Text)
                 m_items.back().text.push_back(u' ');
             else
-                m_items.push_back({ HtmlItem::Kind::Text, u" ", { }, style() });
+                m_items.push_back({ HtmlItem::Kind::Text, u" ", { }, style(), { } });
         }
+        m_pending_space = false;
+    }
+
+    // A table's, row's or cell's mark: what follows starts on a line of its own.
+    void structure(HtmlItem::Kind kind, const HtmlBlock& block = {})
+    {
+        HtmlItem item;
+        item.kind = kind;
+        item.style = style();
+        item.block = block;
+        m_items.push_back(std::move(item));
+        m_at_line_start = true;
         m_pending_space = false;
     }
 
@@ -294,7 +384,7 @@ public:
             }
         }
         auto align = tag.attributes.find(u"align");
-        if (align != tag.attributes.end()) {
+        if (align != tag.attributes.end() && tag.name != u"table") { // a table's align places the table
             std::u16string a = Lower(align->second);
             s.align = a == u"center" ? 1 : a == u"right" ? 2 : 0;
         }
@@ -443,11 +533,45 @@ void HtmlDocument::parse()
     std::u16string_view src = m_source;
     size_t i = 0;
     std::u16string skip_until; // inside <script>, <style>, <title>, <head>
+    // Open tables, innermost last; rows and cells close when the next one opens, as in HTML.
+    struct TableContext {
+        bool row_open { false };
+        bool row_tag { false };
+        int row_valign { 1 };
+        bool cell_open { false };
+        std::u16string cell_tag;
+    };
+    std::vector<TableContext> tables;
+    auto close_cell = [&] {
+        TableContext& t = tables.back();
+        if (!t.cell_open)
+            return;
+        builder.structure(HtmlItem::Kind::CellEnd);
+        builder.close(t.cell_tag);
+        t.cell_open = false;
+    };
+    auto close_row = [&] {
+        close_cell();
+        TableContext& t = tables.back();
+        if (!t.row_open)
+            return;
+        builder.structure(HtmlItem::Kind::RowEnd);
+        if (t.row_tag)
+            builder.close(u"tr");
+        t.row_open = false;
+    };
+    auto close_table = [&] {
+        close_row();
+        builder.structure(HtmlItem::Kind::TableEnd);
+        builder.close(u"table");
+        tables.pop_back();
+    };
     while (i < src.size()) {
         size_t lt = src.find(u'<', i);
         if (lt == std::u16string_view::npos)
             lt = src.size();
-        if (lt > i && skip_until.empty())
+        // Text between a table's cells is not shown.
+        if (lt > i && skip_until.empty() && (tables.empty() || tables.back().cell_open))
             builder.text(src.substr(i, lt - i));
         if (lt >= src.size())
             break;
@@ -474,8 +598,45 @@ void HtmlDocument::parse()
             continue;
         }
         const std::u16string& name = tag.name;
+        if (name == u"table" || name == u"tr" || name == u"td" || name == u"th") {
+            if (name == u"table" && !tag.closing) {
+                builder.block_break();
+                builder.structure(HtmlItem::Kind::TableStart, ParseBlock(tag, 1));
+                builder.open(tag);
+                tables.emplace_back();
+            } else if (tables.empty()) {
+                continue; // rows and cells outside a table
+            } else if (name == u"table") {
+                close_table();
+            } else if (name == u"tr") {
+                close_row();
+                if (!tag.closing) {
+                    builder.structure(HtmlItem::Kind::RowStart);
+                    builder.open(tag);
+                    tables.back().row_open = true;
+                    tables.back().row_tag = true;
+                    tables.back().row_valign = ParseBlock(tag, 1).valign;
+                }
+            } else {
+                close_cell();
+                if (!tag.closing) {
+                    TableContext& t = tables.back();
+                    if (!t.row_open) {
+                        builder.structure(HtmlItem::Kind::RowStart);
+                        t.row_open = true;
+                        t.row_tag = false;
+                        t.row_valign = 1;
+                    }
+                    builder.structure(HtmlItem::Kind::CellStart, ParseBlock(tag, t.row_valign));
+                    builder.open(tag);
+                    t.cell_open = true;
+                    t.cell_tag = name;
+                }
+            }
+            continue;
+        }
         bool paragraph = name == u"p" || (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6');
-        bool block = name == u"div" || name == u"tr" || name == u"table" || name == u"ul" || name == u"li"
+        bool block = name == u"div" || name == u"ul" || name == u"li"
             || name == u"center" || name == u"hr";
         if (tag.closing) {
             if (paragraph)
@@ -527,23 +688,41 @@ void HtmlDocument::parse()
                 button.kind = HtmlItem::Kind::Button;
                 auto value = tag.attributes.find(u"value");
                 auto nm = tag.attributes.find(u"name");
+                button.block = ParseBlock(tag, 1);
                 button.text = value == tag.attributes.end() ? u"" : value->second;
                 button.source = nm == tag.attributes.end() ? u"" : nm->second;
                 builder.inline_item(std::move(button));
             }
-        } else if (name == u"td" || name == u"th") {
-            builder.text(u" ");
         }
         if (!IsVoid(name))
             builder.open(tag);
     }
+    // A table the source has not finished yet is laid out as far as it goes.
+    while (!tables.empty())
+        close_table();
 }
 
 std::u16string HtmlDocument::plain_text() const
 {
     std::u16string out;
+    bool first_cell = true;
     for (const HtmlItem& item : m_items) {
         switch (item.kind) {
+        case HtmlItem::Kind::RowStart:
+            first_cell = true;
+            break;
+        case HtmlItem::Kind::CellStart:
+            if (!first_cell)
+                out += u" ";
+            first_cell = false;
+            break;
+        case HtmlItem::Kind::RowEnd:
+            out += u"\n";
+            break;
+        case HtmlItem::Kind::TableStart:
+        case HtmlItem::Kind::CellEnd:
+        case HtmlItem::Kind::TableEnd:
+            break;
         case HtmlItem::Kind::Text:
             out += item.text;
             break;

@@ -4,6 +4,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +74,12 @@ Font::Font()
 {
 }
 
-Font::~Font() = default;
+Font::~Font()
+{
+    // The shaper reads the face, so it goes first.
+    if (m_shaper)
+        hb_font_destroy(m_shaper);
+}
 
 std::shared_ptr<Font> Font::create_default()
 {
@@ -205,6 +212,47 @@ const Font::Glyph& Font::glyph(uint32_t code_point)
         return m_empty;
     std::lock_guard lock(m_mutex);
     return glyph_by_index(glyph_index(code_point));
+}
+
+const Font::Glyph& Font::glyph_at(unsigned index)
+{
+    if (!m_face)
+        return m_empty;
+    std::lock_guard lock(m_mutex);
+    return glyph_by_index(index);
+}
+
+std::vector<Font::ShapedGlyph> Font::shape(const std::u32string& text, size_t begin, size_t end, bool right_to_left)
+{
+    std::vector<ShapedGlyph> out;
+    if (!m_face || begin >= end || end > text.size())
+        return out;
+    std::lock_guard lock(m_mutex);
+    if (!m_shaper)
+        m_shaper = hb_ft_font_create(m_face->face, nullptr);
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+                        static_cast<unsigned>(begin), static_cast<int>(end - begin));
+    hb_buffer_set_direction(buffer, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(m_shaper, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+    auto pixels = [](hb_position_t v) { return static_cast<int>(std::lround(v / 64.0)); };
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph g;
+        g.index = info[i].codepoint;
+        g.cluster = info[i].cluster;
+        // The font's own whole-pixel advance, as the plain path measures; marks the shaper
+        // stacks on a letter take none.
+        g.advance = position[i].x_advance == 0 ? 0 : glyph_by_index(g.index).advance;
+        g.dx = pixels(position[i].x_offset);
+        g.dy = pixels(position[i].y_offset);
+        out.push_back(g);
+    }
+    hb_buffer_destroy(buffer);
+    return out;
 }
 
 int Font::advance(uint32_t code_point)

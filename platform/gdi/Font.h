@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct hb_font_t;
+
 namespace platform::gdi {
 
 class Font : public GdiObject {
@@ -45,6 +47,20 @@ public:
     // The rendered glyph of a code point; missing ones give the default glyph. Valid while the
     // font lives.
     const Glyph& glyph(uint32_t code_point);
+    const Glyph& glyph_at(unsigned index);
+
+    // A glyph of a shaped run: its index, whole-pixel advance and offset (right, up), and the
+    // index of the character it comes from.
+    struct ShapedGlyph {
+        unsigned index { 0 };
+        int advance { 0 };
+        int dx { 0 };
+        int dy { 0 };
+        size_t cluster { 0 };
+    };
+    // Shapes text[begin, end) in one direction, the rest of the text serving as context (a
+    // letter joins across the run's ends); the glyphs come left to right.
+    std::vector<ShapedGlyph> shape(const std::u32string& text, size_t begin, size_t end, bool right_to_left);
 
 private:
     bool open(const std::string& path, int pixel_size);
@@ -53,6 +69,7 @@ private:
 
     struct Face;
     std::unique_ptr<Face> m_face;
+    hb_font_t* m_shaper { nullptr }; // made on first use, over m_face
     LOGFONTW m_logfont {};
     TEXTMETRICW m_metrics {};
     int m_underline_offset { 1 };

@@ -2,17 +2,25 @@
 #include "gdi/Bitmap.h"
 #include "gdi/Icon.h"
 #include "gdi/IconGroup.h"
+#include "gdi/ResourceIcons.h"
 
 #include "display/Screen.h"
+#include "kernel/DeviceRoot.h"
+#include "kernel/ResourceDirectory.h"
 
 #include <win/errors.h>
 #include <win/gdi.h>
 #include <win/kernel.h>
 #include <win/modules.h>
+#include <win/user.h>
+
+#include <shellapi.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
+using namespace platform;
 using namespace platform::gdi;
 
 namespace {
@@ -78,9 +86,12 @@ std::shared_ptr<Icon> image_icon(const uint8_t* data, size_t size, bool cursor)
     return Icon::from_image(data, size);
 }
 
-HICON load_icon_resource(HMODULE module, LPCWSTR name, bool cursor, int width, int height)
+// Finds a resource by name and type in a loaded module or in a module file.
+using ResourceLookup = std::function<Bytes(LPCWSTR name, LPCWSTR type)>;
+
+HICON load_icon_group(const ResourceLookup& resource, LPCWSTR name, bool cursor, int width, int height)
 {
-    Bytes group_bytes = resource(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
+    Bytes group_bytes = resource(name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
     auto group = IconGroup::parse(group_bytes.data, group_bytes.size);
     if (!group) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -89,10 +100,15 @@ HICON load_icon_resource(HMODULE module, LPCWSTR name, bool cursor, int width, i
     int want_w = width > 0 ? width : default_icon_size();
     int want_h = height > 0 ? height : default_icon_size();
     const IconGroup::Entry* entry = group->best(want_w, want_h);
-    Bytes image = resource(module, MAKEINTRESOURCEW(entry->id_or_offset), cursor ? RT_CURSOR : RT_ICON);
+    Bytes image = resource(MAKEINTRESOURCEW(entry->id_or_offset), cursor ? RT_CURSOR : RT_ICON);
     auto icon = finish(image_icon(image.data, image.size, cursor), width, height, cursor,
                        cursor && image.size >= 4 ? image.data : nullptr);
     return icon ? AddObject<HICON>(icon) : nullptr;
+}
+
+HICON load_icon_resource(HMODULE module, LPCWSTR name, bool cursor, int width, int height)
+{
+    return load_icon_group([module](LPCWSTR n, LPCWSTR t) { return resource(module, n, t); }, name, cursor, width, height);
 }
 
 HICON load_icon_file(LPCWSTR path, bool cursor, int width, int height)
@@ -202,6 +218,40 @@ PLATFORM_API HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int wi
     }
 }
 
+PLATFORM_API UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT count)
+{
+    for (UINT i = 0; i < count; ++i) {
+        if (large)
+            large[i] = nullptr;
+        if (small)
+            small[i] = nullptr;
+    }
+    auto module = file ? ResourceFile::Open(platform::HostPathFromDevicePath(file)) : std::nullopt;
+    if (!module)
+        return 0;
+    const ResourceDirectory& directory = module->directory();
+    auto groups = directory.OfType(RT_GROUP_ICON);
+    if (index == -1 && !large && !small)
+        return static_cast<UINT>(groups.size());
+    UINT read = 0;
+    for (UINT i = 0; i < count; ++i) {
+        const ResourceDirectory::Entry* group = nullptr;
+        if (index < 0)
+            group = i == 0 ? directory.Find(MAKEINTRESOURCEW(-static_cast<int64_t>(index)), RT_GROUP_ICON) : nullptr;
+        else if (static_cast<size_t>(index) + i < groups.size())
+            group = groups[static_cast<size_t>(index) + i];
+        if (!group)
+            break;
+        if (large)
+            large[i] = IconFromResourceDirectory(directory, *group, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+        if (small)
+            small[i] =
+                IconFromResourceDirectory(directory, *group, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+        ++read;
+    }
+    return read;
+}
+
 PLATFORM_API HICON LoadIconW(HINSTANCE module, LPCWSTR name)
 {
     if (!module)
@@ -214,6 +264,17 @@ namespace platform::gdi {
 HCURSOR LoadModuleCursor(HINSTANCE module, LPCWSTR name)
 {
     return load_icon_resource(module, name, true, 0, 0);
+}
+
+HICON IconFromResourceDirectory(const ResourceDirectory& directory, const ResourceDirectory::Entry& group, int width,
+                                int height)
+{
+    auto lookup = [&](LPCWSTR n, LPCWSTR t) {
+        const auto* e = directory.Find(n, t);
+        return e ? Bytes { e->data, e->size } : Bytes {};
+    };
+    LPCWSTR name = group.name_name.empty() ? MAKEINTRESOURCEW(group.name_id) : group.name_name.c_str();
+    return load_icon_group(lookup, name, false, width, height);
 }
 
 }

@@ -29,16 +29,13 @@ int text_length(LPCWSTR text, int count)
 // Per UTF-16 unit advances (a surrogate pair's second unit adds nothing).
 std::vector<int> unit_advances(TextRenderer& renderer, LPCWSTR text, int count)
 {
+    std::u32string chars = CodePoints(text, count);
+    std::vector<int> per_char = renderer.advances(chars);
     std::vector<int> out(static_cast<size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
-            out[static_cast<size_t>(i)] = renderer.advance(c);
-            ++i;
-            continue;
-        }
-        out[static_cast<size_t>(i)] = renderer.advance(c);
+    size_t unit = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        out[unit] = per_char[i];
+        unit += chars[i] > 0xFFFF ? 2 : 1;
     }
     return out;
 }

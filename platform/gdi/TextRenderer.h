@@ -21,6 +21,9 @@ public:
     // Width of a run; tab stops (when expanded) count from `origin` pixels before the run.
     int width(const std::u32string& text, bool expand_tabs = false) const;
     int advance(uint32_t code_point) const;
+    // Per character advances adding up to the width; a shaped cluster's width goes to its first
+    // character.
+    std::vector<int> advances(const std::u32string& text) const;
 
     // Draws at a target position: x of the first pen position, y of the top of the line cell.
     // `limit` (target coordinates) clips in addition to the DC. `underlined` lists indices
@@ -31,6 +34,11 @@ public:
 
 private:
     int tab_width() const;
+    void draw_shaped(int x, int top, const std::u32string& text, const std::optional<RECT>& limit,
+                     const std::vector<size_t>& underlined, bool expand_tabs);
+    void fill_background(int x, int top, int width, const std::optional<RECT>& limit);
+    void blit(const Font::Glyph& glyph, int pen_x, int baseline, int rise, uint32_t rgb, const std::optional<RECT>& limit);
+    void underline(int x, int baseline, int width, uint32_t rgb, const std::optional<RECT>& limit);
     void fill(int y, int x0, int x1, uint32_t rgb, const std::optional<RECT>& limit);
 
     DeviceContext& m_dc;

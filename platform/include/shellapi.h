@@ -79,3 +79,10 @@ typedef struct _SHFILEINFOW {
     WCHAR szTypeName[80];
 } SHFILEINFOW;
 typedef SHFILEINFOW SHFILEINFO;
+
+// Icons of a module file read without loading it: `count` icon groups from the `index`th (a
+// negative index names the group by id), each at the large and the small icon size; the caller
+// destroys them. Answers how many groups were read; index -1 without outputs answers how many the
+// file holds.
+PLATFORM_API UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT count);
+#define ExtractIconEx ExtractIconExW

@@ -75,6 +75,17 @@ std::u16string base_name(const std::u16string& path)
     return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
+// As the loader does: a name without an extension means a ".dll"; a final dot means none.
+std::u16string with_default_extension(const std::u16string& name)
+{
+    std::u16string base = base_name(name);
+    if (!base.empty() && base.back() == u'.')
+        return name.substr(0, name.size() - 1);
+    if (base.find(u'.') == std::u16string::npos)
+        return name + u".dll";
+    return name;
+}
+
 std::u16string library_stem(const std::u16string& name)
 {
     std::u16string stem = base_name(name);
@@ -190,12 +201,12 @@ HMODULE LoadLibraryW(LPCWSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::u16string wide(name);
+    std::u16string wide = with_default_extension(name);
     if (is_system_library(wide))
         return system_library(wide);
     std::string host;
     if (wide.find_first_of(u"\\/") != std::u16string::npos) {
-        host = HostPathFromDevicePath(name);
+        host = HostPathFromDevicePath(wide.c_str());
     } else if (HMODULE already = find_loaded(wide)) {
         host = ModuleHostPath(already);
     } else {
@@ -248,7 +259,7 @@ HMODULE GetModuleHandleW(LPCWSTR name)
 {
     if (!name)
         return ProgramModule();
-    std::u16string wide(name);
+    std::u16string wide = with_default_extension(name);
     if (is_system_library(wide))
         return system_library(wide);
     HMODULE module = find_loaded(wide);
@@ -275,8 +286,35 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD size)
     return n;
 }
 
+namespace {
+
+// Only what the module itself defines, not what it reaches through its own imports.
+void* own_symbol(HMODULE module, const char* name)
+{
+    std::string host = ModuleHostPath(module);
+    void* handle = host.empty() ? nullptr : dlopen(module == ProgramModule() ? nullptr : host.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* symbol = handle ? dlsym(handle, name) : nullptr;
+    if (handle)
+        dlclose(handle);
+    return symbol && instance_of(symbol) == module ? symbol : nullptr;
+}
+
+// The name an ordinal stands for, from the module's table of export ordinals.
+const char* ordinal_name(HMODULE module, WORD ordinal)
+{
+    auto* table = static_cast<const PlatformExportOrdinal*>(own_symbol(module, "PlatformExportOrdinals"));
+    for (; table && table->ordinal != 0; ++table)
+        if (table->ordinal == ordinal)
+            return table->name;
+    return nullptr;
+}
+
+}
+
 FARPROC GetProcAddressA(HMODULE module, LPCSTR name)
 {
+    if (module && name && IS_INTRESOURCE(name) && module != PlatformModule())
+        name = ordinal_name(module, static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
     if (!module || !name || IS_INTRESOURCE(name)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -285,13 +323,8 @@ FARPROC GetProcAddressA(HMODULE module, LPCSTR name)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    std::string host = ModuleHostPath(module);
-    void* handle = host.empty() ? nullptr : dlopen(module == ProgramModule() ? nullptr : host.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    void* symbol = handle ? dlsym(handle, name) : nullptr;
-    if (handle)
-        dlclose(handle);
-    // Only what the module itself defines, not what it reaches through its own imports.
-    if (!symbol || instance_of(symbol) != module) {
+    void* symbol = own_symbol(module, name);
+    if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -300,10 +333,8 @@ FARPROC GetProcAddressA(HMODULE module, LPCSTR name)
 
 FARPROC GetProcAddressW(HMODULE module, LPCWSTR name)
 {
-    if (name && IS_INTRESOURCE(name)) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
+    if (name && IS_INTRESOURCE(name))
+        return GetProcAddressA(module, reinterpret_cast<LPCSTR>(name));
     return GetProcAddressA(module, name ? Utf8FromWide(name).c_str() : nullptr);
 }
 

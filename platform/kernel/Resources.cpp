@@ -2,6 +2,7 @@
 #include "kernel/DeviceText.h"
 #include "kernel/MenuBarResource.h"
 #include "kernel/Modules.h"
+#include "kernel/ResourceDirectory.h"
 
 #include <platform/ModuleRegistration.h>
 
@@ -15,9 +16,11 @@ namespace platform {
 
 namespace {
 
+using Entry = ResourceDirectory::Entry;
+
 struct ResourceTables {
     std::mutex lock;
-    std::map<uintptr_t, std::pair<const PlatformResource*, size_t>> by_module;
+    std::map<uintptr_t, ResourceDirectory> by_module;
 };
 
 ResourceTables& tables()
@@ -32,48 +35,13 @@ uintptr_t module_of(const void* anchor)
     return dladdr(anchor, &info) ? reinterpret_cast<uintptr_t>(info.dli_fbase) : 0;
 }
 
-// A type or name given as MAKEINTRESOURCE, "#123" or text.
-struct ResourceKey {
-    explicit ResourceKey(LPCWSTR given)
-    {
-        if (IS_INTRESOURCE(given)) {
-            id = static_cast<WORD>(reinterpret_cast<uintptr_t>(given));
-        } else if (given[0] == u'#') {
-            unsigned long n = 0;
-            for (const WCHAR* p = given + 1; *p >= u'0' && *p <= u'9'; ++p)
-                n = n * 10 + static_cast<unsigned long>(*p - u'0');
-            id = static_cast<WORD>(n);
-        } else {
-            text = given;
-        }
-    }
-    bool Matches(WORD other_id, const char16_t* other_text) const
-    {
-        if (other_text)
-            return !text.empty() && EqualsIgnoringCase(text, other_text);
-        return text.empty() && id == other_id;
-    }
-    WORD id { 0 };
-    std::u16string text;
-};
-
-const PlatformResource* find(HMODULE module, LPCWSTR name, LPCWSTR type)
+// Entries stay where they are while their module is loaded: the map's nodes do not move.
+const Entry* find(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
-    if (!name || !type)
-        return nullptr;
     uintptr_t base = reinterpret_cast<uintptr_t>(module ? module : ProgramModule());
-    ResourceKey wanted_name(name);
-    ResourceKey wanted_type(type);
     std::lock_guard<std::mutex> hold(tables().lock);
     auto it = tables().by_module.find(base);
-    if (it == tables().by_module.end())
-        return nullptr;
-    for (size_t i = 0; i < it->second.second; ++i) {
-        const PlatformResource& r = it->second.first[i];
-        if (wanted_type.Matches(r.type_id, r.type_name) && wanted_name.Matches(r.name_id, r.name_name))
-            return &r;
-    }
-    return nullptr;
+    return it == tables().by_module.end() ? nullptr : it->second.Find(name, type);
 }
 
 class Cursor {
@@ -142,7 +110,7 @@ bool ParseMenuBarResource(const BYTE* data, size_t size, std::vector<MenuBarButt
 
 bool LoadMenuBarResource(HINSTANCE module, WORD id, std::vector<MenuBarButton>& buttons)
 {
-    const PlatformResource* r = find(module, MAKEINTRESOURCEW(id), RT_MENUBAR);
+    const Entry* r = find(module, MAKEINTRESOURCEW(id), RT_MENUBAR);
     return r && ParseMenuBarResource(r->data, r->size, buttons);
 }
 
@@ -150,10 +118,13 @@ bool LoadMenuBarResource(HINSTANCE module, WORD id, std::vector<MenuBarButton>& 
 
 using namespace platform;
 
-void PlatformRegisterResources(const void* anchor, const PlatformResource* table, size_t count)
+void PlatformRegisterResources(const void* anchor, const unsigned char* directory, size_t size)
 {
+    auto parsed = ResourceDirectory::Parse(directory, size);
+    if (!parsed)
+        return; // a module whose packed block is damaged simply has no resources
     std::lock_guard<std::mutex> hold(tables().lock);
-    tables().by_module[module_of(anchor)] = { table, count };
+    tables().by_module.insert_or_assign(module_of(anchor), std::move(*parsed));
 }
 
 void PlatformUnregisterResources(const void* anchor)
@@ -164,10 +135,10 @@ void PlatformUnregisterResources(const void* anchor)
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
-    const PlatformResource* r = find(module, name, type);
+    const Entry* r = find(module, name, type);
     if (!r)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return reinterpret_cast<HRSRC>(const_cast<PlatformResource*>(r));
+    return reinterpret_cast<HRSRC>(const_cast<Entry*>(r));
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC resource)
@@ -176,7 +147,7 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return const_cast<unsigned char*>(reinterpret_cast<const PlatformResource*>(resource)->data);
+    return const_cast<unsigned char*>(reinterpret_cast<const Entry*>(resource)->data);
 }
 
 LPVOID LockResource(HGLOBAL data)
@@ -186,7 +157,7 @@ LPVOID LockResource(HGLOBAL data)
 
 DWORD SizeofResource(HMODULE, HRSRC resource)
 {
-    return resource ? reinterpret_cast<const PlatformResource*>(resource)->size : 0;
+    return resource ? reinterpret_cast<const Entry*>(resource)->size : 0;
 }
 
 BOOL FreeResource(HGLOBAL)
@@ -196,7 +167,7 @@ BOOL FreeResource(HGLOBAL)
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR out, int size)
 {
-    const PlatformResource* r = find(instance, MAKEINTRESOURCEW(id / 16 + 1), RT_STRING);
+    const Entry* r = find(instance, MAKEINTRESOURCEW(id / 16 + 1), RT_STRING);
     if (!r || !out) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         if (out && size > 0)
@@ -238,7 +209,7 @@ namespace {
 // page as text, a count, then keys and values as terminated UTF-16 texts after their lengths.
 constexpr size_t kVersionHeader = 4 + sizeof(VS_FIXEDFILEINFO);
 
-const PlatformResource* version_of(LPCWSTR path)
+const Entry* version_of(LPCWSTR path)
 {
     if (!path)
         return nullptr;
@@ -252,7 +223,7 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR path, LPDWORD handle)
 {
     if (handle)
         *handle = 0;
-    const PlatformResource* r = version_of(path);
+    const Entry* r = version_of(path);
     if (!r) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return 0;
@@ -262,7 +233,7 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR path, LPDWORD handle)
 
 BOOL GetFileVersionInfoW(LPCWSTR path, DWORD, DWORD size, LPVOID data)
 {
-    const PlatformResource* r = version_of(path);
+    const Entry* r = version_of(path);
     if (!r || !data) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return FALSE;

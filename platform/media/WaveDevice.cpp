@@ -50,7 +50,9 @@ unsigned NextWaveSerial(bool output)
 
 MMRESULT CheckHeader(LPWAVEHDR header, UINT size)
 {
-    if (!header || size < sizeof(WAVEHDR) || !header->lpData)
+    // Code written for the device passes its 32-bit header size; the header is still ours.
+    bool known_size = size >= sizeof(WAVEHDR) || size == kDeviceWaveHeaderSize;
+    if (!header || !known_size || !header->lpData)
         return MMSYSERR_INVALPARAM;
     return MMSYSERR_NOERROR;
 }

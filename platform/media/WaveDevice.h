@@ -38,6 +38,8 @@ private:
 MMRESULT CheckWaveOpen(const void* handle_out, UINT device, LPCWAVEFORMATEX format, DWORD flags);
 // The n-th open of a direction since the simulator started afresh, from 1.
 unsigned NextWaveSerial(bool output);
+// The wave header's size on the 32-bit device.
+constexpr UINT kDeviceWaveHeaderSize = 32;
 MMRESULT CheckHeader(LPWAVEHDR header, UINT size);
 // waveInPrepareHeader and waveOutPrepareHeader, and their undoing (refused while queued).
 MMRESULT PrepareWaveHeader(const std::shared_ptr<WaveDevice>& device, LPWAVEHDR header, UINT size);

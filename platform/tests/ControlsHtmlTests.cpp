@@ -1,4 +1,5 @@
 #include "controls/HtmlDocument.h"
+#include "controls/HtmlLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,116 @@ TEST(ControlsHtml, ButtonsCarryTheirCommandNames)
             names.push_back(item.source + u"=" + item.text);
     }
     EXPECT_EQ(names, (std::vector<std::u16string> { u"cmd:10=Open", u"cmd:11=Dismiss" }));
+}
+
+}
+
+namespace {
+
+using platform::controls::HtmlLayout;
+
+// The laid-out rectangles of the boxes whose text (or button caption) is `text`.
+std::vector<RECT> boxes_of(const HtmlLayout& layout, const std::u16string& text)
+{
+    std::vector<RECT> out;
+    for (const auto& b : layout.boxes())
+        if (!b.background && b.text == text)
+            out.push_back(b.rect);
+    return out;
+}
+
+struct Laid {
+    HtmlDocument document;
+    HtmlLayout layout;
+    Laid(const char* html, int width)
+    {
+        document.append(std::string_view(html));
+        layout.layout(document, width);
+    }
+    RECT at(const std::u16string& text) const
+    {
+        auto found = boxes_of(layout, text);
+        EXPECT_EQ(found.size(), 1u) << "one box for the text";
+        return found.empty() ? RECT {} : found[0];
+    }
+};
+
+TEST(ControlsHtmlTable, CellsOfARowSideBySideAndColumnsLineUp)
+{
+    Laid t("<table><tr><td>a</td><td>bbbb</td></tr><tr><td>cccccc</td><td>d</td></tr></table>after", 200);
+    RECT a = t.at(u"a"), b = t.at(u"bbbb"), c = t.at(u"cccccc"), d = t.at(u"d"), after = t.at(u"after");
+    EXPECT_EQ(a.left, c.left);
+    EXPECT_EQ(b.left, d.left) << "a column starts at one place in every row";
+    EXPECT_GT(b.left, c.right) << "the first column is as wide as its widest cell";
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_GE(c.top, a.bottom);
+    EXPECT_GE(after.top, d.bottom) << "what follows the table goes below it";
+}
+
+TEST(ControlsHtmlTable, PercentWidthsShareTheRoomAndButtonsFillTheirCells)
+{
+    // The new-message bubble's two buttons.
+    Laid t("<table width='100%'><tr><td width='50%'><input type='button' name='cmd:10' value='Open' "
+           "style='width: 100%'></td><td width='50%'><input type='button' name='cmd:11' value='Dismiss' "
+           "style='width: 100%'></td></tr></table>",
+           200);
+    RECT open = t.at(u"Open"), dismiss = t.at(u"Dismiss");
+    EXPECT_EQ(open.top, dismiss.top);
+    EXPECT_LT(open.right, dismiss.left);
+    EXPECT_NEAR(open.right - open.left, dismiss.right - dismiss.left, 1) << "equal halves";
+    EXPECT_GT(open.right - open.left, 80) << "each button about half the width";
+    EXPECT_LE(dismiss.right, 200);
+    EXPECT_LT(open.left, 10);
+}
+
+TEST(ControlsHtmlTable, NarrowCellsWrapTheirTextInsideThem)
+{
+    Laid t("<table width='100%' cellspacing='0' cellpadding='0'><tr><td width='30%'>one two three four five</td>"
+           "<td>x</td></tr></table>",
+           200);
+    RECT x = t.at(u"x");
+    std::vector<LONG> tops;
+    for (const auto& b : t.layout.boxes()) {
+        if (b.background || b.text == u"x")
+            continue;
+        EXPECT_LE(b.rect.right, x.left) << "the first cell's words stay in its column";
+        if (tops.empty() || tops.back() != b.rect.top)
+            tops.push_back(b.rect.top);
+    }
+    EXPECT_GE(tops.size(), 3u) << "wrapped into lines";
+    EXPECT_GE(x.left, 200 * 30 / 100 - 2);
+}
+
+TEST(ControlsHtmlTable, CentredTablesAndVerticalAlignment)
+{
+    Laid t("<table width='50%' align='center' cellspacing='0' cellpadding='0' style='background-color: #00FF00'>"
+           "<tr><td>a<br>b<br>c</td><td valign='top'>t</td><td>m</td><td valign='bottom'>z</td></tr></table>",
+           200);
+    RECT a = t.at(u"a"), b = t.at(u"b"), c = t.at(u"c");
+    EXPECT_EQ(t.at(u"t").top, a.top);
+    EXPECT_EQ(t.at(u"m").top, b.top) << "cells are centred vertically unless told otherwise";
+    EXPECT_EQ(t.at(u"z").bottom, c.bottom);
+    RECT background {};
+    for (const auto& box : t.layout.boxes())
+        if (box.background)
+            background = box.rect;
+    EXPECT_NEAR(background.left, 50, 2) << "the table in the middle of its line";
+    EXPECT_NEAR(background.right - background.left, 98, 2); // half of the 196 inside the view's margins
+    EXPECT_EQ(a.left, background.left);
+}
+
+TEST(ControlsHtmlTable, UnfinishedAndStrayMarkupStillLaysOut)
+{
+    // Cells without rows, rows without an end, text between cells, a table cut off.
+    Laid t("<table><td>a</td> stray <td>b<tr><td>c<table><tr><td>inner", 200);
+    EXPECT_EQ(t.document.plain_text(), u"a b\nc\ninner\n\n");
+    RECT a = t.at(u"a"), b = t.at(u"b"), c = t.at(u"c"), inner = t.at(u"inner");
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_GT(c.top, a.top);
+    EXPECT_GT(inner.top, c.top - 1);
+    EXPECT_TRUE(boxes_of(t.layout, u"stray").empty());
+    Laid cells_only("<td>x</td><tr>y", 200); // outside a table they are ignored, their text kept
+    EXPECT_EQ(cells_only.document.plain_text(), u"xy");
 }
 
 }

@@ -109,4 +109,35 @@ TEST_F(ControlsHtmlView, AHandledLinkStaysWithTheOwner)
     EXPECT_TRUE(platform_test::ShellExecutions().empty());
 }
 
+TEST_F(ControlsHtmlView, TablesLayTheirCellsOutInColumns)
+{
+    SendMessageW(view, DTM_CLEAR, 0, 0);
+    SendMessageW(view, DTM_ADDTEXT, 0, reinterpret_cast<LPARAM>(
+        "<body style='background-color: #FFFFFF'><table width='100%' cellspacing='0' cellpadding='4'><tr>"
+        "<td width='50%' bgcolor='#FF0000'>left</td><td width='50%' style='background-color: #0000FF'>right</td>"
+        "</tr></table></body>"));
+    SendMessageW(view, DTM_ENDOFSOURCE, 0, 0);
+    PlatformTest_RunUntilIdle();
+    int row = -1;
+    for (int y = 0; y < 60 && row < 0; ++y)
+        if (PlatformTest_ScreenPixel(5, y) == RGB(255, 0, 0))
+            row = y;
+    ASSERT_GE(row, 0) << "the first cell's background";
+    int middle = row + 2;
+    EXPECT_EQ(PlatformTest_ScreenPixel(110, middle), RGB(255, 0, 0));
+    EXPECT_EQ(PlatformTest_ScreenPixel(130, middle), RGB(0, 0, 255));
+    EXPECT_EQ(PlatformTest_ScreenPixel(234, middle), RGB(0, 0, 255));
+    EXPECT_EQ(PlatformTest_ScreenPixel(5, 200), RGB(255, 255, 255)) << "the table ends after its row";
+    // Each cell's text is drawn inside it.
+    int ink_left = 0, ink_right = 0;
+    for (int y = row; y < row + 24; ++y)
+        for (int x = 0; x < 240; ++x) {
+            COLORREF c = PlatformTest_ScreenPixel(x, y);
+            if (c != RGB(255, 0, 0) && c != RGB(0, 0, 255) && c != RGB(255, 255, 255))
+                (x < 120 ? ink_left : ink_right) += 1;
+        }
+    EXPECT_GT(ink_left, 10);
+    EXPECT_GT(ink_right, 10);
+}
+
 }

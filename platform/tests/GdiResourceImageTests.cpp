@@ -1,6 +1,7 @@
 // Icons and pictures from module resources, and the shell's file icons.
 #include "GdiCanvas.h"
 
+#include <ResourceBlock.h>
 #include <platform/ModuleRegistration.h>
 #include <win/modules.h>
 #include <aygshell.h>
@@ -84,13 +85,13 @@ protected:
     {
         m_data.push_back(solid_image(16, 255, 0, 0));
         m_data.push_back(solid_image(32, 0, 255, 0));
-        m_table.push_back({ 3, nullptr, 1, nullptr, m_data[0].data(), static_cast<DWORD>(m_data[0].size()) });
-        m_table.push_back({ 3, nullptr, 2, nullptr, m_data[1].data(), static_cast<DWORD>(m_data[1].size()) });
+        m_resources.Add(3, nullptr, 1, nullptr, m_data[0].data(), m_data[0].size());
+        m_resources.Add(3, nullptr, 2, nullptr, m_data[1].data(), m_data[1].size());
         m_data.push_back(group({ { 16, 1 }, { 32, 2 } }, m_data));
-        m_table.push_back({ 14, nullptr, 0, u"CONTACT", m_data[2].data(), static_cast<DWORD>(m_data[2].size()) });
-        m_table.push_back({ 14, nullptr, 103, nullptr, m_data[2].data(), static_cast<DWORD>(m_data[2].size()) });
-        m_table.push_back({ 0, u"GIF", 104, nullptr, two_by_two_png.data(), static_cast<DWORD>(two_by_two_png.size()) });
-        PlatformRegisterResources(&__dso_handle, m_table.data(), m_table.size());
+        m_resources.Add(14, nullptr, 0, u"CONTACT", m_data[2].data(), m_data[2].size());
+        m_resources.Add(14, nullptr, 103, nullptr, m_data[2].data(), m_data[2].size());
+        m_resources.Add(0, u"GIF", 104, nullptr, two_by_two_png.data(), two_by_two_png.size());
+        m_resources.Register(&__dso_handle);
     }
     void TearDown() override { PlatformUnregisterResources(&__dso_handle); }
 
@@ -105,7 +106,7 @@ protected:
 
 private:
     std::deque<Bytes> m_data;
-    std::vector<PlatformResource> m_table;
+    testdevice::ResourceBlock m_resources;
 };
 
 TEST_F(ResourceImages, LoadImagePicksTheImageForTheSize)

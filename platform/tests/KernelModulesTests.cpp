@@ -3,8 +3,11 @@
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 #include "kernel/MenuBarResource.h"
+#include "kernel/ResourceDirectory.h"
+#include "GdiCanvas.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fstream>
 #include <iterator>
@@ -72,6 +75,26 @@ TEST_F(Modules, LoadedByFileNameWithItsOwnInstance)
     EXPECT_TRUE(FreeLibrary(again));
     EXPECT_TRUE(FreeLibrary(a));
     EXPECT_TRUE(FreeLibrary(b));
+}
+
+// The loader appends ".dll" to a name without an extension and drops a final dot; case does not matter.
+TEST_F(Modules, NamesWithoutAnExtensionMeanADll)
+{
+    HMODULE a = LoadLibraryW(u"plugin_a");
+    ASSERT_NE(a, nullptr);
+    struct Row {
+        const char16_t* name;
+        bool found;
+    };
+    for (const Row& row : { Row { u"plugin_a", true }, Row { u"PLUGIN_A", true }, Row { u"plugin_a.dll", true },
+                            Row { u"Plugin_A.DLL", true }, Row { u"plugin_a.", false }, Row { u"plugin_a.exe", false },
+                            Row { u"plugin", false } }) {
+        SCOPED_TRACE(platform::Utf8FromWide(row.name));
+        EXPECT_EQ(GetModuleHandleW(row.name), row.found ? a : nullptr);
+    }
+    EXPECT_EQ(LoadLibraryW(u"plugin_b."), nullptr); // no extension at all: a file the folder lacks
+    EXPECT_EQ(GetModuleHandleW(u"aygshell"), LoadLibraryW(u"coredll"));
+    EXPECT_TRUE(FreeLibrary(a));
 }
 
 TEST_F(Modules, LoadedByDevicePathAndRefusedByItsEntryPoint)
@@ -236,6 +259,150 @@ TEST_F(Resources, VersionOfAModuleFile)
     EXPECT_EQ(fixed->dwFileVersionLS, 0x00030004u);
     std::u16string other = platform::DevicePathFromHostPath(test_folder() + "/plugin_b.dll");
     EXPECT_EQ(GetFileVersionInfoSizeW(other.c_str(), &handle), 0u);
+}
+
+}
+
+namespace {
+
+// Which of red and green fills most of an icon drawn at its own size.
+char dominant_colour(HICON icon, int size)
+{
+    GdiCanvas canvas(size, size);
+    canvas.clear(RGB(255, 255, 255));
+    DrawIconEx(canvas.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    int red = 0, green = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            COLORREF c = canvas.at(x, y);
+            red += GetRValue(c) > 150 && GetGValue(c) < 100;
+            green += GetGValue(c) > 150 && GetRValue(c) < 100;
+        }
+    return red > size * size / 4 ? 'r' : green > size * size / 4 ? 'g' : '?';
+}
+
+SIZE icon_size(HICON icon)
+{
+    ICONINFO info {};
+    if (!GetIconInfo(icon, &info))
+        return {};
+    BITMAP bm {};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    return { bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2 };
+}
+
+class ModuleFiles : public DeviceTest {
+protected:
+    std::u16string plugin_a { platform::DevicePathFromHostPath(test_folder() + "/plugin_a.dll") };
+};
+
+TEST_F(ModuleFiles, IconsAreReadFromTheFileWithoutLoadingIt)
+{
+    ASSERT_EQ(GetModuleHandleW(u"plugin_a.dll"), nullptr);
+    EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), -1, nullptr, nullptr, 0), 2u);
+    // Named groups come before numbered ones: "CONTACT_ONLINE" (green) first, then 103 (red).
+    struct Row {
+        int index;
+        UINT count;
+        UINT read;
+        std::string colours;
+    };
+    const Row rows[] = {
+        { 0, 1, 1, "g" }, { 1, 1, 1, "r" }, { 0, 2, 2, "gr" }, { 1, 2, 1, "r-" }, { 2, 1, 0, "-" },
+        { -103, 1, 1, "r" }, // a negative index is the group's id
+        { -104, 1, 0, "-" },
+    };
+    int large_size = GetSystemMetrics(SM_CXICON);
+    int small_size = GetSystemMetrics(SM_CXSMICON);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.index);
+        HICON large[2] = { reinterpret_cast<HICON>(1), reinterpret_cast<HICON>(1) };
+        HICON small[2] = { reinterpret_cast<HICON>(1), reinterpret_cast<HICON>(1) };
+        EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), row.index, large, small, row.count), row.read);
+        for (UINT i = 0; i < row.count; ++i) {
+            if (row.colours[i] == '-') {
+                EXPECT_EQ(large[i], nullptr);
+                EXPECT_EQ(small[i], nullptr);
+                continue;
+            }
+            ASSERT_NE(large[i], nullptr);
+            ASSERT_NE(small[i], nullptr);
+            EXPECT_EQ(icon_size(large[i]).cx, large_size);
+            EXPECT_EQ(icon_size(small[i]).cx, small_size);
+            EXPECT_EQ(dominant_colour(large[i], large_size), row.colours[i]);
+            EXPECT_EQ(dominant_colour(small[i], small_size), row.colours[i]);
+            DestroyIcon(large[i]);
+            DestroyIcon(small[i]);
+        }
+    }
+    // Only the large icon when only it is asked for.
+    HICON only = nullptr;
+    EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), 0, &only, nullptr, 1), 1u);
+    ASSERT_NE(only, nullptr);
+    DestroyIcon(only);
+    EXPECT_EQ(GetModuleHandleW(u"plugin_a.dll"), nullptr);
+}
+
+TEST_F(ModuleFiles, DirectoryInTheFileIsTheOneTheModuleRegisters)
+{
+    std::vector<BYTE> file = file_bytes(test_folder() + "/plugin_a.dll");
+    auto where = platform::ResourceDirectory::FindInFile(file.data(), file.size());
+    ASSERT_TRUE(where.has_value());
+    auto directory = platform::ResourceDirectory::Parse(file.data() + where->first, where->second);
+    ASSERT_TRUE(directory.has_value());
+    HMODULE a = LoadLibraryW(u"plugin_a.dll");
+    for (const auto& e : directory->entries()) {
+        LPCWSTR type = e.type_name.empty() ? MAKEINTRESOURCEW(e.type_id) : e.type_name.c_str();
+        LPCWSTR name = e.name_name.empty() ? MAKEINTRESOURCEW(e.name_id) : e.name_name.c_str();
+        EXPECT_EQ(resource_bytes(a, name, type), std::vector<BYTE>(e.data, e.data + e.size));
+    }
+    FreeLibrary(a);
+    // A cut block is refused, never read past its end.
+    std::vector<BYTE> block(file.begin() + static_cast<ptrdiff_t>(where->first),
+                            file.begin() + static_cast<ptrdiff_t>(where->first + where->second));
+    for (size_t cut = 0; cut < block.size(); cut += 7) {
+        std::vector<BYTE> part(block.begin(), block.begin() + static_cast<ptrdiff_t>(cut));
+        EXPECT_FALSE(platform::ResourceDirectory::Parse(part.data(), part.size()).has_value()) << cut;
+    }
+    for (size_t cut = 0; cut < where->first; cut += 97) // a cut file loses its section table
+        EXPECT_FALSE(platform::ResourceDirectory::FindInFile(file.data(), cut).has_value()) << cut;
+}
+
+TEST_F(ModuleFiles, FilesWithoutIconsGiveNone)
+{
+    std::u16string icon_file = platform::DevicePathFromHostPath(std::string(YARVO_SOURCE_DIR) + "/platform/tests/modules/red.ico");
+    const std::u16string files[] = {
+        platform::DevicePathFromHostPath(test_folder() + "/plugin_refuses.dll"), // no resources
+        icon_file,                                                              // not a module
+        u"\\nothere.dll",
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(platform::Utf8FromWide(file));
+        HICON large = reinterpret_cast<HICON>(1);
+        EXPECT_EQ(ExtractIconExW(file.c_str(), 0, &large, nullptr, 1), 0u);
+        EXPECT_EQ(large, nullptr);
+        EXPECT_EQ(ExtractIconExW(file.c_str(), -1, nullptr, nullptr, 0), 0u);
+    }
+}
+
+TEST_F(ModuleFiles, ExportsFoundByOrdinal)
+{
+    HMODULE a = LoadLibraryW(u"plugin_a.dll");
+    HMODULE b = LoadLibraryW(u"plugin_b.dll");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetProcAddressW(a, MAKEINTRESOURCEW(7)), GetProcAddress(a, "TestModuleInstance"));
+    EXPECT_EQ(GetProcAddressW(a, MAKEINTRESOURCEW(240)), GetProcAddress(a, "TestModuleAttachCount"));
+    EXPECT_NE(GetProcAddressW(a, MAKEINTRESOURCEW(240)), nullptr);
+    EXPECT_EQ(GetProcAddressW(a, MAKEINTRESOURCEW(8)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(GetProcAddressW(b, MAKEINTRESOURCEW(7)), nullptr); // a module without ordinals
+    FreeLibrary(a);
+    FreeLibrary(b);
 }
 
 }

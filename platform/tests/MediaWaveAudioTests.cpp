@@ -167,6 +167,32 @@ TEST_F(WaveAudio, BuffersComeBackInOrderOnlyOnceRecordedOrPlayed)
     }
 }
 
+// The header size argument: ours, or the 32 bytes code written for the device passes.
+TEST_F(WaveAudio, HeaderSizesOfThisLayerAndOfTheDeviceAreAccepted)
+{
+    WAVEFORMATEX format = voice_format();
+    HWAVEOUT out = nullptr;
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    struct Row {
+        UINT size;
+        MMRESULT expected;
+    };
+    for (const Row& row : { Row { sizeof(WAVEHDR), MMSYSERR_NOERROR }, Row { 32, MMSYSERR_NOERROR },
+                            Row { 31, MMSYSERR_INVALPARAM }, Row { 33, MMSYSERR_INVALPARAM },
+                            Row { 0, MMSYSERR_INVALPARAM } }) {
+        SCOPED_TRACE(row.size);
+        Buffer b(640);
+        EXPECT_EQ(waveOutPrepareHeader(out, &b.header, row.size), row.expected);
+        EXPECT_EQ(waveOutUnprepareHeader(out, &b.header, row.size), row.expected);
+        EXPECT_EQ(waveInPrepareHeader(in, &b.header, row.size), row.expected);
+        EXPECT_EQ(waveInUnprepareHeader(in, &b.header, row.size), row.expected);
+    }
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
 TEST_F(WaveAudio, ResetHandsBackEveryPendingBufferBeforeItReturns)
 {
     Set("microphone", "tone 440");

@@ -3,6 +3,7 @@
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
+#include <ResourceBlock.h>
 #include <platform/ModuleRegistration.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
@@ -231,9 +232,9 @@ protected:
         for (char16_t c : std::u16string_view(u"go"))
             menu_bytes.word(c);
         menu_bytes.word(0); // a menu template's texts end with a NUL
-        table[0] = PlatformResource { 0, u"MENUBAR", 103, nullptr, bar_bytes.data.data(), static_cast<DWORD>(bar_bytes.data.size()) };
-        table[1] = PlatformResource { 4, nullptr, 200, nullptr, menu_bytes.data.data(), static_cast<DWORD>(menu_bytes.data.size()) };
-        PlatformRegisterResources(&kAnchor, table, 2);
+        resources.Add(0, u"MENUBAR", 103, nullptr, bar_bytes.data.data(), bar_bytes.data.size());
+        resources.Add(4, nullptr, 200, nullptr, menu_bytes.data.data(), menu_bytes.data.size());
+        resources.Register(&kAnchor);
         form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
     }
     void TearDown() override
@@ -247,7 +248,7 @@ protected:
 
     Bytes bar_bytes;
     Bytes menu_bytes;
-    PlatformResource table[2] {};
+    testdevice::ResourceBlock resources;
     TestWindows windows;
     HWND form { nullptr };
 };

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Packs a module's resources into a C++ source that registers them with the platform when the
 module is loaded (FindResourceW, LoadStringW, the menu-bar and version readers find them there).
+The packed directory lies in the module's ".rsrc" section, where ExtractIconExW reads it from the
+file. One description file per module.
 
 Usage: pack_resources.py <description file> <output .cpp> [--depfile <file>]
 
@@ -240,37 +242,47 @@ class Packer:
         self.add(RT_VERSION, 1, body)
 
 
-def literal(text):
-    out = 'u"'
-    for unit in utf16(text):
-        ch = chr(unit)
-        out += ch if 32 <= unit < 127 and ch not in '"\\?' else "\\u%04x" % unit
-    return out + '"'
+def directory_order(key):
+    """Named before numbered, names by text, numbers by value: the platform's directory order."""
+    return (0, key, 0) if isinstance(key, str) else (1, "", key)
+
+
+def pack_directory(resources):
+    """The directory block the platform reads (kernel/ResourceDirectory.h)."""
+    ordered = sorted(resources, key=lambda r: (directory_order(r[0]), directory_order(r[1])))
+    header_size = 8 + 20 * len(ordered)
+    tail = bytearray()
+
+    def place(data, align):
+        while (header_size + len(tail)) % align:
+            tail.append(0)
+        offset = header_size + len(tail)
+        tail.extend(data)
+        return offset
+
+    entries = b""
+    for rtype, name, data in ordered:
+        type_id, type_text = (rtype, 0) if isinstance(rtype, int) else (0, place(packed_text(rtype), 2))
+        name_id, name_text = (name, 0) if isinstance(name, int) else (0, place(packed_text(name), 2))
+        data_offset = place(data, 4)
+        entries += struct.pack("<HHIIII", type_id, name_id, type_text, name_text, data_offset, len(data))
+    return b"YRS1" + struct.pack("<I", len(ordered)) + entries + bytes(tail)
 
 
 def write_source(packer, out_path):
+    block = pack_directory(packer.resources)
     lines = ["// Generated from %s; do not edit." % os.path.basename(packer.path),
              "#include <platform/ModuleRegistration.h>", "",
              'extern "C" {', 'extern void* __dso_handle __attribute__((visibility("hidden")));', "}", "",
-             "namespace {", ""]
-    for index, (_, _, data) in enumerate(packer.resources):
-        lines.append("alignas(4) const unsigned char r%d[] = {" % index)
-        text = ", ".join("0x%02x" % b for b in data) if data else "0"
-        items = text.split(", ")
-        for i in range(0, len(items), 16):
-            lines.append("    " + ", ".join(items[i:i + 16]) + ",")
-        lines.append("};")
-    lines.append("")
-    lines.append("const PlatformResource g_resources[] = {")
-    for index, (rtype, name, data) in enumerate(packer.resources):
-        type_id, type_name = (rtype, "nullptr") if isinstance(rtype, int) else (0, literal(rtype))
-        name_id, name_name = (name, "nullptr") if isinstance(name, int) else (0, literal(name))
-        lines.append("    { %d, %s, %d, %s, r%d, %d }," % (type_id, type_name, name_id, name_name, index, len(data)))
-    if not packer.resources:
-        lines.append("    { 0, nullptr, 0, nullptr, nullptr, 0 },")
+             "namespace {", "",
+             "// In a section of its own, where a reader of the module's file finds it too.",
+             '__attribute__((section(".rsrc"), used)) alignas(8) const unsigned char g_resources[] = {']
+    items = ["0x%02x" % b for b in block]
+    for i in range(0, len(items), 16):
+        lines.append("    " + ", ".join(items[i:i + 16]) + ",")
     lines += ["};", "",
               "struct Registration {",
-              "    Registration() { PlatformRegisterResources(&__dso_handle, g_resources, %d); }" % len(packer.resources),
+              "    Registration() { PlatformRegisterResources(&__dso_handle, g_resources, sizeof g_resources); }",
               "    ~Registration() { PlatformUnregisterResources(&__dso_handle); }",
               "};", "",
               "// Registered before the module's entry point runs, so it can load its own resources.",

@@ -7,18 +7,16 @@
 
 typedef BOOL (*PlatformModuleEntry)(HANDLE module, DWORD reason, LPVOID reserved);
 
-// One packed resource. A type or name is a number when its text is null.
-struct PlatformResource {
-  WORD type_id;
-  const char16_t* type_name;
-  WORD name_id;
-  const char16_t* name_name;
-  const unsigned char* data;
-  DWORD size;
+// An export's ordinal, from the module's definition file; the build generates the module's table
+// "PlatformExportOrdinals", ended by ordinal 0, that GetProcAddress reads for an ordinal.
+struct PlatformExportOrdinal {
+  WORD ordinal;
+  const char* name;
 };
 
 // `anchor` is any address inside the module (its __dso_handle).
 PLATFORM_API void PlatformModuleAttach(const void* anchor, PlatformModuleEntry entry);
 PLATFORM_API void PlatformModuleDetach(const void* anchor, PlatformModuleEntry entry);
-PLATFORM_API void PlatformRegisterResources(const void* anchor, const PlatformResource* table, size_t count);
+// `directory` is the module's packed resource directory (the block in its ".rsrc" section).
+PLATFORM_API void PlatformRegisterResources(const void* anchor, const unsigned char* directory, size_t size);
 PLATFORM_API void PlatformUnregisterResources(const void* anchor);

@@ -128,3 +128,31 @@ PLATFORM_API UINT SysStringByteLen(BSTR text);
 
 PLATFORM_API int StringFromGUID2(REFGUID guid, LPWSTR out, int size);
 PLATFORM_API HRESULT CLSIDFromString(LPCWSTR text, CLSID* clsid);
+
+// Variants: a tagged value; VariantClear frees what the value owns (a string, an interface).
+typedef unsigned short VARTYPE;
+enum VARENUM { VT_EMPTY = 0, VT_NULL = 1, VT_I2 = 2, VT_I4 = 3, VT_BSTR = 8, VT_BOOL = 11, VT_UNKNOWN = 13 };
+typedef short VARIANT_BOOL;
+#define VARIANT_TRUE ((VARIANT_BOOL)-1)
+#define VARIANT_FALSE ((VARIANT_BOOL)0)
+typedef struct tagVARIANT {
+  VARTYPE vt;
+  WORD wReserved1;
+  WORD wReserved2;
+  WORD wReserved3;
+  union {
+    LONG lVal;
+    SHORT iVal;
+    VARIANT_BOOL boolVal;
+    BSTR bstrVal;
+    IUnknown* punkVal;
+  };
+} VARIANT, *LPVARIANT;
+typedef VARIANT VARIANTARG;
+PLATFORM_API void VariantInit(VARIANT* value);
+PLATFORM_API HRESULT VariantClear(VARIANT* value);
+
+// Unloads the in-process servers whose DllCanUnloadNow answers S_OK.
+PLATFORM_API void CoFreeUnusedLibraries(void);
+#define CO_E_DLLNOTFOUND ((HRESULT)0x800401F8L)
+#define CO_E_ERRORINDLL ((HRESULT)0x800401F9L)

@@ -220,6 +220,25 @@ typedef DWORD LCTYPE;
 // Sizes and results count units including the terminator; a zero size asks for the size.
 PLATFORM_API int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR out, int size);
 #define GetLocaleInfo GetLocaleInfoW
+
+// Character types: CT_CTYPE2 gives each unit's bidirectional layout type.
+#define CT_CTYPE2 0x0002
+#define C2_NOTAPPLICABLE 0x0000
+#define C2_LEFTTORIGHT 0x0001
+#define C2_RIGHTTOLEFT 0x0002
+#define C2_EUROPENUMBER 0x0003
+#define C2_EUROPESEPARATOR 0x0004
+#define C2_EUROPETERMINATOR 0x0005
+#define C2_ARABICNUMBER 0x0006
+#define C2_COMMONSEPARATOR 0x0007
+#define C2_BLOCKSEPARATOR 0x0008
+#define C2_SEGMENTSEPARATOR 0x0009
+#define C2_WHITESPACE 0x000A
+#define C2_OTHERNEUTRAL 0x000B
+// `count` -1: up to and including the terminator, which gets a type too.
+PLATFORM_API BOOL GetStringTypeW(DWORD type, LPCWSTR text, int count, LPWORD types);
+PLATFORM_API BOOL GetStringTypeExW(LCID locale, DWORD type, LPCWSTR text, int count, LPWORD types);
+#define GetStringTypeEx GetStringTypeExW
 #define GetDateFormat GetDateFormatW
 #define GetTimeFormat GetTimeFormatW
 

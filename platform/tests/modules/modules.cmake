@@ -7,3 +7,10 @@ endforeach()
 yarvo_resources(test_plugin_a ${CMAKE_CURRENT_LIST_DIR}/plugin_a.res)
 yarvo_resources(test_plugin_b ${CMAKE_CURRENT_LIST_DIR}/plugin_b.res)
 target_compile_definitions(test_plugin_refuses PRIVATE TEST_MODULE_REFUSES)
+# An in-process COM server the tests register and activate.
+yarvo_module(test_comserver "comserver.dll" SOURCES ${CMAKE_CURRENT_LIST_DIR}/ComServer.cpp)
+set_target_properties(test_comserver PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+add_dependencies(platform_tests test_comserver)
+yarvo_exports(test_plugin_a ${CMAKE_CURRENT_LIST_DIR}/plugin_a.def)
+# GCC's unique symbols (the interface ids) would pin the server in memory; the test watches it unload.
+target_compile_options(test_comserver PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
