@@ -141,7 +141,8 @@ std::optional<std::pair<size_t, size_t>> ResourceDirectory::FindInFile(const BYT
     auto where = find_directory([&](uint64_t offset, size_t n, void* out) {
         if (!file || offset > size || size - offset < n)
             return false;
-        std::memcpy(out, file + offset, n);
+        if (n > 0)
+            std::memcpy(out, file + offset, n);
         return true;
     });
     if (!where)
@@ -200,6 +201,8 @@ std::optional<ResourceFile> ResourceFile::Open(const std::string& host_path)
     auto read = [&](uint64_t offset, size_t n, void* out) {
         if (offset > length || length - offset < n)
             return false;
+        if (n == 0)
+            return true;
         in.clear();
         in.seekg(static_cast<std::streamoff>(offset));
         return static_cast<bool>(in.read(static_cast<char*>(out), static_cast<std::streamsize>(n)));

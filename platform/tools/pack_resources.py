@@ -276,7 +276,7 @@ def write_source(packer, out_path):
              'extern "C" {', 'extern void* __dso_handle __attribute__((visibility("hidden")));', "}", "",
              "namespace {", "",
              "// In a section of its own, where a reader of the module's file finds it too.",
-             '__attribute__((section(".rsrc"), used)) alignas(8) const unsigned char g_resources[] = {']
+             '__attribute__((section(".rsrc"), used, aligned(8))) const unsigned char g_resources[] = {']
     items = ["0x%02x" % b for b in block]
     for i in range(0, len(items), 16):
         lines.append("    " + ", ".join(items[i:i + 16]) + ",")
