@@ -22,6 +22,8 @@ int Clamp(int position, const SCROLLINFO& scroll)
     return std::min(std::max(position, scroll.nMin), highest);
 }
 
+}
+
 void ScrollParentToChild(HWND window)
 {
     HWND parent = GetParent(window);
@@ -40,8 +42,6 @@ void ScrollParentToChild(HWND window)
         return;
     SetScrollPos(parent, SB_VERT, position, TRUE);
     SendMessageW(parent, WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, position), 0);
-}
-
 }
 
 int FocusScrollPosition(const RECT& child, const RECT& parent, const SCROLLINFO& parentScroll)

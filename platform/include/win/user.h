@@ -541,6 +541,34 @@ PLATFORM_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM par
 PLATFORM_API HWND FindWindowW(LPCWSTR class_name, LPCWSTR window_name);
 PLATFORM_API DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id);
 
+// Rectangles. Right and bottom are exclusive, so an empty rectangle contains no point.
+PLATFORM_API BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+PLATFORM_API BOOL SetRectEmpty(LPRECT rect);
+PLATFORM_API BOOL CopyRect(LPRECT target, const RECT* source);
+PLATFORM_API BOOL InflateRect(LPRECT rect, int dx, int dy);
+PLATFORM_API BOOL OffsetRect(LPRECT rect, int dx, int dy);
+PLATFORM_API BOOL IntersectRect(LPRECT target, const RECT* a, const RECT* b);
+PLATFORM_API BOOL UnionRect(LPRECT target, const RECT* a, const RECT* b);
+PLATFORM_API BOOL IsRectEmpty(const RECT* rect);
+PLATFORM_API BOOL EqualRect(const RECT* a, const RECT* b);
+PLATFORM_API BOOL PtInRect(const RECT* rect, POINT point);
+
+// DrawEdge's edges and sides, as the system's own drawing and the toolkit's themes name them.
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_ADJUST 0x2000
+
 // Geometry and state.
 PLATFORM_API BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 PLATFORM_API BOOL GetClientRect(HWND hwnd, LPRECT rect);

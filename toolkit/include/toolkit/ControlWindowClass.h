@@ -27,3 +27,6 @@ ControlWindowClass& GetControlWindowClass();
 // The parent's new scroll position that brings a child into view, given both screen rectangles and
 // the parent's scroll range; the current position when no scrolling is needed.
 int FocusScrollPosition(const RECT& child, const RECT& parent, const SCROLLINFO& parentScroll);
+
+// Scrolls the window's parent so the window is in view, and tells the parent as a thumb move.
+void ScrollParentToChild(HWND window);

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// Raised with no parameter when the face or the theme changes: windows re-read fonts and colours.
+inline constexpr const char* kEventGuiRefresh = "GUIRefresh";
+
 int GetLogPixelsY();
 
 // The LOGFONT height (negative: character height in pixels) of a font of `steps` 1/144 inch.
