@@ -79,8 +79,10 @@ protected:
         ClientToScreen(window, &point);
         return point;
     }
+    // A new press, never the second half of a double tap.
     static void Down(HWND window, int x, int y)
     {
+        PlatformTest_AdvanceInputClock(1000);
         POINT p = OnScreen(window, x, y);
         PlatformTest_StylusDown(p.x, p.y);
         PlatformTest_RunUntilIdle();
@@ -97,7 +99,6 @@ protected:
         PlatformTest_StylusUp(p.x, p.y);
         PlatformTest_RunUntilIdle();
     }
-    // A single tap, never taken for the second half of a double tap.
     static void Tap(HWND window, int x, int y)
     {
         PlatformTest_AdvanceInputClock(1000);

@@ -1,0 +1,15 @@
+#include "toolkit/IconHandle.h"
+
+#include <utility>
+
+void IconHandle::Load(HINSTANCE module, UINT resource, int size)
+{
+    Destroy();
+    m_icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, 0));
+}
+
+void IconHandle::Destroy()
+{
+    if (HICON icon = std::exchange(m_icon, nullptr))
+        DestroyIcon(icon);
+}

@@ -1,0 +1,20 @@
+// Owns one icon, loaded from a module's resources at a given size.
+#pragma once
+
+#include <windows.h>
+
+class IconHandle {
+public:
+    IconHandle() = default;
+    ~IconHandle() { Destroy(); }
+    IconHandle(const IconHandle&) = delete;
+    IconHandle& operator=(const IconHandle&) = delete;
+
+    // Drops the icon held, then loads the resource at size x size; null when it cannot.
+    void Load(HINSTANCE module, UINT resource, int size);
+    void Destroy();
+    HICON Get() const { return m_icon; }
+
+private:
+    HICON m_icon { nullptr };
+};
