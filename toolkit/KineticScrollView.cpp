@@ -16,15 +16,6 @@ constexpr float kStopSpeedPerMs = 0.004f;
 // The newest stylus move must be this recent at the lift for a flick to start.
 constexpr DWORD kFreshSampleMs = 50;
 
-SCROLLINFO VerticalScroll(HWND window, UINT mask)
-{
-    SCROLLINFO info {};
-    info.cbSize = sizeof(info);
-    info.fMask = mask;
-    GetScrollInfo(window, SB_VERT, &info);
-    return info;
-}
-
 int HighestPosition(const SCROLLINFO& info)
 {
     return info.nMax - static_cast<int>(info.nPage) + 1;
@@ -50,6 +41,15 @@ KineticScrollView::~KineticScrollView()
 {
     if (m_flicking)
         KillTimer(hwnd(), kFlickTimer);
+}
+
+SCROLLINFO KineticScrollView::VerticalScroll(UINT mask) const
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof(info);
+    info.fMask = mask;
+    GetScrollInfo(hwnd(), SB_VERT, &info);
+    return info;
 }
 
 void KineticScrollView::DropStaleSamples(DWORD now)
@@ -100,7 +100,7 @@ LRESULT KineticScrollView::OnMouseMove(HWND window, int x, int y, UINT keys)
     m_samples.push_front(Sample { static_cast<float>(delta), now });
     m_lastY = y;
     if (delta != 0) {
-        const SCROLLINFO info = VerticalScroll(window, SIF_RANGE | SIF_PAGE | SIF_POS);
+        const SCROLLINFO info = VerticalScroll(SIF_RANGE | SIF_PAGE | SIF_POS);
         const int position = info.nPos - delta;
         // Against either end a flick would only bounce off it.
         if (position >= HighestPosition(info) || position <= info.nMin)
@@ -160,7 +160,7 @@ LRESULT KineticScrollView::OnTimer(HWND window, UINT_PTR id)
     const int step = static_cast<int>(m_velocity + m_remainder);
     m_remainder = m_velocity - static_cast<float>(step);
     if (step != 0) {
-        const SCROLLINFO info = VerticalScroll(window, SIF_RANGE | SIF_PAGE | SIF_POS);
+        const SCROLLINFO info = VerticalScroll(SIF_RANGE | SIF_PAGE | SIF_POS);
         int position = info.nPos - step;
         const int highest = HighestPosition(info);
         if (position >= highest || position <= info.nMin) {
@@ -180,7 +180,7 @@ LRESULT KineticScrollView::OnTimer(HWND window, UINT_PTR id)
 
 LRESULT KineticScrollView::OnVScroll(HWND window, HWND, int code, int)
 {
-    const SCROLLINFO info = VerticalScroll(window, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS);
+    const SCROLLINFO info = VerticalScroll(SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS);
     int wanted = info.nPos;
     switch (code) {
     case SB_LINEUP: wanted = info.nPos - KineticLineStep(); break;

@@ -13,15 +13,6 @@ namespace {
 // Where Enter opens a row's menu, inside its top-left corner.
 constexpr int kMenuPointInset = 5;
 
-SCROLLINFO VerticalScroll(HWND window, UINT mask)
-{
-    SCROLLINFO info {};
-    info.cbSize = sizeof(info);
-    info.fMask = mask;
-    GetScrollInfo(window, SB_VERT, &info);
-    return info;
-}
-
 }
 
 ListControl::ListControl(HWND parent)
@@ -91,7 +82,7 @@ void ListControl::Layout()
 {
     RECT client {};
     GetClientRect(hwnd(), &client);
-    const SCROLLINFO scroll = VerticalScroll(hwnd(), SIF_RANGE | SIF_PAGE);
+    const SCROLLINFO scroll = VerticalScroll(SIF_RANGE | SIF_PAGE);
     m_extents.clear();
     int y = 0;
     for (SharedHandle<ListItem>& row : m_rows) {

@@ -39,6 +39,8 @@ protected:
 
     // Forgets the stylus moves, so that ending the drag cannot start a flick.
     void DropSamples() { m_samples.clear(); }
+    // The parts of the vertical scroll bar's state the mask asks for.
+    SCROLLINFO VerticalScroll(UINT mask) const;
 
 private:
     struct Sample {
