@@ -13,8 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,19 +25,26 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 constexpr int kRows = 1000;
 
-// Nanoseconds of one memset of a 480x640 32-bit framebuffer, the yardstick of both figures.
+// The thread's CPU time: the machines are shared, so wall time says more about the neighbours.
+double CpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// CPU nanoseconds of one memset of a 480x640 32-bit framebuffer, the yardstick of both figures.
 double MemsetNanoseconds()
 {
     std::vector<uint32_t> framebuffer(static_cast<size_t>(kWidth) * kHeight);
     constexpr int rounds = 200;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuNanoseconds();
     for (int i = 0; i < rounds; ++i) {
         std::memset(framebuffer.data(), i, framebuffer.size() * sizeof(uint32_t));
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    const auto spent = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(spent).count() / rounds;
+    return (CpuNanoseconds() - start) / rounds;
 }
 
 class Screen {
@@ -71,9 +78,9 @@ public:
     std::unique_ptr<ListControl> list;
 };
 
-void Report(benchmark::State& state, std::chrono::steady_clock::duration spent, double memset)
+void Report(benchmark::State& state, double spent, double memset)
 {
-    const double each = std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(state.iterations());
+    const double each = spent / static_cast<double>(state.iterations());
     state.counters["memset_ns"] = memset;
     state.counters["x_memset"] = each / memset; // goal: within 20
 }
@@ -82,12 +89,12 @@ void BM_ListFullRepaint(benchmark::State& state)
 {
     Screen screen;
     const double memset = MemsetNanoseconds();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuNanoseconds();
     for (auto _ : state) {
         InvalidateRect(screen.list->hwnd(), nullptr, FALSE);
         UpdateWindow(screen.list->hwnd());
     }
-    Report(state, std::chrono::steady_clock::now() - start, memset);
+    Report(state, CpuNanoseconds() - start, memset);
 }
 BENCHMARK(BM_ListFullRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -98,7 +105,7 @@ void BM_ListFlickFrame(benchmark::State& state)
     HWND list = screen.list->hwnd();
     int position = 0;
     int step = 9;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuNanoseconds();
     for (auto _ : state) {
         // What a flick step does: a new position, the view told, the list repainted.
         position += step;
@@ -108,7 +115,7 @@ void BM_ListFlickFrame(benchmark::State& state)
         SendMessageW(list, WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, position), 0);
         UpdateWindow(list);
     }
-    Report(state, std::chrono::steady_clock::now() - start, memset);
+    Report(state, CpuNanoseconds() - start, memset);
 }
 BENCHMARK(BM_ListFlickFrame)->Unit(benchmark::kMicrosecond);
 

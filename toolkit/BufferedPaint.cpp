@@ -2,18 +2,28 @@
 
 namespace {
 
-HBITMAP ClientBitmap(HWND window, HDC paint, RECT& client)
+HBITMAP ClientBitmap(HWND window, HDC paint, RECT& client, OffscreenBitmap& bitmap)
 {
     GetClientRect(window, &client);
-    return CreateCompatibleBitmap(paint, client.right - client.left, client.bottom - client.top);
+    return bitmap.For(paint, client.right - client.left, client.bottom - client.top);
 }
 
 }
 
-BufferedPaint::BufferedPaint(HWND window)
+HBITMAP OffscreenBitmap::For(HDC compatibleWith, int width, int height)
+{
+    if (!m_bitmap || width != m_width || height != m_height) {
+        m_bitmap.Reset(CreateCompatibleBitmap(compatibleWith, width, height));
+        m_width = width;
+        m_height = height;
+    }
+    return m_bitmap.Bitmap();
+}
+
+BufferedPaint::BufferedPaint(HWND window, OffscreenBitmap* kept)
     : m_window(window)
-    , m_bitmap(ClientBitmap(window, BeginPaint(window, &m_paint), m_client))
-    , m_memory(m_paint.hdc, m_bitmap.Bitmap())
+    , m_bitmap(ClientBitmap(window, BeginPaint(window, &m_paint), m_client, kept ? *kept : m_own))
+    , m_memory(m_paint.hdc, m_bitmap)
 {
 }
 

@@ -200,7 +200,7 @@ void ListControl::PaintItems(HWND window, HDC dc, int, const PAINTSTRUCT* paint)
 
 LRESULT ListControl::OnPaint(HWND window)
 {
-    BufferedPaint paint(window);
+    BufferedPaint paint(window, &m_offscreen);
     PaintItems(window, paint.Handle(), 0, &paint.Paint());
     return 0;
 }

@@ -7,9 +7,22 @@
 
 #include <windows.h>
 
+// A window's own off-screen bitmap, kept between paints and made again only when the size
+// changes, for windows that repaint many times a second (a list during a flick).
+class OffscreenBitmap {
+public:
+    HBITMAP For(HDC compatibleWith, int width, int height);
+
+private:
+    GdiObject m_bitmap;
+    int m_width { 0 };
+    int m_height { 0 };
+};
+
 class BufferedPaint {
 public:
-    explicit BufferedPaint(HWND window);
+    // Draws through `kept` when given, else through a bitmap made for this paint.
+    explicit BufferedPaint(HWND window, OffscreenBitmap* kept = nullptr);
     ~BufferedPaint();
     BufferedPaint(const BufferedPaint&) = delete;
     BufferedPaint& operator=(const BufferedPaint&) = delete;
@@ -25,6 +38,7 @@ private:
     HWND m_window { nullptr };
     PAINTSTRUCT m_paint {};
     RECT m_client {};
-    GdiObject m_bitmap;
+    OffscreenBitmap m_own;
+    HBITMAP m_bitmap { nullptr };
     BitmapDC m_memory;
 };

@@ -3,6 +3,7 @@
 // the parent hears of selection changes as WM_NOTIFY with kListSelectionChanged.
 #pragma once
 
+#include "toolkit/BufferedPaint.h"
 #include "toolkit/KineticScrollView.h"
 #include "toolkit/ListItem.h"
 
@@ -68,6 +69,7 @@ protected:
 
 private:
     int Count() const { return static_cast<int>(m_rows.size()); }
+    OffscreenBitmap m_offscreen; // every paint, and so every flick step, draws through it
     // The focus leaves the list for the previous (true) or next control of the form.
     void LeaveList(bool backwards);
     void OpenSelectedRowMenu();
