@@ -88,6 +88,23 @@ int OnIcon(Session& session, Packet& packet)
     return 1;
 }
 
+int OnTile(Session& session, Packet& packet)
+{
+    const std::string key = packet.GetHeader("id");
+    const std::string& image = packet.Body();
+    TileManager& tiles = session.Tiles();
+    if (image.empty()) {
+        // The server has no tile for that key.
+        tiles.OnTileFailed(key.data(), static_cast<int32_t>(key.size()));
+        return 1;
+    }
+    const std::string attribution = packet.GetHeader("copyright");
+    tiles.OnTileReceived(key.data(), static_cast<int32_t>(key.size()), attribution.data(),
+                         static_cast<int32_t>(attribution.size()), reinterpret_cast<const uint8_t*>(image.data()),
+                         static_cast<int32_t>(image.size()));
+    return 1;
+}
+
 int OnThrottle(Session&, Packet& packet)
 {
     int32_t duration = packet.GetHeaderInt("Duration");
@@ -112,6 +129,7 @@ void InstallInboundCommands(Session& session)
     session.SetCommandHandler("RESPONSE", &OnResponse);
     session.SetCommandHandler("URL", &OnUrl);
     session.SetCommandHandler("ICON", &OnIcon);
+    session.SetCommandHandler("TILE", &OnTile);
     session.SetCommandHandler("THROTTLE", &OnThrottle);
     session.SetCommandHandler("BRIDGE REGISTER", &OnBridgeRegister);
 }

@@ -57,6 +57,7 @@ Session::Session(ServerList& servers)
     char platform[32] = {};
     QV_GetPlatformName(platform);
     m_pocketPC = std::strcmp(platform, "PocketPC") == 0;
+    QV_SetVariantPtr(kVariantMapTileManager, static_cast<TileManagerInterface*>(m_tiles.get()));
     MigrateCredentials();
     AutoSignIn();
 }
@@ -77,6 +78,7 @@ Session::~Session()
     }
     m_urlQueue.FailAll();
     m_unattendedMode.Release();
+    QV_SetVariantPtr(kVariantMapTileManager, nullptr);
 }
 
 void Session::SetCommandHandler(const std::string& command, CommandHandler handler)

@@ -13,6 +13,7 @@
 #include "IncomingMessages.h"
 #include "PacketConnection.h"
 #include "RequestRegistry.h"
+#include "TileManager.h"
 #include "UnattendedModeGuard.h"
 #include "UrlRequestQueue.h"
 #include "WakeupTimer.h"
@@ -20,6 +21,7 @@
 #include <api/Api.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -135,6 +137,9 @@ public:
     // The messages whose pieces are still arriving.
     IncomingMessages& Incoming() { return m_incoming; }
 
+    // The map tile cache, published in "core/location/maptilemanager" while the session lives.
+    TileManager& Tiles() { return *m_tiles; }
+
 private:
     void OnConnected() override;
     void OnClosed() override;
@@ -183,4 +188,6 @@ private:
     int32_t m_backoff { 0 };
     bool m_destroying { false };
     PacketTime m_reconnectTime;
+    // Last: its requests' answers reach it until the session has failed them.
+    std::unique_ptr<TileManager> m_tiles { std::make_unique<TileManager>() };
 };

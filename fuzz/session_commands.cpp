@@ -9,6 +9,7 @@
 // command byte past the table sets the state from the next byte instead.
 #include "../connection/tests/OneBridge.h"
 #include "../connection/tests/TestSession.h"
+#include "FuzzInput.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -28,6 +29,7 @@ namespace {
 const char* const kCommands[] = {
     "P", "AUTH", "LOGON FAILED", "GHOSTED", "SUB PROFILE", "SUB PROFILE QUERY RESULT", "RESPONSE", "URL",
     "ICON", "THROTTLE", "BRIDGE REGISTER", "MESG", "HTTP/1.1 200 OK", "HTTP/1.0 403 Forbidden", "NOT A COMMAND",
+    "TILE",
 };
 constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
@@ -35,7 +37,7 @@ const char* const kHeaderNames[] = {
     "Mesg-Id", "Correlation-Id", "Last", "Total-Length", "Source-Id", "Source-Username", "Target-Id",
     "Bridge-Id", "Timestamp", "Type", "Hist", "name", "IV", "RK", "Compression", "os", "Encryption-Type",
     "Word-Size", "reason", "retry", "Duration", "trans-id", "Content-Type", "code", "Caption", "Advert-URL",
-    "From-Private", "Last-Online", "Content-Length", "X-Unknown",
+    "From-Private", "Last-Online", "Content-Length", "X-Unknown", "id", "copyright",
 };
 constexpr size_t kHeaderNameCount = sizeof kHeaderNames / sizeof kHeaderNames[0];
 
@@ -45,25 +47,6 @@ const int32_t kStates[] = {
     Session::Waiting, Session::Resuming,
 };
 constexpr size_t kStateCount = sizeof kStates / sizeof kStates[0];
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) { }
-    bool Empty() const { return m_at >= m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::string Bytes(size_t count)
-    {
-        count = std::min(count, m_size - m_at);
-        std::string out(reinterpret_cast<const char*>(m_data + m_at), count);
-        m_at += count;
-        return out;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at { 0 };
-};
 
 // Message boxes of failed sign-ins run a modal loop; the thread's timer answers them.
 void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
@@ -83,7 +66,7 @@ std::string Compressed(const std::string& body)
     return out;
 }
 
-void FeedPacket(Session& session, Input& input)
+void FeedPacket(Session& session, FuzzInput& input)
 {
     const uint8_t selector = input.Byte();
     const size_t index = selector & 0x7f;
@@ -122,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > (1 << 18))
         return 0;
-    Input input(data, size);
+    FuzzInput input(data, size);
     QV_SetVariantLong(kVariantConnectionState, kStates[input.Byte() % kStateCount]);
     const uint8_t flags = input.Byte();
     {

@@ -188,6 +188,17 @@ protected:
         QV_SetSettingString("Connection/Servers/List", text.c_str());
     }
 
+    // Starts the server, then the plug-in with the demo account's credentials, and waits until
+    // it is online.
+    void SignInAsDemo(const std::vector<std::string>& faults = {})
+    {
+        StartServer(faults);
+        UseServers(ports);
+        WriteCredentials("demo", "demo");
+        LoadAndStart();
+        ASSERT_TRUE(WaitForState(100));
+    }
+
     // Loads connection.dll from the program folder of the device and starts it.
     void LoadAndStart()
     {

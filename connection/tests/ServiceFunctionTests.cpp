@@ -90,11 +90,7 @@ class ServiceFunctionTest : public SessionTest {
 protected:
     void SignIn(const std::vector<std::string>& faults = {})
     {
-        StartServer(faults);
-        UseServers(ports);
-        WriteCredentials("demo", "demo");
-        LoadAndStart();
-        ASSERT_TRUE(WaitForState(100));
+        SignInAsDemo(faults);
         m_service = QV_GetPrimaryService();
         QV_ReleaseService(m_service);
     }

@@ -1,6 +1,7 @@
 // Staying online against the development server: pings and their deadlines, a dead connection
 // noticed, the reconnect back-off, and resuming a dropped session. The phone's clock is stopped
 // so that the armed delays read back exactly and only the test moves time on.
+#include "EventCounter.h"
 #include "NativeServiceFunctions.h"
 #include "ServerFixture.h"
 #include "SocketNotifyWindow.h"
@@ -38,21 +39,6 @@ std::optional<std::string> HeaderValue(const std::string& headers, const std::st
     return headers.substr(at, headers.find('"', at) - at);
 }
 
-// Counts the raisings of one event while it lives.
-class EventCounter {
-public:
-    explicit EventCounter(const char* name) : m_subscription(QV_EventSubscribe(&EventCounter::Count, name, this, 0)) { }
-    ~EventCounter() { QV_EventUnsubscribe(m_subscription); }
-    int count { 0 };
-
-private:
-    static intptr_t Count(void* context, void*)
-    {
-        ++static_cast<EventCounter*>(context)->count;
-        return 0;
-    }
-    Subscription* m_subscription { nullptr };
-};
 
 class StayingOnline : public SessionTest {
 protected:

@@ -80,6 +80,10 @@ def handle(server, request):
         return {"delivered": server.push(user, "THROTTLE", [
             ("Command", request.get("command", "MESG")), ("Reason", str(request.get("reason", 1))),
             ("Duration", str(request.get("duration", 11)))])}
+    if cmd == "tile_copyright":
+        with server.lock:
+            server.store.tile_copyrights[request["key"]] = request["text"]
+        return {}
     if cmd == "presence":
         server.set_presence(user, int(request["presence"]))
         return {}

@@ -101,7 +101,9 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   wait            [command, user, since, timeout (10), log ("received" | "sent")]
                                            the first matching packet at or after index since,
                                            waiting up to timeout seconds: {"packet": {...}}
-  faults          name: value, ...         changes faults (the names below, "-" written "_")
+  faults          name: value, ...         changes faults (the names below, "-" written "_", and
+                                           answer_codes {command: code}: that command is answered
+                                           with the code and otherwise ignored)
   reset_faults                             no faults
   drop            [user]                   cut the user's connection (every one without a user);
                                            the session stays resumable
@@ -109,6 +111,7 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   logon_failed    user, reason, [retry]    "LOGON FAILED", then close
   throttle        user, [duration (11), reason, command]
   presence        user, presence           an account's presence, told to its watchers
+  tile_copyright  key, text                the attribution text sent with that tile
   profile         user, map                a "SUB PROFILE" update to the user
   online          user                     {"online": true | false}
   message_digests from, [to]               the messages the server took from a user (to that user):

@@ -73,6 +73,7 @@ class Faults:
         "malformed": list,        # kinds of MALFORMED to send after sign-in
         "no_tile": bool,          # accept tiles and never send them
         "url_fail": int,          # answer "URL" requests with this nonzero code
+        "answer_codes": dict,     # {"GROUP CREATE": 11}: answer that command with the code, nothing more
         "proxy_status": int,      # status line answering a proxy "CONNECT"
         "drop_chance": float,     # chance that a signed-in connection is cut at any one packet
         "drop_seed": int,         # seed of those cuts, so that a run can be repeated
@@ -106,6 +107,7 @@ class Faults:
         self.malformed = []
         self.no_tile = False
         self.url_fail = 0
+        self.answer_codes = {}
         self.proxy_status = 200
         self.drop_chance = 0.0
         self.drop_seed = 0
@@ -129,6 +131,8 @@ class Faults:
                     value = list(value)
                 elif name == "delay_commands":
                     value = {k: float(v) for k, v in value.items()}
+                elif name == "answer_codes":
+                    value = {k: int(v) for k, v in value.items()}
                 else:
                     value = self.FIELDS[name](value)
                 setattr(self, name, value)

@@ -181,6 +181,10 @@ class DevServer:
             if conn.state != "online" and packet.command not in self.PRE_SIGN_IN:
                 self.note("ignoring %s before sign-in" % packet.command)
                 return
+            code = self.faults.answer_codes.get(packet.command)
+            if code is not None:
+                conn.send(response(packet.get("Mesg-Id", "0"), code))
+                return
             handler = HANDLERS.get(packet.command)
             if handler is None:
                 self.note("ignoring unknown command %r" % packet.command)
@@ -1007,7 +1011,7 @@ class DevServer:
             return
         key = "%d-%d-%d" % (z, x, y)
         image = web.tile(self.store, z, x, y)
-        copyright_text = self.store.tile_copyright if image else "null"
+        copyright_text = self.store.tile_copyrights.get(key, self.store.tile_copyright) if image else "null"
         conn.send(Packet("TILE", [("id", key), ("copyright", copyright_text)], image or b""))
 
     def on_url(self, conn, packet):

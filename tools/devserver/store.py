@@ -234,6 +234,8 @@ class Store:
         self.urls = dict(spec.get("urls", {}))
         self.captcha = spec.get("captcha")  # None: "NO_CAPTCHA"; else a file with the image
         self.tile_copyright = spec.get("tile_copyright", "Yarvo demo tiles")
+        # Attribution texts of single tiles, by "z-x-y" key (set through the control port).
+        self.tile_copyrights = {}
         self.tiles_dir = os.path.join(base_dir, spec["tiles_dir"]) if spec.get("tiles_dir") else None
         self.places = spec.get("places", {})
         self.update = spec.get("update")

@@ -21,4 +21,5 @@
 #include <api/Location.h>
 #include <api/Names.h>
 #include <api/Connection.h>
+#include <api/MapTiles.h>
 #include <api/OwnedHandle.h>
