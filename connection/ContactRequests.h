@@ -16,6 +16,8 @@ public:
         auto it = m_requests.find(id);
         return it == m_requests.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
+    // The request was answered.
+    void Forget(uint64_t id) { m_requests.erase(id); }
     size_t Count() const { return m_requests.size(); }
     void Clear() { m_requests.clear(); }
 

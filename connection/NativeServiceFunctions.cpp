@@ -1,6 +1,7 @@
 #include "NativeServiceFunctions.h"
 
 #include "AvatarRequest.h"
+#include "ContactGroupRequests.h"
 #include "HistoryRequest.h"
 #include "Session.h"
 
@@ -65,6 +66,14 @@ NativeServiceFunctions::NativeServiceFunctions()
     Add<&NativeServiceFunctions::GetMyHandle>(ServiceFunctionName(kServiceGetMyHandle, service.Get()));
     Add<&NativeServiceFunctions::GetContactHandle>(ServiceFunctionName(kServiceGetContactHandle, service.Get()));
     Add<&NativeServiceFunctions::GetBlockedContacts>(ServiceFunctionName(kServiceGetBlockedContacts, service.Get()));
+    Add<&NativeServiceFunctions::SetIgnore>(ServiceFunctionName(kServiceSetIgnore, service.Get()));
+    Add<&NativeServiceFunctions::AcceptContact>(ServiceFunctionName(kServiceAcceptContact, service.Get()));
+    Add<&NativeServiceFunctions::DeleteContact>(ServiceFunctionName(kServiceDeleteContact, service.Get()));
+    Add<&NativeServiceFunctions::AdminContact>(ServiceFunctionName(kServiceAdminContact, service.Get()));
+    Add<&NativeServiceFunctions::AddContact>(ServiceFunctionName(kServiceAddContact, service.Get()));
+    Add<&NativeServiceFunctions::GroupSubscribe>(ServiceFunctionName(kServiceGroupSubscribe, service.Get()));
+    Add<&NativeServiceFunctions::LeaveGroup>(ServiceFunctionName(kServiceLeaveGroup, service.Get()));
+    Add<&NativeServiceFunctions::CreateGroup>(ServiceFunctionName(kServiceCreateGroup, service.Get()));
     m_stateWatch = QV_VariantSubscribe(&OnStateChanged, kVariantConnectionState, this);
 }
 
@@ -364,5 +373,132 @@ intptr_t NativeServiceFunctions::GetBlockedContacts(void* parameter)
     uint64_t* out = list->ids;
     for (uint64_t id : blocked)
         *out++ = id;
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::SetIgnore(void* parameter)
+{
+    const auto* record = static_cast<const BlockRecord*>(parameter);
+    if (!record || !Online())
+        return 0;
+    Packet packet("IGNORE");
+    packet.SetHeaderUInt64("Target-Id", record->contactId);
+    if (record->remove)
+        packet.SetHeader("Remove", "T");
+    if (record->kinds & 1)
+        packet.SetHeader("Private", "T");
+    if (record->kinds & 2)
+        packet.SetHeader("Group", "T");
+    m_session->Requests().Send(
+        std::make_shared<BlockRequest>(packet, *m_session, record->contactId, record->kinds, !record->remove));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::AcceptContact(void* parameter)
+{
+    const auto* record = static_cast<const ContactAnswerRecord*>(parameter);
+    if (!record || !m_session)
+        return 0;
+    Packet packet("CONTACT ADD RESP");
+    packet.SetHeaderUInt64("Source-Id", record->contactId);
+    if (record->accepted)
+        packet.SetHeaderInt("Accepted", 1);
+    m_session->Requests().Send(std::make_shared<ContactAddResponseRequest>(packet, *m_session));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::DeleteContact(void* parameter)
+{
+    const auto* contact = static_cast<const ContactHandle*>(parameter);
+    if (!contact || !*contact || !m_session)
+        return 0;
+    Packet packet("CONTACT UPDATE");
+    packet.SetHeaderUInt64("Contact-Id", static_cast<uint64_t>(QV_GetContactID(*contact)));
+    packet.SetHeaderInt("Remove", 1);
+    m_session->Requests().Send(
+        std::make_shared<RemoveContactRequest>(packet, OwnedContact(QV_DuplicateContactHandle(*contact))));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::AdminContact(void* parameter)
+{
+    const auto* record = static_cast<const AdminRecord*>(parameter);
+    if (!record || !record->member || !record->group || !m_session)
+        return 0;
+    // No request: the server tells the group of the change with its own "GROUP ADMIN".
+    Packet packet("GROUP ADMIN");
+    packet.SetHeaderUInt64("Group-Id", static_cast<uint64_t>(QV_GetGroupID(record->group)));
+    packet.SetHeaderUInt64("Target-Id", static_cast<uint64_t>(QV_GetContactID(record->member)));
+    packet.SetHeaderInt("Action", record->action);
+    m_session->SendWithNewMesgId(packet);
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::AddContact(void* parameter)
+{
+    const auto* record = static_cast<const TextRequestRecord*>(parameter);
+    if (!record)
+        return 0;
+    if (!m_session)
+        return CallBackNotOnline(record->callback, record->userData);
+    Packet packet("CONTACT ADD");
+    const std::string who = record->first ? record->first : "";
+    // Digits alone are an id; anything else a user name to search for.
+    if (!who.empty() && who.find_first_not_of("0123456789") == std::string::npos)
+        packet.SetHeader("Target-Id", who);
+    else
+        packet.SetHeader("Name", who);
+    packet.SetBody(record->second ? record->second : "");
+    m_session->Requests().Send(std::make_shared<CallbackRequest>(packet, record->callback, record->userData));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::GroupSubscribe(void* parameter)
+{
+    const auto* record = static_cast<const TextRequestRecord*>(parameter);
+    if (!record)
+        return 0;
+    if (!m_session)
+        return CallBackNotOnline(record->callback, record->userData);
+    Packet packet("GROUP SUBSCRIBE");
+    packet.SetHeader("Name", record->first ? record->first : "");
+    if (record->second)
+        packet.SetBody(record->second);
+    m_session->Requests().Send(std::make_shared<CallbackRequest>(packet, record->callback, record->userData));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::LeaveGroup(void* parameter)
+{
+    auto group = static_cast<GroupHandle>(parameter);
+    if (!group || !m_session)
+        return 0;
+    Packet packet("GROUP UNSUB");
+    packet.SetHeaderInt("Mesg-Id", QV_GetLUID());
+    packet.SetHeaderUInt64("Group-Id", static_cast<uint64_t>(QV_GetGroupID(group)));
+    // Under way until the answer; offline, the answer (100) comes before this returns and puts
+    // the state back, so it is set first.
+    GroupData record {};
+    record.size = sizeof record;
+    record.mask = kGroupMaskState;
+    record.state = 1;
+    QV_SetGroupData(group, &record);
+    m_session->Requests().Send(std::make_shared<LeaveGroupRequest>(packet, OwnedGroup(QV_DuplicateGroupHandle(group))));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::CreateGroup(void* parameter)
+{
+    const auto* record = static_cast<const TextRequestRecord*>(parameter);
+    if (!record)
+        return 0;
+    if (!m_session)
+        return CallBackNotOnline(record->callback, record->userData);
+    Packet packet("GROUP CREATE");
+    packet.SetHeaderInt("Mesg-Id", QV_GetLUID());
+    packet.SetHeader("Name", record->first ? record->first : "");
+    packet.SetHeader("Desc", record->second ? record->second : QV_GetPhrase("chat group"));
+    packet.SetHeaderInt("Content-Length", 0);
+    m_session->Requests().Send(std::make_shared<CallbackRequest>(packet, record->callback, record->userData));
     return 1;
 }

@@ -45,6 +45,14 @@ private:
     intptr_t GetMyHandle(void* parameter);
     intptr_t GetContactHandle(void* parameter);
     intptr_t GetBlockedContacts(void* parameter);
+    intptr_t SetIgnore(void* parameter);
+    intptr_t AcceptContact(void* parameter);
+    intptr_t DeleteContact(void* parameter);
+    intptr_t AdminContact(void* parameter);
+    intptr_t AddContact(void* parameter);
+    intptr_t GroupSubscribe(void* parameter);
+    intptr_t LeaveGroup(void* parameter);
+    intptr_t CreateGroup(void* parameter);
 
     using Method = intptr_t (NativeServiceFunctions::*)(void* parameter);
     template <Method method>

@@ -1,5 +1,6 @@
 #include "SessionCommands.h"
 
+#include "GroupCommands.h"
 #include "InboundCommands.h"
 #include "MessageCommands.h"
 #include "ProfileCommands.h"
@@ -187,6 +188,7 @@ void Session::InstallHandlers()
     InstallSessionCommands(*this);
     InstallInboundCommands(*this);
     InstallMessageCommands(*this);
+    InstallGroupCommands(*this);
 }
 
 void Session::SendLogon(const std::string& userName)

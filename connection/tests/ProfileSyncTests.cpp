@@ -6,6 +6,7 @@
 #include "AvatarStore.h"
 #include "ProfileCommands.h"
 #include "Session.h"
+#include "StoreViews.h"
 #include "TestSession.h"
 
 #include <api/Api.h>
@@ -133,23 +134,7 @@ protected:
                              record.privileges, record.avatarCached, record.userData };
     }
 
-    // The member values of a mapped group by contact id; empty when the group is not mapped.
-    std::map<int64_t, int32_t> Members(int64_t groupId)
-    {
-        std::map<int64_t, int32_t> out;
-        GroupHandle group = QV_GetGroup(groupId, 0);
-        if (!group)
-            return out;
-        uint32_t count = 0;
-        QV_GetGroupMembers(group, nullptr, nullptr, &count);
-        std::vector<ContactHandle> members(count);
-        std::vector<int32_t> values(count);
-        QV_GetGroupMembers(group, members.data(), values.data(), &count);
-        for (uint32_t i = 0; i < count; ++i)
-            out[QV_GetContactID(members[i])] = values[i];
-        QV_ReleaseGroup(group);
-        return out;
-    }
+    std::map<int64_t, int32_t> Members(int64_t groupId) { return GroupMembers(groupId); }
 
     GroupData Group(int64_t id)
     {

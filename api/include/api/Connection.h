@@ -56,8 +56,24 @@ inline constexpr const char* kServiceGetMyHandle = "Service/%p/GetMyHandle";
 inline constexpr const char* kServiceGetContactHandle = "Service/%p/GetContactHandle";
 // BlockedList* -> 1.
 inline constexpr const char* kServiceGetBlockedContacts = "Service/%p/GetBlockedContacts";
-// Answered by the module that shows contact requests: ContactAnswerRecord* -> 1 answered.
+// The user's contacts and groups. Each answers 1; the answers reach a callback where the record
+// has one, code 100 before the call returns when not online.
+// BlockRecord* -> 1 sent, 0 not online.
+inline constexpr const char* kServiceSetIgnore = "Service/%p/SetIgnore";
+// ContactAnswerRecord*: accepts or refuses a contact request.
 inline constexpr const char* kServiceAcceptContact = "Service/%p/AcceptContact";
+// ContactHandle*: takes the contact off the contact list.
+inline constexpr const char* kServiceDeleteContact = "Service/%p/DeleteContact";
+// AdminRecord*: an administrator's action on a group member.
+inline constexpr const char* kServiceAdminContact = "Service/%p/AdminContact";
+// TextRequestRecord*: contact id (decimal) or user name, request message.
+inline constexpr const char* kServiceAddContact = "Service/%p/AddContact";
+// TextRequestRecord*: group name, password or null.
+inline constexpr const char* kServiceGroupSubscribe = "Service/%p/GroupSubscribe";
+// GroupHandle itself: leaves the group; its state is 1 until the answer.
+inline constexpr const char* kServiceLeaveGroup = "Service/%p/LeaveGroup";
+// TextRequestRecord*: group name, description or null.
+inline constexpr const char* kServiceCreateGroup = "Service/%p/CreateGroup";
 
 // The name of a service's named function.
 inline std::string ServiceFunctionName(const char* pattern, ServiceHandle service)
@@ -76,6 +92,8 @@ inline constexpr const char* kEventMessageSentTimestamp = "messages.sent.timesta
 inline constexpr const char* kEventBridgeRegisterReply = "Connection/BridgeRegister/Reply";
 // Parameter: AutoTextParse*: a nickname or status about to be sent; a subscriber may expand it.
 inline constexpr const char* kEventAutoTextParse = "autotext/parse";
+// Parameter: none; the user blocked or unblocked someone.
+inline constexpr const char* kEventBlockedChanged = "contacts.blocked.changed";
 // Parameter: none; "supported_services" changed.
 inline constexpr const char* kEventSupportedServicesChanged = "service/supportedlistchange";
 
@@ -192,6 +210,45 @@ struct ContactAnswerRecord {
     uint8_t unused[7];
 };
 static_assert(sizeof(ContactAnswerRecord) == 16);
+
+// "Service/%p/SetIgnore".
+struct BlockRecord {
+    uint64_t contactId;
+    // Bit 0 private messages, bit 1 group messages.
+    int32_t kinds;
+    // 1 unblocks, 0 blocks.
+    uint8_t remove;
+    uint8_t unused[3];
+};
+static_assert(sizeof(BlockRecord) == 16 && offsetof(BlockRecord, remove) == 12);
+
+// Administrator actions on a group member: the member's value in the group afterwards.
+inline constexpr int32_t kGroupActionAdmin = 1;
+inline constexpr int32_t kGroupActionModerator = 2;
+inline constexpr int32_t kGroupActionBan = 4;
+inline constexpr int32_t kGroupActionSilence = 8;
+inline constexpr int32_t kGroupActionKick = 16;
+
+// "Service/%p/AdminContact".
+struct AdminRecord {
+    ContactHandle member;
+    GroupHandle group;
+    int32_t action;
+    int32_t reserved;
+};
+static_assert(sizeof(AdminRecord) == 24 && offsetof(AdminRecord, action) == 16);
+
+// "Service/%p/AddContact", "Service/%p/GroupSubscribe", "Service/%p/CreateGroup".
+struct TextRequestRecord {
+    uint32_t size;
+    const char* first;
+    // May be null.
+    const char* second;
+    RequestCallback callback;
+    void* userData;
+};
+static_assert(sizeof(TextRequestRecord) == 40 && offsetof(TextRequestRecord, first) == 8
+              && offsetof(TextRequestRecord, callback) == 24);
 
 // "autotext/parse": the raiser zero-fills result.
 struct AutoTextParse {
