@@ -29,6 +29,10 @@ if(YARVO_FUZZ)
   target_link_options(yarvo_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# nettle's hashes and ciphers, linked by the platform (SHA-1) and the api library (MD5, Salsa20).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(YARVO_NETTLE REQUIRED IMPORTED_TARGET GLOBAL nettle)
+
 # Every target of the tree finds its libraries beside itself.
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_SKIP_BUILD_RPATH OFF)

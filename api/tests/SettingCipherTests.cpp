@@ -19,6 +19,32 @@ TEST(SettingCipher, StoresLowerCaseHexOfTheTextAndItsZeroAndReadsItBack)
     EXPECT_EQ(cipher.Encipher("connection.epwd", ""), "");
 }
 
+// Values stored by earlier versions must keep reading back, so the stored bytes themselves are
+// pinned: the key is the identifier's first 16 bytes, the IV the name's first 8 (zero-padded), and
+// the text with its zero byte is enciphered from block 0 and written as lower-case hex.
+TEST(SettingCipher, StoredFormatIsPinned)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {
+        { "connection.epwd", "0123456789abcdef0123456789abcdef",
+          "9a18ab19796df1b576f884857e8bc86708476cfcfe8e7ca45b957e44910837a73b" },
+        { "pwd", "secret", "be67a1989abc60" },
+        // Past one 64-byte block of key stream.
+        { "connection.epwd", "The quick brown fox jumps over the lazy dog, twice over: the quick brown fox.",
+          "fe41fc0a3c2daee125e187957298c3215e1926efa0ce27e3108c7050971e72b553ee0b8779ceb57f5c2ec941121ed366"
+          "bd0416d17ae83c7b1df54fd66542cb73bc1658b25e628d4e16fdbf0171c1" },
+    };
+    SettingCipher cipher(kDevice);
+    for (const auto& c : cases) {
+        EXPECT_EQ(cipher.Encipher(c.name, c.text), c.stored) << c.name;
+        EXPECT_EQ(cipher.Decipher(c.name, c.stored), c.text) << c.name;
+    }
+}
+
 TEST(SettingCipher, KeyAndIvMatter)
 {
     SettingCipher cipher(kDevice);

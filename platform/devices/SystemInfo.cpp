@@ -1,7 +1,7 @@
 // The device's identity, language, memory and power as the simulator describes them.
 #include "devices/DeviceSimulator.h"
-#include "devices/Sha1.h"
 
+#include <nettle/sha1.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,8 +21,10 @@ HRESULT GetDeviceUniqueID(LPBYTE application_data, DWORD application_data_size, 
     if (message.empty())
         return E_FAIL;
     message.insert(message.end(), application_data, application_data + application_data_size);
-    auto digest = Sha1(message);
-    std::memcpy(out, digest.data(), digest.size());
+    sha1_ctx sha;
+    sha1_init(&sha);
+    sha1_update(&sha, message.size(), message.data());
+    sha1_digest(&sha, SHA1_DIGEST_SIZE, out);
     *out_size = 20;
     return S_OK;
 }

@@ -126,6 +126,11 @@ TEST_F(Devices, DeviceIdIsStablePerApplicationAndDevice)
     WriteSimulator("device_id = 00112233445566778899aabbccddeeff\n");
     ASSERT_EQ(GetDeviceUniqueID(app, 14, 1, second, &n), S_OK);
     EXPECT_NE(memcmp(first, second, 20), 0); // another device
+    // Settings are enciphered under this identifier, so it is pinned: SHA-1 of the device's
+    // identifier bytes followed by the application data.
+    const BYTE expected[20] = { 0xad, 0x37, 0xaa, 0x41, 0xfa, 0xfb, 0xf6, 0xf1, 0xb4, 0x40,
+                                0xc9, 0x83, 0xe2, 0x27, 0x15, 0x80, 0xf2, 0x32, 0xb3, 0x3c };
+    EXPECT_EQ(std::vector<BYTE>(second, second + 20), std::vector<BYTE>(expected, expected + 20));
 }
 
 TEST_F(Devices, DataConnectionFollowsTheSimulator)
