@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!QV_ParseDataMap(again, first.data(), static_cast<int32_t>(first.size())) || Encode(again) != first)
         std::abort();
 
-    // Every value read as a nested map, two levels down, as the profile reader does.
+    // Values read as nested maps, two levels down, as the profile reader does. Each read parses
+    // the whole value again, so each value is read once, under one of the inner names in turn.
     const char* key = nullptr;
     const char* value = nullptr;
     int32_t length = 0;
@@ -41,14 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t more = QV_EnumDataMapBegin(map, &key, &value, &length); more && keys.size() < 16;
          more = QV_EnumDataMapNext(map, &key, &value, &length))
         keys.emplace_back(key);
-    for (const std::string& outer : keys) {
-        for (const char* inner : { "loc", "name", "a", "state" }) {
-            std::string path = outer + "." + inner + ".x";
-            char* text = nullptr;
-            int32_t textLength = 0;
-            QV_GetNestedAttribute(map, path.c_str(), &text, &textLength);
-            QV_FreeNestedAttribute(&text);
-        }
+    const char* const inners[] = { "loc", "name", "a", "state" };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string path = keys[i] + "." + inners[i % 4] + ".x";
+        char* text = nullptr;
+        int32_t textLength = 0;
+        QV_GetNestedAttribute(map, path.c_str(), &text, &textLength);
+        QV_FreeNestedAttribute(&text);
     }
     LocationData location;
     QV_GetLocationData(map, &location);

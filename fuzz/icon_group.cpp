@@ -2,6 +2,7 @@
 // that programs also parse themselves.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t split = 2 + (data[0] * 14) % (size - 1);
     if (split > size)
         split = size;
-    // The directory reader takes no length: give it its claimed entries, zero-padded.
-    std::vector<uint8_t> directory(data + 1, data + split);
-    directory.resize(6 + 65535 * 14, 0);
+    // The directory reader takes no length: give it its claimed entries, zero-padded. The room
+    // for the most a count can claim is zeroed once; each input clears only what it wrote.
+    static std::vector<uint8_t> directory(6 + 65535 * 14, 0);
+    std::copy(data + 1, data + split, directory.begin());
     LookupIconIdFromDirectoryEx(directory.data(), TRUE, 16, 16, 0);
     LookupIconIdFromDirectoryEx(directory.data(), TRUE, 44, 44, 0);
+    std::fill(directory.begin(), directory.begin() + static_cast<std::ptrdiff_t>(split - 1), 0);
     std::vector<uint8_t> image(data + split, data + size);
     for (int s : { 0, 16 }) {
         HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x30000, s, s, 0);

@@ -55,14 +55,23 @@ void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
         platform_test::AnswerMessageBox(IDOK);
 }
 
+// One deflate state for the run: setting one up for each packet costs more than the packet.
 std::string Compressed(const std::string& body)
 {
-    uLongf length = compressBound(body.size());
-    std::string out(length, '\0');
-    if (compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(body.data()),
-                 body.size()) != Z_OK)
+    static z_stream stream = [] {
+        z_stream s {};
+        deflateInit(&s, Z_DEFAULT_COMPRESSION);
+        return s;
+    }();
+    deflateReset(&stream);
+    std::string out(deflateBound(&stream, body.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
         return body;
-    out.resize(length);
+    out.resize(stream.total_out);
     return out;
 }
 

@@ -31,6 +31,7 @@ std::optional<IconGroup> IconGroup::parse(const uint8_t* data, size_t size, bool
         return std::nullopt;
     IconGroup group;
     group.m_cursor = type == 2;
+    group.m_entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* e = data + 6 + i * entry_size;
         Entry entry;
