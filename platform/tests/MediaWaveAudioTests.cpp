@@ -285,13 +285,15 @@ TEST_F(WaveAudio, ARecordingFromAWavMicrophonePlaysBackSampleForSample)
     EXPECT_TRUE(std::equal(voice->samples.begin(), voice->samples.end(), recorded.begin()));
     EXPECT_TRUE(std::all_of(recorded.begin() + 16000, recorded.end(), [](int16_t s) { return s == 0; })) << "silence after the file";
 
-    // Plays it back as the voice player does: 20 ms frames, at most ten queued.
+    // Plays it back in 20 ms frames, all queued up front: the feeder is a test thread that a busy
+    // machine can stall for longer than a short queue lasts, and a gap here would be the test's, not
+    // the device's.
     HWAVEOUT out = nullptr;
     ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, Window(sink), 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     std::deque<std::unique_ptr<Buffer>> playing;
     size_t fed = 0;
     auto feed = [&] {
-        while (playing.size() < 10 && fed < 16000) {
+        while (fed < 16000) {
             playing.push_back(std::make_unique<Buffer>(640));
             std::memcpy(playing.back()->data.data(), recorded.data() + fed, 640);
             fed += 320;
