@@ -4,6 +4,7 @@
 #pragma once
 
 #include <api/Connection.h>
+#include <api/Names.h>
 #include <api/Types.h>
 
 #include <cstddef>
@@ -12,8 +13,6 @@
 inline constexpr const char* kVariantMapTileManager = "core/location/maptilemanager";
 // Parameter: none; a tile arrived or the server has none for it (views repaint).
 inline constexpr const char* kEventNewTile = "core/location/newtile";
-// Parameter: none; the system is short of memory (caches let go of what they can).
-inline constexpr const char* kEventLowMemory = "system/low_memory/alert";
 
 // The key of the tile that carries the base attribution line; asked for as x = y = zoom = 100.
 inline constexpr const char* kPlaceholderTileKey = "100-100-100";
