@@ -4,12 +4,10 @@
 
 #include "toolkit/Font.h"
 
+#include <api/Names.h>
 #include <windows.h>
 
 #include <string>
-
-// Raised with no parameter when the face or the theme changes: windows re-read fonts and colours.
-inline constexpr const char* kEventGuiRefresh = "GUIRefresh";
 
 int GetLogPixelsY();
 
