@@ -1,5 +1,6 @@
 // Every screen part in each theme at both screen sizes, written as pictures to look at:
 // gallery/<part>-<theme>-<width>x<height>.png in the build folder.
+#include "Gallery.h"
 #include "ToolkitTest.h"
 
 #include <toolkit/Form.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,29 @@ struct ScreenSize {
 };
 const ScreenSize kSizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
 
+std::vector<GalleryScreen>& AddedScreens()
+{
+    static std::vector<GalleryScreen> screens;
+    return screens;
+}
+
+}
+
+void FitToWorkArea(Form& form)
+{
+    RECT area {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    MoveWindow(form.hwnd(), area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+}
+
+bool AddGalleryScreen(GalleryScreen screen)
+{
+    AddedScreens().push_back(std::move(screen));
+    return true;
+}
+
+namespace {
+
 // A full-screen form that paints a scene through the current theme.
 class SceneForm : public Form {
 public:
@@ -34,9 +59,7 @@ public:
         : Form(u"Gallery", nullptr)
         , m_painter(std::move(painter))
     {
-        RECT area {};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        MoveWindow(hwnd(), area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+        FitToWorkArea(*this);
     }
 
     int RowHeight() const { return rowHeight; }
@@ -212,6 +235,26 @@ void ForgetNavigationBar()
         DestroyWindow(bar);
 }
 
+// Lays out, shows and focuses the form, saves the screen and checks the form's top-left pixel (a
+// margin where no part is, or the heading), then closes the form.
+void Shoot(Form& form, HWND focus, const std::filesystem::path& file, COLORREF corner)
+{
+    SendMessageW(form.hwnd(), WM_SIZE, 0, 0);
+    form.Show();
+    SetActiveWindow(form.hwnd());
+    PlatformTest_RunUntilIdle();
+    if (focus)
+        SendMessageW(form.hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
+    PlatformTest_RunUntilIdle();
+    const std::string name = file.filename().string();
+    EXPECT_TRUE(PlatformTest_SaveScreenshot(file.string().c_str())) << name;
+    RECT area {};
+    GetWindowRect(form.hwnd(), &area);
+    EXPECT_EQ(PlatformTest_ScreenPixel(area.left + 1, area.top), corner) << name;
+    DestroyWindow(form.hwnd());
+    PlatformTest_RunUntilIdle();
+}
+
 class Gallery : public ToolkitTest { };
 
 TEST_F(Gallery, EveryPartInEveryThemeAtBothSizes)
@@ -229,28 +272,21 @@ TEST_F(Gallery, EveryPartInEveryThemeAtBothSizes)
             ASSERT_EQ(manager->CurrentIndex(), index);
             char themeName[260] = {};
             manager->GetThemeName(index, themeName, sizeof(themeName));
+            const Theme& theme = *manager->CurrentTheme();
+            const std::string suffix = std::string("-") + themeName + "-" + std::to_string(size.width) + "x" +
+                std::to_string(size.height) + ".png";
             for (const Scene& scene : kScenes) {
                 auto* form = new SceneForm(scene.painter);
                 HWND focus = scene.populate ? scene.populate(*form) : nullptr;
-                SendMessageW(form->hwnd(), WM_SIZE, 0, 0);
-                form->Show();
-                SetActiveWindow(form->hwnd());
-                PlatformTest_RunUntilIdle();
-                if (focus)
-                    SendMessageW(form->hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
-                PlatformTest_RunUntilIdle();
-                std::string file = std::string(scene.name) + "-" + themeName + "-" + std::to_string(size.width) + "x" +
-                    std::to_string(size.height) + ".png";
-                EXPECT_TRUE(PlatformTest_SaveScreenshot((folder / file).string().c_str())) << file;
-                // The form's own background in its top-left corner: a margin where no part is.
-                RECT area {};
-                GetWindowRect(form->hwnd(), &area);
-                const Theme& theme = *manager->CurrentTheme();
                 const ColourTriple& start = theme.HeadingStartEven;
-                COLORREF corner = scene.painter ? RGB(start.red, start.green, start.blue) : theme.WindowBackground;
-                EXPECT_EQ(PlatformTest_ScreenPixel(area.left + 1, area.top), corner) << file;
-                DestroyWindow(form->hwnd());
-                PlatformTest_RunUntilIdle();
+                Shoot(*form, focus, folder / (scene.name + suffix),
+                      scene.painter ? RGB(start.red, start.green, start.blue) : theme.WindowBackground);
+            }
+            for (const GalleryScreen& screen : AddedScreens()) {
+                HWND focus = nullptr;
+                Form* form = screen.make(focus);
+                ASSERT_NE(form, nullptr) << screen.name;
+                Shoot(*form, focus, folder / (screen.name + suffix), screen.corner(theme));
             }
         }
         ReleaseThemeManager();

@@ -1,0 +1,89 @@
+#include "toolkit/WizardForm.h"
+
+#include "toolkit/BufferedPaint.h"
+#include "toolkit/FontCache.h"
+#include "toolkit/ThemeManager.h"
+
+#include <common/SelectedObject.h>
+
+WizardForm::WizardForm(LPCWSTR title, HWND owner)
+    : Form(title, owner)
+    , m_headingHeight(2 * GetLogPixelsY() / 5)
+{
+    // Filling children and both overlays start under the bar.
+    layout->SetTopOffset(m_headingHeight);
+    contentSpec = LayoutSpec {};
+    contentSpec.top = m_headingHeight;
+}
+
+// The overlays and controls are owned here; the form's window is already going.
+WizardForm::~WizardForm() = default;
+
+void WizardForm::SetHeading(const std::u16string& heading)
+{
+    m_heading = heading;
+    Redraw(false);
+}
+
+void WizardForm::SetHeadingText(const WCHAR* heading)
+{
+    SetHeading(heading ? heading : u"");
+}
+
+void WizardForm::ShowStatusText(const WCHAR* text, bool show)
+{
+    if (show && !m_statusLabel) {
+        m_statusLabel = std::make_unique<StaticLabel>(hwnd(), text ? text : u"");
+        layout->Place(m_statusLabel->hwnd(), contentSpec);
+        layout->Layout(true);
+    } else if (m_statusLabel) {
+        layout->Remove(m_statusLabel->hwnd());
+        m_statusLabel.reset();
+    }
+    Redraw(false);
+}
+
+void WizardForm::ShowBusy(bool show, const WCHAR* text)
+{
+    if (show && !m_busyIndicator) {
+        m_busyIndicator = std::make_unique<BusyIndicator>(hwnd(), text);
+        layout->Place(m_busyIndicator->hwnd(), contentSpec);
+        layout->Layout(true);
+    } else if (m_busyIndicator) {
+        layout->Remove(m_busyIndicator->hwnd());
+        m_busyIndicator.reset();
+    }
+    Redraw(false);
+}
+
+LRESULT WizardForm::OnCommand(HWND window, WORD id, HWND control, WORD)
+{
+    const bool fromConfirm = confirmControl && control && control == confirmControl->hwnd();
+    const bool fromCancel = cancelControl && control && control == cancelControl->hwnd();
+    if (id == IDCANCEL || fromCancel)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    else if (id == IDOK || fromConfirm)
+        Confirm();
+    return 0;
+}
+
+LRESULT WizardForm::OnPaint(HWND window)
+{
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    BufferedPaint paint(window);
+    HDC dc = paint.Handle();
+    const RECT& client = paint.Client();
+    theme.FillBackground(dc, client);
+    const int scroll = GetScrollPos();
+    RECT bar { client.left, client.top - scroll, client.right, client.top - scroll + m_headingHeight };
+    theme.DrawHeading(dc, bar);
+    if (!m_heading.empty()) {
+        Font* font = GetLargeBoldFont();
+        SelectedObject selected(dc, font ? font->Handle() : nullptr);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, theme.HeadingText);
+        RECT text { client.left + margin, bar.top, client.right, m_headingHeight - scroll };
+        DrawTextW(dc, m_heading.c_str(), -1, &text, DT_VCENTER | DT_SINGLELINE);
+    }
+    return 0;
+}
