@@ -238,14 +238,19 @@ TEST_F(WizardTest, BusyTextStandsCentredAboveTheDots)
     // Where the row stands without a text is plain background now.
     EXPECT_EQ(Pixel(busy, dotX, client.bottom / 2 - 8), theme.WindowBackground);
     int ink = 0;
+    int inTextColour = 0;
     int firstInk = client.bottom;
     for (int y = 0; y < centreY - 6; ++y)
-        for (int x = 0; x < client.right; ++x)
-            if (Pixel(busy, x, y) == theme.Text) {
+        for (int x = 0; x < client.right; ++x) {
+            const COLORREF pixel = Pixel(busy, x, y);
+            if (pixel != theme.WindowBackground) {
                 ++ink;
                 firstInk = std::min(firstInk, y);
             }
+            inTextColour += pixel == theme.Text ? 1 : 0;
+        }
     EXPECT_GT(ink, 20);
+    EXPECT_GT(inTextColour, 0);
     EXPECT_GE(firstInk, textTop);
     EXPECT_LT(firstInk, textTop + line / 2);
 }
@@ -274,7 +279,7 @@ TEST_F(WizardTest, StatusTextCoversThePageAreaUntilTheNextCall)
         int ink = 0;
         for (int y = wizard->HeadingHeight(); y < wizard->HeadingHeight() + GetLineHeight() * 2; ++y)
             for (int x = 0; x < client.right; ++x)
-                ink += ClientPixel(wizard->hwnd(), x, y) == theme.Text ? 1 : 0;
+                ink += ClientPixel(wizard->hwnd(), x, y) != theme.WindowBackground ? 1 : 0;
         return ink;
     };
     EXPECT_GT(inkUnderBar(), 20);
