@@ -1,0 +1,439 @@
+#include "ControlFixture.h"
+#include "Gallery.h"
+
+#include <toolkit/ScrollingTabStrip.h>
+#include <toolkit/ThemeManager.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The strip's parent: every notification with the selection it reported and a key's code.
+class StripParent : public HostWindow {
+public:
+    struct Notice {
+        int code;
+        int selection;
+        WORD key;
+    };
+    std::vector<Notice> notices;
+
+protected:
+    LRESULT OnNotify(HWND window, int id, NMHDR* header) override
+    {
+        WORD key = 0;
+        if (header->code == TCN_KEYDOWN)
+            key = reinterpret_cast<NMTCKEYDOWN*>(header)->wVKey;
+        int selection = static_cast<int>(SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0));
+        notices.push_back({ static_cast<int>(header->code), selection, key });
+        return HostWindow::OnNotify(window, id, header);
+    }
+};
+
+// A label tab that records the taps it is given, in its own coordinates.
+class RecordingTab : public LabelTab {
+public:
+    RecordingTab(WideString text, std::vector<std::string>& log) : LabelTab(std::move(text)), m_log(log) { }
+    void OnStylusDown(HWND, BOOL doubleTap, int x, int y, UINT) override
+    {
+        m_log.push_back(WideToUtf8(Text()) + " " + std::to_string(x) + "," + std::to_string(y) +
+                        (doubleTap ? " double" : ""));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+template <typename Strip>
+class StripTest : public ControlTest {
+protected:
+    StripTest()
+    {
+        // Below where a shell bar left by an earlier test would cover it.
+        MoveWindow(strip.hwnd(), 0, 60, 240, 30, TRUE);
+        PlatformTest_RunUntilIdle();
+    }
+    ~StripTest() override { ReleaseThemeManager(); }
+
+    void Fill(std::vector<std::u16string> labels)
+    {
+        strip.Tabs().clear();
+        for (std::u16string& label : labels) {
+            SharedHandle<Tab> tab;
+            SharedHandle<Tab>::Create(tab, new RecordingTab(label, log));
+            strip.Tabs().push_back(tab);
+        }
+        strip.Refresh();
+        UpdateWindow(strip.hwnd());
+        PlatformTest_RunUntilIdle();
+        parent.notices.clear();
+        parent.focusMoves.clear();
+        log.clear();
+    }
+
+    // Taps the middle of a tab as it is shown now.
+    void TapTab(int index)
+    {
+        RECT tab {};
+        ASSERT_TRUE(SendMessageW(strip.hwnd(), TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab)));
+        Tap(strip.hwnd(), (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    }
+
+    // The notices other than those of the modifier keys, which reach the parent as any key does.
+    std::vector<StripParent::Notice> Changes() const
+    {
+        std::vector<StripParent::Notice> changes;
+        for (const StripParent::Notice& notice : parent.notices)
+            if (notice.code == static_cast<int>(TCN_SELCHANGE))
+                changes.push_back(notice);
+        return changes;
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const StripParent::Notice& notice : parent.notices)
+            codes.push_back(notice.code);
+        return codes;
+    }
+
+    std::vector<std::string> log;
+    StripParent parent;
+    Strip strip { parent.hwnd() };
+};
+
+using TabStripTest = StripTest<TabStrip>;
+using ScrollingStripTest = StripTest<ScrollingTabStrip>;
+
+void PressWith(std::initializer_list<UINT> held, UINT key)
+{
+    for (UINT modifier : held)
+        PlatformTest_KeyDown(modifier);
+    PlatformTest_KeyPress(key);
+    PlatformTest_RunUntilIdle();
+    for (UINT modifier : held)
+        PlatformTest_KeyUp(modifier);
+    PlatformTest_RunUntilIdle();
+}
+
+TEST_F(TabStripTest, KeysAndTapsSelectAndTheParentHearsEachChange)
+{
+    Fill({ u"One", u"Two", u"Three" });
+    SetFocus(strip.hwnd());
+    PlatformTest_RunUntilIdle();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int selection;
+    };
+    const Case cases[] = {
+        { "Right", [] { Press(VK_RIGHT); }, 1 },
+        { "Right", [] { Press(VK_RIGHT); }, 2 },
+        { "Right past the end wraps", [] { Press(VK_RIGHT); }, 0 },
+        { "Left before the start wraps", [] { Press(VK_LEFT); }, 2 },
+        { "Left", [] { Press(VK_LEFT); }, 1 },
+        { "Ctrl+Tab", [] { PressWith({ VK_CONTROL }, VK_TAB); }, 2 },
+        { "Ctrl+Shift+Tab", [] { PressWith({ VK_CONTROL, VK_SHIFT }, VK_TAB); }, 1 },
+        { "tap", [this] { TapTab(0); }, 0 },
+        { "tap", [this] { TapTab(2); }, 2 },
+    };
+    for (const Case& c : cases) {
+        parent.notices.clear();
+        c.act();
+        EXPECT_EQ(strip.Selection(), c.selection) << c.what;
+        std::vector<StripParent::Notice> changes = Changes();
+        ASSERT_EQ(changes.size(), 1u) << c.what;
+        EXPECT_EQ(changes[0].selection, c.selection) << c.what << ": the selection is set before the notice";
+    }
+    EXPECT_TRUE(parent.focusMoves.empty());
+}
+
+TEST_F(TabStripTest, KeysItLeavesAloneReachTheParent)
+{
+    Fill({ u"One", u"Two" });
+    SetFocus(strip.hwnd());
+    PlatformTest_RunUntilIdle();
+    Press(VK_UP);
+    Press(VK_DOWN);
+    Press(VK_TAB);
+    PressWith({ VK_SHIFT }, VK_TAB);
+    EXPECT_EQ(parent.focusMoves, (std::vector<WPARAM> { 1, 0, 0, 1 }));
+    EXPECT_TRUE(Changes().empty());
+
+    parent.notices.clear();
+    Press(VK_RETURN);
+    Press('A');
+    ASSERT_EQ(parent.notices.size(), 2u);
+    EXPECT_EQ(parent.notices[0].code, static_cast<int>(TCN_KEYDOWN));
+    EXPECT_EQ(parent.notices[0].key, VK_RETURN);
+    EXPECT_EQ(parent.notices[1].key, 'A');
+    EXPECT_EQ(strip.Selection(), 0);
+}
+
+TEST_F(TabStripTest, TapOnTheSelectedTabNotifiesNothingButReachesTheTab)
+{
+    Fill({ u"One", u"Two" });
+    RECT second {};
+    SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    Tap(strip.hwnd(), second.left + 5, 7);
+    EXPECT_EQ(Codes(), std::vector<int> { static_cast<int>(TCN_SELCHANGE) });
+    EXPECT_EQ(GetFocus(), strip.hwnd());
+    parent.notices.clear();
+    Tap(strip.hwnd(), second.left + 6, 8);
+    EXPECT_TRUE(parent.notices.empty());
+    EXPECT_EQ(log, (std::vector<std::string> { "Two 5,7", "Two 6,8" }));
+    Tap(strip.hwnd(), 239, 10); // past the last tab
+    EXPECT_EQ(strip.Selection(), 1);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(TabStripTest, EmptyStripAndOutOfRangeRequestsChangeNothing)
+{
+    Fill({});
+    strip.SelectNext();
+    strip.SelectPrevious();
+    strip.SelectTab(3);
+    EXPECT_EQ(SendMessageW(strip.hwnd(), TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(parent.notices.empty());
+
+    TCITEMW item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(u"Inserted");
+    SendMessageW(strip.hwnd(), TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&item));
+    item.pszText = const_cast<LPWSTR>(u"Last");
+    SendMessageW(strip.hwnd(), TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    ASSERT_EQ(strip.Tabs().size(), 2u);
+    EXPECT_EQ(static_cast<LabelTab*>(strip.Tabs()[1].Get())->Text(), u"Last") << "appended whatever the index";
+
+    // Tabs start 1 px in, are their width plus 4 and 1 px apart.
+    RECT first {}, second {};
+    ASSERT_EQ(SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)), 1);
+    ASSERT_EQ(SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)), 1);
+    EXPECT_EQ(first.left, 1);
+    EXPECT_EQ(first.right - first.left, strip.Tabs()[0]->Width() + 4);
+    EXPECT_EQ(second.left, first.right + 1);
+    EXPECT_EQ(first.bottom, 29);
+    RECT untouched { 7, 7, 7, 7 };
+    EXPECT_EQ(SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&untouched)), 0);
+    EXPECT_EQ(untouched.left, 7);
+}
+
+TEST_F(TabStripTest, RemovingTabsBelowTheSelectionMovesItToTheLast)
+{
+    Fill({ u"One", u"Two", u"Three", u"Four" });
+    strip.SelectTab(3);
+    parent.notices.clear();
+    strip.Tabs().resize(2);
+    strip.Refresh();
+    EXPECT_EQ(strip.Selection(), 1);
+    EXPECT_EQ(Codes(), std::vector<int> { static_cast<int>(TCN_SELCHANGE) });
+}
+
+TEST_F(TabStripTest, SelectedTabIsDrawnSelectedAndLabelled)
+{
+    Fill({ u"One", u"Two" });
+    strip.SelectTab(1);
+    SetFocus(parent.hwnd());
+    UpdateWindow(strip.hwnd());
+    PlatformTest_RunUntilIdle();
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    RECT margins {};
+    theme.TabMargins(&margins);
+    RECT first {}, second {};
+    SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    // The first row of each face, clear of the label.
+    int faceTop = margins.top + 2;
+    const ColourTriple& selected = theme.SelectedTabGradient.top;
+    const ColourTriple& plain = theme.TabUpperGradient.top;
+    EXPECT_EQ(Pixel(strip.hwnd(), second.left + 4, faceTop), RGB(selected.red, selected.green, selected.blue));
+    EXPECT_EQ(Pixel(strip.hwnd(), first.left + 4, faceTop), RGB(plain.red, plain.green, plain.blue));
+    // Each label is drawn in its colour somewhere inside its tab.
+    auto hasColour = [&](const RECT& tab, COLORREF colour) {
+        for (int y = faceTop; y < tab.bottom; ++y)
+            for (int x = tab.left; x < tab.right; ++x)
+                if (Pixel(strip.hwnd(), x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasColour(second, theme.SelectedTabText));
+    EXPECT_TRUE(hasColour(first, theme.TabText));
+}
+
+TEST_F(ScrollingStripTest, FittingTabsShowNoArrowsAndStayPut)
+{
+    Fill({ u"One", u"Two" });
+    strip.SelectTab(1);
+    EXPECT_EQ(strip.TargetOffset(), 0);
+    EXPECT_EQ(strip.ScrollOffset(), 0);
+    EXPECT_FALSE(strip.LeftArrowShown());
+    EXPECT_FALSE(strip.RightArrowShown());
+}
+
+// Runs the strip's timers until the glide ends. The clock is moved on for a device clock that a
+// test holds still, and the host clock is waited on otherwise.
+bool GlideUntilSettled(ScrollingTabStrip& strip)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        platform::simulator::AdvanceClock(25);
+        PlatformTest_RunUntilIdle();
+        if (strip.ScrollOffset() == strip.TargetOffset())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST_F(ScrollingStripTest, GlidesOnItsTimerUntilTheSelectedTabIsCentred)
+{
+    Fill({ u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo", u"Foxtrot", u"Golf", u"Hotel" });
+    ASSERT_TRUE(strip.RightArrowShown());
+    EXPECT_FALSE(strip.LeftArrowShown());
+    SetFocus(strip.hwnd());
+    PlatformTest_RunUntilIdle();
+
+    Press(VK_RIGHT);
+    Press(VK_RIGHT);
+    Press(VK_RIGHT);
+    Press(VK_RIGHT); // Echo
+    ASSERT_EQ(strip.Selection(), 4);
+    ASSERT_GT(strip.TargetOffset(), 0);
+    std::vector<int> offsets { strip.ScrollOffset() };
+    ASSERT_TRUE(GlideUntilSettled(strip)) << "target " << strip.TargetOffset();
+    RECT echo {};
+    SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&echo));
+    EXPECT_LE(std::abs((echo.left + echo.right) / 2 - 120), 1) << "centred";
+    EXPECT_TRUE(strip.LeftArrowShown());
+    EXPECT_TRUE(strip.RightArrowShown());
+
+    // The last tab: the strip ends at the right edge, and the right box goes.
+    Press(VK_LEFT);
+    Press(VK_LEFT);
+    Press(VK_LEFT);
+    Press(VK_LEFT);
+    Press(VK_LEFT); // wraps to Hotel
+    ASSERT_EQ(strip.Selection(), 7);
+    ASSERT_TRUE(GlideUntilSettled(strip));
+    RECT hotel {};
+    SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&hotel));
+    EXPECT_EQ(hotel.right, 240);
+    EXPECT_TRUE(strip.LeftArrowShown());
+    EXPECT_FALSE(strip.RightArrowShown());
+    // Settled: a later tick moves nothing.
+    int settled = strip.ScrollOffset();
+    SendMessageW(strip.hwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(strip.ScrollOffset(), settled);
+}
+
+TEST_F(ScrollingStripTest, EachTickMovesAFifthOfTheWayAtLeastOnePixel)
+{
+    Fill({ u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo", u"Foxtrot", u"Golf", u"Hotel" });
+    strip.SelectTab(7);
+    int target = strip.TargetOffset();
+    ASSERT_GT(target, 10);
+    std::vector<int> offsets;
+    while (strip.ScrollOffset() != target && offsets.size() < 200) {
+        SendMessageW(strip.hwnd(), WM_TIMER, 1, 0);
+        offsets.push_back(strip.ScrollOffset());
+    }
+    ASSERT_EQ(strip.ScrollOffset(), target);
+    EXPECT_EQ(offsets[0], target / 5);
+    for (size_t i = 1; i < offsets.size(); ++i) {
+        int step = offsets[i] - offsets[i - 1];
+        EXPECT_EQ(step, std::max(1, (target - offsets[i - 1]) / 5)) << i;
+    }
+}
+
+TEST_F(ScrollingStripTest, ArrowBoxesStepTheSelection)
+{
+    Fill({ u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo", u"Foxtrot", u"Golf", u"Hotel" });
+    Tap(strip.hwnd(), 238, 15); // the right box
+    EXPECT_EQ(strip.Selection(), 1);
+    EXPECT_EQ(Codes(), std::vector<int> { static_cast<int>(TCN_SELCHANGE) });
+    EXPECT_TRUE(log.empty()) << "a tap on a box reaches no tab";
+    strip.SelectTab(5);
+    ASSERT_TRUE(GlideUntilSettled(strip));
+    ASSERT_TRUE(strip.LeftArrowShown());
+    Tap(strip.hwnd(), 2, 15); // the left box
+    EXPECT_EQ(strip.Selection(), 4);
+    UpdateWindow(strip.hwnd());
+
+    // The boxes are drawn in the theme's arrow colours, with a head pointing outwards.
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    ASSERT_TRUE(GlideUntilSettled(strip));
+    UpdateWindow(strip.hwnd());
+    int q = 30 / 4;
+    EXPECT_EQ(Pixel(strip.hwnd(), q + 3, 2 * q), theme.ScrollArrowFill) << "inside the left head";
+    EXPECT_EQ(Pixel(strip.hwnd(), 240 - q - 3, 2 * q), theme.ScrollArrowFill) << "inside the right head";
+}
+
+}
+
+namespace {
+
+// A fitting strip at the top and a scrolling one below it, glided to its fifth tab.
+class StripSheet : public Form {
+public:
+    StripSheet() : Form(u"Tabs", nullptr)
+    {
+        FitToWorkArea(*this);
+        int height = GetThemeManager()->CurrentTheme()->TabHeight();
+        for (const char16_t* label : { u"Chats", u"Contacts", u"Groups" })
+            Add(fitting, label);
+        for (const char16_t* label : { u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo", u"Foxtrot", u"Golf", u"Hotel" })
+            Add(scrolling, label);
+        layout->SetTopOffset(0);
+        layout->AddTopRow(fitting.hwnd(), height);
+        LayoutSpec below;
+        below.top = height * 2;
+        below.bottom = height * 3;
+        layout->Place(scrolling.hwnd(), below);
+        layout->Layout(true);
+        fitting.Refresh();
+        scrolling.Refresh();
+        fitting.SelectTab(1);
+        scrolling.SelectTab(4);
+        for (int tick = 0; tick < 500 && scrolling.ScrollOffset() != scrolling.TargetOffset(); ++tick)
+            SendMessageW(scrolling.hwnd(), WM_TIMER, 1, 0);
+    }
+
+    TabStrip fitting { hwnd() };
+    ScrollingTabStrip scrolling { hwnd() };
+
+protected:
+    LRESULT OnPaint(HWND window) override
+    {
+        BufferedPaint paint(window);
+        GetThemeManager()->CurrentTheme()->FillBackground(paint.Handle(), paint.Client());
+        return 0;
+    }
+
+private:
+    static void Add(TabStrip& strip, const char16_t* label)
+    {
+        SharedHandle<Tab> tab;
+        SharedHandle<Tab>::Create(tab, new LabelTab(label));
+        strip.Tabs().push_back(tab);
+    }
+};
+
+// The top-left pixel is the strip's background.
+COLORREF PanelTop(const Theme& theme)
+{
+    return theme.PanelFill;
+}
+
+const bool kTabStripScreen = AddGalleryScreen({ "tabstrips",
+                                                [](HWND& focus) -> Form* {
+                                                    auto* sheet = new StripSheet;
+                                                    focus = sheet->fitting.hwnd();
+                                                    return sheet;
+                                                },
+                                                PanelTop });
+
+}
