@@ -8,10 +8,14 @@
 #include <fnmatch.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace platform {
@@ -118,9 +122,21 @@ FILETIME filetime_from(const timespec& t)
     return FILETIME { static_cast<DWORD>(ticks), static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32) };
 }
 
-DWORD attributes_of(const std::string& name, const struct stat& st)
+// The attributes a host file system has no bit for (hidden, system) live in an extended attribute.
+constexpr const char* kStoredAttributes = "user.device.attributes";
+constexpr DWORD kStoredAttributeBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+DWORD stored_attributes(const std::string& path)
 {
-    DWORD a = 0;
+    char text[16] = {};
+    ssize_t length = getxattr(path.c_str(), kStoredAttributes, text, sizeof text - 1);
+    return length > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 16)) & kStoredAttributeBits : 0;
+}
+
+DWORD attributes_of(const std::string& path, const struct stat& st)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    DWORD a = stored_attributes(path);
     if (S_ISDIR(st.st_mode))
         a |= FILE_ATTRIBUTE_DIRECTORY;
     if (!name.empty() && name[0] == '.')
@@ -370,7 +386,7 @@ DWORD GetFileAttributesW(LPCWSTR path)
         fail_missing(host);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return attributes_of(host.substr(host.rfind('/') + 1), st);
+    return attributes_of(host, st);
 }
 
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
@@ -383,6 +399,12 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
     }
     mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222u) : (st.st_mode | S_IWUSR);
     chmod(host.c_str(), mode);
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(attributes & kStoredAttributeBits));
+    if (attributes & kStoredAttributeBits)
+        setxattr(host.c_str(), kStoredAttributes, text, std::strlen(text), 0);
+    else
+        removexattr(host.c_str(), kStoredAttributes);
     return TRUE;
 }
 
@@ -510,7 +532,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
         if (stat((host + "/" + entry).c_str(), &st) != 0)
             continue;
         WIN32_FIND_DATAW found {};
-        found.dwFileAttributes = attributes_of(entry, st);
+        found.dwFileAttributes = attributes_of(host + "/" + entry, st);
         found.ftCreationTime = filetime_from(st.st_mtim);
         found.ftLastAccessTime = filetime_from(st.st_atim);
         found.ftLastWriteTime = filetime_from(st.st_mtim);

@@ -160,6 +160,21 @@ TEST_F(Files, FoldersDeleteAndMove)
     EXPECT_TRUE(RemoveDirectoryW(u"\\My Documents"));
 }
 
+TEST_F(Files, HiddenAndSystemAttributesStayWithTheFile)
+{
+    testdevice::WriteHostFile(root + "/secret.txt", "x");
+    EXPECT_EQ(GetFileAttributesW(u"\\secret.txt"), FILE_ATTRIBUTE_ARCHIVE);
+    ASSERT_TRUE(SetFileAttributesW(u"\\secret.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_EQ(GetFileAttributesW(u"\\secret.txt"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    WIN32_FIND_DATAW found {};
+    HANDLE search = FindFirstFileW(u"\\secret.*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(found.dwFileAttributes, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    FindClose(search);
+    ASSERT_TRUE(SetFileAttributesW(u"\\secret.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesW(u"\\secret.txt"), FILE_ATTRIBUTE_ARCHIVE);
+}
+
 TEST_F(Files, FindListsMatchesInNameOrder)
 {
     for (const char* name : { "0809.lang", "b.txt", "0409.LANG", ".hidden.lang", "A.lang" })
