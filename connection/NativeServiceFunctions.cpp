@@ -74,6 +74,7 @@ NativeServiceFunctions::NativeServiceFunctions()
     Add<&NativeServiceFunctions::GroupSubscribe>(ServiceFunctionName(kServiceGroupSubscribe, service.Get()));
     Add<&NativeServiceFunctions::LeaveGroup>(ServiceFunctionName(kServiceLeaveGroup, service.Get()));
     Add<&NativeServiceFunctions::CreateGroup>(ServiceFunctionName(kServiceCreateGroup, service.Get()));
+    Add<&NativeServiceFunctions::ServiceTypeRegister>(ServiceFunctionName(kServiceTypeRegister, service.Get()));
     m_stateWatch = QV_VariantSubscribe(&OnStateChanged, kVariantConnectionState, this);
 }
 
@@ -500,5 +501,22 @@ intptr_t NativeServiceFunctions::CreateGroup(void* parameter)
     packet.SetHeader("Desc", record->second ? record->second : QV_GetPhrase("chat group"));
     packet.SetHeaderInt("Content-Length", 0);
     m_session->Requests().Send(std::make_shared<CallbackRequest>(packet, record->callback, record->userData));
+    return 1;
+}
+
+intptr_t NativeServiceFunctions::ServiceTypeRegister(void* parameter)
+{
+    const auto* record = static_cast<const RegistrationRecord*>(parameter);
+    if (!record || !m_session || Session::CurrentState() != Session::Offline)
+        return 0;
+    ServiceData service {};
+    service.size = sizeof service;
+    service.mask = kServiceMaskAutoConnect | kServiceMaskStatusText | kServiceMaskStatusCode;
+    service.autoConnect = 1;
+    service.statusText = "";
+    QV_SetServiceData(m_session->PrimaryService(), &service);
+    m_session->SignUp().SetCallback(record->procedure, record->context);
+    m_session->SetSignUpMode(true);
+    m_session->Connect();
     return 1;
 }

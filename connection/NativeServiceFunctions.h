@@ -53,6 +53,7 @@ private:
     intptr_t GroupSubscribe(void* parameter);
     intptr_t LeaveGroup(void* parameter);
     intptr_t CreateGroup(void* parameter);
+    intptr_t ServiceTypeRegister(void* parameter);
 
     using Method = intptr_t (NativeServiceFunctions::*)(void* parameter);
     template <Method method>

@@ -245,8 +245,8 @@ void Session::ContinueAfterTunnel()
     ServiceData record;
     ReadPrimaryRecord(record);
     if (m_signUpMode) {
-        // Account creation runs over this connection; it is not built yet.
         SetState(Registration);
+        m_accountCreation.Start();
         return;
     }
     SendLogon(record.userName ? record.userName : "");
@@ -346,9 +346,10 @@ void Session::OnClosed()
         return;
     }
     if (m_signUpMode && previous != Registration) {
-        // Account creation is not built yet: it ends when the list wraps round.
+        // No server took the connection: the next one is tried, and once every one has been,
+        // the account creation fails.
         if (m_servers.Next())
-            m_signUpMode = false;
+            m_accountCreation.Finish(3);
         else
             Connect();
         return;

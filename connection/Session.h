@@ -5,6 +5,7 @@
 // tracking. Made and owned by the plug-in's start, gone at its stop. UI thread only.
 #pragma once
 
+#include "AccountCreation.h"
 #include "BlockedContacts.h"
 #include "BridgeDirectory.h"
 #include "ContactDirectory.h"
@@ -137,6 +138,9 @@ public:
     // The messages whose pieces are still arriving.
     IncomingMessages& Incoming() { return m_incoming; }
 
+    // The account creation that a connection in sign-up mode serves.
+    AccountCreation& SignUp() { return m_accountCreation; }
+
     // The map tile cache, published in "core/location/maptilemanager" while the session lives.
     TileManager& Tiles() { return *m_tiles; }
 
@@ -162,6 +166,7 @@ private:
     UnattendedModeGuard m_unattendedMode;
     bool m_pocketPC { false };
     bool m_signUpMode { false };
+    AccountCreation m_accountCreation { *this };
     OwnedService m_primaryService { QV_GetPrimaryService() };
     int32_t m_wordSize { 0 };
     uint64_t m_subId { 0 };

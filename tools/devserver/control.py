@@ -80,6 +80,18 @@ def handle(server, request):
         return {"delivered": server.push(user, "THROTTLE", [
             ("Command", request.get("command", "MESG")), ("Reason", str(request.get("reason", 1))),
             ("Duration", str(request.get("duration", 11)))])}
+    if cmd == "captcha":
+        with server.lock:
+            answer = request.get("answer")
+            server.store.captcha = None if answer is None else {"answer": answer}
+        return {}
+    if cmd == "web_page":
+        with server.lock:
+            if request.get("page") is None:
+                server.store.urls.pop(request["path"], None)
+            else:
+                server.store.urls[request["path"]] = request["page"]
+        return {}
     if cmd == "tile_copyright":
         with server.lock:
             server.store.tile_copyrights[request["key"]] = request["text"]

@@ -40,7 +40,7 @@ Data file (JSON; see data/demo.json):
   bridges        [{id, owner, type, username, password, enabled, contacts [{id, username, nickname,
                    presence, echo, request, avatar_file}], chats {chat id: [contact ids]}}]
   urls           {path: {status, content_type, body | body_file, headers}}   the local web table
-  captcha        null ("NO_CAPTCHA") or {image, answer};  places {beacon id: {lat, lon, ...}}
+  captcha        null ("NO_CAPTCHA") or {[image], answer} (no image: drawn);  places {beacon id: {lat, lon, ...}}
   tiles_dir, tile_copyright, update {file | text}, proxy_auth ("user:password")
 
 Faults (the control command "faults" takes the same names with "_" for "-"):
@@ -112,6 +112,10 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   throttle        user, [duration (11), reason, command]
   presence        user, presence           an account's presence, told to its watchers
   tile_copyright  key, text                the attribution text sent with that tile
+  captcha         [answer]                 account creation asks for a captcha (a drawn picture)
+                                           with that answer; without one, "NO_CAPTCHA"
+  web_page        path, [page]             that path answers {status, content_type, body} (no page:
+                                           the path's own answer again)
   profile         user, map                a "SUB PROFILE" update to the user
   online          user                     {"online": true | false}
   message_digests from, [to]               the messages the server took from a user (to that user):

@@ -65,8 +65,10 @@ def _create_account(server, conn, query):
     if "request_captcha" in query:
         if not store.captcha:
             return 200, http_reply(200, b"NO_CAPTCHA")
-        with open(os.path.join(store.base_dir, store.captcha["image"]), "rb") as f:
-            return 200, http_reply(200, f.read(), "image/png")
+        if store.captcha.get("image"):
+            with open(os.path.join(store.base_dir, store.captcha["image"]), "rb") as f:
+                return 200, http_reply(200, f.read(), "image/png")
+        return 200, http_reply(200, captcha_image(store.captcha.get("answer", "")), "image/png")
     email = query.get("email", "")
     password = query.get("password", "")
     if store.captcha and query.get("captcha_response", "") != store.captcha.get("answer", ""):
@@ -123,6 +125,18 @@ def generated_tile(z, x, y):
             row += bytes(colour)
         rows.append(row)
     return png(256, 256, rows)
+
+
+@functools.lru_cache(maxsize=1)
+def captcha_image(answer):
+    """A picture of the answer: one dark bar per character, its height from the character."""
+    width, height = 8 + 10 * max(len(answer), 1), 24
+    rows = [bytearray(b"\xf0\xf0\xf0" * width) for _ in range(height)]
+    for i, ch in enumerate(answer):
+        bar = 4 + ord(ch) % 16
+        for py in range(height - 2 - bar, height - 2):
+            rows[py][(4 + 10 * i) * 3:(4 + 10 * i + 6) * 3] = b"\x20\x20\x60" * 6
+    return png(width, height, rows)
 
 
 @functools.lru_cache(maxsize=1)

@@ -41,6 +41,11 @@ inline constexpr const char* kFunctionGetAvatar = "Connection/GetMorvantaAvatar"
 // TileQuery* -> 1; the answer reaches its callback.
 inline constexpr const char* kFunctionGetTile = "Connection/GetTile";
 
+// Account creation, called on the user's own service (%p the primary service handle):
+// RegistrationRecord* -> 1 started, 0 refused (not offline). The outcome reaches the record's
+// procedure.
+inline constexpr const char* kServiceTypeRegister = "ServiceType/%p/Register";
+
 // Named functions of a service: the pattern's %p is the service handle (ServiceFunctionName).
 // uint64* contact id -> 1 sent, 0 not online.
 inline constexpr const char* kServiceRequestProfile = "Service/%p/RequestProfile";
@@ -98,6 +103,10 @@ inline constexpr const char* kEventBlockedChanged = "contacts.blocked.changed";
 inline constexpr const char* kEventSupportedServicesChanged = "service/supportedlistchange";
 
 // Variants the plug-in keeps.
+// Integer: the captcha key of the account being created; 0 when none.
+inline constexpr const char* kVariantCaptchaKey = "Registration/Captcha/Key";
+// Text, written by the sign-up wizard: the user's answer to the captcha.
+inline constexpr const char* kVariantCaptchaResponse = "Registration/Captcha/Response";
 // Integer: the connection sequence's state: 0 offline, 10 data connection, 30 connecting, 35 proxy,
 // 38 registration, 40 signing in, 50/60/70 synchronising, 100 online, 130 waiting to reconnect,
 // 140 resuming.
@@ -210,6 +219,29 @@ struct ContactAnswerRecord {
     uint8_t unused[7];
 };
 static_assert(sizeof(ContactAnswerRecord) == 16);
+
+// The outcome of an account creation.
+struct RegistrationResult {
+    // 0 created (the session signs in with it), 1 a captcha to answer (text: the picture), 2 the
+    // captcha answer was wrong, 3 the web request failed or no server could be reached, 4 the
+    // service refused the account (text: its answer). Every code but 0 and 1 wipes the stored
+    // credentials.
+    int32_t code;
+    const char* text;
+    int32_t length;
+};
+static_assert(sizeof(RegistrationResult) == 24 && offsetof(RegistrationResult, length) == 16);
+
+typedef void (*RegistrationProc)(void* context, const RegistrationResult* result);
+
+// "ServiceType/%p/Register" of the user's own service; the wizard has written the chosen e-mail
+// address and password into the primary service before it calls.
+struct RegistrationRecord {
+    uint32_t size;
+    RegistrationProc procedure;
+    void* context;
+};
+static_assert(sizeof(RegistrationRecord) == 24 && offsetof(RegistrationRecord, procedure) == 8);
 
 // "Service/%p/SetIgnore".
 struct BlockRecord {

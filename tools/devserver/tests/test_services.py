@@ -4,6 +4,8 @@ import struct
 import unittest
 import zlib
 
+import control
+
 from ciphers import Salsa20
 from tests.client import ServerTestCase, md5
 from updates import UpdateService
@@ -269,6 +271,23 @@ class WebTest(ServerTestCase, unittest.TestCase):
         # the new account signs in on the same connection
         client.sign_in("new@example.test", "pw!")
         self.assertGreater(client.sub_id, 0)
+
+    def test_drawn_captcha_and_a_replaced_page(self):
+        client = self.connect()
+        base = "http://h/ajax/createAccount.php?lang=en&app_id=68797"
+        control.handle(self.server, {"cmd": "captcha", "answer": "x7k"})
+        code, head, picture = self.fetch(client, base + "&request_captcha=99")
+        self.assertEqual(code, 200)
+        self.assertIn("Content-Type: image/png", head)
+        self.assertTrue(picture.startswith(b"\x89PNG"))
+        submit = base + "&email=c%40example%2etest&password=pw&captcha_key=99&captcha_response="
+        self.assertEqual(self.fetch(client, submit + "nope")[2], b"INCORRECT_CAPTCHA")
+        self.assertEqual(self.fetch(client, submit + "x7k")[2], b"OK")
+        control.handle(self.server, {"cmd": "web_page", "path": "/ajax/createAccount.php",
+                                     "page": {"status": 500, "body": "down"}})
+        self.assertEqual(self.fetch(client, submit + "x7k")[::2], (500, b"down"))
+        control.handle(self.server, {"cmd": "web_page", "path": "/ajax/createAccount.php"})
+        self.assertEqual(self.fetch(client, submit + "x7k")[2], b"EMAIL_IN_USE")
 
 
 class BridgeTest(ServerTestCase, unittest.TestCase):
