@@ -58,6 +58,9 @@ void WakeupTimer::Start(uint32_t milliseconds)
     SYSTEMTIME endTime {};
     FileTimeToSystemTime(&endTicks, &endTime);
     Stop();
+    // A set left by the last arming (its end time passed while the waiter's own wait ran out)
+    // would wake the next waiter at once, as if early.
+    EventModify(m_event, EVENT_RESET);
     m_endTime = endTime;
     m_window = WakeupWindow::Instance().hwnd();
     m_waiter = CreateThread(nullptr, 0, &WakeupTimer::Waiter, this, CREATE_SUSPENDED, nullptr);
