@@ -21,12 +21,25 @@ class HeldClock {
 public:
     HeldClock()
     {
-        SYSTEMTIME now;
-        GetSystemTime(&now);
-        simulator::SetClock(now, false);
+        GetSystemTime(&m_start);
+        simulator::SetClock(m_start, false);
     }
     ~HeldClock() { simulator::UseHostClock(); }
     void Advance(int seconds) { simulator::AdvanceClock(static_cast<DWORD>(seconds) * 1000); }
+    // Sets the time of day back to `seconds` after the hold began, whatever time went by since.
+    void Hold(int seconds)
+    {
+        FILETIME start;
+        SystemTimeToFileTime(&m_start, &start);
+        uint64_t ticks = (uint64_t(start.dwHighDateTime) << 32 | start.dwLowDateTime) + uint64_t(seconds) * 10000000;
+        FILETIME then { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
+        SYSTEMTIME time;
+        FileTimeToSystemTime(&then, &time);
+        simulator::SetClock(time, false);
+    }
+
+private:
+    SYSTEMTIME m_start;
 };
 
 // A manager whose "Connection/GetTile" is the test's: requests are recorded and answered by hand.
@@ -376,7 +389,11 @@ TEST_F(MapTilesOnline, OfflineWishesWaitFiveSecondsAndUnansweredOnesThirty)
     record.password = "demo";
     QV_SetServiceData(service.Get(), &record);
     ASSERT_EQ(QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, service.Get()).c_str(), &presence), 1);
+    // The socket's reader pauses in device time: time passes while the server is waited for, and
+    // the time of day is then set to 1 s after the refusal, however long signing in took.
+    passTimeWhenIdle = true;
     ASSERT_TRUE(WaitForState(100));
+    clock.Hold(1);
     manager->GetTile(1, 0, 1, "1-1-0");
     PumpFor(300);
     EXPECT_TRUE(TilesAsked().empty());

@@ -10,17 +10,24 @@
 namespace pump {
 
 // Dispatches the thread's messages until the condition holds or the time is up; true when it held.
-inline bool Until(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+// The limit is host time. whenIdle, if given, runs after a round that found nothing to handle (a
+// test holding the device clock moves it on there).
+inline bool Until(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+    const std::function<void()>& whenIdle = {})
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
+        bool handled = false;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            handled = true;
         }
+        if (!handled && whenIdle)
+            whenIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;

@@ -6,6 +6,7 @@
 #include "../../common/tests/TestDevice.h"
 
 #include <api/Api.h>
+#include <platform/DeviceSimulator.h>
 #include <platform_shell_test.h>
 
 #include "HostSockets.h"
@@ -223,10 +224,17 @@ protected:
         EXPECT_EQ(plugin->started, 1);
     }
 
-    // Pumps messages until the condition holds or the wait ends; true when it held.
+    // Pumps messages until the condition holds or the wait ends; true when it held. While the
+    // phone's clock is held (passTimeWhenIdle), device time moves on in small steps whenever
+    // nothing was left to handle: the socket's reader pauses between reads in device time. The
+    // condition is looked at after each round of handling and before each step, so a delay armed
+    // by what was handled reads back whole.
     bool PumpUntil(const std::function<bool()>& condition, int seconds = 30)
     {
-        return pump::Until(condition, std::chrono::seconds(seconds));
+        std::function<void()> passTime;
+        if (passTimeWhenIdle)
+            passTime = [] { platform::simulator::AdvanceClock(10); };
+        return pump::Until(condition, std::chrono::seconds(seconds), passTime);
     }
 
     bool WaitForState(int32_t state, int seconds = 30)
@@ -234,7 +242,10 @@ protected:
         return PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == state; }, seconds);
     }
 
+    // Pumps for a while of host time; device time moves on only as the test moves it.
     void PumpFor(int milliseconds) { pump::For(std::chrono::milliseconds(milliseconds)); }
+
+    bool passTimeWhenIdle { false };
 
     ServiceData PrimaryRecord()
     {

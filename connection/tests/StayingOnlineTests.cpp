@@ -44,20 +44,33 @@ class StayingOnline : public SessionTest {
 protected:
     void TearDown() override
     {
-        SessionTest::TearDown();
+        // The clock runs again first: the socket's reader ends between its pauses.
         simulator::UseHostClock();
+        SessionTest::TearDown();
         simulator::Reset();
     }
 
+    // Device time then moves only as the test moves it, and in small steps while pumping for
+    // the server (see PumpUntil).
     void StopClock()
     {
         SYSTEMTIME now;
         GetSystemTime(&now);
         simulator::SetClock(now, false);
+        passTimeWhenIdle = true;
     }
 
-    // Milliseconds until the session's timer fires; -1 when it is not armed.
+    // The delay the session's timer was armed with, in milliseconds; -1 when it is not armed.
     int64_t ArmedIn()
+    {
+        auto pending = simulator::PendingNotifications();
+        if (pending.size() != 1)
+            return -1;
+        return (Ticks(pending[0].local_start) - Ticks(pending[0].local_set)) / 10000;
+    }
+
+    // Milliseconds from now until the timer fires; -1 when it is not armed.
+    int64_t DueIn()
     {
         auto pending = simulator::PendingNotifications();
         if (pending.size() != 1)
@@ -65,6 +78,13 @@ protected:
         SYSTEMTIME now;
         GetLocalTime(&now);
         return (Ticks(pending[0].local_start) - Ticks(now)) / 10000;
+    }
+
+    // When the timer fires (local time, 100 ns); 0 when it is not armed.
+    int64_t DueAt()
+    {
+        auto pending = simulator::PendingNotifications();
+        return pending.size() == 1 ? Ticks(pending[0].local_start) : 0;
     }
 
     bool WaitUntilArmedIn(int64_t milliseconds)
@@ -75,7 +95,7 @@ protected:
     // Moves the clock on to the timer's end.
     void RunTimerOut()
     {
-        int64_t left = ArmedIn();
+        int64_t left = DueIn();
         ASSERT_GT(left, 0);
         simulator::AdvanceClock(static_cast<DWORD>(left));
     }
@@ -161,12 +181,17 @@ protected:
         std::vector<int64_t> waits;
         auto losses = [&] { return size_t(std::count(states.begin(), states.end(), 130)); };
         for (size_t round = 0; round < rounds; ++round) {
-            if (!PumpUntil([&] { return losses() == round + 1 && ArmedIn() > 0; }, 20))
+            if (!PumpUntil([&] { return losses() == round + 1 && ArmedIn() > 0; }, 20)) {
+                std::string seen;
+                for (int32_t state : states)
+                    seen += std::to_string(state) + " ";
+                ADD_FAILURE() << "round " << round << ": states " << seen << "armed " << ArmedIn();
                 break;
+            }
             waits.push_back(ArmedIn());
-            simulator::AdvanceClock(static_cast<DWORD>(waits.back()));
-            if (!PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) != 130; }, 10))
-                break;
+            // The attempt that follows may fail and wait again within one round of pumping, so
+            // the next round counts losses rather than looking for a state other than waiting.
+            simulator::AdvanceClock(static_cast<DWORD>(DueIn()));
         }
         return waits;
     }
@@ -224,6 +249,7 @@ TEST_F(StayingOnline, ThePocketPCStaysAwakeWhileTheSessionIsNotOffline)
     ASSERT_TRUE(WaitForState(130));
     // Let go at 0, held again while waiting to reconnect.
     EXPECT_EQ(unattended(), (std::vector<DWORD> { 1, 0, 1 }));
+    simulator::RunClock(); // stopping waits for the socket's reader, which pauses in device time
     QV_PluginStopAll();
     EXPECT_EQ(unattended().back(), 0u);
 }
@@ -239,10 +265,11 @@ TEST_F(StayingOnline, AMessageBringsAPingFiveSecondsAfterIt)
     ASSERT_TRUE(PumpUntil([&] { return arrivals.count == 1; }));
     EXPECT_EQ(ArmedIn(), 5000);
     // A second message 2 s later does not move the ping.
+    int64_t due = DueAt();
     simulator::AdvanceClock(2000);
     inject("second");
     ASSERT_TRUE(PumpUntil([&] { return arrivals.count == 2; }));
-    EXPECT_EQ(ArmedIn(), 3000);
+    EXPECT_EQ(DueAt(), due);
     RunTimerOut();
     ASSERT_TRUE(PumpUntil([&] { return PingsReceived().size() == 1; }, 10));
     // Power saving measures the connection's age from the last message.
@@ -257,7 +284,7 @@ TEST_F(StayingOnline, ASilentServerIsNoticedAndLeft)
     ASSERT_TRUE(PumpUntil([&] { return PingsReceived().size() == 1; }, 10));
     // No answer: the silence check closes the connection after the interval and 30 s.
     ASSERT_TRUE(WaitUntilArmedIn(60000));
-    simulator::AdvanceClock(59999);
+    simulator::AdvanceClock(static_cast<DWORD>(DueIn() - 1));
     PumpFor(300);
     EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 100);
     simulator::AdvanceClock(1);

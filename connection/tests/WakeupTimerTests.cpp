@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace simulator = platform::simulator;
 
@@ -86,7 +87,7 @@ protected:
         while (!PeekMessageW(&message, window, WakeupWindow::kFired, WakeupWindow::kFired, PM_NOREMOVE)) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            Sleep(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // host time: the device clock is held
         }
         return true;
     }

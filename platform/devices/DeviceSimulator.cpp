@@ -375,6 +375,16 @@ void SetClock(const SYSTEMTIME& utc, bool running)
     NotificationAgent::Get().Poke();
 }
 
+void HoldClock()
+{
+    Clock::Get().SetRunning(false);
+}
+
+void RunClock()
+{
+    Clock::Get().SetRunning(true);
+}
+
 void AdvanceClock(DWORD milliseconds)
 {
     Clock::Get().Advance(milliseconds);

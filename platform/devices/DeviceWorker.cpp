@@ -61,8 +61,8 @@ void DeviceWorker::Run()
             m_job_ended.notify_all();
             continue;
         }
-        // Looks at the tick count again at least every 20 ms, so a clock moved on by hand is seen.
-        DWORD wait = next == m_jobs.end() ? INFINITE : std::min<DWORD>(static_cast<DWORD>(remaining(next->due, now)), 20);
+        // The wait counts device time and ends early when the clock is moved.
+        DWORD wait = next == m_jobs.end() ? INFINITE : static_cast<DWORD>(remaining(next->due, now));
         hold.unlock();
         WaitForSingleObject(m_wake, wait);
         hold.lock();

@@ -1,4 +1,5 @@
 #include "devices/NotificationAgent.h"
+#include "kernel/Clock.h"
 #include "kernel/KernelObject.h"
 #include "kernel/SyncObjects.h"
 
@@ -17,11 +18,16 @@ int64_t ticks_of(const SYSTEMTIME& st)
     return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
-int64_t local_now()
+SYSTEMTIME local_time()
 {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    return ticks_of(st);
+    return st;
+}
+
+int64_t local_now()
+{
+    return ticks_of(local_time());
 }
 
 class Notification : public KernelObject {
@@ -43,6 +49,7 @@ void NotificationAgent::StartIfNeeded()
     if (m_running)
         return;
     m_running = true;
+    Clock::Get().Watch([] { NotificationAgent::Get().Poke(); });
     std::thread([this] { Run(); }).detach();
 }
 
@@ -50,7 +57,7 @@ uint64_t NotificationAgent::Add(const std::u16string& event_name, const SYSTEMTI
 {
     std::lock_guard<std::mutex> hold(m_lock);
     uint64_t id = m_next_id++;
-    m_entries[id] = Entry { event_name, local_start, ticks_of(local_start) };
+    m_entries[id] = Entry { event_name, local_start, ticks_of(local_start), local_time() };
     StartIfNeeded();
     m_changed.notify_all();
     return id;
@@ -62,7 +69,7 @@ bool NotificationAgent::Replace(uint64_t id, const std::u16string& event_name, c
     auto it = m_entries.find(id);
     if (it == m_entries.end())
         return false;
-    it->second = Entry { event_name, local_start, ticks_of(local_start) };
+    it->second = Entry { event_name, local_start, ticks_of(local_start), local_time() };
     m_changed.notify_all();
     return true;
 }
@@ -78,7 +85,7 @@ std::vector<simulator::PendingNotification> NotificationAgent::Pending()
     std::lock_guard<std::mutex> hold(m_lock);
     std::vector<simulator::PendingNotification> out;
     for (const auto& [id, e] : m_entries)
-        out.push_back({ e.event_name, e.local_start });
+        out.push_back({ e.event_name, e.local_start, e.local_set });
     return out;
 }
 
@@ -125,9 +132,16 @@ void NotificationAgent::Run()
             hold.lock();
             continue;
         }
-        // Ticks are 100 ns; look again at the due time, or within a second.
-        int64_t wait_ms = next == INT64_MAX ? 1000 : std::min<int64_t>(1000, (next - now) / 10000 + 1);
-        m_changed.wait_for(hold, std::chrono::milliseconds(wait_ms));
+        // Ticks are 100 ns. Look again at the due time in device time, or within a second while
+        // the clock runs (the host's clock or zone may move under it); a held clock only moves by
+        // a change, which pokes this.
+        auto& clock = Clock::Get();
+        int64_t device_due = next == INT64_MAX ? INT64_MAX : clock.Now() + (next - now) * 100;
+        auto host_due = clock.HostDeadline(std::min(device_due, clock.Now() + 1000 * kClockMillisecond));
+        if (host_due)
+            m_changed.wait_until(hold, *host_due);
+        else
+            m_changed.wait(hold);
     }
 }
 

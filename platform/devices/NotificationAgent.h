@@ -30,6 +30,7 @@ private:
         std::u16string event_name;
         SYSTEMTIME local_start {};
         int64_t local_ticks { 0 };
+        SYSTEMTIME local_set {};
     };
     void Run();
     void StartIfNeeded(); // under m_lock

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 
 std::mutex g_root_lock;
 std::string g_root;
+std::atomic<unsigned> g_root_generation { 1 };
 
 void make_folders(const std::string& path)
 {
@@ -95,6 +97,12 @@ void SetDeviceRoot(const std::string& host_folder)
     std::lock_guard<std::mutex> hold(g_root_lock);
     g_root = strip_trailing(host_folder);
     make_folders(g_root);
+    ++g_root_generation;
+}
+
+unsigned DeviceRootGeneration()
+{
+    return g_root_generation.load();
 }
 
 std::string HostPathFromDevicePath(const std::string& device)

@@ -17,6 +17,8 @@ namespace platform {
 std::string DeviceRoot();
 // Points this process at another root (tests); later calls see the new one.
 void SetDeviceRoot(const std::string& host_folder);
+// Changes with every SetDeviceRoot: state kept per root is looked up again when it moves.
+unsigned DeviceRootGeneration();
 
 // Device paths use backslashes (forward slashes and doubled separators are accepted), are
 // rooted at the device root whether or not they begin with a separator, never climb above it

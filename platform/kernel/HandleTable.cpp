@@ -1,3 +1,4 @@
+#include "kernel/Clock.h"
 #include "kernel/KernelObject.h"
 
 #include <unordered_map>
@@ -25,7 +26,15 @@ struct WaitState {
 
 WaitState& wait_state()
 {
-    static auto* s = new WaitState;
+    static auto* s = [] {
+        auto* made = new WaitState;
+        // Time-outs count device time: a clock moved or held anywhere on the device makes them look again.
+        Clock::Get().Watch([] {
+            std::lock_guard<std::mutex> hold(WaitLock());
+            NotifyWaiters();
+        });
+        return made;
+    }();
     return *s;
 }
 
@@ -45,7 +54,8 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
 {
     auto& state = wait_state();
     DWORD thread = GetCurrentThreadId();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto& clock = Clock::Get();
+    int64_t deadline = milliseconds == INFINITE ? 0 : clock.Now() + milliseconds * kClockMillisecond;
     std::unique_lock<std::mutex> hold(state.lock);
     for (;;) {
         if (all) {
@@ -73,9 +83,12 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
             return WAIT_TIMEOUT;
         if (milliseconds == INFINITE) {
             state.changed.wait(hold);
-        } else if (state.changed.wait_until(hold, deadline) == std::cv_status::timeout
-                   && std::chrono::steady_clock::now() >= deadline) {
+        } else if (clock.Now() >= deadline) {
             milliseconds = 0; // one last look, then time out
+        } else if (auto host = clock.HostDeadline(deadline)) {
+            state.changed.wait_until(hold, *host);
+        } else {
+            state.changed.wait(hold); // the clock is held: only a change of it or of an object ends this
         }
     }
 }

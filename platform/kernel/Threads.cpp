@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -175,7 +174,7 @@ void Sleep(DWORD milliseconds)
     if (milliseconds == 0)
         std::this_thread::yield();
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        WaitForObjects({}, false, milliseconds); // device time, held with the clock
 }
 
 DWORD GetTickCount(void)
@@ -185,9 +184,7 @@ DWORD GetTickCount(void)
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    count->QuadPart = static_cast<LONGLONG>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    count->QuadPart = Clock::Get().Now();
     return TRUE;
 }
 

@@ -269,7 +269,9 @@ TEST_F(Devices, MovingTheClockFiresDueNotifications)
     due.wSecond = 30;
     HANDLE n = arm(u"\\\\.\\Notifications\\NamedEvents\\wake", due);
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(WaitForSingleObject(event, 1200), WAIT_TIMEOUT); // frozen before its time
+    // Held before its time: a wait's own time-out would count held device time too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
     platform::simulator::AdvanceClock(90000);
     EXPECT_EQ(WaitForSingleObject(event, 30000), WAIT_OBJECT_0);
     CloseHandle(n);

@@ -58,7 +58,15 @@ public:
         s_current = this;
         ignore({ WM_GETTEXT, WM_GETTEXTLENGTH, WM_SETTEXT, WM_GETICON, WM_NCHITTEST });
     }
-    ~TestWindows() { s_current = nullptr; }
+    // The test's windows go with it, so the next test in the process meets only its own. The
+    // test's reactions may hold its finished locals, so the windows go unrecorded.
+    ~TestWindows()
+    {
+        s_current = nullptr;
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
+            if (IsWindow(*it) && GetWindowThreadProcessId(*it, nullptr) == GetCurrentThreadId())
+                DestroyWindow(*it);
+    }
 
     // A class with the recording procedure; `style` is the class style.
     static LPCWSTR class_name(UINT style = 0)
@@ -160,8 +168,11 @@ private:
         TestWindows* self = s_current;
         if (!self)
             return DefWindowProcW(hwnd, message, wparam, lparam);
-        if (message == WM_CREATE && !self->m_pending_name.empty())
-            self->m_handles[self->m_pending_name] = hwnd;
+        if (message == WM_CREATE) {
+            self->m_created.push_back(hwnd);
+            if (!self->m_pending_name.empty())
+                self->m_handles[self->m_pending_name] = hwnd;
+        }
         if (!self->m_ignored.count(message))
             self->m_log.push_back(Recorded { hwnd, message, wparam, lparam });
         auto it = self->m_reactions.find(self->name_of(hwnd));
@@ -174,6 +185,7 @@ private:
     static inline TestWindows* s_current = nullptr;
     std::string m_pending_name;
     std::map<std::string, HWND> m_handles;
+    std::vector<HWND> m_created;
     std::map<std::string, Reaction> m_reactions;
     std::set<UINT> m_ignored;
     std::vector<Recorded> m_log;

@@ -35,9 +35,7 @@ InputRouter& InputRouter::instance()
 
 DWORD InputRouter::now() const
 {
-    using namespace std::chrono;
-    auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<DWORD>(ms) + m_clock_offset;
+    return GetTickCount() + m_clock_offset;
 }
 
 void InputRouter::advance_clock(DWORD ms)

@@ -1,6 +1,7 @@
 #include "user/MessageQueue.h"
 
 #include "display/Display.h"
+#include "kernel/Clock.h"
 #include "user/WindowManager.h"
 
 #include <algorithm>
@@ -25,8 +26,7 @@ std::map<DWORD, std::weak_ptr<MessageQueue>>& registry()
 
 DWORD tick_now()
 {
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return GetTickCount();
 }
 
 }
@@ -53,6 +53,8 @@ DWORD MessageQueue::current_thread_id()
 MessageQueue& MessageQueue::current()
 {
     static thread_local QueueHolder holder;
+    static std::once_flag watching;
+    std::call_once(watching, [] { Clock::Get().Watch(&MessageQueue::wake_all); });
     if (!holder.queue) {
         DWORD id = current_thread_id();
         holder.queue = std::shared_ptr<MessageQueue>(new MessageQueue(id));
@@ -70,6 +72,20 @@ std::shared_ptr<MessageQueue> MessageQueue::for_thread(DWORD thread_id)
 }
 
 MessageQueue::~MessageQueue() = default;
+
+// Timers count device time: when the clock moves or is held, every waiting thread looks again.
+void MessageQueue::wake_all()
+{
+    std::vector<std::shared_ptr<MessageQueue>> queues;
+    {
+        std::lock_guard lock(registry_mutex());
+        for (auto& [id, weak] : registry())
+            if (auto queue = weak.lock())
+                queues.push_back(std::move(queue));
+    }
+    for (auto& queue : queues)
+        queue->wake();
+}
 
 void MessageQueue::signal_locked()
 {
@@ -276,8 +292,8 @@ bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter
 
 bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
 {
+    int64_t now = Clock::Get().Now();
     std::lock_guard lock(m_mutex);
-    auto now = Clock::now();
     Timer* due = nullptr;
     for (Timer& t : m_timers) {
         if (t.due > now)
@@ -299,7 +315,7 @@ bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_
     msg.lParam = reinterpret_cast<LPARAM>(due->procedure);
     msg.time = tick_now();
     if (remove)
-        due->due = now + std::chrono::milliseconds(due->interval);
+        due->due = now + due->interval * kClockMillisecond;
     return true;
 }
 
@@ -333,32 +349,36 @@ void MessageQueue::wait(uint64_t seen)
         std::unique_lock lock(m_mutex);
         if (m_generation != seen || !m_sent.empty())
             return;
-        auto deadline = Clock::time_point::max();
+        auto& clock = Clock::Get();
+        std::optional<int64_t> next_timer;
         for (const Timer& t : m_timers)
-            deadline = std::min(deadline, t.due);
-        if (deadline <= Clock::now())
+            next_timer = std::min(next_timer.value_or(t.due), t.due);
+        if (next_timer && *next_timer <= clock.Now())
             return;
-        if (slice >= 0)
-            deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(slice));
-        if (deadline == Clock::time_point::max())
+        // The next timer in host time (none while the device clock is held), and the backend's slice.
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        if (next_timer)
+            deadline = clock.HostDeadline(*next_timer);
+        if (slice >= 0) {
+            auto serve_again = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
+            deadline = std::min(deadline.value_or(serve_again), serve_again);
+        }
+        if (!deadline)
             m_changed.wait(lock, [&] { return m_generation != seen; });
         else
-            m_changed.wait_until(lock, deadline, [&] { return m_generation != seen; });
+            m_changed.wait_until(lock, *deadline, [&] { return m_generation != seen; });
         if (m_generation != seen)
             return;
-        bool timer_due = false;
-        for (const Timer& t : m_timers)
-            timer_due = timer_due || t.due <= Clock::now();
-        if (timer_due)
+        if (next_timer && *next_timer <= clock.Now())
             return;
     }
 }
 
 UINT_PTR MessageQueue::set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 {
-    std::lock_guard lock(m_mutex);
     elapse = std::max<UINT>(elapse, 10);
-    auto due = Clock::now() + std::chrono::milliseconds(elapse);
+    int64_t due = Clock::Get().Now() + elapse * kClockMillisecond;
+    std::lock_guard lock(m_mutex);
     for (Timer& t : m_timers) {
         if (t.hwnd == hwnd && t.id == id) {
             // Setting an existing timer again restarts it.

@@ -22,8 +22,6 @@ using KeyState = std::array<uint8_t, 256>; // bit 0x80 down, bit 0x01 toggled
 
 class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // The calling thread's queue, made on first use.
     static MessageQueue& current();
     static std::shared_ptr<MessageQueue> for_thread(DWORD thread_id);
@@ -93,7 +91,7 @@ private:
         UINT_PTR id;
         UINT interval;
         TIMERPROC procedure;
-        Clock::time_point due;
+        int64_t due; // device time
     };
 
     static bool matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max);
@@ -102,6 +100,7 @@ private:
     bool take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
     void finish(); // the owner thread ended
     void signal_locked();
+    static void wake_all(); // the device clock changed
 
     friend struct QueueHolder;
 

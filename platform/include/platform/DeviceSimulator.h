@@ -34,6 +34,7 @@ int IdleTimerResets();
 struct PendingNotification {
     std::u16string event_name; // the named event it will set
     SYSTEMTIME local_start;
+    SYSTEMTIME local_set; // when it was set, so its delay reads back while the clock moves
 };
 std::vector<PendingNotification> PendingNotifications();
 // Fires every pending user notification now, as if its time had come; returns how many.
@@ -42,9 +43,13 @@ int FireNotifications();
 // Writes the operator name where the system reads it (HKLM "System\State\Phone").
 void SetOperatorName(const std::u16string& name);
 
-// The UTC clock: set to a time (running on from it or frozen), moved on by hand (the tick
-// count moves with it, and due notifications fire), or back to the host's.
+// The device clock, one for every process of the device root: the UTC clock, the tick count
+// and the device time that timers, Sleep, wait time-outs and notifications count in. Set to a
+// time (running on from it or held still), held where it stands and let run again, moved on by
+// hand (due timers and notifications fire, waits end), or back to the host's.
 void SetClock(const SYSTEMTIME& utc, bool running);
+void HoldClock();
+void RunClock();
 void AdvanceClock(DWORD milliseconds);
 void UseHostClock();
 // GetTickCount answers `value` now and counts on from it (to test its wrap).
