@@ -137,13 +137,7 @@ LRESULT Form::OnActivate(HWND window, UINT state, HWND, BOOL)
     if (menuBar) {
         ShowWindow(menuBar, SW_SHOWNORMAL);
         UpdateWindow(menuBar);
-        RECT bar {};
-        RECT form {};
-        GetWindowRect(menuBar, &bar);
-        GetWindowRect(window, &form);
-        if (bar.top < form.bottom)
-            SetWindowPos(window, nullptr, form.left, form.top, form.right - form.left, bar.top - form.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        EndAboveMenuBar(window, menuBar);
     }
     if (m_lastFocus && IsWindow(m_lastFocus)) {
         if (m_lastFocus != window)
@@ -273,4 +267,15 @@ intptr_t Form::OnRefresh(void* context, void*)
     form->layout->Layout(true);
     form->Redraw(true);
     return 0;
+}
+
+void EndAboveMenuBar(HWND window, HWND menuBar)
+{
+    RECT bar {};
+    RECT form {};
+    GetWindowRect(menuBar, &bar);
+    GetWindowRect(window, &form);
+    if (bar.top < form.bottom)
+        SetWindowPos(window, nullptr, form.left, form.top, form.right - form.left, bar.top - form.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }

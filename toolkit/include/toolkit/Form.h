@@ -63,3 +63,6 @@ private:
     GdiObject m_backgroundBrush;
     HWND m_sipPref { nullptr };
 };
+
+// Shortens a window without repainting it so that it ends where the soft keys begin.
+void EndAboveMenuBar(HWND window, HWND menuBar);

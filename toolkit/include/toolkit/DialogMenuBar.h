@@ -1,0 +1,12 @@
+// The set-up the program's dialog forms share on their first Show: a full-screen shell dialog
+// (sized to the keypad phone's screen there) with the program's "ok" and "cancel" soft keys and
+// the Back key handed to the form.
+#pragma once
+
+#include <windows.h>
+
+// The program's menu bar of the two dialog soft keys: "ok" sends command 1, "cancel" command 2.
+inline constexpr UINT kDialogMenuBarResource = 103;
+
+// Returns the form's menu bar (null when none could be made); the form shortens to end above it.
+HWND InitDialogMenuBar(HWND form);
