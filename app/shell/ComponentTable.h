@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+class ContactList;
 class MainWindow;
 
 struct ComponentTable {
     MainWindow* mainWindow { nullptr };
+    ContactList* contactList { nullptr };
 };
 
 ComponentTable& Components();

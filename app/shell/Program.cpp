@@ -1,6 +1,7 @@
 // The program's entry: the command line, one running instance, the long-lived components, the
 // plug-ins of the program's folder, the message loop and the ordered shutdown.
 #include "ComponentTable.h"
+#include "contacts/ContactList.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
 #include "Uninstall.h"
@@ -58,6 +59,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
     }
 
     GetMainWindow();
+    GetContactList();
 
     AddPluginsOfProgramFolder();
     QV_PluginStartAll();
@@ -66,6 +68,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
 
     QV_PluginStopAll();
     QV_PruneMessages();
+    DeleteComponent(Components().contactList);
     DeleteComponent(Components().mainWindow);
     QV_API_Cleanup();
     CoUninitialize();

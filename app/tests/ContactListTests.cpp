@@ -1,0 +1,390 @@
+// The contact list in the test's own process: the main window's page of a group, its sections and
+// their order on the rows, collapsing, type-ahead and how the page leaves the main window.
+#include "contacts/ContactItem.h"
+#include "contacts/ContactList.h"
+#include "contacts/ContactListView.h"
+#include "shell/ComponentTable.h"
+#include "shell/MainWindow.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <DeviceTest.h>
+#include <platform_shell_test.h>
+#include <platform_test.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kLatitude = 51.5f;
+constexpr float kLongitude = -0.12f;
+
+// A section's header as Shown lists it.
+std::string Header(const char* titleKey)
+{
+    return std::string("[") + QV_GetPhrase(titleKey) + "]";
+}
+
+struct Person {
+    const char* name;
+    int32_t status { 1 };
+    int32_t member { 0 };
+    int32_t blocked { 0 };
+    double miles { -1 }; // north of the user; none when negative
+    const char* customName { nullptr };
+};
+
+class ContactListTest : public testdevice::DeviceTest {
+protected:
+    ContactListTest()
+    {
+        window = GetMainWindow();
+        LocationData own {};
+        own.size = sizeof own;
+        own.mask = kLocationMaskLatitude | kLocationMaskLongitude;
+        own.latitude = kLatitude;
+        own.longitude = kLongitude;
+        QV_SetManualLocationData(&own);
+    }
+    ~ContactListTest() override
+    {
+        testdevice::SaveScreenshotOnFailure("contact-list-");
+        DeleteComponent(Components().contactList);
+        DeleteComponent(Components().mainWindow);
+        PlatformTest_RunUntilIdle();
+        for (ContactHandle contact : contacts)
+            QV_ReleaseContact(contact);
+        QV_API_Cleanup();
+        platform_test::ResetShell();
+    }
+
+    ContactHandle Add(const Person& person, int64_t groupId = 0)
+    {
+        ContactData data {};
+        data.size = sizeof data;
+        data.mask = kContactMaskNickname | kContactMaskOnlineStatus | kContactMaskBlocked | kContactMaskCustomNickname;
+        data.nickname = person.name;
+        data.customNickname = person.customName ? person.customName : "";
+        data.onlineStatus = person.status;
+        data.blocked = person.blocked;
+        if (person.miles >= 0) {
+            data.mask |= kContactMaskUserData;
+            data.userData = QV_CreateDataMap();
+            LocationData there {};
+            there.size = sizeof there;
+            there.mask = kLocationMaskLatitude | kLocationMaskLongitude;
+            there.latitude = static_cast<float>(kLatitude + person.miles / 3963.2 * 180.0 / M_PI);
+            there.longitude = kLongitude;
+            QV_SetLocationData(data.userData, &there, 1);
+        }
+        ContactHandle contact = QV_CreateContact(&data);
+        if (data.userData)
+            QV_ReleaseDataMap(data.userData);
+        GroupHandle group = QV_GetGroup(groupId, 1);
+        QV_SetGroupMember(group, contact, &person.member);
+        QV_ReleaseGroup(group);
+        contacts.push_back(contact);
+        return contact;
+    }
+
+    // Opens the list and paints it, which populates its page.
+    ContactListView& Open()
+    {
+        ContactList* list = GetContactList();
+        EXPECT_NE(list, nullptr);
+        return Paint();
+    }
+
+    ContactListView& Paint()
+    {
+        ContactListView& view = *Components().contactList->CurrentView();
+        PlatformTest_RunUntilIdle();
+        UpdateWindow(view.hwnd());
+        PlatformTest_RunUntilIdle();
+        return view;
+    }
+
+    // The names in each section, in order, by section key.
+    static std::map<std::string, std::vector<std::string>> Sections(ContactListView& view)
+    {
+        std::map<std::string, std::vector<std::string>> sections;
+        for (SharedHandle<ListSection>& section : view.Sections()) {
+            auto& names = sections[section->key];
+            for (SharedHandle<ListItem>& row : section->rows) {
+                if (auto* contact = dynamic_cast<ContactItem*>(row.Get()))
+                    names.push_back(WideToUtf8(contact->DisplayName()));
+                else
+                    names.push_back("<group>");
+            }
+        }
+        return sections;
+    }
+
+    // What the list shows: headers as [title] and contact names.
+    static std::vector<std::string> Shown(ContactListView& view)
+    {
+        std::vector<std::string> shown;
+        for (SharedHandle<ListItem>& row : view.GetRows()) {
+            if (auto* contact = dynamic_cast<ContactItem*>(row.Get()))
+                shown.push_back(WideToUtf8(contact->DisplayName()));
+            else if (auto* header = dynamic_cast<SectionHeaderItem*>(row.Get()))
+                shown.push_back("[" + WideToUtf8(header->Text()) + "]");
+            else
+                shown.push_back("<group>");
+        }
+        return shown;
+    }
+
+    MainWindow* window { nullptr };
+    std::vector<ContactHandle> contacts;
+};
+
+TEST_F(ContactListTest, EachContactIsInItsSectionInOrder)
+{
+    const Person people[] = {
+        { "carol" },
+        { "  Bob" },
+        { "alice" },
+        { "007bond" },
+        { "!!!" },
+        { "42" },
+        { "zoe", 1, 0, 0, -1, "Aunt Zoe" },
+        { "near", 1, 0, 0, 9.9 },
+        { "ten miles", 1, 0, 0, 10.0 },
+        { "far", 1, 0, 0, 25.0 },
+        { "offline near", 0, 0, 0, 2.0 },
+        { "unknown", 100 },
+        { "pending", 1, 0x100 },
+        { "pending other", 1, 0x400 },
+        { "banned", 1, 4 },
+        { "blocked", 1, 0, 1 },
+        { "private only", 1, 0, 2 },
+        { "(away)", 2 },
+    };
+    for (const Person& person : people)
+        Add(person);
+    ContactListView& view = Open();
+    std::map<std::string, std::vector<std::string>> expected {
+        { "NEARBY", { "near" } },
+        { "ONLINE", { "alice", "Aunt Zoe", "(away)", "  Bob", "007bond", "carol", "far", "private only", "ten miles",
+                      "!!!", "42" } },
+        { "OFFLINE", { "banned", "blocked", "offline near", "pending", "pending other", "unknown" } },
+    };
+    EXPECT_EQ(Sections(view), expected);
+    // The list shows the sections with rows in their order; the root group has no group row.
+    std::vector<std::string> headers;
+    for (const std::string& row : Shown(view))
+        if (row.front() == '[')
+            headers.push_back(row);
+    EXPECT_EQ(headers, (std::vector<std::string> { Header("nearby"), Header("online (plural)"), Header("offline (plural)") }));
+    EXPECT_EQ(view.GroupId(), 0);
+}
+
+TEST_F(ContactListTest, AGroupChatListsAdministratorsThenModeratorsAfterItsOwnRow)
+{
+    GroupHandle room = QV_GetGroup(5, 1);
+    GroupData data {};
+    data.size = sizeof data;
+    data.mask = kGroupMaskName;
+    data.name = "Test room";
+    QV_SetGroupData(room, &data);
+    const Person members[] = {
+        { "anna", 1, 0 }, { "yan", 1, 2 }, { "zed", 1, 1 }, { "xavier", 1, 3 }, { "bea", 1, 8 }, { "mo", 0, 2 },
+    };
+    for (const Person& member : members)
+        Add(member, 5);
+    Open();
+    QV_SetSettingString("Display/LastSelectedGroup", "");
+    GetContactList()->ShowGroup(room, nullptr);
+    ContactListView& view = Paint();
+    EXPECT_EQ(view.GroupId(), 5);
+    std::map<std::string, std::vector<std::string>> expected {
+        { "GROUP", { "<group>" } },
+        { "NEARBY", {} },
+        { "ONLINE", { "xavier", "zed", "yan", "anna", "bea" } },
+        { "OFFLINE", { "mo" } },
+    };
+    EXPECT_EQ(Sections(view), expected);
+    EXPECT_EQ(view.Sections().front()->key, "GROUP") << "the group's own row comes first";
+    char stored[32] {};
+    QV_GetSettingString("Display/LastSelectedGroup", "", stored, sizeof stored);
+    EXPECT_STREQ(stored, "5");
+
+    // The same group again keeps its page; the root group is never stored as the last one.
+    GetContactList()->ShowGroup(room, nullptr);
+    EXPECT_EQ(Components().contactList->CurrentView(), &view);
+    GroupHandle root = QV_GetGroup(0, 1);
+    GetContactList()->ShowGroup(root, nullptr);
+    QV_GetSettingString("Display/LastSelectedGroup", "", stored, sizeof stored);
+    EXPECT_STREQ(stored, "5");
+    QV_ReleaseGroup(root);
+    QV_ReleaseGroup(room);
+}
+
+TEST_F(ContactListTest, OfflineCollapsesOnceAtAHundredRowsAndThatIsNeverStored)
+{
+    QV_SetSettingLong("Clist/Groups/OFFLINE/Collapsed", 0);
+    for (int i = 0; i < 99; ++i)
+        Add({ "away", 0 });
+    ContactListView* view = &Open();
+    EXPECT_FALSE(view->Section(ContactSection::Offline).collapsed);
+    Add({ "one more", 0 });
+    view->Refresh();
+    Paint();
+    EXPECT_TRUE(view->Section(ContactSection::Offline).collapsed);
+    EXPECT_EQ(Shown(*view), std::vector<std::string> { Header("offline (plural)") });
+
+    // Opened by hand, it stays open as the section grows.
+    view->GetRows().front()->Activate();
+    Paint();
+    EXPECT_FALSE(view->Section(ContactSection::Offline).collapsed);
+    Add({ "and another", 0 });
+    view->Refresh();
+    Paint();
+    EXPECT_FALSE(view->Section(ContactSection::Offline).collapsed);
+    EXPECT_EQ(Shown(*view).size(), 102u);
+
+    // Collapsed again by the automatic rule in a new page, that collapse is not kept.
+    DeleteComponent(Components().contactList);
+    EXPECT_EQ(QV_GetSettingLong("Clist/Groups/OFFLINE/Collapsed", 7), 0);
+    view = &Open();
+    EXPECT_TRUE(view->Section(ContactSection::Offline).collapsed) << "101 rows at the first population";
+    DeleteComponent(Components().contactList);
+    view = &Open();
+    EXPECT_TRUE(view->Section(ContactSection::Offline).collapsed) << "collapsed by the rule again, not by the setting";
+    EXPECT_EQ(QV_GetSettingLong("Clist/Groups/OFFLINE/Collapsed", 7), 0);
+
+    // A collapse by hand is kept for the next page.
+    view->GetRows().front()->Activate(); // open
+    Paint();
+    view->GetRows().front()->Activate(); // and closed by the user
+    Paint();
+    DeleteComponent(Components().contactList);
+    EXPECT_EQ(QV_GetSettingLong("Clist/Groups/OFFLINE/Collapsed", 7), 1);
+}
+
+TEST_F(ContactListTest, TypingFiltersTheRowsByTheKeypadLetters)
+{
+    for (const char* name : { "alice", "bob", "dave", "eve", "fred" })
+        Add({ name });
+    ContactListView& view = Open();
+    SetFocus(view.hwnd());
+    struct Case {
+        std::vector<WCHAR> typed;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        { { '2' }, { Header("online (plural)"), "alice", "bob", "dave" } },
+        { { '3' }, { Header("online (plural)"), "alice", "dave", "eve", "fred" } },
+        { { '2', '8' }, { Header("online (plural)"), "dave" } },
+        { { 'e', 'v' }, { Header("online (plural)"), "eve" } },
+        { { '3', 8 }, { Header("online (plural)"), "alice", "bob", "dave", "eve", "fred" } },
+        { { 'x', 27 }, { Header("online (plural)"), "alice", "bob", "dave", "eve", "fred" } },
+        { { '2', 13, 9 }, { Header("online (plural)"), "alice", "bob", "dave" } },
+    };
+    for (const Case& c : cases) {
+        SendMessageW(view.hwnd(), WM_CHAR, 27, 0);
+        for (WCHAR typed : c.typed)
+            SendMessageW(view.hwnd(), WM_CHAR, typed, 0);
+        Paint();
+        EXPECT_EQ(Shown(view), c.shown) << WideToUtf8(std::u16string(c.typed.begin(), c.typed.end()));
+    }
+
+    // The pattern shows in a box that darkens the list under it.
+    SendMessageW(view.hwnd(), WM_CHAR, 27, 0);
+    SendMessageW(view.hwnd(), WM_CHAR, 'a', 0);
+    Paint();
+    RECT client {};
+    GetClientRect(view.hwnd(), &client);
+    POINT middle { client.right / 2, client.bottom / 2 };
+    ClientToScreen(view.hwnd(), &middle);
+    COLORREF darkened = PlatformTest_ScreenPixel(middle.x - 12, middle.y);
+    EXPECT_LT(GetRValue(darkened), 160) << "half the brightness of the list";
+    SendMessageW(view.hwnd(), WM_CHAR, 27, 0);
+    Paint();
+    EXPECT_GT(GetRValue(PlatformTest_ScreenPixel(middle.x - 12, middle.y)), 200);
+
+    // A seventeenth character is not taken.
+    for (int i = 0; i < 17; ++i)
+        SendMessageW(view.hwnd(), WM_CHAR, 'a', 0);
+    EXPECT_EQ(view.Filter(), std::u16string(16, u'a'));
+}
+
+TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesRepopulate)
+{
+    ContactHandle bob = Add({ "bob" });
+    ContactListView& view = Open();
+    ASSERT_FALSE(view.NeedsPopulate());
+    QV_SetVariantLong(kVariantUnreadCount, 3);
+    EXPECT_FALSE(view.NeedsPopulate());
+    ContactData data {};
+    data.size = sizeof data;
+    data.mask = kContactMaskOnlineStatus;
+    data.onlineStatus = 0;
+    QV_SetContactData(bob, &data, 0);
+    EXPECT_TRUE(view.NeedsPopulate());
+    Paint();
+    EXPECT_EQ(Sections(view)["OFFLINE"], std::vector<std::string> { "bob" });
+}
+
+TEST_F(ContactListTest, DeletingTheListTakesItsPageOutOfTheMainWindow)
+{
+    Add({ "bob" });
+    ContactListView& view = Open();
+    HWND page = view.hwnd();
+    ASSERT_NE(window->layout().SpecOf(page), nullptr);
+    EXPECT_EQ(GetParent(page), window->hwnd());
+    // The page fills the main window.
+    RECT client {}, shown {};
+    GetClientRect(window->hwnd(), &client);
+    GetClientRect(page, &shown);
+    EXPECT_EQ(shown.right, client.right);
+    EXPECT_EQ(shown.bottom, client.bottom);
+    DeleteComponent(Components().contactList);
+    EXPECT_EQ(window->layout().SpecOf(page), nullptr);
+    EXPECT_FALSE(IsWindow(page));
+    window->layout().Layout(true);
+    EXPECT_EQ(Components().contactList, nullptr);
+}
+
+
+// The list as a user sees it, at both screen sizes: gallery/contactlist-<width>x<height>.png.
+TEST_F(ContactListTest, PicturesAtBothSizes)
+{
+    DeleteComponent(Components().mainWindow);
+    std::filesystem::create_directories(YARVO_GALLERY_DIR);
+    const Person people[] = {
+        { "alice" }, { "bob", 2 }, { "carol", 5 }, { "near", 1, 0, 0, 3.0 }, { "dave", 0 }, { "echo", 1, 0x100 },
+        { "frank", 0 }, { "grace", 1, 0, 0, -1, "Granny" },
+    };
+    for (const Person& person : people)
+        Add(person);
+    const struct {
+        int width, height, dpi;
+    } sizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
+    for (const auto& size : sizes) {
+        testdevice::ScreenScope screen(size.width, size.height, size.dpi, u"PocketPC");
+        QV_SetSettingLong("Display/CList/Size", 1);
+        window = GetMainWindow();
+        ContactListView& view = Open();
+        SetFocus(view.hwnd());
+        Paint();
+        std::string file = std::string(YARVO_GALLERY_DIR) + "/contactlist-" + std::to_string(size.width) + "x" +
+            std::to_string(size.height) + ".png";
+        EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
+        // The first row under the first header is the nearby contact, in the primary text colour.
+        EXPECT_EQ(Sections(view)["NEARBY"], std::vector<std::string> { "near" });
+        DeleteComponent(Components().contactList);
+        DeleteComponent(Components().mainWindow);
+        PlatformTest_RunUntilIdle();
+    }
+}
+
+}
