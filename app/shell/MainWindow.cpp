@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "contacts/ContactList.h"
+
 #include <api/Api.h>
 #include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
@@ -16,6 +18,21 @@ namespace {
 constexpr UINT kMenuBarResource = 102;
 constexpr WORD kIconResource = 100;
 constexpr const char* kActivateMessageName = "YARVO_ACTIVATE";
+constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
+constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
+
+// A page of the product's web site in the phone's browser.
+void OpenWebPage(const char16_t* path)
+{
+    WideString url = WideString(kWebSite) + path;
+    SHELLEXECUTEINFO info {};
+    info.cbSize = 60;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = u"open";
+    info.lpFile = url.c_str();
+    info.nShow = SW_SHOW;
+    ShellExecuteEx(&info);
+}
 
 HICON LoadProgramIcon(int size)
 {
@@ -62,10 +79,12 @@ MainWindow::MainWindow()
     else
         Show();
     m_guiRefreshSubscription = QV_EventSubscribe(&MainWindow::OnGuiRefresh, kEventGuiRefresh, this, 0);
+    QV_RegisterFunction(kJoinGroupFunction, &MainWindow::JoinGroupByName, this);
 }
 
 MainWindow::~MainWindow()
 {
+    QV_UnregisterFunction(kJoinGroupFunction);
     QV_EventUnsubscribe(m_guiRefreshSubscription);
     // Modules read the handle until the window goes; none may find a dead one afterwards.
     if (QV_GetVariantPtr(kVariantMainWindow) == hwnd()) {
@@ -197,8 +216,22 @@ LRESULT MainWindow::OnClose(HWND window)
 
 LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
 {
-    if (id == kCommandExit)
+    switch (id) {
+    case kCommandExit:
         RunExitSequence();
+        break;
+    case kCommandGroupsGallery:
+        OpenWebPage(u"/mob/groups/");
+        break;
+    case kCommandFaq:
+        OpenWebPage(u"/mob/faq/");
+        break;
+    case kCommandSupport:
+        OpenWebPage(u"/mob/forum/");
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 
@@ -269,6 +302,35 @@ intptr_t MainWindow::OnGuiRefresh(void* context, void*)
 {
     auto* self = static_cast<MainWindow*>(context);
     self->m_layout->Layout(true);
+    if (ContactList* contacts = Components().contactList)
+        contacts->RefreshViews();
     self->Invalidate(false);
+    return 0;
+}
+
+intptr_t MainWindow::JoinGroupByName(void*, void* parameter)
+{
+    const auto* wanted = static_cast<const char16_t*>(parameter);
+    if (!wanted)
+        return 0;
+    int64_t id = 0;
+    bool more = QV_EnumGroupsBegin(&id) != 0;
+    while (more) {
+        GroupHandle group = QV_GetGroup(id, 1);
+        GroupData data {};
+        data.size = sizeof data;
+        QV_GetGroupData(group, &data);
+        if (data.name && Utf8ToWide(data.name) == wanted) {
+            QV_CallFunction("Messaging/Chat/Group", group);
+            QV_ReleaseGroup(group);
+            return 0;
+        }
+        QV_ReleaseGroup(group);
+        // Ids come in ascending order and 0 ends them.
+        int64_t next = QV_EnumGroupsNext(id);
+        more = next != 0 && next > id;
+        id = next;
+    }
+    // No group of that name: the join-group wizard offers it once it is part of the program.
     return 0;
 }

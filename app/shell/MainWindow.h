@@ -30,6 +30,9 @@ public:
     static constexpr WORD kCommandChats = 105;
     static constexpr WORD kCommandMenu = 103;
     static constexpr WORD kCommandExit = 40005;
+    static constexpr WORD kCommandGroupsGallery = 40042;
+    static constexpr WORD kCommandFaq = 40044;
+    static constexpr WORD kCommandSupport = 40043;
 
 protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;
@@ -47,6 +50,9 @@ private:
     void RunExitSequence();
     void FocusControl(HWND control);
     static intptr_t OnGuiRefresh(void* context, void* parameter);
+    // A group-name link in a message: the group's chat when the user is in it, else the offer to
+    // join it.
+    static intptr_t JoinGroupByName(void* context, void* parameter);
 
     std::unique_ptr<LayoutManager> m_layout;
     Subscription* m_guiRefreshSubscription { nullptr };

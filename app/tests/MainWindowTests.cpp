@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -172,6 +174,54 @@ TEST_F(MainWindowTest, EndingTheSessionStopsThePluginsAtOnce)
     SendMessageW(window->hwnd(), WM_ENDSESSION, 1, 0);
     EXPECT_EQ(plugin.stops, 1);
     EXPECT_EQ(plugin.started, 0);
+}
+
+
+TEST_F(MainWindowTest, HelpCommandsOpenTheirPagesOfTheWebSite)
+{
+    const std::pair<WORD, std::u16string> cases[] = {
+        { MainWindow::kCommandGroupsGallery, u"/mob/groups/" },
+        { MainWindow::kCommandFaq, u"/mob/faq/" },
+        { MainWindow::kCommandSupport, u"/mob/forum/" },
+    };
+    for (const auto& [command, path] : cases) {
+        size_t before = platform_test::ShellExecutions().size();
+        SendMessageW(window->hwnd(), WM_COMMAND, command, 0);
+        std::vector<platform_test::ShellExecution> runs = platform_test::ShellExecutions();
+        ASSERT_EQ(runs.size(), before + 1) << command;
+        EXPECT_EQ(runs.back().verb, u"open");
+        const std::u16string& url = runs.back().file;
+        EXPECT_EQ(url.rfind(u"http://", 0), 0u) << WideToUtf8(url);
+        EXPECT_EQ(url.substr(url.size() - path.size()), path) << WideToUtf8(url);
+    }
+}
+
+std::vector<GroupHandle> g_chats;
+
+TEST_F(MainWindowTest, AGroupNameLinkOpensTheChatOfTheGroupWithExactlyThatName)
+{
+    g_chats.clear();
+    QV_RegisterFunction("Messaging/Chat/Group", [](void*, void* group) -> intptr_t {
+        g_chats.push_back(static_cast<GroupHandle>(group));
+        return 0;
+    }, nullptr);
+    for (int64_t id : { 3, 7 }) {
+        GroupHandle group = QV_GetGroup(id, 1);
+        GroupData data {};
+        data.size = sizeof data;
+        data.mask = kGroupMaskName;
+        data.name = id == 3 ? "Chess club" : "Test room";
+        QV_SetGroupData(group, &data);
+        QV_ReleaseGroup(group);
+    }
+    QV_CallFunction("Windows/Group/Join", const_cast<char16_t*>(u"Test room"));
+    ASSERT_EQ(g_chats.size(), 1u);
+    EXPECT_EQ(QV_GetGroupID(g_chats[0]), 7);
+    // A name that differs in case is another group: no chat opens.
+    QV_CallFunction("Windows/Group/Join", const_cast<char16_t*>(u"test room"));
+    QV_CallFunction("Windows/Group/Join", const_cast<char16_t*>(u"Nobody's group"));
+    EXPECT_EQ(g_chats.size(), 1u);
+    QV_UnregisterFunction("Messaging/Chat/Group");
 }
 
 }
