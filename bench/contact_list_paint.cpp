@@ -1,0 +1,139 @@
+// The contact list's page of 1,000 contacts at 480x640: a full repaint, and a repopulation (the
+// sections rebuilt, sorted and painted, as after a contact's change), each beside a memset of the
+// same framebuffer timed in the same run.
+#include "contacts/ContactListView.h"
+
+#include <toolkit/ControlWindowClass.h>
+#include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
+#include <toolkit/Window.h>
+
+#include <api/Api.h>
+
+#include <platform_test.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+constexpr int kContacts = 1000;
+
+// The thread's CPU time: the machines are shared, so wall time says more about the neighbours.
+double CpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double MemsetNanoseconds()
+{
+    std::vector<uint32_t> framebuffer(static_cast<size_t>(kWidth) * kHeight);
+    constexpr int rounds = 200;
+    const double start = CpuNanoseconds();
+    for (int i = 0; i < rounds; ++i) {
+        std::memset(framebuffer.data(), i, framebuffer.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::ClobberMemory();
+    }
+    return (CpuNanoseconds() - start) / rounds;
+}
+
+// A thousand contacts of the user's list, a third of them offline, on a page filling the screen.
+class Screen {
+public:
+    Screen()
+    {
+        PlatformTest_ConfigureScreen(kWidth, kHeight, 192, u"PocketPC");
+        QV_SetSettingLong("Display/CList/Size", 1);
+        GroupHandle root = QV_GetGroup(0, 1);
+        for (int i = 0; i < kContacts; ++i) {
+            std::string name = "Contact " + std::to_string(i * 7919 % kContacts);
+            ContactData data {};
+            data.size = sizeof data;
+            data.mask = kContactMaskNickname | kContactMaskOnlineStatus;
+            data.nickname = name.c_str();
+            data.onlineStatus = i % 3 == 0 ? 0 : 1;
+            ContactHandle contact = QV_CreateContact(&data);
+            int32_t member = 0;
+            QV_SetGroupMember(root, contact, &member);
+            contacts.push_back(contact);
+        }
+        host = std::make_unique<Window>(GetControlWindowClass().Name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
+                                        kHeight, nullptr, nullptr);
+        view = std::make_unique<ContactListView>(host->hwnd(), root, nullptr);
+        QV_ReleaseGroup(root);
+        MoveWindow(view->hwnd(), 0, 0, kWidth, kHeight, TRUE);
+        SetFocus(view->hwnd());
+        UpdateWindow(view->hwnd());
+        PlatformTest_RunUntilIdle();
+    }
+    ~Screen()
+    {
+        view.reset();
+        host.reset();
+        for (ContactHandle contact : contacts)
+            QV_ReleaseContact(contact);
+        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+    }
+
+    std::vector<ContactHandle> contacts;
+    std::unique_ptr<Window> host;
+    std::unique_ptr<ContactListView> view;
+};
+
+void Report(benchmark::State& state, double spent, double memset)
+{
+    const double each = spent / static_cast<double>(state.iterations());
+    state.counters["memset_ns"] = memset;
+    state.counters["x_memset"] = each / memset;
+}
+
+void BM_ContactListFullRepaint(benchmark::State& state)
+{
+    Screen screen;
+    const double memset = MemsetNanoseconds();
+    const double start = CpuNanoseconds();
+    for (auto _ : state) {
+        InvalidateRect(screen.view->hwnd(), nullptr, FALSE);
+        UpdateWindow(screen.view->hwnd());
+    }
+    Report(state, CpuNanoseconds() - start, memset);
+}
+BENCHMARK(BM_ContactListFullRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_ContactListRepopulate(benchmark::State& state)
+{
+    Screen screen;
+    const double memset = MemsetNanoseconds();
+    const double start = CpuNanoseconds();
+    for (auto _ : state) {
+        screen.view->Refresh();
+        UpdateWindow(screen.view->hwnd());
+    }
+    Report(state, CpuNanoseconds() - start, memset);
+}
+BENCHMARK(BM_ContactListRepopulate)->Unit(benchmark::kMicrosecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ResetFonts();
+    ReleaseThemeManager();
+    QV_API_Cleanup();
+    return 0;
+}
