@@ -34,7 +34,12 @@ void WizardForm::ShowStatusText(const WCHAR* text, bool show)
 {
     if (show && !m_statusLabel) {
         m_statusLabel = std::make_unique<StaticLabel>(hwnd(), text ? text : u"");
-        layout->Place(m_statusLabel->hwnd(), contentSpec);
+        // Kept off the screen's edges by the form's margin, as every other text of a form.
+        LayoutSpec spec = contentSpec;
+        spec.left = margin;
+        spec.top += margin;
+        spec.right = -margin;
+        layout->Place(m_statusLabel->hwnd(), spec);
         layout->Layout(true);
     } else if (m_statusLabel) {
         layout->Remove(m_statusLabel->hwnd());

@@ -270,9 +270,11 @@ TEST_F(WizardTest, StatusTextCoversThePageAreaUntilTheNextCall)
     MapWindowPoints(nullptr, wizard->hwnd(), reinterpret_cast<POINT*>(&placed), 2);
     RECT client {};
     GetClientRect(wizard->hwnd(), &client);
-    EXPECT_EQ(placed.top, wizard->HeadingHeight());
+    // The page area below the bar, inside the form's margin.
+    EXPECT_GT(placed.top, wizard->HeadingHeight());
     EXPECT_EQ(placed.bottom, client.bottom);
-    EXPECT_EQ(placed.right - placed.left, client.right);
+    EXPECT_GT(placed.left, 0);
+    EXPECT_EQ(placed.left, client.right - placed.right);
 
     const Theme& theme = *GetThemeManager()->CurrentTheme();
     auto inkUnderBar = [&] {
