@@ -15,7 +15,9 @@ namespace platform {
 namespace {
 
 std::mutex g_root_lock;
-std::string g_root;
+// Never destroyed: detached device threads (the clock's, the notification agent's) may still ask for
+// the root while the process runs its exit handlers.
+std::string& g_root = *new std::string;
 std::atomic<unsigned> g_root_generation { 1 };
 
 void make_folders(const std::string& path)
