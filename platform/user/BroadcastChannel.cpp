@@ -1,6 +1,7 @@
 #include "user/BroadcastChannel.h"
 
 #include "kernel/DeviceRoot.h"
+#include "kernel/LocalSockets.h"
 #include "user/WindowManager.h"
 
 #include <sys/socket.h>
@@ -27,17 +28,6 @@ struct Datagram {
     uint64_t wparam;
     int64_t lparam;
 };
-
-sockaddr_un address_for(const std::string& name, socklen_t& length)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    // An abstract name: no path length limit from the device root, nothing left on disk.
-    size_t n = std::min(name.size(), sizeof(address.sun_path) - 1);
-    std::memcpy(address.sun_path + 1, name.data(), n);
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-    return address;
-}
 
 std::string& marker_to_remove()
 {
@@ -77,7 +67,7 @@ void BroadcastChannel::join()
         if (s < 0)
             return;
         socklen_t length;
-        sockaddr_un address = address_for(socket_name(where, getpid()), length);
+        sockaddr_un address = AbstractSocketAddress(socket_name(where, getpid()), length);
         if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0) {
             close(s);
             return;
@@ -92,7 +82,7 @@ void BroadcastChannel::join()
         // The device root changed under this process: listen under the new root's name too.
         int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         socklen_t length;
-        sockaddr_un address = address_for(socket_name(where, getpid()), length);
+        sockaddr_un address = AbstractSocketAddress(socket_name(where, getpid()), length);
         if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0) {
             if (s >= 0)
                 close(s);
@@ -136,7 +126,7 @@ void BroadcastChannel::post_to_all(UINT message, WPARAM wparam, LPARAM lparam)
         if (!end || *end || pid <= 0 || pid == getpid())
             continue;
         socklen_t length;
-        sockaddr_un address = address_for(socket_name(where, static_cast<int>(pid)), length);
+        sockaddr_un address = AbstractSocketAddress(socket_name(where, static_cast<int>(pid)), length);
         if (sendto(s, &d, sizeof(d), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), length) < 0 && errno == ECONNREFUSED)
             unlink(entry.path().c_str()); // that process has ended
     }

@@ -193,7 +193,7 @@ bool MessageQueue::has_posted() const
 LRESULT MessageQueue::send_from_other_thread(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     MessageQueue& me = current();
-    auto request = std::make_shared<Sent>(Sent { hwnd, message, wparam, lparam, 0, false, me.shared_from_this() });
+    auto request = std::make_shared<Sent>(Sent { hwnd, message, wparam, lparam, 0, false, me.shared_from_this(), {} });
     {
         std::lock_guard lock(m_mutex);
         if (m_finished)
@@ -232,12 +232,57 @@ void MessageQueue::answer_sent_messages()
             request = m_sent.front();
             m_sent.pop_front();
         }
-        LRESULT result = WindowManager::instance().send(request->hwnd, request->message, request->wparam, request->lparam);
+        LRESULT result = 0;
+        if (request->work)
+            request->work();
+        else
+            result = WindowManager::instance().send(request->hwnd, request->message, request->wparam, request->lparam);
         std::lock_guard lock(request->sender->m_mutex);
         request->result = result;
         request->done = true;
         request->sender->signal_locked();
     }
+}
+
+bool MessageQueue::run_on_thread(std::function<void()> work, DWORD milliseconds)
+{
+    MessageQueue& me = current();
+    auto request = std::make_shared<Sent>(Sent { nullptr, 0, 0, 0, 0, false, me.shared_from_this(), std::move(work) });
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_finished)
+            return false;
+        m_sent.push_back(request);
+        signal_locked();
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (true) {
+        {
+            std::unique_lock lock(me.m_mutex);
+            if (me.m_changed.wait_until(lock, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)),
+                                        [&] { return request->done; }))
+                return true;
+        }
+        me.answer_sent_messages();
+        if (std::chrono::steady_clock::now() < end)
+            continue;
+        std::lock_guard lock(m_mutex);
+        auto it = std::find(m_sent.begin(), m_sent.end(), request);
+        if (it != m_sent.end()) {
+            m_sent.erase(it); // not started: it never runs
+            return false;
+        }
+        // Running now: it finishes, and the caller waits for it.
+        std::unique_lock sender(me.m_mutex);
+        me.m_changed.wait(sender, [&] { return request->done; });
+        return true;
+    }
+}
+
+bool MessageQueue::idle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting && m_posted.empty() && m_sent.empty() && !m_quit;
 }
 
 bool MessageQueue::matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max)
@@ -363,10 +408,12 @@ void MessageQueue::wait(uint64_t seen)
             auto serve_again = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
             deadline = std::min(deadline.value_or(serve_again), serve_again);
         }
+        m_waiting = true;
         if (!deadline)
             m_changed.wait(lock, [&] { return m_generation != seen; });
         else
             m_changed.wait_until(lock, *deadline, [&] { return m_generation != seen; });
+        m_waiting = false;
         if (m_generation != seen)
             return;
         if (next_timer && *next_timer <= clock.Now())

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,13 @@ public:
     LRESULT send_from_other_thread(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     // Runs the procedures of messages other threads sent to this (the calling) thread.
     void answer_sent_messages();
+    // Runs `work` on this queue's thread the next time that thread looks at its queue (a message
+    // loop, a peek, a modal loop), as a sent message is; waits for it up to `milliseconds` of
+    // host time while answering messages sent to the calling thread. False when the thread ended
+    // or did not look in time (the work is then dropped if it has not started).
+    bool run_on_thread(std::function<void()> work, DWORD milliseconds);
+    // True while the thread waits for its queue with nothing left to do (a timer not yet due).
+    bool idle() const;
 
     // One pass over the queue in the platform's order (sent, posted and input, quit, paint,
     // timers). Runs sent messages first. False when nothing matched.
@@ -85,6 +93,7 @@ private:
         LRESULT result { 0 };
         bool done { false };
         std::shared_ptr<MessageQueue> sender;
+        std::function<void()> work; // run instead of a window procedure
     };
     struct Timer {
         HWND hwnd;
@@ -115,6 +124,7 @@ private:
     std::vector<Timer> m_timers;
     UINT_PTR m_next_timer_id { 0x7FFF };
     bool m_finished { false };
+    bool m_waiting { false }; // blocked in wait() since the last change
     KeyState m_keys {};
     MSG m_last {};
 };

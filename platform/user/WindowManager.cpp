@@ -3,6 +3,7 @@
 
 #include "display/Display.h"
 #include "display/Screen.h"
+#include "control/ControlServer.h"
 #include "user/BroadcastChannel.h"
 #include "user/MessageQueue.h"
 #include "user/SystemMetrics.h"
@@ -100,8 +101,10 @@ HWND WindowManager::create(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DW
         return nullptr;
     }
     display::Display::instance().use_configured_backend();
-    if (!(style & WS_CHILD))
+    if (!(style & WS_CHILD)) {
         BroadcastChannel::instance().join();
+        control::ControlServer::instance().join();
+    }
     HWND hwnd;
     {
         auto guard = lock();

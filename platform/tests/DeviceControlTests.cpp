@@ -1,0 +1,201 @@
+// Device control: this test drives a second process of its device root from outside, by taps,
+// keys and text, answers its message box, and reads back its windows, pixels and records.
+#include <DeviceTest.h>
+
+#include <nled.h>
+#include <platform/DeviceControl.h>
+#include <platform/DeviceSimulator.h>
+#include <platform_test.h>
+#include <windows.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+namespace control = platform::control;
+
+constexpr COLORREF kBackground = RGB(0x20, 0x60, 0xA0);
+enum { kBuzz = 101, kAsk, kDone, kEdit };
+
+LRESULT CALLBACK app_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH brush = CreateSolidBrush(kBackground);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wparam) == kBuzz) {
+            NLED_SETTINGS_INFO settings {};
+            settings.LedNum = 1;
+            settings.OffOnBlink = 1;
+            NLedSetDevice(NLED_SETTINGS_INFO_ID, &settings);
+        } else if (LOWORD(wparam) == kAsk) {
+            int answer = MessageBoxW(hwnd, u"Buzz again?", u"Question", MB_YESNO);
+            SetWindowTextW(hwnd, answer == IDYES ? u"yes" : u"no");
+        } else if (LOWORD(wparam) == kDone) {
+            DestroyWindow(hwnd);
+        }
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// The driven process: a full-screen window with an edit and three buttons, until "Done".
+const testdevice::ChildAction g_app("controlled app", [] {
+    WNDCLASSW cls {};
+    cls.lpszClassName = u"ControlledApp";
+    cls.lpfnWndProc = app_procedure;
+    RegisterClassW(&cls);
+    HWND main = CreateWindowExW(0, u"ControlledApp", u"ready", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    if (!main)
+        return 2;
+    auto child = [&](LPCWSTR cls_name, LPCWSTR text, int id, int y) {
+        CreateWindowExW(0, cls_name, text, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, y, 150, 24, main,
+                        reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    };
+    child(u"EDIT", u"", kEdit, 10);
+    child(u"BUTTON", u"Buzz", kBuzz, 50);
+    child(u"BUTTON", u"Ask", kAsk, 90);
+    child(u"BUTTON", u"Done", kDone, 130);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+});
+
+std::optional<control::WindowInfo> find(const std::vector<control::WindowInfo>& windows, const std::u16string& class_name,
+                                        const std::u16string& text = u"*")
+{
+    for (const auto& w : windows)
+        if (w.class_name == class_name && (text == u"*" || w.text == text))
+            return w;
+    return std::nullopt;
+}
+
+bool tap_on(control::Client& client, const control::WindowInfo& w)
+{
+    return client.Tap((w.rect.left + w.rect.right) / 2, (w.rect.top + w.rect.bottom) / 2) && client.WaitIdle();
+}
+
+class DeviceControl : public testdevice::DeviceTest { };
+
+TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
+{
+    int pid = testdevice::StartChild("controlled app");
+    ASSERT_GT(pid, 0);
+    control::Client client(pid, 30000);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.WaitIdle());
+    bool listed = false;
+    for (const auto& p : control::Processes())
+        listed = listed || p.pid == pid;
+    EXPECT_TRUE(listed);
+
+    // The window tree, as the other process sees it.
+    auto windows = client.Windows();
+    auto main = find(windows, u"ControlledApp", u"ready");
+    auto edit = find(windows, u"EDIT");
+    auto buzz = find(windows, u"BUTTON", u"Buzz");
+    auto ask = find(windows, u"BUTTON", u"Ask");
+    auto done = find(windows, u"BUTTON", u"Done");
+    ASSERT_TRUE(main && edit && buzz && ask && done) << windows.size() << " windows";
+    EXPECT_EQ(main->depth, 0);
+    EXPECT_EQ(edit->depth, 1);
+    EXPECT_TRUE(main->visible && main->enabled);
+    EXPECT_EQ(edit->rect.left, 10);
+    EXPECT_EQ(edit->rect.bottom, 34);
+
+    // Its pixels.
+    EXPECT_EQ(client.Pixel(200, 300), kBackground);
+    std::string shot = testdevice::ScratchPath("controlled.png");
+    EXPECT_TRUE(client.Call("screenshot " + shot).ok);
+    std::ifstream png(shot, std::ios::binary);
+    char signature[4] {};
+    png.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+
+    // A tap gives the edit the focus; text and keys go there.
+    ASSERT_TRUE(tap_on(client, *edit));
+    ASSERT_TRUE(client.Text(u"hello 42"));
+    ASSERT_TRUE(client.Key(VK_BACK));
+    ASSERT_TRUE(client.WaitIdle());
+    windows = client.Windows();
+    edit = find(windows, u"EDIT");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text, u"hello 4");
+    EXPECT_TRUE(edit->focus);
+
+    // A tap on a button reaches the device; its record is the other process's.
+    ASSERT_TRUE(tap_on(client, *buzz));
+    EXPECT_EQ(client.Records("vibrator"), (std::vector<std::string> { "on led 1" }));
+    EXPECT_TRUE(platform::simulator::Records("vibrator").empty()) << "recorded in this process";
+
+    // A message box, read and answered from outside.
+    ASSERT_TRUE(tap_on(client, *ask));
+    auto box = client.Call("box");
+    ASSERT_TRUE(box.ok) << box.text;
+    EXPECT_EQ(box.text, "Question\nBuzz again?");
+    EXPECT_TRUE(client.Call("box-answer " + std::to_string(IDYES)).ok);
+    ASSERT_TRUE(client.WaitIdle());
+    EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"yes")) << "the box's answer reached the program";
+    EXPECT_FALSE(client.Call("box").ok);
+
+    // Its simulator's settings, and the device clock both processes share.
+    EXPECT_TRUE(client.Call("set radio.signal 17").ok);
+    EXPECT_EQ(client.Call("setting radio.signal").text, "17");
+    EXPECT_TRUE(client.Call("clock-hold").ok);
+    DWORD before = GetTickCount();
+    EXPECT_TRUE(client.Call("clock-advance 60000").ok);
+    EXPECT_EQ(GetTickCount() - before, 60000u);
+    EXPECT_TRUE(client.Call("clock-run").ok);
+
+    // Errors are answers, not hangs.
+    EXPECT_FALSE(client.Call("tap 1").ok);
+    EXPECT_FALSE(client.Call("frobnicate").ok);
+
+    // The same from a script: devicectl finds the process on the root and reports by exit status.
+    auto devicectl = [&](const std::string& arguments, std::string* out = nullptr) {
+        std::string command = std::string(YARVO_DEVICECTL) + " --root '" + testdevice::Root() + "' " + arguments + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return -1;
+        char buffer[256];
+        std::string text;
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        if (out)
+            *out = text;
+        int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string listed_text, windows_text;
+    EXPECT_EQ(devicectl("list", &listed_text), 0);
+    EXPECT_NE(listed_text.find(std::to_string(pid) + " "), std::string::npos) << listed_text;
+    EXPECT_EQ(devicectl("--pid " + std::to_string(pid) + " windows", &windows_text), 0);
+    EXPECT_NE(windows_text.find("ControlledApp\tyes"), std::string::npos) << windows_text;
+    EXPECT_EQ(devicectl("--pid " + std::to_string(pid) + " frobnicate"), 1);
+    EXPECT_EQ(devicectl("--pid 1 --wait 200 clock"), 2) << "a process that does not listen";
+
+    ASSERT_TRUE(client.Tap((done->rect.left + done->rect.right) / 2, (done->rect.top + done->rect.bottom) / 2));
+    EXPECT_EQ(testdevice::WaitChild(pid), 0);
+}
+
+}
