@@ -1,8 +1,10 @@
 #include "ConnectionPlugin.h"
 
+#include "BridgeManager.h"
 #include "MessageSender.h"
 #include "NativeServiceFunctions.h"
 #include "ServerList.h"
+#include "ServiceTypeRegistry.h"
 #include "Session.h"
 
 ConnectionPlugin::ConnectionPlugin() = default;
@@ -13,8 +15,6 @@ ConnectionPlugin::~ConnectionPlugin()
         Stop();
 }
 
-// The service-type registry and the bridge manager join here, around the session, as they are
-// built.
 void ConnectionPlugin::Start()
 {
     if (m_session)
@@ -25,11 +25,21 @@ void ConnectionPlugin::Start()
     m_session = std::make_unique<Session>(*m_servers);
     m_functions->SetSession(m_session.get());
     m_sender = std::make_unique<MessageSender>(*m_session);
+    m_serviceTypes = std::make_unique<ServiceTypeRegistry>();
+    m_session->SetServiceTypes(m_serviceTypes.get());
+    m_bridges = std::make_unique<BridgeManager>(*m_session);
+    m_serviceTypes->SetManager(m_bridges.get());
     started = 1;
 }
 
 void ConnectionPlugin::Stop()
 {
+    if (m_serviceTypes)
+        m_serviceTypes->SetManager(nullptr);
+    m_bridges.reset();
+    if (m_session)
+        m_session->SetServiceTypes(nullptr);
+    m_serviceTypes.reset();
     m_sender.reset();
     m_functions.reset();
     m_session.reset();

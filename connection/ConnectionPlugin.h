@@ -1,5 +1,6 @@
 // The plug-in object of connection.dll: Start makes the server list, the named functions, the
-// session and the message sender, Stop destroys them in the reverse order. It owns each of them;
+// session, the message sender, the service-type registry and the bridge manager, Stop destroys
+// them in the reverse order. It owns each of them;
 // nothing of it outlives a stop.
 #pragma once
 
@@ -7,9 +8,11 @@
 
 #include <memory>
 
+class BridgeManager;
 class MessageSender;
 class NativeServiceFunctions;
 class ServerList;
+class ServiceTypeRegistry;
 class Session;
 
 class PluginDeletion {
@@ -36,4 +39,6 @@ private:
     std::unique_ptr<NativeServiceFunctions> m_functions;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MessageSender> m_sender;
+    std::unique_ptr<ServiceTypeRegistry> m_serviceTypes;
+    std::unique_ptr<BridgeManager> m_bridges;
 };

@@ -1,6 +1,7 @@
 // The entry points of connection.dll: the host loads the plug-in object once and unloads it
 // before it frees the library.
 #include "ConnectionPlugin.h"
+#include "ModuleInstance.h"
 
 #include <windows.h>
 
@@ -13,8 +14,10 @@ ConnectionPlugin* g_plugin = nullptr;
 
 }
 
-extern "C" BOOL DllMain(HANDLE, DWORD, LPVOID)
+extern "C" BOOL DllMain(HANDLE instance, DWORD reason, LPVOID)
 {
+    if (reason == DLL_PROCESS_ATTACH)
+        SetConnectionModule(static_cast<HINSTANCE>(instance));
     return TRUE;
 }
 

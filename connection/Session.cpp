@@ -3,6 +3,7 @@
 #include "KeepAlive.h"
 #include "ProxyTunnel.h"
 #include "ServerList.h"
+#include "ServiceTypeRegistry.h"
 #include "SessionCommands.h"
 
 #include <common/TextConversion.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -405,6 +407,8 @@ void Session::OnSessionEnded()
     m_resumeKey.clear();
     m_packetsReceived = 0;
     QV_SetVariantLong(kVariantBridgesReadyToParse, 0);
+    if (m_serviceTypes)
+        m_serviceTypes->Clear();
 }
 
 void Session::OnTimer()
@@ -462,6 +466,21 @@ std::string Session::DecipherResumeKey(std::string_view iv, std::string encipher
     QV_SALSA20_DecryptBytes(&m_cipher, reinterpret_cast<const uint8_t*>(enciphered.data()),
                             reinterpret_cast<uint8_t*>(enciphered.data()), static_cast<uint32_t>(enciphered.size()));
     return enciphered;
+}
+
+std::string Session::Encipher(const std::string& plain)
+{
+    std::random_device random;
+    std::string out(8, '\0');
+    for (size_t i = 0; i < 8; i += 4) {
+        const uint32_t word = random();
+        std::memcpy(out.data() + i, &word, 4);
+    }
+    QV_SALSA20_IVSetup(&m_cipher, reinterpret_cast<const uint8_t*>(out.data()));
+    out += plain;
+    QV_SALSA20_EncryptBytes(&m_cipher, reinterpret_cast<const uint8_t*>(out.data()) + 8,
+                            reinterpret_cast<uint8_t*>(out.data()) + 8, static_cast<uint32_t>(plain.size()));
+    return out;
 }
 
 void Session::SendBye()

@@ -27,6 +27,7 @@
 #include <string_view>
 
 class ServerList;
+class ServiceTypeRegistry;
 class Session;
 
 // Handles one received command; the result is handed back to the packet callback only.
@@ -118,6 +119,9 @@ public:
     // The resume key as the sign-in profile carries it: enciphered with the session cipher under
     // the 8-byte IV given.
     std::string DecipherResumeKey(std::string_view iv, std::string enciphered);
+    // A fresh 8-byte IV from the system's random source, then the bytes enciphered with the
+    // session cipher under it: how account fields travel to the server.
+    std::string Encipher(const std::string& plain);
 
     ContactDirectory& Contacts() { return m_contacts; }
     const ContactDirectory& Contacts() const { return m_contacts; }
@@ -129,6 +133,8 @@ public:
     // The bridges known to the handlers; none until a directory is set.
     BridgeDirectory* Bridges() const { return m_bridges; }
     void SetBridges(BridgeDirectory* bridges) { m_bridges = bridges; }
+    // The bridgeable networks the profile announces go there; null while there is no registry.
+    void SetServiceTypes(ServiceTypeRegistry* types) { m_serviceTypes = types; }
 
     // Keep-alive deadlines: the server answered a ping; a message came in (the server is told
     // soon that it arrived, and power saving measures the next interval from it).
@@ -181,6 +187,7 @@ private:
     BlockedContacts m_blocked;
     ContactRequests m_contactRequests;
     BridgeDirectory* m_bridges { nullptr };
+    ServiceTypeRegistry* m_serviceTypes { nullptr };
     uint32_t m_packetsReceived { 0 };
     std::string m_resumeKey;
     PacketTime m_resumeDeadline;

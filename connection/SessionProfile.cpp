@@ -2,11 +2,14 @@
 // the bridgeable network types, custom nicknames and the groups' user flags.
 #include "Session.h"
 
+#include "BridgeServiceType.h"
 #include "ContactEntryReader.h"
+#include "ServiceTypeRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
@@ -308,8 +311,28 @@ void Session::ApplySupportedServices(const char* bytes, int32_t length)
 {
     OwnedDataMap earlier(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantSupportedServices)));
     OwnedDataMap types = OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length)));
+    if (m_serviceTypes) {
+        types.ForEach([&](const char* key, std::string_view value) {
+            if (value.empty())
+                return;
+            OwnedDataMap entry = OwnedDataMap::FromBytes(value);
+            auto text = [&](const char* name) {
+                const char* found = QV_GetDataMapString(entry.Get(), name);
+                return std::string(found ? found : "");
+            };
+            BridgeServiceType::Description description;
+            description.number = static_cast<int32_t>(std::strtol(key, nullptr, 10));
+            description.code = text("service");
+            description.description = text("desc");
+            description.capabilities
+                = BridgeServiceType::CapabilitiesFromServer(static_cast<uint32_t>(QV_GetDataMapInt(entry.Get(), "capability")));
+            description.avatarType = text("avatar-type");
+            description.avatarWidth = QV_GetDataMapInt(entry.Get(), "avatar-width");
+            description.avatarHeight = QV_GetDataMapInt(entry.Get(), "avatar-height");
+            m_serviceTypes->Add(std::make_shared<BridgeServiceType>(*m_serviceTypes, description));
+        });
+    }
     QV_SetVariantPtr(kVariantSupportedServices, types.Release());
-    // Each network type becomes a bridge service type once the service-type registry exists.
     QV_SetVariantLong(kVariantBridgesReadyToParse, 1);
     if (OwnedDataMap held { static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUnparsedBridges)) }) {
         QV_SetVariantPtr(kVariantUnparsedBridges, nullptr);

@@ -218,6 +218,7 @@ def on_bridge_register(server, conn, packet):
     kind = packet.get_int("Bridge-Type")
     conn.session.registrations[trans] = kind
     conn.send(Packet("BRIDGE REGISTER", [("trans-id", trans)], form(server, kind).encode()))
+    conn.send(_response(trans, 0))
 
 
 def form(server, kind, note=None):

@@ -44,7 +44,18 @@ inline constexpr const char* kFunctionGetTile = "Connection/GetTile";
 // Account creation, called on the user's own service (%p the primary service handle):
 // RegistrationRecord* -> 1 started, 0 refused (not offline). The outcome reaches the record's
 // procedure.
+// On a bridgeable network's service type (%p the ServiceTypeHandle): BridgeRegistrationRecord*
+// holding the type -> the low 32 bits of the registration id it writes into the record (the
+// form follows in "Connection/BridgeRegister/Reply"), 0 for a type no longer offered.
 inline constexpr const char* kServiceTypeRegister = "ServiceType/%p/Register";
+// BridgeRegistrationRecord* with the registration id and the filled form -> 1; the procedure
+// runs once the server takes the form, and the new bridge comes with the next profile.
+inline constexpr const char* kServiceTypeRegisterFields = "ServiceType/%p/RegisterFields";
+// BridgeRegistrationRecord* with the registration id -> 1; the procedure runs once it is taken.
+inline constexpr const char* kServiceTypeRegisterCancel = "ServiceType/%p/RegisterCancel";
+// BridgeRegistrationRecord* -> 1; fetches the form the user filled on the web and sends it as
+// RegisterFields; the procedure then gets 1 (sent) or 0 (failed) in place of a record.
+inline constexpr const char* kServiceTypeRegisterFacebook = "ServiceType/%p/RegisterFacebook";
 
 // Named functions of a service: the pattern's %p is the service handle (ServiceFunctionName).
 // uint64* contact id -> 1 sent, 0 not online.
@@ -288,6 +299,19 @@ struct AutoTextParse {
     char result[128];
 };
 static_assert(sizeof(AutoTextParse) == 136);
+
+// The record of the registration functions of a bridgeable network's service type. The
+// procedure's second argument is the record (a copy, valid during the call), or for
+// "RegisterFacebook" the outcome 1 or 0 as a number.
+typedef void (*BridgeRegistrationProc)(void* context, void* result);
+struct BridgeRegistrationRecord {
+    ServiceTypeHandle type;
+    uint64_t registrationId;
+    DataMapHandle form;
+    BridgeRegistrationProc procedure;
+    void* context;
+};
+static_assert(sizeof(BridgeRegistrationRecord) == 40 && offsetof(BridgeRegistrationRecord, form) == 16);
 
 // "Connection/BridgeRegister/Reply".
 struct BridgeRegisterReply {
