@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 
 #include <api/Api.h>
+#include <toolkit/FontCache.h>
 #include <common/TextConversion.h>
 
 #include <DeviceTest.h>
@@ -371,6 +372,10 @@ TEST_F(ContactListTest, PicturesAtBothSizes)
     } sizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
     for (const auto& size : sizes) {
         testdevice::ScreenScope screen(size.width, size.height, size.dpi, u"PocketPC");
+        // Fonts and the shell's bar are made for the screen they first meet.
+        ResetFonts();
+        if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
+            DestroyWindow(bar);
         QV_SetSettingLong("Display/CList/Size", 1);
         window = GetMainWindow();
         ContactListView& view = Open();
