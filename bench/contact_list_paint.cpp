@@ -14,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <ctime>
+#include "PaintYardstick.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,28 +26,6 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 constexpr int kContacts = 1000;
 
-// The thread's CPU time: the machines are shared, so wall time says more about the neighbours.
-double CpuNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-double MemsetNanoseconds()
-{
-    std::vector<uint32_t> framebuffer(static_cast<size_t>(kWidth) * kHeight);
-    constexpr int rounds = 200;
-    const double start = CpuNanoseconds();
-    for (int i = 0; i < rounds; ++i) {
-        std::memset(framebuffer.data(), i, framebuffer.size() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(framebuffer.data());
-        benchmark::ClobberMemory();
-    }
-    return (CpuNanoseconds() - start) / rounds;
-}
-
-// A thousand contacts of the user's list, a third of them offline, on a page filling the screen.
 class Screen {
 public:
     Screen()
@@ -90,36 +68,29 @@ public:
     std::unique_ptr<ContactListView> view;
 };
 
-void Report(benchmark::State& state, double spent, double memset)
-{
-    const double each = spent / static_cast<double>(state.iterations());
-    state.counters["memset_ns"] = memset;
-    state.counters["x_memset"] = each / memset;
-}
-
 void BM_ContactListFullRepaint(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds();
+    const double memset = MemsetNanoseconds(kWidth, kHeight);
     const double start = CpuNanoseconds();
     for (auto _ : state) {
         InvalidateRect(screen.view->hwnd(), nullptr, FALSE);
         UpdateWindow(screen.view->hwnd());
     }
-    Report(state, CpuNanoseconds() - start, memset);
+    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
 }
 BENCHMARK(BM_ContactListFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_ContactListRepopulate(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds();
+    const double memset = MemsetNanoseconds(kWidth, kHeight);
     const double start = CpuNanoseconds();
     for (auto _ : state) {
         screen.view->Refresh();
         UpdateWindow(screen.view->hwnd());
     }
-    Report(state, CpuNanoseconds() - start, memset);
+    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
 }
 BENCHMARK(BM_ContactListRepopulate)->Unit(benchmark::kMicrosecond);
 

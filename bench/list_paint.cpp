@@ -1,5 +1,6 @@
 // A list of 1,000 two-line rows at 480x640: a full repaint and one flick frame (a scroll step
-// and its repaint), each beside a memset of the same framebuffer timed in the same run.
+// and its repaint), each beside a memset of the same framebuffer timed in the same run. Goal:
+// within 20 memsets.
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/ListControl.h>
@@ -13,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <ctime>
+#include "PaintYardstick.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,28 +25,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 constexpr int kRows = 1000;
-
-// The thread's CPU time: the machines are shared, so wall time says more about the neighbours.
-double CpuNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-// CPU nanoseconds of one memset of a 480x640 32-bit framebuffer, the yardstick of both figures.
-double MemsetNanoseconds()
-{
-    std::vector<uint32_t> framebuffer(static_cast<size_t>(kWidth) * kHeight);
-    constexpr int rounds = 200;
-    const double start = CpuNanoseconds();
-    for (int i = 0; i < rounds; ++i) {
-        std::memset(framebuffer.data(), i, framebuffer.size() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(framebuffer.data());
-        benchmark::ClobberMemory();
-    }
-    return (CpuNanoseconds() - start) / rounds;
-}
 
 class Screen {
 public:
@@ -78,30 +57,23 @@ public:
     std::unique_ptr<ListControl> list;
 };
 
-void Report(benchmark::State& state, double spent, double memset)
-{
-    const double each = spent / static_cast<double>(state.iterations());
-    state.counters["memset_ns"] = memset;
-    state.counters["x_memset"] = each / memset; // goal: within 20
-}
-
 void BM_ListFullRepaint(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds();
+    const double memset = MemsetNanoseconds(kWidth, kHeight);
     const double start = CpuNanoseconds();
     for (auto _ : state) {
         InvalidateRect(screen.list->hwnd(), nullptr, FALSE);
         UpdateWindow(screen.list->hwnd());
     }
-    Report(state, CpuNanoseconds() - start, memset);
+    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
 }
 BENCHMARK(BM_ListFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_ListFlickFrame(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds();
+    const double memset = MemsetNanoseconds(kWidth, kHeight);
     HWND list = screen.list->hwnd();
     int position = 0;
     int step = 9;
@@ -115,7 +87,7 @@ void BM_ListFlickFrame(benchmark::State& state)
         SendMessageW(list, WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, position), 0);
         UpdateWindow(list);
     }
-    Report(state, CpuNanoseconds() - start, memset);
+    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
 }
 BENCHMARK(BM_ListFlickFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,0 +1,40 @@
+// The yardstick of the paint benchmarks: the thread's CPU time, and one memset of a framebuffer
+// of the screen's size timed in the same run, which every paint figure is divided by.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+// The machines are shared, so wall time says more about the neighbours than about the code.
+inline double CpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// CPU nanoseconds of one memset of a width x height 32-bit framebuffer.
+inline double MemsetNanoseconds(int width, int height)
+{
+    std::vector<uint32_t> framebuffer(static_cast<size_t>(width) * height);
+    constexpr int rounds = 200;
+    const double start = CpuNanoseconds();
+    for (int i = 0; i < rounds; ++i) {
+        std::memset(framebuffer.data(), i, framebuffer.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::ClobberMemory();
+    }
+    return (CpuNanoseconds() - start) / rounds;
+}
+
+// The time of one iteration as a multiple of the memset.
+inline void ReportAgainstMemset(benchmark::State& state, double spent, double memset)
+{
+    const double each = spent / static_cast<double>(state.iterations());
+    state.counters["memset_ns"] = memset;
+    state.counters["x_memset"] = each / memset;
+}
