@@ -6,6 +6,7 @@
 #include "ServerList.h"
 #include "Session.h"
 #include "../connection/tests/TestSession.h"
+#include "RosterServer.h"
 
 #include <api/Api.h>
 #include <windows.h>
@@ -33,53 +34,6 @@
 extern char** environ;
 
 namespace {
-
-// The development server with the large roster, started once for the whole run.
-class RosterServer {
-public:
-    static RosterServer& Instance()
-    {
-        static RosterServer server;
-        return server;
-    }
-    int Port() const { return m_port; }
-
-private:
-    RosterServer()
-    {
-        const std::string data = std::string(YARVO_SOURCE_DIR) + "/tools/devserver/data/roster.json";
-        const std::string script = std::string(YARVO_SOURCE_DIR) + "/tools/devserver/devserver.py";
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = { "python3", script.c_str(), "--data", data.c_str(), "--port", "0", nullptr };
-        posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        FILE* lines = fdopen(out[0], "r");
-        char line[256];
-        while (lines && std::fgets(line, sizeof line, lines) && std::strncmp(line, "ready", 5) != 0)
-            std::sscanf(line, "listening on 127.0.0.1:%d", &m_port);
-        m_out = lines;
-    }
-    ~RosterServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out)
-            std::fclose(m_out);
-    }
-
-    pid_t m_pid { 0 };
-    int m_port { 0 };
-    FILE* m_out { nullptr };
-};
 
 long ResidentKilobytes()
 {
