@@ -4,6 +4,9 @@
 #include <toolkit/ScrollingTabStrip.h>
 #include <toolkit/ThemeManager.h>
 
+#include <api/Settings.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -231,6 +234,92 @@ TEST_F(TabStripTest, RemovingTabsBelowTheSelectionMovesItToTheLast)
     strip.Refresh();
     EXPECT_EQ(strip.Selection(), 1);
     EXPECT_EQ(Codes(), std::vector<int> { static_cast<int>(TCN_SELCHANGE) });
+}
+
+TEST_F(ScrollingStripTest, RemovingTabsBelowTheSelectionLeavesItAndTellsNobody)
+{
+    Fill({ u"One", u"Two", u"Three", u"Four" });
+    strip.SelectTab(3);
+    parent.notices.clear();
+    strip.Tabs().resize(2);
+    strip.Refresh();
+    EXPECT_EQ(strip.Selection(), 3);
+    EXPECT_TRUE(parent.notices.empty());
+    // Nothing reaches past the tabs: a key or a paint with the selection beyond them.
+    Press(VK_RETURN);
+    UpdateWindow(strip.hwnd());
+    strip.SelectNext();
+    EXPECT_EQ(strip.Selection(), 0);
+}
+
+// A square icon of one colour.
+HICON SolidIcon(int size, COLORREF colour)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP image = CreateCompatibleBitmap(screen, size, size);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(dc, image);
+    RECT all { 0, 0, size, size };
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &all, brush);
+    SelectObject(dc, mask);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, previous);
+    DeleteObject(brush);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    ICONINFO info {};
+    info.fIcon = TRUE;
+    info.hbmMask = mask;
+    info.hbmColor = image;
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(image);
+    DeleteObject(mask);
+    return icon;
+}
+
+TEST_F(TabStripTest, IconTabsTakeTheIconSizeTheTabHeightHasRoomFor)
+{
+    struct Case {
+        int dpi;
+        int tabSize; // the setting: tab heights of 21, 26 or 31 px at 96 DPI
+        int icon;
+    };
+    const Case cases[] = { { 96, 0, 16 }, { 96, 1, 16 }, { 96, 2, 22 }, { 192, 1, 32 }, { 192, 2, 44 } };
+    for (const Case& c : cases) {
+        testdevice::ScreenScope screen(240, 320, c.dpi, u"PocketPC");
+        QV_SetSettingLong("Display/TabSize", c.tabSize);
+        TabIcon icon;
+        EXPECT_EQ(icon.IconSize(), c.icon) << c.dpi << " dpi, size " << c.tabSize;
+        EXPECT_EQ(icon.Width(), c.icon * 3 / 2);
+        TextTab text(u"Chats");
+        EXPECT_EQ(text.Width(), text.Label().Width() + text.Icon().Width() * 2 / 3);
+    }
+}
+
+TEST_F(TabStripTest, ATextTabDrawsItsIconBeforeItsLabel)
+{
+    auto* tab = new TextTab(u"Chats");
+    tab->Icon().SetIcons(SolidIcon(tab->Icon().IconSize(), RGB(200, 0, 0)), nullptr);
+    SharedHandle<Tab> handle;
+    SharedHandle<Tab>::Create(handle, tab);
+    strip.Tabs().push_back(handle);
+    strip.Refresh();
+    SetFocus(parent.hwnd());
+    UpdateWindow(strip.hwnd());
+    RECT rect {};
+    SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    int red = 0, firstRed = rect.right;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            if (Pixel(strip.hwnd(), x, y) == RGB(200, 0, 0)) {
+                ++red;
+                firstRed = std::min(firstRed, x);
+            }
+    const int size = tab->Icon().IconSize();
+    EXPECT_EQ(red, size * size) << "the whole icon, once";
+    EXPECT_LT(firstRed, rect.left + tab->Icon().Width()) << "at the tab's left";
 }
 
 TEST_F(TabStripTest, SelectedTabIsDrawnSelectedAndLabelled)
