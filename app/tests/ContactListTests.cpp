@@ -335,6 +335,21 @@ TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesRepopulate)
     EXPECT_EQ(Sections(view)["OFFLINE"], std::vector<std::string> { "bob" });
 }
 
+TEST_F(ContactListTest, ThePageHasTheFocusAtStartAndGetsItBackWhenTheWindowReturns)
+{
+    Add({ "bob" });
+    ContactListView& view = Open();
+    EXPECT_EQ(GetFocus(), view.hwnd());
+    HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    PlatformTest_RunUntilIdle();
+    ASSERT_NE(GetFocus(), view.hwnd());
+    SetActiveWindow(window->hwnd());
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(GetFocus(), view.hwnd());
+    DestroyWindow(other);
+}
+
 TEST_F(ContactListTest, DeletingTheListTakesItsPageOutOfTheMainWindow)
 {
     Add({ "bob" });
