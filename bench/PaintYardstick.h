@@ -2,6 +2,8 @@
 // of the screen's size timed in the same run, which every paint figure is divided by.
 #pragma once
 
+#include <windows.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -37,4 +39,16 @@ inline void ReportAgainstMemset(benchmark::State& state, double spent, double me
     const double each = spent / static_cast<double>(state.iterations());
     state.counters["memset_ns"] = memset;
     state.counters["x_memset"] = each / memset;
+}
+
+// Whole repaints of a window, each one invalidated and painted at once.
+inline void TimeFullRepaints(benchmark::State& state, HWND window, int width, int height)
+{
+    const double memset = MemsetNanoseconds(width, height);
+    const double start = CpuNanoseconds();
+    for (auto _ : state) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
 }

@@ -71,13 +71,7 @@ public:
 void BM_ContactListFullRepaint(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds(kWidth, kHeight);
-    const double start = CpuNanoseconds();
-    for (auto _ : state) {
-        InvalidateRect(screen.view->hwnd(), nullptr, FALSE);
-        UpdateWindow(screen.view->hwnd());
-    }
-    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
+    TimeFullRepaints(state, screen.view->hwnd(), kWidth, kHeight);
 }
 BENCHMARK(BM_ContactListFullRepaint)->Unit(benchmark::kMicrosecond);
 

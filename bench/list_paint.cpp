@@ -60,13 +60,7 @@ public:
 void BM_ListFullRepaint(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds(kWidth, kHeight);
-    const double start = CpuNanoseconds();
-    for (auto _ : state) {
-        InvalidateRect(screen.list->hwnd(), nullptr, FALSE);
-        UpdateWindow(screen.list->hwnd());
-    }
-    ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
+    TimeFullRepaints(state, screen.list->hwnd(), kWidth, kHeight);
 }
 BENCHMARK(BM_ListFullRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -6,8 +6,10 @@
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
+#include "NearbyLocations.h"
+#include "ScreenSizes.h"
+
 #include <api/Api.h>
-#include <toolkit/FontCache.h>
 #include <common/TextConversion.h>
 
 #include <DeviceTest.h>
@@ -23,9 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kLatitude = 51.5f;
-constexpr float kLongitude = -0.12f;
 
 // A section's header as Shown lists it.
 std::string Header(const char* titleKey)
@@ -47,12 +46,7 @@ protected:
     ContactListTest()
     {
         window = GetMainWindow();
-        LocationData own {};
-        own.size = sizeof own;
-        own.mask = kLocationMaskLatitude | kLocationMaskLongitude;
-        own.latitude = kLatitude;
-        own.longitude = kLongitude;
-        QV_SetManualLocationData(&own);
+        nearby::SetOwnLocation();
     }
     ~ContactListTest() override
     {
@@ -77,13 +71,7 @@ protected:
         data.blocked = person.blocked;
         if (person.miles >= 0) {
             data.mask |= kContactMaskUserData;
-            data.userData = QV_CreateDataMap();
-            LocationData there {};
-            there.size = sizeof there;
-            there.mask = kLocationMaskLatitude | kLocationMaskLongitude;
-            there.latitude = static_cast<float>(kLatitude + person.miles / 3963.2 * 180.0 / M_PI);
-            there.longitude = kLongitude;
-            QV_SetLocationData(data.userData, &there, 1);
+            data.userData = nearby::UserDataMilesNorth(person.miles);
         }
         ContactHandle contact = QV_CreateContact(&data);
         if (data.userData)
@@ -382,22 +370,14 @@ TEST_F(ContactListTest, PicturesAtBothSizes)
     };
     for (const Person& person : people)
         Add(person);
-    const struct {
-        int width, height, dpi;
-    } sizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
-    for (const auto& size : sizes) {
-        testdevice::ScreenScope screen(size.width, size.height, size.dpi, u"PocketPC");
-        // Fonts and the shell's bar are made for the screen they first meet.
-        ResetFonts();
-        if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
-            DestroyWindow(bar);
+    for (const ScreenSize& size : kScreenSizes) {
+        FreshScreen screen(size);
         QV_SetSettingLong("Display/CList/Size", 1);
         window = GetMainWindow();
         ContactListView& view = Open();
         SetFocus(view.hwnd());
         Paint();
-        std::string file = std::string(YARVO_GALLERY_DIR) + "/contactlist-" + std::to_string(size.width) + "x" +
-            std::to_string(size.height) + ".png";
+        std::string file = std::string(YARVO_GALLERY_DIR) + "/contactlist-" + size.Name() + ".png";
         EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
         // The first row under the first header is the nearby contact, in the primary text colour.
         EXPECT_EQ(Sections(view)["NEARBY"], std::vector<std::string> { "near" });

@@ -1,5 +1,7 @@
 #include "contacts/ContactOrder.h"
 
+#include "NearbyLocations.h"
+
 #include <api/Api.h>
 
 #include <DeviceTest.h>
@@ -120,30 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The nearby rule on real locations: the user's own and a contact's, a given distance north.
 class NearbySection : public testdevice::DeviceTest {
 protected:
-    static constexpr float kLatitude = 51.5f;
-    static constexpr float kLongitude = -0.12f;
-
     ~NearbySection() override { QV_API_Cleanup(); }
 
-    void SetOwnLocation()
-    {
-        LocationData own {};
-        own.size = sizeof own;
-        own.mask = kLocationMaskLatitude | kLocationMaskLongitude;
-        own.latitude = kLatitude;
-        own.longitude = kLongitude;
-        QV_SetManualLocationData(&own);
-    }
+    void SetOwnLocation() { nearby::SetOwnLocation(); }
 
     ContactSection SectionAtMiles(double miles)
     {
-        DataMapHandle userData = QV_CreateDataMap();
-        LocationData there {};
-        there.size = sizeof there;
-        there.mask = kLocationMaskLatitude | kLocationMaskLongitude;
-        there.latitude = static_cast<float>(kLatitude + miles / 3963.2 * 180.0 / M_PI);
-        there.longitude = kLongitude;
-        QV_SetLocationData(userData, &there, 1);
+        DataMapHandle userData = nearby::UserDataMilesNorth(miles);
         ContactSection section = SectionOfContact(1, 0, 0, [&] { return QV_IsContactNearby(userData, kNearbyMiles, 0) != 0; });
         QV_ReleaseDataMap(userData);
         return section;

@@ -6,12 +6,13 @@
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
+#include "ScreenSizes.h"
+
 #include "../../connection/tests/ServerFixture.h"
 
 #include <platform_test.h>
 
 #include <filesystem>
-#include <toolkit/FontCache.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,15 +51,8 @@ protected:
 
 TEST_F(DemoContactList, ShowsTheDemoAccountsContactsInTheirSections)
 {
-    const struct {
-        int width, height, dpi;
-    } sizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
-    for (const auto& size : sizes) {
-        testdevice::ScreenScope screen(size.width, size.height, size.dpi, u"PocketPC");
-        // Fonts and the shell's bar are made for the screen they first meet.
-        ResetFonts();
-        if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
-            DestroyWindow(bar);
+    for (const ScreenSize& size : kScreenSizes) {
+        FreshScreen screen(size);
         GetMainWindow();
         GetContactList();
         if (size.width == 240)
@@ -72,8 +66,7 @@ TEST_F(DemoContactList, ShowsTheDemoAccountsContactsInTheirSections)
         SetFocus(View().hwnd());
         PumpFor(100);
         UpdateWindow(View().hwnd());
-        std::string file = std::string(YARVO_GALLERY_DIR) + "/demo-contactlist-" + std::to_string(size.width) + "x" +
-            std::to_string(size.height) + ".png";
+        std::string file = std::string(YARVO_GALLERY_DIR) + "/demo-contactlist-" + size.Name() + ".png";
         std::filesystem::create_directories(YARVO_GALLERY_DIR);
         EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
         DeleteComponent(Components().contactList);

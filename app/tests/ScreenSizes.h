@@ -1,0 +1,31 @@
+// The two screens the program's pictures are taken at, each made fresh for its fonts and bar.
+#pragma once
+
+#include <toolkit/FontCache.h>
+
+#include <DeviceTest.h>
+
+#include <string>
+
+struct ScreenSize {
+    int width, height, dpi;
+
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+inline constexpr ScreenSize kScreenSizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
+
+// The screen for as long as it lives; fonts and the shell's bar are made for the screen they
+// first meet, so both are made again.
+class FreshScreen {
+public:
+    explicit FreshScreen(const ScreenSize& size) : m_scope(size.width, size.height, size.dpi, u"PocketPC")
+    {
+        ResetFonts();
+        if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
+            DestroyWindow(bar);
+    }
+
+private:
+    testdevice::ScreenScope m_scope;
+};
