@@ -3,6 +3,7 @@
 #include "toolkit/ControlWindowClass.h"
 #include "toolkit/FocusKeys.h"
 #include "toolkit/FontCache.h"
+#include "toolkit/NativeControl.h"
 #include "toolkit/ThemeManager.h"
 
 #include <api/Events.h>
@@ -21,26 +22,9 @@ constexpr DWORD kCapEditStyle = kEditStyle | ES_MULTILINE | ES_AUTOVSCROLL | ES_
 constexpr int kLeastMargin = 3;
 constexpr UINT kCueFormat = DT_END_ELLIPSIS | DT_NOCLIP | DT_WORDBREAK;
 
-const WideString& BindingProperty()
-{
-    static const WideString name = Utf8ToWide("Yarvo");
-    return name;
-}
-
 bool IsPrivateUse(WCHAR character)
 {
     return character >= 0xE000 && character <= 0xF8FF;
-}
-
-// The editor's own procedure, looked up from its class each time: the field may be either class.
-LRESULT CallNative(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    WCHAR className[64] {};
-    GetClassNameW(window, className, 64);
-    WNDCLASSW native {};
-    if (!GetClassInfoW(nullptr, className, &native) || !native.lpfnWndProc)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return CallWindowProcW(native.lpfnWndProc, window, message, wParam, lParam);
 }
 
 }
@@ -79,13 +63,13 @@ EditControl::~EditControl()
 {
     QV_EventUnsubscribe(m_refreshSubscription);
     // The native window goes with the base; unbind first so its last messages find no object.
-    RemovePropW(hwnd(), BindingProperty().c_str());
+    RemovePropW(hwnd(), BindingPropertyName().c_str());
 }
 
 void EditControl::Bind()
 {
     m_allowSpecialCharacters = false;
-    SetPropW(hwnd(), BindingProperty().c_str(), this);
+    SetPropW(hwnd(), BindingPropertyName().c_str(), this);
     SetWindowLongPtrW(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditControl::EditSubclassProc));
     m_refreshSubscription = QV_EventSubscribe(&RefreshControlFont, kEventGuiRefresh, this, 0);
     const LRESULT margins = SendMessageW(hwnd(), EM_GETMARGINS, 0, 0);
@@ -111,7 +95,7 @@ void EditControl::SetCueText(const WCHAR* text)
 
 LRESULT EditControl::Native(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return CallNative(hwnd(), message, wParam, lParam);
+    return CallNativeProcedure(hwnd(), message, wParam, lParam);
 }
 
 DWORD EditControl::Caret() const
@@ -245,9 +229,9 @@ LRESULT EditControl::OnKeyDown(UINT key, LPARAM lParam)
 
 LRESULT CALLBACK EditControl::EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* edit = static_cast<EditControl*>(GetPropW(window, BindingProperty().c_str()));
+    auto* edit = BoundWrapper<EditControl>(window);
     if (!edit)
-        return CallNative(window, message, wParam, lParam);
+        return CallNativeProcedure(window, message, wParam, lParam);
     switch (message) {
     case WM_SETFOCUS:
         edit->OnSetFocus(window, reinterpret_cast<HWND>(wParam));

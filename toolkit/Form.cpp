@@ -1,6 +1,7 @@
 #include "toolkit/Form.h"
 
 #include "toolkit/ControlWindowClass.h"
+#include "toolkit/ControlColours.h"
 #include "toolkit/FontCache.h"
 #include "toolkit/ThemeManager.h"
 
@@ -19,18 +20,6 @@ constexpr int kTitleChars = 127;
 
 using NavBarTextProc = BOOL (*)(HWND, LPCWSTR);
 
-Theme* CurrentTheme()
-{
-    ThemeManager* manager = GetThemeManager();
-    return manager ? manager->CurrentTheme() : nullptr;
-}
-
-HBRUSH BackgroundBrush()
-{
-    Theme* theme = CurrentTheme();
-    return CreateSolidBrush(theme ? theme->WindowBackground : RGB(255, 255, 255));
-}
-
 // Older shells lack the navigation bar text; it is looked up each time.
 void SetNavigationBarText(HWND requester, LPCWSTR text)
 {
@@ -48,7 +37,6 @@ Form::Form(LPCWSTR title, HWND owner)
     : Window(GetControlWindowClass().Name(), title, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 500, 425, owner,
              GetModuleHandleW(nullptr))
     , m_owner(owner)
-    , m_backgroundBrush(BackgroundBrush())
 {
     layout = std::make_unique<LayoutManager>(*this);
     rowHeight = GetLineHeight() * 4 / 3;
@@ -148,28 +136,19 @@ LRESULT Form::OnActivate(HWND window, UINT state, HWND, BOOL)
     return 0;
 }
 
-LRESULT Form::ColourControl(HDC dc)
-{
-    if (Theme* theme = CurrentTheme()) {
-        SetTextColor(dc, theme->Text);
-        SetBkColor(dc, theme->WindowBackground);
-    }
-    return reinterpret_cast<LRESULT>(m_backgroundBrush.Get());
-}
-
 LRESULT Form::OnCtlColor(HWND, HDC dc, HWND, int)
 {
-    return ColourControl(dc);
+    return m_colours.Apply(dc);
 }
 
 LRESULT Form::OnCtlColorEdit(HWND, HDC dc, HWND, int)
 {
-    return ColourControl(dc);
+    return m_colours.Apply(dc);
 }
 
 LRESULT Form::OnCtlColorButton(HWND, HDC dc, HWND, int)
 {
-    return ColourControl(dc);
+    return m_colours.Apply(dc);
 }
 
 LRESULT Form::OnDestroy(HWND)
@@ -263,7 +242,7 @@ LRESULT Form::OnVScroll(HWND window, HWND, int code, int)
 intptr_t Form::OnRefresh(void* context, void*)
 {
     Form* form = static_cast<Form*>(context);
-    form->m_backgroundBrush.Reset(BackgroundBrush());
+    form->m_colours.Refresh();
     form->layout->Layout(true);
     form->Redraw(true);
     return 0;

@@ -15,7 +15,7 @@ bool IsComboBox(HWND child)
 {
     WCHAR name[65] = {};
     GetClassNameW(child, name, 64);
-    return std::u16string_view(name) == u"COMBOBOX";
+    return std::u16string_view(name) == WC_COMBOBOX;
 }
 
 RECT WindowRectOf(HWND window)

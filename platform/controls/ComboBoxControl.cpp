@@ -178,6 +178,13 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lparam);
         if (cs && cs->cy > 0)
             m_drop_height = cs->cy;
+        // WS_VSCROLL is the dropped list's (it scrolls when longer than its height); the field
+        // itself never shows a bar.
+        LONG style = GetWindowLongW(m_hwnd, GWL_STYLE);
+        if (style & WS_VSCROLL) {
+            SetWindowLongW(m_hwnd, GWL_STYLE, style & ~WS_VSCROLL);
+            SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
         return 0;
     }
     case WM_SIZE: {

@@ -118,6 +118,9 @@ TEST_F(ControlsComboBox, WindowKeepsTheFieldHeightAndTheGivenHeightIsTheList)
     RECT dropped {};
     SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(dropped.bottom - dropped.top, 160);
+    RECT client {};
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.right, r.right - r.left) << "WS_VSCROLL is the list's: the field has no bar";
 }
 
 TEST_F(ControlsComboBox, DropDownChosenByKeys)

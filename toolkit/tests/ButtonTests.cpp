@@ -67,13 +67,8 @@ TEST_F(ButtonTest, KeysPressAndReleaseOrMoveTheFocus)
         EXPECT_EQ(host.focusMoves, c.moves) << c.key;
     }
     host.focusMoves.clear();
-    PlatformTest_KeyDown(VK_SHIFT);
-    Press(VK_TAB);
-    PlatformTest_KeyUp(VK_SHIFT);
-    PlatformTest_KeyDown(VK_CONTROL);
-    Press(VK_TAB);
-    PlatformTest_KeyUp(VK_CONTROL);
-    PlatformTest_RunUntilIdle();
+    PressWith({ VK_SHIFT }, VK_TAB);
+    PressWith({ VK_CONTROL }, VK_TAB);
     EXPECT_EQ(host.focusMoves, std::vector<WPARAM> { 1 });
     EXPECT_EQ(host.keys, std::vector<std::string> { std::to_string(VK_TAB) }) << "Ctrl+Tab goes to the parent";
 }

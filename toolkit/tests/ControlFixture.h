@@ -7,6 +7,7 @@
 
 #include <DeviceTest.h>
 #include <platform/DeviceSimulator.h>
+#include <platform_shell_test.h>
 #include <platform_test.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ protected:
         start.wDay = 1;
         start.wHour = 12;
         platform::simulator::SetClock(start, false);
+        // A bar or input panel left by an earlier test would cover the host's top or bottom.
+        platform_test::ResetShell();
     }
     ~ControlTest() override
     {
@@ -116,6 +119,16 @@ protected:
     static void Press(UINT key)
     {
         PlatformTest_KeyPress(key);
+        PlatformTest_RunUntilIdle();
+    }
+    // The key pressed while the modifiers (Shift, Ctrl) are held.
+    static void PressWith(const std::vector<UINT>& held, UINT key)
+    {
+        for (UINT modifier : held)
+            PlatformTest_KeyDown(modifier);
+        Press(key);
+        for (UINT modifier : held)
+            PlatformTest_KeyUp(modifier);
         PlatformTest_RunUntilIdle();
     }
     static void Later(DWORD ms) { platform::simulator::AdvanceClock(ms); }

@@ -50,7 +50,7 @@ TEST_F(HtmlViewHostTest, KeysThatMoveTheFocusGoToTheParent)
     Fill(view);
     SetFocus(view.hwnd());
     struct Case {
-        std::vector<UINT> modifiers;
+        std::vector<UINT> held;
         UINT key;
         std::vector<WPARAM> moves;
         std::vector<std::string> handedUp;
@@ -67,12 +67,7 @@ TEST_F(HtmlViewHostTest, KeysThatMoveTheFocusGoToTheParent)
     for (const Case& c : cases) {
         host.focusMoves.clear();
         host.keys.clear();
-        for (UINT modifier : c.modifiers)
-            PlatformTest_KeyDown(modifier);
-        Press(c.key);
-        for (UINT modifier : c.modifiers)
-            PlatformTest_KeyUp(modifier);
-        PlatformTest_RunUntilIdle();
+        PressWith(c.held, c.key);
         EXPECT_EQ(host.focusMoves, c.moves) << c.key;
         EXPECT_EQ(host.keys, c.handedUp) << c.key;
         EXPECT_EQ(GetFocus(), view.hwnd()) << c.key;

@@ -112,17 +112,6 @@ protected:
 using TabStripTest = StripTest<TabStrip>;
 using ScrollingStripTest = StripTest<ScrollingTabStrip>;
 
-void PressWith(std::initializer_list<UINT> held, UINT key)
-{
-    for (UINT modifier : held)
-        PlatformTest_KeyDown(modifier);
-    PlatformTest_KeyPress(key);
-    PlatformTest_RunUntilIdle();
-    for (UINT modifier : held)
-        PlatformTest_KeyUp(modifier);
-    PlatformTest_RunUntilIdle();
-}
-
 TEST_F(TabStripTest, KeysAndTapsSelectAndTheParentHearsEachChange)
 {
     Fill({ u"One", u"Two", u"Three" });

@@ -4,6 +4,7 @@
 // and deletes itself when its window is destroyed.
 #pragma once
 
+#include "toolkit/ControlColours.h"
 #include "toolkit/LayoutManager.h"
 #include "toolkit/Window.h"
 
@@ -54,13 +55,12 @@ protected:
 
 private:
     static intptr_t OnRefresh(void* context, void* parameter);
-    LRESULT ColourControl(HDC dc);
     void CentreOverOwner();
 
     Subscription* m_refreshSubscription { nullptr };
     HWND m_owner { nullptr };
     HWND m_lastFocus { nullptr };
-    GdiObject m_backgroundBrush;
+    ControlColours m_colours;
     HWND m_sipPref { nullptr };
 };
 
