@@ -3,13 +3,8 @@
 #include "Gallery.h"
 #include "ToolkitTest.h"
 
-#include <toolkit/CheckBox.h>
-#include <toolkit/ComboBox.h>
-#include <toolkit/EditControl.h>
 #include <toolkit/Form.h>
 #include <toolkit/FontCache.h>
-#include <toolkit/ScrollPanel.h>
-#include <toolkit/StaticLabel.h>
 
 #include <common/PaintDC.h>
 #include <common/SelectedObject.h>
@@ -21,7 +16,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,15 +67,6 @@ public:
     int Margin() const { return margin; }
     int Gap() const { return gap; }
     void Place(HWND child, const LayoutSpec& spec) { layout->Place(child, spec); }
-    void Fill(HWND child) { layout->Fill(child); }
-    // Parts that live as long as the form.
-    template <typename Part>
-    Part& Own(std::unique_ptr<Part> part)
-    {
-        Part& kept = *part;
-        m_parts.push_back(std::move(part));
-        return kept;
-    }
 
 protected:
     LRESULT OnPaint(HWND window) override
@@ -98,7 +83,6 @@ protected:
 
 private:
     Painter m_painter;
-    std::vector<std::unique_ptr<Window>> m_parts;
 };
 
 void Text(HDC dc, Font* font, COLORREF colour, RECT rect, LPCWSTR text, UINT flags)
@@ -234,37 +218,6 @@ HWND AddSettingsControls(SceneForm& form)
     return check;
 }
 
-// A settings page's panel: headings, labelled fields side by side, a check box and a combo box,
-// scrolled part of the way down. Returns the combo box to focus.
-HWND AddScrollPanel(SceneForm& form)
-{
-    auto& panel = form.Own(std::make_unique<ScrollPanel>(form.hwnd(), nullptr));
-    form.Fill(panel.hwnd());
-    HWND parent = panel.hwnd();
-    panel.AddHeading(u"Account");
-    auto& nickLabel = form.Own(std::make_unique<StaticLabel>(parent, u"Nickname"));
-    auto& nick = form.Own(std::make_unique<EditControl>(parent, 0, "nickname", false));
-    panel.AddRowPair(nickLabel.hwnd(), nick.hwnd(), 35, 59, 2);
-    auto& mail = form.Own(std::make_unique<EditControl>(parent, 0, "e-mail address", false));
-    panel.AddRow(mail.hwnd());
-    auto& remember = form.Own(std::make_unique<CheckBox>(parent, u"Remember password"));
-    remember.SetChecked(true);
-    panel.AddRow(remember.hwnd());
-    panel.AddHeading(u"Display");
-    auto& sizeLabel = form.Own(std::make_unique<StaticLabel>(parent, u"Text size"));
-    auto& sizes = form.Own(std::make_unique<ComboBox>(parent));
-    for (const WCHAR* entry : { u"Small", u"Normal", u"Large" })
-        SendMessageW(sizes.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-    sizes.SelectString(u"Large");
-    panel.AddRowPair(sizeLabel.hwnd(), sizes.hwnd(), 35, 59, 2);
-    panel.AddHeading(u"Alerts");
-    for (const WCHAR* label : { u"Vibrate", u"Sound on new message", u"Light" }) {
-        auto& check = form.Own(std::make_unique<CheckBox>(parent, label));
-        panel.AddRow(check.hwnd());
-    }
-    return sizes.hwnd();
-}
-
 struct Scene {
     const char* name;
     SceneForm::Painter painter;
@@ -274,7 +227,6 @@ struct Scene {
 const Scene kScenes[] = {
     { "theme", PaintThemeSheet, nullptr },
     { "form", nullptr, AddSettingsControls },
-    { "scrollpanel", nullptr, AddScrollPanel },
 };
 
 // The shell's bar is made for the screen it first appears on; a new screen gets a new bar.

@@ -1,11 +1,14 @@
 #include "ControlFixture.h"
+#include "Gallery.h"
 #include "TestForm.h"
 
+#include <toolkit/CheckBox.h>
 #include <toolkit/ComboBox.h>
 #include <toolkit/EditControl.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/PushButton.h>
 #include <toolkit/ScrollPanel.h>
+#include <toolkit/StaticLabel.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Events.h>
@@ -309,5 +312,63 @@ TEST_F(ScrollPanelTest, AFocusedComboBoxIsScrolledIntoView)
     EXPECT_TRUE(Visible(fields.front()->hwnd(), panel->hwnd()));
     EXPECT_FALSE(Visible(combo.hwnd(), panel->hwnd()));
 }
+
+// A settings page's panel: headings, labelled fields side by side, check boxes and a combo box.
+class PanelScreen : public Form {
+public:
+    PanelScreen()
+        : Form(u"Settings", nullptr)
+    {
+        FitToWorkArea(*this);
+        auto* panel = Own(std::make_unique<ScrollPanel>(hwnd(), nullptr));
+        layout->Fill(panel->hwnd());
+        HWND parent = panel->hwnd();
+        panel->AddHeading(u"Account");
+        panel->AddRowPair(Own(std::make_unique<StaticLabel>(parent, u"Nickname"))->hwnd(),
+                          Own(std::make_unique<EditControl>(parent, 0, "nickname", false))->hwnd(), 35, 59, 2);
+        panel->AddRow(Own(std::make_unique<EditControl>(parent, 0, "e-mail address", false))->hwnd());
+        auto* remember = Own(std::make_unique<CheckBox>(parent, u"Remember password"));
+        remember->SetChecked(true);
+        panel->AddRow(remember->hwnd());
+        panel->AddHeading(u"Display");
+        sizes = Own(std::make_unique<ComboBox>(parent));
+        for (const WCHAR* entry : { u"Small", u"Normal", u"Large" })
+            SendMessageW(sizes->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        sizes->SelectString(u"Large");
+        panel->AddRowPair(Own(std::make_unique<StaticLabel>(parent, u"Text size"))->hwnd(), sizes->hwnd(), 35, 59, 2);
+        panel->AddHeading(u"Alerts");
+        for (const WCHAR* label : { u"Vibrate", u"Sound on new message", u"Light" })
+            panel->AddRow(Own(std::make_unique<CheckBox>(parent, label))->hwnd());
+    }
+
+    ComboBox* sizes { nullptr };
+
+protected:
+    LRESULT OnPaint(HWND window) override
+    {
+        PaintDC paint(window);
+        return 0;
+    }
+
+private:
+    template <typename Part>
+    Part* Own(std::unique_ptr<Part> part)
+    {
+        Part* kept = part.get();
+        m_parts.push_back(std::move(part));
+        return kept;
+    }
+
+    std::vector<std::unique_ptr<Window>> m_parts;
+};
+
+const bool kPanelScreen = AddGalleryScreen({ "scrollpanel",
+                                             [](HWND& focus) -> Form* {
+                                                 auto* screen = new PanelScreen;
+                                                 // The combo box: an edit field would bring up the input panel.
+                                                 focus = screen->sizes->hwnd();
+                                                 return screen;
+                                             },
+                                             [](const Theme& theme) { return theme.WindowBackground; } });
 
 }
