@@ -1,6 +1,5 @@
 #include "toolkit/FileDialog.h"
 
-#include "toolkit/DialogMenuBar.h"
 #include "toolkit/FileBrowserList.h"
 #include "toolkit/FileItem.h"
 
@@ -106,7 +105,7 @@ void FileDialog::Show()
 
 void FileDialog::OnInit()
 {
-    menuBar = InitDialogMenuBar(hwnd());
+    InitDialogMenuBar();
 }
 
 void FileDialog::Accept()

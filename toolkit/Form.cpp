@@ -3,6 +3,7 @@
 #include "toolkit/ControlWindowClass.h"
 #include "toolkit/ControlColours.h"
 #include "toolkit/FontCache.h"
+#include "toolkit/DialogMenuBar.h"
 #include "toolkit/ThemeManager.h"
 
 #include <api/Api.h>
@@ -237,6 +238,11 @@ LRESULT Form::OnVScroll(HWND window, HWND, int code, int)
     layout->Layout(false);
     Redraw(true);
     return 0;
+}
+
+void Form::InitDialogMenuBar()
+{
+    menuBar = ::InitDialogMenuBar(hwnd());
 }
 
 intptr_t Form::OnRefresh(void* context, void*)

@@ -27,13 +27,6 @@ HWND PlainWindow(const RECT& rect, LPCWSTR title = u"owner")
                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
 }
 
-RECT WindowRect(HWND window)
-{
-    RECT rect {};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
 class FormTest : public ToolkitTest {
 protected:
     void TearDown() override

@@ -19,17 +19,10 @@
 
 namespace {
 
-RECT ScreenRect(HWND window)
-{
-    RECT rect {};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
 // Whether the child shows whole inside the panel.
 bool Visible(HWND child, HWND panel)
 {
-    RECT inner = ScreenRect(child);
+    RECT inner = WindowRect(child);
     RECT outer {};
     GetClientRect(panel, &outer);
     MapWindowPoints(panel, nullptr, reinterpret_cast<POINT*>(&outer), 2);
@@ -112,7 +105,7 @@ TEST_F(ScrollPanelTest, RowsStackDownThePanelAcrossItsWidth)
         { "after an empty place", alone.hwnd(), { 80, pairTop + row, 200, pairTop + 2 * row } },
     };
     for (const Case& c : cases) {
-        RECT rect = ScreenRect(c.control);
+        RECT rect = WindowRect(c.control);
         MapWindowPoints(nullptr, panel.hwnd(), reinterpret_cast<POINT*>(&rect), 2);
         EXPECT_EQ(rect.left, c.expected.left) << c.name;
         EXPECT_EQ(rect.top, c.expected.top) << c.name;
@@ -125,7 +118,7 @@ TEST_F(ScrollPanelTest, RowsStackDownThePanelAcrossItsWidth)
             heading = child;
     }
     ASSERT_NE(heading, nullptr);
-    RECT rect = ScreenRect(heading);
+    RECT rect = WindowRect(heading);
     MapWindowPoints(nullptr, panel.hwnd(), reinterpret_cast<POINT*>(&rect), 2);
     EXPECT_EQ(rect.top, headingTop);
 
@@ -136,7 +129,7 @@ TEST_F(ScrollPanelTest, RowsStackDownThePanelAcrossItsWidth)
     EXPECT_EQ(panel.Layout().SpecOf(tall.hwnd()), nullptr);
     panel.AddRow(alone.hwnd());
     panel.Layout().Layout(true);
-    rect = ScreenRect(alone.hwnd());
+    rect = WindowRect(alone.hwnd());
     MapWindowPoints(nullptr, panel.hwnd(), reinterpret_cast<POINT*>(&rect), 2);
     EXPECT_EQ(rect.top, top);
 }
@@ -202,7 +195,7 @@ TEST_F(ScrollPanelTest, CommandsAndNotificationsOfItsControlsReachItsParent)
     panel.AddRow(button.hwnd());
     panel.Layout().Layout(true);
     PlatformTest_RunUntilIdle();
-    RECT rect = ScreenRect(button.hwnd());
+    RECT rect = WindowRect(button.hwnd());
     PlatformTest_AdvanceInputClock(1000);
     PlatformTest_Tap((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     PlatformTest_RunUntilIdle();

@@ -59,3 +59,11 @@ inline LayoutSpec Spec(int left, int top, int right, int bottom)
     spec.bottom = bottom;
     return spec;
 }
+
+// A window's rectangle on the screen.
+inline RECT WindowRect(HWND window)
+{
+    RECT rect {};
+    GetWindowRect(window, &rect);
+    return rect;
+}

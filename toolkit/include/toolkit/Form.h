@@ -41,6 +41,11 @@ protected:
     LRESULT OnSize(HWND window, UINT type, int width, int height) override;
     LRESULT OnVScroll(HWND window, HWND bar, int code, int position) override;
 
+    // The initialisation that the program's dialog forms share, run from their OnInit: the form
+    // fills the screen above the "ok" and "cancel" soft keys of the program's menu bar 103
+    // (commands IDOK and IDCANCEL), and the Back key comes to the form as WM_HOTKEY.
+    void InitDialogMenuBar();
+
     // What subclasses place their controls with.
     std::unique_ptr<LayoutManager> layout;
     // Set by a subclass that builds soft keys; shown and hidden with the form.
