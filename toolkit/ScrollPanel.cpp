@@ -147,6 +147,16 @@ LRESULT ScrollPanel::OnEraseBackground(HWND, HDC)
     return 1;
 }
 
+LRESULT ScrollPanel::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)
+{
+    // Children hand up Tab only with Ctrl held; plain Tab comes as WM_NEXTDLGCTL.
+    if (down && key == VK_TAB) {
+        PostMessageW(GetParent(window), WM_KEYDOWN, VK_TAB, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
+        return 0;
+    }
+    return KineticScrollView::OnKey(window, key, down, keyDataLow, keyDataHigh);
+}
+
 LRESULT ScrollPanel::OnPaint(HWND window)
 {
     PaintDC paint(window);

@@ -53,6 +53,8 @@ protected:
     LRESULT OnCtlColorEdit(HWND window, HDC dc, HWND control, int kind) override;
     LRESULT OnCtlColorButton(HWND window, HDC dc, HWND control, int kind) override;
     LRESULT OnEraseBackground(HWND window, HDC dc) override;
+    // Ctrl+Tab that a child handed up goes on to the form, which switches pages with it.
+    LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
     LRESULT OnNextDlgCtl(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnNotify(HWND window, int controlId, NMHDR* header) override;
     LRESULT OnPaint(HWND window) override;
