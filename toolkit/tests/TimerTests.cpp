@@ -2,6 +2,8 @@
 
 #include <toolkit/Timer.h>
 
+#include <platform/DeviceSimulator.h>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -33,20 +35,31 @@ private:
 
 class TimerTest : public ToolkitTest {
 protected:
+    TimerTest()
+    {
+        SYSTEMTIME start {};
+        start.wYear = 2009;
+        start.wMonth = 6;
+        start.wDay = 1;
+        platform::simulator::SetClock(start, false);
+    }
+    ~TimerTest() override { platform::simulator::UseHostClock(); }
+
     void TearDown() override
     {
         delete TimerHost::Existing();
         ToolkitTest::TearDown();
     }
 
-    // Runs the thread's messages until the condition holds, moving the device's clock on with the
-    // time that passes so timers come due whichever clock they follow.
+    // Runs the thread's messages until the condition holds, moving the held device clock on a
+    // little each round, so timers come due whether they count device time or the host's.
     static bool RunUntil(const std::function<bool()>& condition)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
+            platform::simulator::AdvanceClock(5);
             MSG message;
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessageW(&message);
