@@ -15,7 +15,17 @@ using servertest::SessionTest;
 
 namespace {
 
-TEST(BridgeServiceTypeTable, IconsAndCapabilities)
+// The capabilities read a setting: the api's state is the test's, and goes with it.
+class BridgeServiceTypeTable : public testdevice::DeviceTest {
+protected:
+    void TearDown() override
+    {
+        QV_API_Cleanup();
+        DeviceTest::TearDown();
+    }
+};
+
+TEST_F(BridgeServiceTypeTable, IconsAndCapabilities)
 {
     const struct {
         int32_t type;
