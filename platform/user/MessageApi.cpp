@@ -185,7 +185,11 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     }
     if (!hwnd)
         return PostThreadMessageW(MessageQueue::current_thread_id(), message, wparam, lparam);
-    return WindowManager::instance().post(hwnd, message, wparam, lparam) ? TRUE : FALSE;
+    if (WindowManager::instance().post(hwnd, message, wparam, lparam))
+        return TRUE;
+    if (!IsWindow(hwnd) && BroadcastChannel::instance().post_to(hwnd, message, wparam, lparam))
+        return TRUE; // another process's window
+    return FALSE;
 }
 
 BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam)

@@ -1,9 +1,11 @@
 // Update regions and device contexts of windows.
+#include "user/BroadcastChannel.h"
 #include "user/WindowManager.h"
 
 #include <windows.h>
 
 using platform::gdi::Region;
+using platform::user::BroadcastChannel;
 using platform::user::WindowManager;
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint)
@@ -38,8 +40,8 @@ int ReleaseDC(HWND, HDC dc)
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     auto& wm = WindowManager::instance();
-    if (hwnd && !IsWindow(hwnd))
-        return FALSE;
+    if (hwnd && !IsWindow(hwnd)) // another process's window, else none
+        return BroadcastChannel::instance().invalidate(hwnd, rect, erase != FALSE) ? TRUE : FALSE;
     if (rect) {
         Region area(*rect);
         wm.invalidate(hwnd, &area, erase, false, false);

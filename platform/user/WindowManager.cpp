@@ -39,7 +39,6 @@ WindowManager::WindowManager()
     desktop->style = WS_VISIBLE | WS_CLIPCHILDREN;
     m_desktop = desktop.get();
     m_windows.emplace(kDesktopId, std::move(desktop));
-    m_prefix = (static_cast<uint32_t>(getpid()) % 2047 + 1) << 20;
 }
 
 Window* WindowManager::desktop() const
@@ -70,13 +69,15 @@ Window* WindowManager::find(HWND hwnd) const
 
 uint32_t WindowManager::allocate_id()
 {
-    // Ids carry the process in their high bits so handles differ across the device, and count
-    // up so a destroyed handle is not soon reused. Bit 0 stays clear: owner | 1 is a request.
+    // Ids carry the process's slot of the device in their high bits so handles differ across the
+    // device, and count up so a destroyed handle is not soon reused. Bit 0 stays clear: owner | 1
+    // is a request.
+    const uint32_t prefix = BroadcastChannel::instance().handle_prefix();
     while (true) {
         m_counter = (m_counter + 1) & 0x7FFFF;
         if (m_counter == 0)
             continue;
-        uint32_t id = m_prefix | (m_counter << 1);
+        uint32_t id = prefix | (m_counter << 1);
         if (!m_windows.count(id))
             return id;
     }

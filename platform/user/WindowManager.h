@@ -149,7 +149,6 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<Window>> m_windows;
     Window* m_desktop { nullptr };
     uint32_t m_counter { 0 };
-    uint32_t m_prefix { 0 };
     std::atomic<HWND> m_active { nullptr };
     std::atomic<HWND> m_focus { nullptr };
     std::atomic<HWND> m_capture { nullptr };
