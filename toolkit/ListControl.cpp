@@ -323,14 +323,8 @@ LRESULT ListControl::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, W
 LRESULT ListControl::OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys)
 {
     const bool hit = SelectAt(window, x, y);
-    if (hit) {
-        SHRGINFO gesture {};
-        gesture.cbSize = sizeof(gesture);
-        gesture.hwndClient = window;
-        gesture.ptDown = POINT { x, y };
-        gesture.dwFlags = SHRG_RETURNCMD;
-        SHRecognizeGesture(&gesture);
-    }
+    if (hit)
+        ShowTapAndHold(window, x, y);
     KineticScrollView::OnLButtonDown(window, doubleClick, x, y, keys);
     if (hit && m_selection < Count()) {
         // Held, so a row whose handler rebuilds the list outlives its own call.

@@ -5,6 +5,8 @@
 
 #include <common/SelectedObject.h>
 
+#include <aygshell.h>
+
 namespace {
 
 constexpr int kDefaultHeight = 20;
@@ -99,4 +101,14 @@ void DrawItemLinesAt(HDC dc, RECT row, int lines, const WCHAR* const* texts, HIC
         DrawIconEx(dc, area.left + (ItemHeightForLines(2) - size) / 2, area.top + (block - size) / 2, icon, size, size,
                    0, nullptr, DI_NORMAL);
     }
+}
+
+void ShowTapAndHold(HWND window, int x, int y)
+{
+    SHRGINFO gesture {};
+    gesture.cbSize = sizeof(gesture);
+    gesture.hwndClient = window;
+    gesture.ptDown = POINT { x, y };
+    gesture.dwFlags = SHRG_RETURNCMD;
+    SHRecognizeGesture(&gesture);
 }

@@ -47,3 +47,7 @@ inline constexpr const char* kEventSystemActivated = "system/activated";
 inline constexpr const char* kEventLowMemory = "system/low_memory/alert";
 // Parameter: none; the program is being removed: plug-ins take back what they registered outside it.
 inline constexpr const char* kEventUninstall = "uninstall";
+
+// Settings every module reads.
+// Integer, default 1: 0 shows contacts' icons instead of their avatars and fetches no avatars.
+inline constexpr const char* kSettingShowAvatars = "Display/ShowAvatars";

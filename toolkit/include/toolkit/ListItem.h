@@ -38,3 +38,6 @@ void DrawItemLines(HDC dc, RECT row, int lines, const WCHAR* const* texts, HICON
 // The same block with the caller's text indent and DrawText flags.
 void DrawItemLinesAt(HDC dc, RECT row, int lines, const WCHAR* const* texts, HICON icon, int iconSize, int indent,
                      UINT format);
+
+// The shell's tap-and-hold circle at a client point of the window; what it returns is not used.
+void ShowTapAndHold(HWND window, int x, int y);
