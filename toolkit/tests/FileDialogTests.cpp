@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 #include "DialogScript.h"
+#include "Gallery.h"
 #include "PictureFolder.h"
 
 #include <toolkit/FileBrowserList.h>
@@ -159,5 +160,23 @@ TEST_F(FileDialogTest, AQuittingProgramChoosesNothingAndStillQuits)
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program's own loop ends too";
     EXPECT_EQ(quit.wParam, 3u);
 }
+
+}
+
+namespace {
+
+// The open dialog over the picture folder, as a user opens it to pick a photo.
+const bool kFileDialogScreens = AddGalleryScreen({ "open-dialog",
+                                                   [](HWND&) -> Form* {
+                                                       CreateDirectoryW(u"\\My Documents", nullptr);
+                                                       picturefolder::Fill(u"\\My Documents");
+                                                       // The events only outlive the form; nobody waits on them.
+                                                       static HANDLE accepted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+                                                       static HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+                                                       auto* dialog = new FileDialog(nullptr, accepted, closed);
+                                                       FitToWorkArea(*dialog);
+                                                       return dialog;
+                                                   },
+                                                   [](const Theme& theme) { return theme.WindowBackground; } });
 
 }

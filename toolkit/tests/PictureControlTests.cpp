@@ -1,11 +1,13 @@
 #include "ControlFixture.h"
 #include "DialogScript.h"
+#include "Gallery.h"
 #include "PictureFolder.h"
 
 #include <toolkit/FileBrowserList.h>
 #include <toolkit/FileDialog.h>
 #include <toolkit/FileItem.h>
 #include <toolkit/PictureControl.h>
+#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
 #include <api/Connection.h>
@@ -443,5 +445,56 @@ TEST_F(ContactPictureTest, AContactShowsItsStoredAvatarAndAsksForABetterOne)
     Paint();
     EXPECT_EQ(At(100, 75), kRed);
 }
+
+}
+
+namespace {
+
+// A form holding what the pickers show: a chosen photo with its "edit" label and raised edge, and
+// an image control with nothing to show but its status text.
+class PictureScreen : public Form {
+public:
+    PictureScreen()
+        : Form(u"Gallery", nullptr)
+    {
+        FitToWorkArea(*this);
+        photo.SetImage(std::make_unique<Image>(
+            reinterpret_cast<const uint8_t*>(kPhoto.data()), kPhoto.size()));
+        LayoutSpec top;
+        top.left = margin;
+        top.top = margin;
+        top.right = -margin;
+        top.bottom = 50;
+        top.bottomPercent = true;
+        layout->Place(photo.hwnd(), top);
+        LayoutSpec bottom = top;
+        bottom.top = 55;
+        bottom.topPercent = true;
+        bottom.bottom = -margin;
+        bottom.bottomPercent = false;
+        layout->Place(empty.hwnd(), bottom);
+    }
+
+protected:
+    LRESULT OnPaint(HWND window) override
+    {
+        PAINTSTRUCT paint {};
+        HDC dc = BeginPaint(window, &paint);
+        RECT client {};
+        GetClientRect(window, &client);
+        GetThemeManager()->CurrentTheme()->FillBackground(dc, client);
+        EndPaint(window, &paint);
+        return 0;
+    }
+
+private:
+    const std::string kPhoto = picturefolder::MakePicture(picturefolder::Format::Jpeg, 320, 240,
+                                                         { RGB(40, 90, 200), RGB(240, 200, 60), RGB(40, 160, 60) });
+    PictureControl photo { hwnd(), u"" };
+    ImageControl empty { hwnd(), u"No picture yet: open the menu to load one or take a photo" };
+};
+
+const bool kPictureScreens = AddGalleryScreen({ "picture-controls", [](HWND&) -> Form* { return new PictureScreen; },
+                                                [](const Theme& theme) { return theme.WindowBackground; } });
 
 }
