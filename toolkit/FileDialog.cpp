@@ -1,19 +1,25 @@
 #include "toolkit/FileDialog.h"
 
+#include "toolkit/ComboBox.h"
+#include "toolkit/EditControl.h"
 #include "toolkit/FileBrowserList.h"
 #include "toolkit/FileItem.h"
+#include "toolkit/ScrollPanel.h"
 
 #include <common/LanguageManager.h>
 #include <common/TextConversion.h>
 
 #include <aygshell.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr WORD kOk = 1;
 constexpr WORD kCancel = 2;
+constexpr int kNameLimit = 32;
+constexpr size_t kNameChars = 260;
 
 bool IsEditField(HWND window)
 {
@@ -79,22 +85,62 @@ struct DialogEvents {
 
 }
 
-FileDialog::FileDialog(HWND owner, HANDLE accepted, HANDLE closed)
-    : Form(Utf8ToWide(TranslatePhrase("load")).c_str(), owner)
+FileDialog::FileDialog(HWND owner, HANDLE accepted, HANDLE closed, bool saveMode)
+    : Form(Utf8ToWide(TranslatePhrase(saveMode ? "save as" : "load")).c_str(), owner)
     , m_acceptedEvent(accepted)
     , m_closedEvent(closed)
+    , m_saveMode(saveMode)
+{
+    if (saveMode)
+        BuildSave();
+    else
+        BuildOpen();
+    m_browser->SetUseWindowBackground(true);
+}
+
+void FileDialog::BuildOpen()
 {
     m_browser = new FileBrowserList(hwnd());
-    m_browser->SetUseWindowBackground(true);
     layout->Fill(m_browser->hwnd());
     layout->Layout(true);
     PostMessageW(hwnd(), WM_NEXTDLGCTL, 0, 0);
 }
 
+void FileDialog::BuildSave()
+{
+    m_panel = new ScrollPanel(hwnd(), nullptr);
+    layout->Fill(m_panel->hwnd());
+    m_browser = new FileBrowserList(m_panel->hwnd());
+    m_filterBox = new ComboBox(m_panel->hwnd());
+    m_nameField = new EditControl(m_panel->hwnd(), ES_AUTOHSCROLL, "", false);
+    SendMessageW(m_nameField->hwnd(), EM_LIMITTEXT, kNameLimit, 0);
+
+    m_panel->AddRow(m_nameField->hwnd());
+    LayoutSpec filter = m_panel->RowCursor();
+    filter.top += 2 * m_panel->RowGap();
+    filter.bottom = filter.top + m_panel->RowHeight();
+    m_panel->Layout().Place(m_filterBox->hwnd(), filter);
+    LayoutSpec list {};
+    list.top = filter.bottom;
+    list.right = 100;
+    list.rightPercent = true;
+    list.bottom = 100;
+    list.bottomPercent = true;
+    m_panel->Layout().Place(m_browser->hwnd(), list);
+
+    m_panel->EnableSip();
+    m_panel->Show();
+    layout->Layout(true);
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_nameField->hwnd()), 1);
+}
+
 FileDialog::~FileDialog()
 {
     SetEvent(m_closedEvent);
+    delete m_filterBox;
+    delete m_nameField;
     delete m_browser;
+    delete m_panel;
 }
 
 void FileDialog::Show()
@@ -108,29 +154,132 @@ void FileDialog::OnInit()
     InitDialogMenuBar();
 }
 
-void FileDialog::Accept()
+void FileDialog::AddFilter(const std::u16string& description, const std::u16string& pattern)
 {
+    if (!m_filterBox)
+        return;
+    SendMessageW(m_filterBox->hwnd(), CB_INSERTSTRING, m_descriptions.size(),
+                 reinterpret_cast<LPARAM>(description.c_str()));
+    m_descriptions.push_back(description);
+    m_patterns.push_back(pattern);
+    if (m_descriptions.size() == 1) {
+        SendMessageW(m_filterBox->hwnd(), CB_SETCURSEL, 0, 0);
+        ApplyFilter(0);
+    }
+}
+
+void FileDialog::ApplyFilter(int index)
+{
+    m_browser->ClearFilters();
+    if (index >= 0 && static_cast<size_t>(index) < m_patterns.size())
+        m_browser->AddFilter(m_patterns[static_cast<size_t>(index)]);
+    m_browser->Reload();
+}
+
+std::u16string FileDialog::Name(size_t limit) const
+{
+    if (!m_nameField)
+        return {};
+    std::vector<WCHAR> text(limit + 1, 0);
+    GetWindowTextW(m_nameField->hwnd(), text.data(), static_cast<int>(limit + 1));
+    return text.data();
+}
+
+void FileDialog::SetName(const std::u16string& name)
+{
+    if (m_nameField)
+        SetWindowTextW(m_nameField->hwnd(), name.c_str());
+}
+
+int FileDialog::FilterSelection() const
+{
+    return m_filterBox ? m_filterBox->GetSelection() : -1;
+}
+
+int FileDialog::Ask(const char* text, const char* caption, UINT type)
+{
+    m_asking = true;
+    const int answer = MessageBoxW(hwnd(), Utf8ToWide(TranslatePhrase(text)).c_str(),
+                                   Utf8ToWide(TranslatePhrase(caption)).c_str(), type);
+    m_asking = false;
+    return answer;
+}
+
+void FileDialog::AcceptOpen()
+{
+    // "ok" on a folder enters it: a folder is never handed back as the chosen file.
+    const auto& rows = m_browser->GetRows();
+    const int selected = m_browser->Selection();
+    if (selected < 0 || static_cast<size_t>(selected) >= rows.size())
+        return;
+    if (static_cast<FileItem&>(*rows[static_cast<size_t>(selected)]).IsFolder())
+        m_browser->OpenSelected();
+    else
+        SetEvent(m_acceptedEvent);
+}
+
+void FileDialog::AcceptSave()
+{
+    const std::u16string name = Name(kNameChars);
+    if (name.empty())
+        return;
+    const std::u16string path = m_browser->Folder() + u"\\" + name;
+    // A path the caller cannot take is not chosen, and nothing is written for it.
+    if (m_pathLimit && path.size() >= m_pathLimit) {
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    }
+    const std::string file = WideToUtf8(path);
+    if (FILE* existing = std::fopen(file.c_str(), "rb")) {
+        std::fclose(existing);
+        if (Ask("replace existing file?", "confirm action", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    // Creates the file, or empties the one the user agreed to replace: the folder takes it.
+    FILE* created = std::fopen(file.c_str(), "wb");
+    if (!created) {
+        Ask("cannot save file here", "error", MB_ICONEXCLAMATION);
+        return;
+    }
+    std::fclose(created);
     SetEvent(m_acceptedEvent);
 }
 
 LRESULT FileDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
 {
+    if (m_filterBox && control == m_filterBox->hwnd()) {
+        if (code == CBN_SELCHANGE) {
+            ApplyFilter(FilterSelection());
+            // The extension belonged to the last filter.
+            std::u16string name = Name(kNameChars);
+            const size_t dot = name.find(u'.');
+            if (dot != std::u16string::npos)
+                SetName(name.substr(0, dot));
+        }
+        return 0;
+    }
     if (control && control == m_browser->hwnd()) {
         // A file row was opened.
-        if (code == 0)
-            Accept();
+        if (code == 0) {
+            if (!m_saveMode) {
+                SetEvent(m_acceptedEvent);
+            } else {
+                const auto& rows = m_browser->GetRows();
+                const int selected = m_browser->Selection();
+                if (selected >= 0 && static_cast<size_t>(selected) < rows.size()) {
+                    const std::u16string& name = static_cast<FileItem&>(*rows[static_cast<size_t>(selected)]).Name();
+                    if (name.size() < kNameChars)
+                        SetName(name);
+                }
+            }
+        }
         return 0;
     }
     if (id == kOk && !control) {
-        // "ok" on a folder enters it: a folder is never handed back as the chosen file.
-        const auto& rows = m_browser->GetRows();
-        const int selected = m_browser->Selection();
-        if (selected >= 0 && static_cast<size_t>(selected) < rows.size()) {
-            if (static_cast<FileItem&>(*rows[static_cast<size_t>(selected)]).IsFolder())
-                m_browser->OpenSelected();
-            else
-                Accept();
-        }
+        if (m_saveMode)
+            AcceptSave();
+        else
+            AcceptOpen();
         return 0;
     }
     if (id == kCancel && !control) {
@@ -142,8 +291,8 @@ LRESULT FileDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
 
 LRESULT FileDialog::OnActivate(HWND window, UINT state, HWND other, BOOL minimised)
 {
-    // A dialog that goes to the background is cancelled.
-    if (state == WA_INACTIVE)
+    // A dialog that goes to the background is cancelled; its own questions are the exception.
+    if (state == WA_INACTIVE && !m_asking)
         PostMessageW(window, WM_CLOSE, 0, 0);
     return Form::OnActivate(window, state, other, minimised);
 }
@@ -166,7 +315,7 @@ bool ShowOpenFileDialog(OPENFILENAMEW* record)
     DialogEvents events;
     if (!events.Made())
         return false;
-    auto* dialog = new FileDialog(record->hwndOwner, events.accepted, events.closed);
+    auto* dialog = new FileDialog(record->hwndOwner, events.accepted, events.closed, false);
     HWND form = dialog->hwnd();
     // Only the first pair's patterns apply: "*.jpg;*.png" gives two filters.
     std::vector<std::u16string> filter = FilterTexts(record->lpstrFilter);
@@ -189,6 +338,40 @@ bool ShowOpenFileDialog(OPENFILENAMEW* record)
         if (IsSet(events.accepted) && record->lpstrFile) {
             size_t size = record->nMaxFile;
             chosen = dialog->Browser()->GetSelectedPath(record->lpstrFile, size);
+        }
+        SendMessageW(form, WM_CLOSE, 0, 0);
+    }
+    return chosen;
+}
+
+bool ShowSaveFileDialog(OPENFILENAMEW* record)
+{
+    if (!record)
+        return false;
+    DialogEvents events;
+    if (!events.Made())
+        return false;
+    auto* dialog = new FileDialog(record->hwndOwner, events.accepted, events.closed, true);
+    HWND form = dialog->hwnd();
+    dialog->SetPathLimit(record->nMaxFile);
+    // Pairs of description and pattern; a last description without its pattern is left out.
+    std::vector<std::u16string> filter = FilterTexts(record->lpstrFilter);
+    for (size_t i = 0; i + 1 < filter.size(); i += 2)
+        dialog->AddFilter(filter[i], filter[i + 1]);
+    if (record->lpstrFile)
+        dialog->SetName(record->lpstrFile);
+    dialog->Show();
+    RunDialogLoop(events.accepted, events.closed);
+
+    bool chosen = false;
+    if (!IsSet(events.closed)) {
+        if (IsSet(events.accepted) && record->lpstrFile) {
+            const std::u16string path = dialog->Browser()->Folder() + u"\\" + dialog->Name(record->nMaxFile);
+            if (path.size() < record->nMaxFile) {
+                std::copy(path.c_str(), path.c_str() + path.size() + 1, record->lpstrFile);
+                record->nFilterIndex = static_cast<DWORD>(dialog->FilterSelection() + 1);
+                chosen = true;
+            }
         }
         SendMessageW(form, WM_CLOSE, 0, 0);
     }

@@ -48,6 +48,9 @@ public:
             m_watchdog.join();
     }
     bool WatchdogFired() const { return m_watchdogFired; }
+    // Called by a step whose moment has not come (a message box not up yet): it runs again after
+    // the messages queued before it.
+    void Again() { m_again = true; }
     bool Finished() const { return m_steps.empty(); }
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
@@ -57,7 +60,10 @@ public:
                 return 0;
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
+            m_again = false;
             step();
+            if (m_again)
+                m_steps.push_front(std::move(step));
             if (!m_steps.empty())
                 PostMessageW(window, kNextStep, 0, 0);
             return 0;
@@ -82,4 +88,5 @@ private:
     std::condition_variable m_wake;
     bool m_stopping { false };
     bool m_watchdogFired { false };
+    bool m_again { false };
 };
