@@ -7,10 +7,8 @@
 #include <api/Settings.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -352,19 +350,19 @@ TEST_F(ScrollingStripTest, FittingTabsShowNoArrowsAndStayPut)
     EXPECT_FALSE(strip.RightArrowShown());
 }
 
-// Runs the strip's timers until the glide ends. The clock is moved on for a device clock that a
-// test holds still, and the host clock is waited on otherwise.
-bool GlideUntilSettled(ScrollingTabStrip& strip)
+// Moves the held device clock on one timer period at a time until the glide ends; the offsets
+// after each period, the last one the target. Empty when it has not ended after 200 periods.
+std::vector<int> GlideUntilSettled(ScrollingTabStrip& strip)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+    std::vector<int> offsets;
+    for (int period = 0; period < 200; ++period) {
         platform::simulator::AdvanceClock(25);
         PlatformTest_RunUntilIdle();
+        offsets.push_back(strip.ScrollOffset());
         if (strip.ScrollOffset() == strip.TargetOffset())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return offsets;
     }
-    return false;
+    return {};
 }
 
 TEST_F(ScrollingStripTest, GlidesOnItsTimerUntilTheSelectedTabIsCentred)
@@ -381,8 +379,20 @@ TEST_F(ScrollingStripTest, GlidesOnItsTimerUntilTheSelectedTabIsCentred)
     Press(VK_RIGHT); // Echo
     ASSERT_EQ(strip.Selection(), 4);
     ASSERT_GT(strip.TargetOffset(), 0);
-    std::vector<int> offsets { strip.ScrollOffset() };
-    ASSERT_TRUE(GlideUntilSettled(strip)) << "target " << strip.TargetOffset();
+    // The glide runs on the device clock: held still, the strip stays where it is.
+    int start = strip.ScrollOffset();
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(strip.ScrollOffset(), start);
+    // Each 25 ms moves it a fifth of the way that is left, at least a pixel.
+    std::vector<int> offsets = GlideUntilSettled(strip);
+    ASSERT_FALSE(offsets.empty()) << "target " << strip.TargetOffset();
+    int from = start;
+    for (int offset : offsets) {
+        int left = strip.TargetOffset() - from;
+        int step = std::max(1, std::abs(left) / 5);
+        EXPECT_EQ(offset, from + (left > 0 ? step : -step)) << "from " << from;
+        from = offset;
+    }
     RECT echo {};
     SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&echo));
     EXPECT_LE(std::abs((echo.left + echo.right) / 2 - 120), 1) << "centred";
@@ -396,7 +406,7 @@ TEST_F(ScrollingStripTest, GlidesOnItsTimerUntilTheSelectedTabIsCentred)
     Press(VK_LEFT);
     Press(VK_LEFT); // wraps to Hotel
     ASSERT_EQ(strip.Selection(), 7);
-    ASSERT_TRUE(GlideUntilSettled(strip));
+    ASSERT_FALSE(GlideUntilSettled(strip).empty());
     RECT hotel {};
     SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&hotel));
     EXPECT_EQ(hotel.right, 240);
@@ -435,7 +445,7 @@ TEST_F(ScrollingStripTest, ArrowBoxesStepTheSelection)
     EXPECT_EQ(Codes(), std::vector<int> { static_cast<int>(TCN_SELCHANGE) });
     EXPECT_TRUE(log.empty()) << "a tap on a box reaches no tab";
     strip.SelectTab(5);
-    ASSERT_TRUE(GlideUntilSettled(strip));
+    ASSERT_FALSE(GlideUntilSettled(strip).empty());
     ASSERT_TRUE(strip.LeftArrowShown());
     Tap(strip.hwnd(), 2, 15); // the left box
     EXPECT_EQ(strip.Selection(), 4);
@@ -443,7 +453,7 @@ TEST_F(ScrollingStripTest, ArrowBoxesStepTheSelection)
 
     // The boxes are drawn in the theme's arrow colours, with a head pointing outwards.
     Theme& theme = *GetThemeManager()->CurrentTheme();
-    ASSERT_TRUE(GlideUntilSettled(strip));
+    ASSERT_FALSE(GlideUntilSettled(strip).empty());
     UpdateWindow(strip.hwnd());
     int q = 30 / 4;
     EXPECT_EQ(Pixel(strip.hwnd(), q + 3, 2 * q), theme.ScrollArrowFill) << "inside the left head";
