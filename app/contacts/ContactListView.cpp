@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,11 +176,18 @@ void ContactListView::Populate()
         Section(kind).rows.push_back(row);
     }
 
+    // Each row's key is read once, not at every comparison.
+    std::vector<std::pair<ContactSortKey, SharedHandle<ListItem>>> keyed;
     for (ContactSection kind : { ContactSection::Nearby, ContactSection::Online, ContactSection::Offline }) {
         auto& rows = Section(kind).rows;
-        std::sort(rows.begin(), rows.end(), [](const SharedHandle<ListItem>& a, const SharedHandle<ListItem>& b) {
-            return ContactOrder(SortKeyOf(a), SortKeyOf(b));
-        });
+        keyed.clear();
+        keyed.reserve(rows.size());
+        for (SharedHandle<ListItem>& row : rows)
+            keyed.emplace_back(SortKeyOf(row), std::move(row));
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const auto& a, const auto& b) { return ContactOrder(a.first, b.first); });
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = std::move(keyed[i].second);
     }
     m_needsPopulate = false;
     if (m_offlineCollapse.AfterPopulate(static_cast<int>(m_offlineSection->rows.size())))
