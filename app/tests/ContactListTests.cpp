@@ -306,7 +306,7 @@ TEST_F(ContactListTest, TypingFiltersTheRowsByTheKeypadLetters)
     EXPECT_EQ(view.Filter(), std::u16string(16, u'a'));
 }
 
-TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesRepopulate)
+TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesAndNewFontsRepopulate)
 {
     ContactHandle bob = Add({ "bob" });
     ContactListView& view = Open();
@@ -321,6 +321,10 @@ TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesRepopulate)
     EXPECT_TRUE(view.NeedsPopulate());
     Paint();
     EXPECT_EQ(Sections(view)["OFFLINE"], std::vector<std::string> { "bob" });
+    // New fonts or colours: the page is built again for them.
+    ASSERT_FALSE(view.NeedsPopulate());
+    QV_EventRaise(kEventGuiRefresh, nullptr);
+    EXPECT_TRUE(view.NeedsPopulate());
 }
 
 TEST_F(ContactListTest, ThePageHasTheFocusAtStartAndGetsItBackWhenTheWindowReturns)
