@@ -88,6 +88,11 @@ void ScrollPanel::AddRowPair(HWND first, HWND second, int32_t firstWidth, int32_
     MoveCursorDown(m_rowHeight);
 }
 
+void ScrollPanel::AddGap(int32_t gaps)
+{
+    MoveCursorDown(gaps * m_rowGap);
+}
+
 void ScrollPanel::AddHeading(const WCHAR* text)
 {
     MoveCursorDown(3 * m_rowGap);

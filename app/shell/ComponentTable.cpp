@@ -1,6 +1,7 @@
 #include "ComponentTable.h"
 
 #include "MainWindow.h"
+#include "accounts/SignUpWizard.h"
 
 #include <new>
 
@@ -25,4 +26,9 @@ Component* MakeOnce(Component*& slot)
 MainWindow* GetMainWindow()
 {
     return MakeOnce(Components().mainWindow);
+}
+
+SignUpWizard* GetSignUpWizard()
+{
+    return MakeOnce(Components().signUpWizard);
 }

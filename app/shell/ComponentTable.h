@@ -7,10 +7,12 @@
 
 class ContactList;
 class MainWindow;
+class SignUpWizard;
 
 struct ComponentTable {
     MainWindow* mainWindow { nullptr };
     ContactList* contactList { nullptr };
+    SignUpWizard* signUpWizard { nullptr };
 };
 
 ComponentTable& Components();
@@ -35,6 +37,7 @@ private:
 
 // The slot's component, made on first call; null when it cannot be made.
 MainWindow* GetMainWindow();
+SignUpWizard* GetSignUpWizard();
 
 // Deletes the component of a slot, when there is one.
 template <class Component>

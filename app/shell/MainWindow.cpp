@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "contacts/ContactList.h"
+#include "accounts/SignUpWizard.h"
 
 #include <api/Api.h>
 #include <common/MenuTranslation.h>
@@ -74,10 +75,12 @@ MainWindow::MainWindow()
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
 
-    if (WideString(GetCommandLineW()).find(u"/hidden") != WideString::npos)
+    if (WideString(GetCommandLineW()).find(u"/hidden") != WideString::npos) {
         Hide();
-    else
+    } else {
         Show();
+        CheckFirstRun();
+    }
     m_guiRefreshSubscription = QV_EventSubscribe(&MainWindow::OnGuiRefresh, kEventGuiRefresh, this, 0);
     QV_RegisterFunction(kJoinGroupFunction, &MainWindow::JoinGroupByName, this);
 }
@@ -196,6 +199,8 @@ LRESULT MainWindow::OnActivate(HWND window, UINT state, HWND, BOOL)
     if (!IsWindowVisible(window))
         Show();
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1));
+    if (!m_firstRunChecked)
+        CheckFirstRun();
     if (m_savedFocus && IsWindow(m_savedFocus)) {
         HWND target = m_savedFocus;
         if (target == window)
@@ -251,6 +256,17 @@ void MainWindow::RunExitSequence()
             return;
     }
     DestroyWindow(hwnd());
+}
+
+void MainWindow::CheckFirstRun()
+{
+    m_firstRunChecked = true;
+    char user[128] {};
+    QV_GetSettingString("connection.user", "", user, sizeof user);
+    if (user[0])
+        return;
+    if (SignUpWizard* wizard = GetSignUpWizard())
+        wizard->Show();
 }
 
 LRESULT MainWindow::OnDestroy(HWND)

@@ -48,6 +48,8 @@ private:
     void KeepExecutablePath();
     void FitAboveMenuBar();
     void RunExitSequence();
+    // Shows the sign-up wizard once when no account is stored yet.
+    void CheckFirstRun();
     void FocusControl(HWND control);
     static intptr_t OnGuiRefresh(void* context, void* parameter);
     // A group-name link in a message: the group's chat when the user is in it, else the offer to
@@ -59,6 +61,7 @@ private:
     HWND m_menuBar { nullptr };
     HWND m_savedFocus { nullptr };
     UINT m_activateMessage { 0 };
+    bool m_firstRunChecked { false };
     HICON m_smallIcon { nullptr };
     HICON m_largeIcon { nullptr };
 };

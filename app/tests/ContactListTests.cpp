@@ -45,6 +45,8 @@ class ContactListTest : public testdevice::DeviceTest {
 protected:
     ContactListTest()
     {
+        // An account is stored: no sign-up wizard comes up over the list.
+        QV_SetSettingString("connection.user", "demo");
         window = GetMainWindow();
         nearby::SetOwnLocation();
     }

@@ -21,7 +21,12 @@ namespace {
 
 class MainWindowTest : public testdevice::DeviceTest {
 protected:
-    MainWindowTest() { window = GetMainWindow(); }
+    MainWindowTest()
+    {
+        // An account is stored: no sign-up wizard comes up over the window.
+        QV_SetSettingString("connection.user", "demo");
+        window = GetMainWindow();
+    }
     ~MainWindowTest() override
     {
         testdevice::SaveScreenshotOnFailure("main-window-");

@@ -31,6 +31,8 @@ public:
     // Places up to two controls side by side in the next row; widths and gap in percent of the
     // panel's width. A null control still takes its width and the gap.
     void AddRowPair(HWND first, HWND second, int32_t firstWidth, int32_t secondWidth, int32_t gap);
+    // Leaves `gaps` row gaps of space before the next row.
+    void AddGap(int32_t gaps = 1);
     // A heading with a rule line, set apart from the rows around it.
     void AddHeading(const WCHAR* text);
     // Forgets every row and deletes the headings, for a fresh fill; the owner's controls stay.

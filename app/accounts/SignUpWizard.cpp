@@ -1,0 +1,412 @@
+#include "accounts/SignUpWizard.h"
+
+#include <api/Api.h>
+#include <common/Image.h>
+#include <common/TextConversion.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEmailLimit = 50;
+// What is read of an edit field, as the service takes at most this much.
+constexpr int kReadLimit = 128;
+constexpr DWORD kPasswordStyle = ES_PASSWORD | ES_AUTOHSCROLL;
+constexpr const char* kMainWindowVariable = "core.window.hwnd";
+constexpr int32_t kPresenceOnline = 1;
+
+// The result codes of a registration.
+constexpr int32_t kRegistered = 0;
+constexpr int32_t kCaptchaNeeded = 1;
+constexpr int32_t kWrongCaptcha = 2;
+constexpr int32_t kConnectionLost = 3;
+constexpr int32_t kRefused = 4;
+
+// Posted to itself after a wrong captcha answer; wParam names the request it follows.
+constexpr UINT kRegisterAgainMessage = WM_APP + 1;
+
+WideString Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+WideString ReadEdit(const Window* edit)
+{
+    if (!edit)
+        return {};
+    WCHAR text[kReadLimit + 1] {};
+    GetWindowTextW(edit->hwnd(), text, kReadLimit + 1);
+    return text;
+}
+
+// As the sign-in page stores them: the address and password in the primary service (which
+// keeps the password's digest), the address and the digest in the settings.
+void StoreCredentials(const WideString& email, const WideString& password)
+{
+    const std::string user = WideToUtf8(email);
+    const std::string secret = WideToUtf8(password);
+    ServiceHandle primary = QV_GetPrimaryService();
+    ServiceData record {};
+    record.size = sizeof record;
+    record.mask = kServiceMaskUserName | kServiceMaskPassword;
+    record.userName = user.c_str();
+    record.password = secret.c_str();
+    QV_SetServiceData(primary, &record);
+    QV_SetSettingString("connection.user", user.c_str());
+    QV_SetEncryptedSettingString("connection.epwd", record.passwordDigest);
+    QV_ReleaseService(primary);
+}
+
+intptr_t CallPrimaryService(const char* pattern, void* parameter)
+{
+    ServiceHandle primary = QV_GetPrimaryService();
+    const intptr_t answer = QV_CallFunction(ServiceFunctionName(pattern, primary).c_str(), parameter);
+    QV_ReleaseService(primary);
+    return answer;
+}
+
+void SetEditText(EditControl& edit, const WideString& text)
+{
+    SetWindowTextW(edit.hwnd(), text.c_str());
+}
+
+uintptr_t NextRequest()
+{
+    static uintptr_t last = 0;
+    return ++last;
+}
+
+}
+
+SignUpWizard::SignUpWizard()
+    : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kMainWindowVariable)))
+    , SingleInstance(Components().signUpWizard)
+{
+    SetWindowTextW(hwnd(), Phrase("welcome to application").c_str());
+    ShowWelcomePage(true);
+}
+
+SignUpWizard::~SignUpWizard()
+{
+    ShowCreateAccountPage(false);
+    ShowWelcomePage(false);
+    ShowCaptchaPage(false, nullptr, 0);
+}
+
+void SignUpWizard::OnInit()
+{
+    InitDialogMenuBar();
+}
+
+void SignUpWizard::StartPage(const char* heading)
+{
+    SetHeading(Phrase(heading));
+    m_panel = std::make_unique<ScrollPanel>(hwnd(), nullptr);
+    layout->Place(m_panel->hwnd(), contentSpec);
+    layout->Layout(true);
+}
+
+void SignUpWizard::FinishPage(HWND focus)
+{
+    m_panel->EnableSip();
+    m_panel->Show();
+    Redraw(false);
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
+}
+
+void SignUpWizard::RemovePanel()
+{
+    if (m_panel)
+        layout->Remove(m_panel->hwnd());
+}
+
+void SignUpWizard::ShowWelcomePage(bool show)
+{
+    if (!show) {
+        if (!m_haveAccountRadio)
+            return;
+        RemovePanel();
+        m_emailLabel.reset();
+        m_emailEdit.reset();
+        m_haveAccountLabel.reset();
+        m_haveAccountRadio.reset();
+        m_newUserRadio.reset();
+        m_passwordEdit.reset();
+        m_panel.reset();
+        return;
+    }
+    StartPage("welcome to application");
+    HWND panel = m_panel->hwnd();
+    m_emailLabel = std::make_unique<StaticLabel>(panel, Phrase("email address").c_str());
+    m_emailEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
+    SendMessageW(m_emailEdit->hwnd(), EM_LIMITTEXT, kEmailLimit, 0);
+    m_haveAccountLabel = std::make_unique<StaticLabel>(panel, Phrase("have an account?").c_str());
+    m_newUserRadio = std::make_unique<RadioButton>(panel, Phrase("no, new user").c_str(), nullptr);
+    m_haveAccountRadio = std::make_unique<RadioButton>(panel, Phrase("yes, have password").c_str(), m_newUserRadio.get());
+    m_newUserRadio->SetChecked(true);
+    m_passwordEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
+    ShowWindow(m_passwordEdit->hwnd(), SW_HIDE);
+
+    m_panel->AddRow(m_emailLabel->hwnd());
+    m_panel->AddGap(1);
+    m_panel->AddRow(m_emailEdit->hwnd());
+    m_panel->AddGap(3);
+    m_panel->AddRow(m_haveAccountLabel->hwnd());
+    m_panel->AddRow(m_newUserRadio->hwnd());
+    m_panel->AddRow(m_haveAccountRadio->hwnd());
+    m_panel->AddGap(3);
+    m_panel->AddRow(m_passwordEdit->hwnd());
+    FinishPage(m_emailEdit->hwnd());
+}
+
+void SignUpWizard::ShowCreateAccountPage(bool show)
+{
+    if (!show) {
+        if (!m_confirmEdit)
+            return;
+        RemovePanel();
+        m_emailLabel.reset();
+        m_emailEdit.reset();
+        m_passwordLabel.reset();
+        m_passwordEdit.reset();
+        m_confirmLabel.reset();
+        m_confirmEdit.reset();
+        m_panel.reset();
+        return;
+    }
+    StartPage("create account");
+    HWND panel = m_panel->hwnd();
+    m_emailLabel = std::make_unique<StaticLabel>(panel, Phrase("email address").c_str());
+    m_emailEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
+    SendMessageW(m_emailEdit->hwnd(), EM_LIMITTEXT, kEmailLimit, 0);
+    SetEditText(*m_emailEdit, m_email);
+    m_passwordLabel = std::make_unique<StaticLabel>(panel, Phrase("password").c_str());
+    m_passwordEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
+    SetEditText(*m_passwordEdit, m_password);
+    m_confirmLabel = std::make_unique<StaticLabel>(panel, Phrase("confirm password").c_str());
+    m_confirmEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
+    SetEditText(*m_confirmEdit, m_password);
+
+    m_panel->AddRow(m_emailLabel->hwnd());
+    m_panel->AddRow(m_emailEdit->hwnd());
+    m_panel->AddGap(3);
+    m_panel->AddRow(m_passwordLabel->hwnd());
+    m_panel->AddRow(m_passwordEdit->hwnd());
+    m_panel->AddGap(3);
+    m_panel->AddRow(m_confirmLabel->hwnd());
+    m_panel->AddRow(m_confirmEdit->hwnd());
+    FinishPage(m_email.empty() ? m_emailEdit->hwnd() : m_passwordEdit->hwnd());
+}
+
+void SignUpWizard::ShowCaptchaPage(bool show, const uint8_t* bytes, int32_t length)
+{
+    if (!show) {
+        if (!m_captchaEdit && !m_captchaImage)
+            return;
+        RemovePanel();
+        m_captchaImage.reset();
+        m_captchaPrompt.reset();
+        m_captchaEdit.reset();
+        m_panel.reset();
+        return;
+    }
+    StartPage("create account");
+    HWND panel = m_panel->hwnd();
+    m_captchaImage = std::make_unique<ImageControl>(panel, u"");
+    if (!IsImagingAvailable()) {
+        MessageBoxW(hwnd(), Phrase("missing components, register on website").c_str(), Phrase("error").c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    }
+    m_captchaImage->SetImageData(bytes, length > 0 ? static_cast<size_t>(length) : 0);
+    m_captchaPrompt = std::make_unique<StaticLabel>(panel, Phrase("captcha prompt").c_str());
+    m_captchaEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
+    // As many rows as the picture needs: squeezed into one it could not be read.
+    const int32_t rowHeight = std::max(m_panel->RowHeight(), 1);
+    m_panel->AddRow(m_captchaImage->hwnd(),
+                    std::max(1, (m_captchaImage->GetPreferredHeight() + rowHeight - 1) / rowHeight));
+    m_panel->AddGap(3);
+    m_panel->AddRow(m_captchaPrompt->hwnd());
+    m_panel->AddRow(m_captchaEdit->hwnd());
+    FinishPage(m_captchaEdit->hwnd());
+}
+
+void SignUpWizard::StartAtCreateAccount()
+{
+    ShowWelcomePage(false);
+    ShowCreateAccountPage(true);
+    step = CreateAccount;
+}
+
+void SignUpWizard::Warn(const char* text, const char* caption)
+{
+    MessageBoxW(hwnd(), Phrase(text).c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SignUpWizard::OnNext()
+{
+    switch (step) {
+    case Welcome: {
+        m_email = ReadEdit(m_emailEdit.get());
+        m_password = ReadEdit(m_passwordEdit.get());
+        if (!m_newUserRadio->IsChecked()) {
+            if (m_email.empty() || m_password.empty()) {
+                Warn("must enter user and password", "missing information");
+                return;
+            }
+            StoreCredentials(m_email, m_password);
+            int32_t presence = kPresenceOnline;
+            CallPrimaryService(kServiceSetPresenceStatus, &presence);
+            PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+            return;
+        }
+        if (m_email.empty()) {
+            Warn("must enter user", "missing information");
+            return;
+        }
+        ShowWelcomePage(false);
+        ShowCreateAccountPage(true);
+        step = CreateAccount;
+        return;
+    }
+    case CreateAccount: {
+        m_email = ReadEdit(m_emailEdit.get());
+        m_password = ReadEdit(m_passwordEdit.get());
+        const WideString confirmation = ReadEdit(m_confirmEdit.get());
+        if (m_email.empty() || m_password.empty()) {
+            Warn("must enter user and password", "missing information");
+            return;
+        }
+        if (m_password != confirmation) {
+            Warn("confirm password mismatch", "error");
+            return;
+        }
+        StoreCredentials(m_email, m_password);
+        ShowCreateAccountPage(false);
+        ShowBusy(true, nullptr);
+        step = Waiting;
+        if (!RequestRegistration())
+            ShowFailure({});
+        return;
+    }
+    case Captcha: {
+        const std::string answer = WideToUtf8(ReadEdit(m_captchaEdit.get()));
+        QV_SetVariantString(kVariantCaptchaResponse, answer.c_str());
+        ShowCaptchaPage(false, nullptr, 0);
+        ShowBusy(true, nullptr);
+        step = Waiting;
+        if (!RequestRegistration())
+            ShowFailure({});
+        return;
+    }
+    case Failed:
+        if (confirmControl)
+            SetWindowTextW(confirmControl->hwnd(), Phrase("next").c_str());
+        ShowStatusText(nullptr, false);
+        ShowCreateAccountPage(true);
+        step = CreateAccount;
+        return;
+    case Registered:
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+bool SignUpWizard::RequestRegistration()
+{
+    m_request = NextRequest();
+    RegistrationRecord record {};
+    record.size = 12;
+    record.procedure = &SignUpWizard::OnRegisterResult;
+    record.context = reinterpret_cast<void*>(m_request);
+    return CallPrimaryService(kServiceTypeRegister, &record) != 0;
+}
+
+void SignUpWizard::OnRegisterResult(void* context, const RegistrationResult* result)
+{
+    SignUpWizard* wizard = Components().signUpWizard;
+    if (!result || !wizard || wizard->m_request != reinterpret_cast<uintptr_t>(context))
+        return;
+    if (!IsWindow(wizard->hwnd()) || wizard->step != Waiting)
+        return;
+    wizard->HandleRegisterResult(*result);
+}
+
+void SignUpWizard::HandleRegisterResult(const RegistrationResult& result)
+{
+    switch (result.code) {
+    case kRegistered:
+        if (confirmControl && cancelControl) {
+            SetWindowTextW(confirmControl->hwnd(), Phrase("finish").c_str());
+            ShowWindow(cancelControl->hwnd(), SW_HIDE);
+        }
+        ShowBusy(false, nullptr);
+        step = Registered;
+        SetHeading(Phrase("registered"));
+        ShowStatusText(Phrase("registered (footer)").c_str(), true);
+        return;
+    case kCaptchaNeeded:
+        ShowBusy(false, nullptr);
+        step = Captcha;
+        ShowCaptchaPage(true, reinterpret_cast<const uint8_t*>(result.text), result.length);
+        return;
+    case kWrongCaptcha:
+        // The plug-in closes its connection once this call returns; the new request waits for that.
+        PostMessageW(hwnd(), kRegisterAgainMessage, m_request, 0);
+        return;
+    case kConnectionLost:
+        ShowFailure(Phrase("error - disconnected"));
+        return;
+    case kRefused:
+        ShowFailure(result.text ? Utf8StringToWide(std::string(result.text, result.length > 0 ? result.length : 0))
+                                : WideString());
+        return;
+    default:
+        ShowFailure({});
+        return;
+    }
+}
+
+void SignUpWizard::ShowFailure(const std::u16string& detail)
+{
+    m_request = 0;
+    if (confirmControl)
+        SetWindowTextW(confirmControl->hwnd(), Phrase("back").c_str());
+    WideString text = Phrase("registration failed (prompt)");
+    text += u"\n\n";
+    text += detail;
+    ShowBusy(false, nullptr);
+    step = Failed;
+    SetHeading(Phrase("registration failed"));
+    ShowStatusText(text.c_str(), true);
+}
+
+LRESULT SignUpWizard::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kRegisterAgainMessage)
+        return WizardForm::WindowProc(window, message, wParam, lParam);
+    if (step == Waiting && m_request == wParam) {
+        // The plug-in has cleared the stored address and password that the request takes.
+        StoreCredentials(m_email, m_password);
+        if (!RequestRegistration())
+            ShowFailure({});
+    }
+    return 0;
+}
+
+LRESULT SignUpWizard::OnCommand(HWND window, WORD id, HWND control, WORD code)
+{
+    if (code == 0 && m_newUserRadio && m_passwordEdit) {
+        if (control == m_newUserRadio->hwnd()) {
+            ShowWindow(m_passwordEdit->hwnd(), SW_HIDE);
+            m_panel->EnableSip();
+        } else if (control == m_haveAccountRadio->hwnd()) {
+            ShowWindow(m_passwordEdit->hwnd(), SW_SHOW);
+            m_panel->EnableSip();
+        }
+    }
+    return WizardForm::OnCommand(window, id, control, code);
+}
