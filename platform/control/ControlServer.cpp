@@ -478,6 +478,12 @@ bool RunControlCommand(const std::string& line, std::string& answer)
         simulator::Set(words[1], rest_after(line, 2));
         return true;
     }
+    if (command == "at") {
+        if (!x || *x < 0 || words.size() < 3)
+            return bad("at <ms> <key> <value>");
+        simulator::At(static_cast<DWORD>(*x), words[2], rest_after(line, 3));
+        return true;
+    }
     if (command == "records") {
         for (const auto& r : simulator::Records(words.size() > 1 ? words[1] : std::string()))
             answer += std::to_string(r.time) + " " + r.device + " " + r.text + "\n";

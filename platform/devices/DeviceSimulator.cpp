@@ -1,4 +1,5 @@
 #include "devices/DeviceSimulator.h"
+#include "devices/DeviceWorker.h"
 #include "devices/NotificationAgent.h"
 #include "kernel/Clock.h"
 #include "kernel/DeviceRoot.h"
@@ -82,7 +83,14 @@ void DeviceSimulator::Load()
             continue;
         std::string key = trim(line.substr(0, eq));
         std::string value = trim(line.substr(eq + 1));
-        if (key == "data_connection") {
+        if (key.size() > 1 && key[0] == '@') {
+            // "@<ms> <key>": a step of the timeline.
+            char* end = nullptr;
+            unsigned long delay = std::strtoul(key.c_str() + 1, &end, 10);
+            std::string setting = end ? trim(end) : std::string();
+            if (end != key.c_str() + 1 && !setting.empty() && setting.find(' ') == std::string::npos)
+                Schedule(static_cast<DWORD>(delay), setting, value);
+        } else if (key == "data_connection") {
             m_data_connection = value == "fails" ? simulator::DataConnection::Fails
                 : value == "timeout"             ? simulator::DataConnection::TimesOut
                                                  : simulator::DataConnection::Up;
@@ -301,11 +309,35 @@ void DeviceSimulator::Set(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     LoadIfNeeded();
+    SetLocked(key, value);
+}
+
+void DeviceSimulator::SetLocked(const std::string& key, const std::string& value)
+{
     std::string v = trim(value);
     if (v.empty())
         m_device_settings.erase(key);
     else
         m_device_settings[key] = DeviceSetting { v, GetTickCount() };
+}
+
+void DeviceSimulator::At(DWORD delay, const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    LoadIfNeeded();
+    Schedule(delay, key, value);
+}
+
+void DeviceSimulator::Schedule(DWORD delay, const std::string& key, const std::string& value)
+{
+    // One thread runs the timeline in device time; a step of an older start is dropped.
+    static auto* timeline = new DeviceWorker;
+    unsigned generation = m_generation;
+    timeline->After(delay, this, [this, generation, key, value] {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (generation == m_generation && m_loaded_root == DeviceRoot())
+            SetLocked(key, value);
+    });
 }
 
 void DeviceSimulator::Record(const std::string& device, const std::string& text)
@@ -417,6 +449,11 @@ void SetOsVersion(DWORD major, DWORD minor, DWORD build)
 void Set(const std::string& key, const std::string& value)
 {
     DeviceSimulator::Get().Set(key, value);
+}
+
+void At(DWORD milliseconds, const std::string& key, const std::string& value)
+{
+    DeviceSimulator::Get().At(milliseconds, key, value);
 }
 
 std::vector<DeviceRecord> Records(const std::string& device)

@@ -39,6 +39,8 @@
 //   vibrate = present | absent               the shell's Vibrate/VibrateStop (default: present on "SmartPhone")
 //   leds = <kind> ...                        the notification LEDs in order: led | vibrator (default "led vibrator")
 //   audio.capture = <host folder>            where wave output is captured (default .device/audio)
+// A line "@<ms> <key> = <value>" is the timeline: the device setting is given once the device
+// clock is <ms> past the file's reading (an empty value removes it), in time order.
 #pragma once
 
 #include <platform/DeviceSimulator.h>
@@ -82,6 +84,9 @@ public:
     std::optional<DWORD> SettingTime(const std::string& key);
     std::map<std::string, std::string> Settings(const std::string& prefix);
     void Set(const std::string& key, const std::string& value);
+    // Gives a device setting once `delay` ms of device time have passed, unless the simulator
+    // starts afresh meanwhile.
+    void At(DWORD delay, const std::string& key, const std::string& value);
     void Record(const std::string& device, const std::string& text);
     // Counts the simulator's fresh starts (a reset, another device root): a device drops the
     // state it kept from an older one.
@@ -91,6 +96,8 @@ public:
 private:
     void LoadIfNeeded(); // under m_lock
     void Load();
+    void Schedule(DWORD delay, const std::string& key, const std::string& value); // under m_lock
+    void SetLocked(const std::string& key, const std::string& value);
 
     std::mutex m_lock;
     std::string m_loaded_root;

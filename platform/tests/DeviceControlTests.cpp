@@ -10,10 +10,12 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -165,6 +167,15 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     DWORD before = GetTickCount();
     EXPECT_TRUE(client.Call("clock-advance 60000").ok);
     EXPECT_EQ(GetTickCount() - before, 60000u);
+    // A step of its timeline, given when the clock gets there.
+    EXPECT_TRUE(client.Call("at 1000 radio.signal 23").ok);
+    EXPECT_TRUE(client.Call("clock-advance 999").ok);
+    EXPECT_EQ(client.Call("setting radio.signal").text, "17");
+    EXPECT_TRUE(client.Call("clock-advance 1").ok);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client.Call("setting radio.signal").text != "23" && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(client.Call("setting radio.signal").text, "23");
     EXPECT_TRUE(client.Call("clock-run").ok);
 
     // Errors are answers, not hangs.

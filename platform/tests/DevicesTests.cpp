@@ -1,12 +1,17 @@
 #include <DeviceTest.h>
 
+#include "devices/DeviceSimulator.h"
 #include "kernel/DeviceRoot.h"
 
 #include <connmgr.h>
 #include <platform/DeviceSimulator.h>
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -279,6 +284,50 @@ TEST_F(Devices, MovingTheClockFiresDueNotifications)
     platform::simulator::UseHostClock();
     unsetenv("TZ");
     tzset();
+}
+
+// The timeline's steps run on their own thread once the device clock reaches them.
+bool setting_becomes(const std::string& key, const std::optional<std::string>& value)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::DeviceSimulator::Get().Setting(key) != value) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(Devices, TheTimelineGivesSettingsWhenTheDeviceClockReachesThem)
+{
+    auto& simulator = platform::DeviceSimulator::Get();
+    platform::simulator::HoldClock();
+    // Steps of one time run in the file's order; a step marks how far the timeline has run.
+    WriteSimulator("radio.signal = 5\n"
+                   "@1000 radio.signal = 9\n"
+                   "@999 step = one\n"
+                   "@1000 step = two\n"
+                   "@1500 radio.signal =\n");
+    DWORD start = GetTickCount();
+    EXPECT_EQ(simulator.Setting("radio.signal"), "5");
+    platform::simulator::AdvanceClock(999);
+    ASSERT_TRUE(setting_becomes("step", "one"));
+    EXPECT_EQ(simulator.Setting("radio.signal"), "5") << "not before its time";
+    platform::simulator::AdvanceClock(1);
+    ASSERT_TRUE(setting_becomes("step", "two"));
+    EXPECT_EQ(simulator.Setting("radio.signal"), "9");
+    EXPECT_EQ(simulator.SettingTime("radio.signal"), start + 1000) << "stamped by the device clock";
+    platform::simulator::AdvanceClock(500);
+    EXPECT_TRUE(setting_becomes("radio.signal", std::nullopt)) << "an empty value removes it";
+
+    // From a test, and dropped by a fresh start.
+    platform::simulator::At(100, "radio.signal", "7");
+    platform::simulator::Reset();
+    platform::simulator::At(200, "step", "three");
+    platform::simulator::AdvanceClock(200);
+    ASSERT_TRUE(setting_becomes("step", "three"));
+    EXPECT_EQ(simulator.Setting("radio.signal"), "5");
+    platform::simulator::UseHostClock();
 }
 
 TEST_F(Devices, VersionDevicesAndLocale)

@@ -24,6 +24,7 @@
 //   screenshot <host path>        writes the screen as a PNG file
 //   setting <key>                 a simulator setting (see platform/devices/DeviceSimulator.h)
 //   set <key> <value>             gives it (an empty value removes it)
+//   at <ms> <key> <value>         gives it once <ms> of device time have passed (the timeline)
 //   records [<device>]            "<tick> <device> <text>" a line each
 //   clock                         "<tick count> <UTC yyyy-mm-dd hh:mm:ss.mmm> running|held"
 //   clock-advance <ms> | clock-hold | clock-run

@@ -62,6 +62,10 @@ void SetOsVersion(DWORD major, DWORD minor, DWORD build);
 // The devices: a setting by its simulator.ini key (listed in platform/devices/DeviceSimulator.h),
 // in force from now; an empty value removes it. Tests, the file and scripts set the same keys.
 void Set(const std::string& key, const std::string& value);
+// The timeline: the setting given once `milliseconds` of device time have passed (a step the
+// file's "@<ms> <key> = <value>" lines also make). Steps run in time order; Reset drops those
+// still waiting.
+void At(DWORD milliseconds, const std::string& key, const std::string& value);
 
 // What the system did with a device, in order, stamped with the device's tick count.
 struct DeviceRecord {
