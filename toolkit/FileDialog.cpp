@@ -199,8 +199,12 @@ int FileDialog::FilterSelection() const
 int FileDialog::Ask(const char* text, const char* caption, UINT type)
 {
     m_asking = true;
-    const int answer = MessageBoxW(hwnd(), Utf8ToWide(TranslatePhrase(text)).c_str(),
+    const HWND window = hwnd();
+    const int answer = MessageBoxW(window, Utf8ToWide(TranslatePhrase(text)).c_str(),
                                    Utf8ToWide(TranslatePhrase(caption)).c_str(), type);
+    // The form may have been destroyed behind its box (the program quit): then it is gone.
+    if (!IsWindow(window))
+        return 0;
     m_asking = false;
     return answer;
 }

@@ -297,6 +297,23 @@ TEST_F(FileDialogTest, ReplacingIsAskedFirstAndAnUnwritableFolderIsRefused)
     EXPECT_TRUE(error == Utf8ToWide(TranslatePhrase("cannot save file here"))) << Narrow(error);
     EXPECT_FALSE(saved.chosen);
     EXPECT_TRUE(saved.file == u"kept.jpg");
+
+    // The program closes the form while its question is up: nothing is chosen or written.
+    HWND form = nullptr;
+    saved = RunSave({ [&] { form = Dialog()->hwnd(); },
+                      [] { SoftKey(VK_TSOFT1); },
+                      [&, this] {
+                          if (!platform_test::MessageBoxWindow()) {
+                              script.Again();
+                              return;
+                          }
+                          PostMessageW(form, WM_CLOSE, 0, 0);
+                          PlatformTest_RunUntilIdle();
+                          platform_test::AnswerMessageBox(IDYES);
+                      } },
+                    u"flower.png");
+    EXPECT_FALSE(saved.chosen);
+    EXPECT_GT(testdevice::ReadDeviceFile(u"\\My Documents\\flower.png").size(), 100u) << "not emptied";
 }
 
 TEST_F(FileDialogTest, TheSaveDialogLeftOrTooLongForTheRecordChoosesNothing)

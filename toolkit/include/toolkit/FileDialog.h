@@ -51,6 +51,7 @@ private:
     void AcceptOpen();
     void AcceptSave();
     // A question or error over the form: losing the activation to it does not cancel the dialog.
+    // 0 when the form was destroyed meanwhile; the caller then touches nothing of it.
     int Ask(const char* text, const char* caption, UINT type);
 
     ScrollPanel* m_panel { nullptr };
