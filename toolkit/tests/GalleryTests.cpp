@@ -234,6 +234,9 @@ void ForgetNavigationBar()
 {
     if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
         DestroyWindow(bar);
+    // So is the input panel.
+    if (HWND panel = FindWindowW(u"SipWndClass", nullptr))
+        DestroyWindow(panel);
 }
 
 // Lays out, shows and focuses the form, saves the screen and checks the form's top-left pixel (a
