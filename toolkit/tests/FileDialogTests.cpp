@@ -325,6 +325,14 @@ TEST_F(FileDialogTest, TheSaveDialogLeftOrTooLongForTheRecordChoosesNothing)
     };
     Case cases[] = {
         { "cancel", { [] { SoftKey(VK_TSOFT2); } }, MAX_PATH },
+        // Back erases in the name field; from the list it leaves.
+        { "back from the list",
+          { [] {
+               PlatformTest_RunUntilIdle(); // the form gives the name field the focus first
+               SetFocus(Dialog()->Browser()->hwnd());
+           },
+            [] { SoftKey(VK_TBACK); } },
+          MAX_PATH },
         { "another window comes to the front", { [this] { SetActiveWindow(host.hwnd()); } }, MAX_PATH },
         // "\My Documents\photo.jpg" needs 24 characters with its NUL.
         { "path too long", { [] { SoftKey(VK_TSOFT1); } }, 23 },
