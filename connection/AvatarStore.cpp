@@ -120,3 +120,61 @@ void AvatarStore::RemoveFile(const std::string& path)
 {
     DeleteFileW(Utf8StringToWide(path).c_str());
 }
+
+bool AvatarStore::ReadBytes(const std::string& path, std::string& bytes)
+{
+    HANDLE file = CreateFileW(Utf8StringToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD size = GetFileSize(file, nullptr);
+    bytes.assign(size == INVALID_FILE_SIZE ? 0 : size, '\0');
+    DWORD read = 0;
+    const BOOL ok = bytes.empty() || ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return ok;
+}
+
+bool AvatarStore::ParseSideFile(std::string_view bytes, std::string& version, std::string& name)
+{
+    // Written whole by Store, but a crash while writing or another writer leaves it cut short.
+    const size_t first = bytes.find('\0');
+    if (first == std::string_view::npos)
+        return false;
+    const size_t second = bytes.find('\0', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    version.assign(bytes.substr(0, first));
+    name.assign(bytes.substr(first + 1, second - first - 1));
+    return true;
+}
+
+std::map<std::string, std::string> AvatarStore::UserAvatarVersions(const std::string& serviceKey)
+{
+    std::map<std::string, std::string> versions;
+    std::string folder(size_t(QV_GetFilePath(1, nullptr)), '\0');
+    if (folder.empty())
+        return versions;
+    QV_GetFilePath(1, folder.data());
+    folder.resize(folder.size() - 1);
+    const std::string prefix = serviceKey + ".";
+    const std::string suffix = ".user";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Utf8StringToWide(folder + "*.user").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return versions;
+    do {
+        const std::string fileName = WideToUtf8(found.cFileName);
+        if (fileName.size() < prefix.size() + 6 || fileName.compare(0, prefix.size(), prefix) != 0
+            || fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string bytes;
+        std::string version;
+        std::string name;
+        if (ReadBytes(folder + fileName, bytes) && ParseSideFile(bytes, version, name))
+            versions[name] = version;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return versions;
+}

@@ -5,7 +5,9 @@
 #include <api/Types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 
 class AvatarStore {
 public:
@@ -17,6 +19,10 @@ public:
     // The same at the avatar path that the library gives for the service's key and the name.
     static void StoreForService(ServiceHandle service, HandleBlock* target, const std::string& name,
         const std::string& version, const std::string& picture, bool isGroup);
+    // The versions of the user avatars stored for a service, by name, from their side files.
+    static std::map<std::string, std::string> UserAvatarVersions(const std::string& serviceKey);
+    // A side file's version and name; false when either text lacks its zero inside the bytes.
+    static bool ParseSideFile(std::string_view bytes, std::string& version, std::string& name);
     // The query of an avatar fetch on the service's avatar endpoint.
     static std::string Url(const std::string& host, int64_t id, bool isGroup, int32_t size);
 
@@ -24,4 +30,5 @@ private:
     static void SetCached(HandleBlock* target, bool isGroup, bool cached);
     static bool WriteBytes(const std::string& path, const std::string& bytes);
     static void RemoveFile(const std::string& path);
+    static bool ReadBytes(const std::string& path, std::string& bytes);
 };

@@ -1,6 +1,7 @@
 #include "BridgeRegistrationRequests.h"
 
 #include "BridgeManager.h"
+#include "Session.h"
 
 #include <api/Api.h>
 
@@ -29,10 +30,10 @@ void HeldRegistration::Report(void* result)
         m_record.procedure(m_record.context, result);
 }
 
-BridgeRegisterRequest::BridgeRegisterRequest(const Packet& packet, BridgeManager& manager,
+BridgeRegisterRequest::BridgeRegisterRequest(const Packet& packet, Session& session,
                                              const BridgeRegistrationRecord& record)
     : Request(packet)
-    , m_manager(manager)
+    , m_session(session)
     , m_held(record)
 {
 }
@@ -41,8 +42,9 @@ bool BridgeRegisterRequest::OnResult(int64_t code, const char*)
 {
     if (code != 0)
         return false;
-    if (m_held.Record().form)
-        m_manager.SendRegisterFields(m_held.Record());
+    BridgeManager* manager = BridgeManager::Of(m_session);
+    if (m_held.Record().form && manager)
+        manager->SendRegisterFields(m_held.Record());
     m_held.Report(&m_held.Record());
     return true;
 }

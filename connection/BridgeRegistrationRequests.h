@@ -7,7 +7,7 @@
 
 #include <api/Connection.h>
 
-class BridgeManager;
+class Session;
 
 // A copy of a registration record that holds its own reference to the form.
 class HeldRegistration {
@@ -29,11 +29,11 @@ private:
 // "BRIDGE REGISTER": once the server takes it, a form the caller gave at once is sent.
 class BridgeRegisterRequest : public Request {
 public:
-    BridgeRegisterRequest(const Packet& packet, BridgeManager& manager, const BridgeRegistrationRecord& record);
+    BridgeRegisterRequest(const Packet& packet, Session& session, const BridgeRegistrationRecord& record);
     bool OnResult(int64_t code, const char* text) override;
 
 private:
-    BridgeManager& m_manager;
+    Session& m_session;
     HeldRegistration m_held;
 };
 

@@ -27,7 +27,7 @@ void ConnectionPlugin::Start()
     m_sender = std::make_unique<MessageSender>(*m_session);
     m_serviceTypes = std::make_unique<ServiceTypeRegistry>();
     m_session->SetServiceTypes(m_serviceTypes.get());
-    m_bridges = std::make_unique<BridgeManager>(*m_session);
+    m_bridges = std::make_unique<BridgeManager>(*m_session, *m_serviceTypes);
     m_serviceTypes->SetManager(m_bridges.get());
     started = 1;
 }

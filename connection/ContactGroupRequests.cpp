@@ -34,7 +34,12 @@ bool BlockRequest::OnResult(int64_t code, const char*)
 
 bool ContactAddResponseRequest::OnResult(int64_t code, const char*)
 {
-    if (code == 0)
+    if (code != 0)
+        return true;
+    if (const uint64_t bridgeId = RequestPacket().GetHeaderUInt64("Bridge-Id")) {
+        if (BridgeDirectory* bridges = m_session.Bridges())
+            bridges->ForgetFriendRequest(bridgeId, RequestPacket().GetHeaderUInt64("Response-Id"));
+    } else
         m_session.UnansweredContactRequests().Forget(RequestPacket().GetHeaderUInt64("Source-Id"));
     return true;
 }

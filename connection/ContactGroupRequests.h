@@ -21,7 +21,8 @@ private:
     bool m_block;
 };
 
-// "CONTACT ADD RESP": on success the request answered is no longer pending.
+// "CONTACT ADD RESP" and a bridge's "BRIDGE CONTACT ADD RESP": on success the request answered
+// is no longer pending.
 class ContactAddResponseRequest : public Request {
 public:
     ContactAddResponseRequest(const Packet& packet, Session& session) : Request(packet), m_session(session) { }

@@ -44,10 +44,13 @@ MessageTarget TargetOf(Session& session, const Packet& packet, const MessageHead
 {
     MessageTarget target;
     if (packet.HasHeader("Target-Id")) {
-        // The group chats of bridges are not known to this build: no target, and the message
-        // is dropped.
-        if (packet.GetHeaderUInt64("Bridge-Id") == 0)
-            target.group.Reset(QV_GetGroup(static_cast<int64_t>(packet.GetHeaderUInt64("Target-Id")), 1));
+        // A bridge's group chat must already be known: a message to any other is dropped.
+        const uint64_t chatId = packet.GetHeaderUInt64("Target-Id");
+        if (const uint64_t bridgeId = packet.GetHeaderUInt64("Bridge-Id")) {
+            BridgeDirectory* bridges = session.Bridges();
+            target.group.Reset(bridges ? bridges->GroupChat(bridgeId, chatId) : nullptr);
+        } else
+            target.group.Reset(QV_GetGroup(static_cast<int64_t>(chatId), 1));
     } else if (headers.history && headers.sourceId == session.SubId()) {
         // The user's own message in a private history belongs to the conversation asked for.
         target.contact = session.Contacts().ForId(session.History().SourceId());

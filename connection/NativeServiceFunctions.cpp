@@ -17,15 +17,6 @@ bool Blank(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// The text with "autotext/parse" expansions applied; a subscriber that writes nothing keeps it.
-std::string Expanded(const char* text)
-{
-    AutoTextParse parse { text, {} };
-    QV_EventRaise(kEventAutoTextParse, &parse);
-    parse.result[sizeof parse.result - 1] = '\0';
-    return parse.result[0] ? std::string(parse.result) : std::string(text);
-}
-
 OwnedContact MyContact(Session& session)
 {
     return session.SubId() != 0 ? session.Contacts().ForId(session.SubId()) : OwnedContact();
@@ -41,6 +32,14 @@ intptr_t CallBackNotOnline(RequestCallback callback, void* userData)
     return 1;
 }
 
+}
+
+std::string ExpandAutoText(const char* text)
+{
+    AutoTextParse parse { text, {} };
+    QV_EventRaise(kEventAutoTextParse, &parse);
+    parse.result[sizeof parse.result - 1] = '\0';
+    return parse.result[0] ? std::string(parse.result) : std::string(text);
 }
 
 template <NativeServiceFunctions::Method method>
@@ -234,14 +233,14 @@ intptr_t NativeServiceFunctions::SetIdentity(void* parameter)
     std::string nickname;
     std::string status;
     if (identity->nickname) {
-        nickname = identity->nickname[0] ? Expanded(identity->nickname) : std::string();
+        nickname = identity->nickname[0] ? ExpandAutoText(identity->nickname) : std::string();
         if (Blank(nickname))
             unset |= 1;
         else
             packet.SetHeader("Nickname", nickname);
     }
     if (identity->statusMessage) {
-        status = identity->statusMessage[0] ? Expanded(identity->statusMessage) : std::string();
+        status = identity->statusMessage[0] ? ExpandAutoText(identity->statusMessage) : std::string();
         if (Blank(status))
             unset |= 2;
         else

@@ -11,6 +11,9 @@
 
 class Session;
 
+// The text with "autotext/parse" expansions applied; a subscriber that writes nothing keeps it.
+std::string ExpandAutoText(const char* text);
+
 // The identity last chosen while not online: the sign-in's profile replaces the stored
 // outlines, so it is sent again once the session is online.
 struct PendingIdentity {

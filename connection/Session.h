@@ -68,6 +68,7 @@ public:
 
     // The command table: handlers of later features are added here.
     void SetCommandHandler(const std::string& command, CommandHandler handler);
+    void RemoveCommandHandler(const std::string& command) { m_commands.erase(command); }
     // A packet as the reader frames it off the connection: inflated, counted and dispatched
     // through the command table. Also how in-process tests and fuzzing feed the session.
     void HandlePacket(Packet& packet) { OnPacket(packet); }

@@ -343,15 +343,24 @@ void Session::ApplySupportedServices(const char* bytes, int32_t length)
 
 void Session::HandBridgeEntries(DataMapHandle bridges)
 {
-    // The bridge manager takes each entry (the key a signed 32-bit bridge id) once it exists.
-    (void)bridges;
+    if (!m_bridges)
+        return;
+    OwnedDataMap entries(QV_DuplicateDataMapHandle(bridges));
+    // Copied first: a bridge coming on calls back into the store, which may walk maps.
+    std::vector<std::pair<uint64_t, std::string>> copied;
+    entries.ForEach([&](const char* key, std::string_view value) {
+        const auto id = static_cast<int32_t>(std::strtol(key, nullptr, 10));
+        copied.emplace_back(static_cast<uint64_t>(static_cast<int64_t>(id)), std::string(value));
+    });
+    for (const auto& [id, description] : copied)
+        m_bridges->OnBridgeEntry(id, description);
 }
 
 void Session::ApplyCustomNicknames(int64_t bridgeId)
 {
-    // A bridge's contacts are found by user name only through a lookup that creates unknown ones;
-    // a saved nickname alone must not make a contact.
-    if (bridgeId != 0)
+    ServiceHandle service = bridgeId == 0 ? PrimaryService()
+                                          : m_bridges ? m_bridges->ServiceForBridgeId(uint64_t(bridgeId)) : nullptr;
+    if (!service)
         return;
     DataMapHandle profile = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData));
     if (!profile)
@@ -369,8 +378,17 @@ void Session::ApplyCustomNicknames(int64_t bridgeId)
         if (value.empty() || strcasecmp(key, "nicknameoutline") == 0 || strcasecmp(key, "statusoutline") == 0
             || strcasecmp(key, "state") == 0)
             return;
-        // Only contacts this session knows; a nickname alone makes no contact.
-        OwnedContact known = m_contacts.Find(std::strtoull(key, nullptr, 10));
+        // Only contacts this session knows; a nickname alone makes no contact. A bridge's
+        // contacts are keyed by their user names on that network.
+        OwnedContact known;
+        if (bridgeId == 0)
+            known = m_contacts.Find(std::strtoull(key, nullptr, 10));
+        else {
+            ContactHandleQuery query {};
+            query.userName = key;
+            if (QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, service).c_str(), &query))
+                known.Reset(query.contact);
+        }
         if (!known)
             return;
         const std::string nickname(value);

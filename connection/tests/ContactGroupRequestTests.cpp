@@ -3,6 +3,7 @@
 // does to the store, to the blocked list and to the caller's callback; offline, each caller hears
 // 100 before the call returns.
 #include "EventCounter.h"
+#include "RequestAnswers.h"
 #include "ServerFixture.h"
 #include "StoreViews.h"
 
@@ -16,15 +17,6 @@ using servertest::SessionTest;
 
 namespace {
 
-struct Answers {
-    std::vector<int64_t> codes;
-    static intptr_t Record(void* context, RequestResult* result)
-    {
-        static_cast<Answers*>(context)->codes.push_back(result->code);
-        return 0;
-    }
-};
-
 class ContactGroupRequestTest : public SessionTest {
 protected:
     intptr_t Call(const char* pattern, void* parameter)
@@ -35,17 +27,17 @@ protected:
 
     TextRequestRecord Text(const char* first, const char* second)
     {
-        return TextRequestRecord { sizeof(TextRequestRecord), first, second, &Answers::Record, &answers };
+        return TextRequestRecord { sizeof(TextRequestRecord), first, second, &RequestAnswers::Record, &answers };
     }
 
     // Every answer the server sent before now has been handled: it answers in order, and a tile
     // request always gets its answer.
     void Settle()
     {
-        Answers barrier;
+        RequestAnswers barrier;
         TileQuery tile {};
         tile.size = sizeof tile;
-        tile.callback = &Answers::Record;
+        tile.callback = &RequestAnswers::Record;
         tile.userData = &barrier;
         ASSERT_EQ(QV_CallFunction(kFunctionGetTile, &tile), 1);
         ASSERT_TRUE(PumpUntil([&] { return !barrier.codes.empty(); }, 10));
@@ -90,7 +82,7 @@ protected:
         return record;
     }
 
-    Answers answers;
+    RequestAnswers answers;
 };
 
 TEST_F(ContactGroupRequestTest, EachFunctionWithEachResultCode)

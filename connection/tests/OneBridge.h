@@ -41,6 +41,10 @@ public:
         return QV_DuplicateContactHandle(contact);
     }
 
+    GroupHandle GroupChat(uint64_t, uint64_t) const override { return nullptr; }
+    void OnBridgeEntry(uint64_t, std::string_view) override { }
+    void ForgetFriendRequest(uint64_t, uint64_t) override { }
+
     ContactHandle Contact(const std::string& userName) const { return m_contacts.at(userName); }
 
 private:

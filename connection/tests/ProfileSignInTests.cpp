@@ -19,10 +19,12 @@ struct Member {
     int32_t value { 0 };
 };
 
-// The members of a mapped group by contact id, with what the store says of each.
+// The members of a mapped group that belong to the user's own service (the bridges' contacts
+// join the list too, under ids of their networks), by contact id, with what the store says of each.
 std::map<int64_t, Member> Members(int64_t groupId)
 {
     std::map<int64_t, Member> out;
+    const OwnedService own(QV_GetPrimaryService());
     GroupHandle group = QV_GetGroup(groupId, 0);
     if (!group)
         return out;
@@ -35,7 +37,8 @@ std::map<int64_t, Member> Members(int64_t groupId)
         ContactData record {};
         record.size = sizeof record;
         QV_GetContactData(members[i], &record);
-        out[record.id] = { record.nickname, record.statusMessage, record.onlineStatus, values[i] };
+        if (record.service == own.Get())
+            out[record.id] = { record.nickname, record.statusMessage, record.onlineStatus, values[i] };
     }
     QV_ReleaseGroup(group);
     return out;

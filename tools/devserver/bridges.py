@@ -282,3 +282,80 @@ HANDLERS = {
     "BRIDGE REGISTER FIELDS": on_bridge_register_fields,
     "BRIDGE REGISTER CANCEL": on_bridge_register_cancel,
 }
+
+
+# The other side of a bridge, driven from the control port ------------------------------------
+
+def _contact_entries(contacts):
+    out = DataMap()
+    for contact in contacts:
+        out[str(contact["id"])] = DataMap({
+            "Username": contact["username"], "Nickname": contact.get("nickname", contact["username"]),
+            "Online-Status": str(contact.get("presence", 1)), "Status": contact.get("status", ""),
+            "contact": "1"})
+    return out
+
+
+def _find_contact(bridge, ref):
+    for contact in bridge.contacts:
+        if str(contact["id"]) == str(ref) or contact["username"] == ref:
+            return contact
+    raise ValueError("no contact %r on bridge %d" % (ref, bridge.id))
+
+
+def control(server, cmd, request):
+    """The bridge control commands: what the other network does. Returns the answer's fields."""
+    with server.lock:
+        bridge = server.store.bridges.get(int(request["bridge"])) if "bridge" in request else None
+        if cmd != "bridge_contacts" and bridge is None:
+            raise ValueError("no bridge %r" % request.get("bridge"))
+        if cmd == "bridge_off":
+            # The network drops the account, for the reason given.
+            bridge.on = False
+            packet = Packet("BRIDGE OFF", [("Bridge-Id", bridge.id), ("Reason", request.get("reason", ""))])
+        elif cmd == "bridge_chat":
+            # A contact joins or leaves a group chat of the network.
+            chat = int(request["chat"])
+            contact = _find_contact(bridge, request["contact"])
+            members = bridge.chats.setdefault(chat, [])
+            joined = bool(request.get("joined", True))
+            if joined and contact["id"] not in members:
+                members.append(contact["id"])
+            elif not joined and contact["id"] in members:
+                members.remove(contact["id"])
+            packet = Packet("BRIDGE CHAT CONTACT", [("Bridge-Id", bridge.id), ("Chat-Id", chat),
+                                                    ("Contact-Id", contact["id"])], b"\x01" if joined else b"\x00")
+        elif cmd == "bridge_contact":
+            # A contact changes presence, nickname or status, or a new one appears.
+            try:
+                contact = _find_contact(bridge, request["contact"])
+            except ValueError:
+                contact = {"id": max([0] + [c["id"] for c in bridge.contacts]) + 1,
+                           "username": str(request["contact"]), "echo": True}
+                bridge.contacts.append(contact)
+            for key in ("presence", "nickname", "status"):
+                if key in request:
+                    contact[key] = request[key]
+            packet = Packet("BRIDGE CONTACT",
+                            body=DataMap({str(bridge.id): {"contacts": _contact_entries([contact])}}).encode())
+        elif cmd == "bridge_friend_request":
+            # Somebody on the network asks to be the user's contact.
+            contact = {"id": max([0] + [c["id"] for c in bridge.contacts]) + 1, "username": request["contact"],
+                       "nickname": request.get("nickname", request["contact"]), "presence": 1, "echo": True,
+                       "request": request.get("message", "")}
+            bridge.contacts.append(contact)
+            packet = Packet("BRIDGE CONTACT ADD", [("Bridge-Id", bridge.id), ("Request-Id", contact["id"]),
+                                                   ("Contact-Id", contact["id"]), ("Name", contact["username"]),
+                                                   ("Nickname", contact["nickname"])],
+                            contact["request"].encode("utf-8"))
+        else:
+            # One "BRIDGE CONTACT" naming several bridges, each with its contacts.
+            bridges = [server.store.bridges[int(b)] for b in request["bridges"]]
+            bridge = bridges[0]
+            packet = Packet("BRIDGE CONTACT", body=DataMap(
+                {str(b.id): {"contacts": _contact_entries(b.contacts)} for b in bridges}).encode())
+        session = server.session_of(bridge.owner)
+        if session is None:
+            return {"delivered": False}
+        session.conn.send(packet)
+        return {"delivered": True}

@@ -6,6 +6,7 @@ import json
 import socket
 import threading
 
+import bridges
 from wire import DataMap
 
 
@@ -80,6 +81,8 @@ def handle(server, request):
         return {"delivered": server.push(user, "THROTTLE", [
             ("Command", request.get("command", "MESG")), ("Reason", str(request.get("reason", 1))),
             ("Duration", str(request.get("duration", 11)))])}
+    if cmd in ("bridge_off", "bridge_chat", "bridge_contact", "bridge_friend_request", "bridge_contacts"):
+        return bridges.control(server, cmd, request)
     if cmd == "captcha":
         with server.lock:
             answer = request.get("answer")

@@ -114,6 +114,11 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   tile_copyright  key, text                the attribution text sent with that tile
   captcha         [answer]                 account creation asks for a captcha (a drawn picture)
                                            with that answer; without one, "NO_CAPTCHA"
+  bridge_off      bridge, reason           the network drops the bridge ("BRIDGE OFF" with that reason)
+  bridge_chat     bridge, chat, contact, [joined (true)]   a contact joins or leaves a group chat
+  bridge_contact  bridge, contact, [presence, nickname, status]   a contact changes (or appears)
+  bridge_friend_request  bridge, contact, [nickname, message]     somebody asks to be a contact
+  bridge_contacts bridges [ids]            one "BRIDGE CONTACT" naming each of those bridges
   web_page        path, [page]             that path answers {status, content_type, body} (no page:
                                            the path's own answer again)
   profile         user, map                a "SUB PROFILE" update to the user

@@ -90,6 +90,12 @@ inline constexpr const char* kServiceGroupSubscribe = "Service/%p/GroupSubscribe
 inline constexpr const char* kServiceLeaveGroup = "Service/%p/LeaveGroup";
 // TextRequestRecord*: group name, description or null.
 inline constexpr const char* kServiceCreateGroup = "Service/%p/CreateGroup";
+// Of a bridge's service only: not read -> 1; asks the server to delete the bridge.
+inline constexpr const char* kServiceDelete = "Service/%p/Delete";
+// Of a bridge's service only (%p the service handle): DataMapHandle of account fields -> 1.
+// "Nickname", "Status" and their "Remove-" forms travel as they are; any other field sends the
+// whole map enciphered.
+inline constexpr const char* kServiceTypeUpdate = "ServiceType/%p/Update";
 
 // The name of a service's named function.
 inline std::string ServiceFunctionName(const char* pattern, ServiceHandle service)
@@ -112,6 +118,10 @@ inline constexpr const char* kEventAutoTextParse = "autotext/parse";
 inline constexpr const char* kEventBlockedChanged = "contacts.blocked.changed";
 // Parameter: none; "supported_services" changed.
 inline constexpr const char* kEventSupportedServicesChanged = "service/supportedlistchange";
+// Parameter: the service; a bridge's service was made, dropped or came back.
+inline constexpr const char* kEventServicesChanged = "services.changed";
+// Parameter: none; the profile named a bridge on a network the server no longer offers.
+inline constexpr const char* kEventServiceUnsupported = "service/unsupported";
 
 // Variants the plug-in keeps.
 // Integer: the captcha key of the account being created; 0 when none.
