@@ -10,6 +10,9 @@
 
 #include <api/Api.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -410,6 +413,105 @@ TEST_F(BridgeTest, FriendRequestsContactsAndThePictureGoOverTheBridge)
     EXPECT_NE(icon.find(Base64Encode(reinterpret_cast<const uint8_t*>(picture.data()), picture.size())),
               std::string::npos)
         << icon;
+}
+
+}
+
+namespace {
+
+// Both ways over the bridge while the server cuts the connection at random points (the session
+// resumes): every message the user sends arrives once at the network's echo contact and comes
+// back once, or shows failed; every message the network handed over arrives once. The dice
+// have a fixed seed, printed; YARVO_DROP_SEED tries another.
+TEST_F(BridgeTest, RandomDropsWhileBridgedMessagesFlowBothWaysLoseNoneAndDuplicateNone)
+{
+    const char* seedText = std::getenv("YARVO_DROP_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 171717;
+    std::printf("drop seed %u (YARVO_DROP_SEED=%u repeats it)\n", seed, seed);
+    QV_SetSettingLong("advanced.powersave", 0);
+    SignIn();
+    OwnedService bridge = BridgeNamed("demo@testnet");
+    ASSERT_TRUE(bridge);
+    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    OwnedContact echo = Contact(bridge.Get(), "echo@testnet");
+    OwnedContact dave = Contact(bridge.Get(), "dave@testnet");
+    ASSERT_TRUE(PumpUntil([&] { return Of(echo.Get()).onlineStatus == 1; }, 20));
+    const size_t before = completed.size();
+    Control(R"({"cmd": "faults", "drop_chance": 0.01, "drop_seed": )" + std::to_string(seed) + R"(, "drop_limit": 3})");
+
+    std::vector<std::pair<std::string, MessageHandle>> outgoing;
+    std::vector<std::string> incoming;
+    int offered = 0;
+    // Only what the server handed to a live connection can arrive; the network keeps offering
+    // until fifty were handed over.
+    auto offer = [&] {
+        const std::string text = Text(30, "bin" + std::to_string(offered++));
+        const std::string answer = Control(R"({"cmd": "inject_bridge_message", "bridge": 7, "from": "dave@testnet", )"
+                                           R"("text": ")" + text + "\"}");
+        if (answer.find("\"delivered\": true") != std::string::npos)
+            incoming.push_back(text);
+    };
+    for (int i = 0; i < 100; ++i) {
+        const std::string body = Text(40, "bout" + std::to_string(i));
+        MessageHandle message = nullptr;
+        QV_SendMessage(echo.Get(), 0, "text/plain", body.data(), int32_t(body.size()), 1, &message);
+        outgoing.emplace_back(body, message);
+        if (i % 2 == 0)
+            offer();
+        PumpFor(40);
+    }
+    while (incoming.size() < 50) {
+        ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 100; }, 60));
+        offer();
+        PumpFor(40);
+    }
+    auto arrived = [&](ContactHandle sender, const std::string& body) {
+        int count = 0;
+        for (size_t i = before; i < completed.size(); ++i)
+            count += Record(completed[i]).sender == sender && BodyOf(completed[i]) == body;
+        return count;
+    };
+    auto settled = [&](MessageHandle message) {
+        const MessageData record = Record(message);
+        return record.failed == 1 || record.totalLength2 == record.bodyLength;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        if (QV_GetVariantLong(kVariantConnectionState) != 100)
+            return false;
+        for (auto& [body, message] : outgoing) {
+            if (!settled(message) || (Record(message).failed == 0 && arrived(echo.Get(), body) == 0))
+                return false;
+        }
+        return std::all_of(incoming.begin(), incoming.end(), [&](const std::string& b) { return arrived(dave.Get(), b) > 0; });
+    }, 150)) << "seed " << seed;
+    // Late copies would show up now.
+    PumpFor(1000);
+
+    int confirmed = 0, failed = 0, duplicates = 0, received = 0;
+    for (auto& [body, message] : outgoing) {
+        const int echoes = arrived(echo.Get(), body);
+        if (Record(message).failed) {
+            ++failed;
+            EXPECT_LE(echoes, 1) << body.substr(0, 8);
+        } else {
+            ++confirmed;
+            EXPECT_EQ(echoes, 1) << body.substr(0, 8);
+        }
+        received += echoes > 0;
+        duplicates += std::max(echoes - 1, 0);
+        QV_ReleaseMessage(message);
+    }
+    for (const std::string& body : incoming) {
+        const int copies = arrived(dave.Get(), body);
+        EXPECT_EQ(copies, 1) << body.substr(0, 8);
+        duplicates += std::max(copies - 1, 0);
+    }
+    const std::string faults = Control(R"({"cmd": "faults"})");
+    std::printf("bridged, seed %u: drops %lld; sent 100, confirmed %d, failed %d, echoed %d; offered %d, "
+                "handed over %zu, duplicates %d\n",
+                seed, static_cast<long long>(NumberField(faults, "random_drops")), confirmed, failed, received, offered,
+                incoming.size(), duplicates);
+    EXPECT_EQ(duplicates, 0) << "seed " << seed;
 }
 
 }
