@@ -7,6 +7,8 @@
 #include "Session.h"
 #include "../connection/tests/TestSession.h"
 #include "RosterServer.h"
+#include "DataMapEntry.h"
+#include "OwnDeviceRoot.h"
 
 #include <api/Api.h>
 #include <windows.h>
@@ -142,23 +144,6 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
 }
 BENCHMARK(BM_SignInToOnlineWith10000Contacts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One encoded entry; a value longer than one entry holds goes on in entries with the same key.
-std::string Entry(const std::string& key, const std::string& value)
-{
-    std::string out;
-    size_t at = 0;
-    do {
-        const size_t piece = std::min<size_t>(65535, value.size() - at);
-        out += key;
-        out.push_back('\0');
-        out.push_back(char((piece >> 8) & 0xFF));
-        out.push_back(char(piece & 0xFF));
-        out.append(value, at, piece);
-        at += piece;
-    } while (at < value.size());
-    return out;
-}
-
 // A sign-in profile shaped as the development server's roster: 10,000 contacts on the list and
 // 200 groups of 50 of them.
 std::string RosterProfile()
@@ -257,14 +242,5 @@ BENCHMARK(BM_LoopbackSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // A device root of the run's own, so the settings written here touch nobody else's.
-    char root[] = "/tmp/yarvo-bench-XXXXXX";
-    if (mkdtemp(root))
-        setenv("DEVICE_ROOT", root, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return g_failed ? 1 : 0;
+    return RunBenchmarksOnOwnDeviceRoot(argc, argv, g_failed);
 }
