@@ -13,7 +13,8 @@ constexpr DWORD kToggleStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 }
 
 ToggleControl::ToggleControl(HWND parent, const WCHAR* label, Kind kind)
-    : Window(GetControlWindowClass().Name(), u"", kToggleStyle, 0, 0, 0, 0, parent, nullptr)
+    // The label is the window's text too, as a native button's is, for whoever reads the window.
+    : Window(GetControlWindowClass().Name(), label ? label : u"", kToggleStyle, 0, 0, 0, 0, parent, nullptr)
     , m_kind(kind)
     , m_label(label ? label : u"")
 {

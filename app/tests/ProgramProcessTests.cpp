@@ -6,10 +6,11 @@
 #include <common/TextConversion.h>
 #include "shell/StartupShortcut.h"
 
+#include "ProgramOnDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -37,19 +36,12 @@ protected:
             kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     }
 
-    fs::path ProgramFolder() const { return fs::path(root) / "Program Files" / "Yarvo"; }
+    fs::path ProgramFolder() const { return programtest::ProgramFolder(root); }
 
     // The program, the libraries it links and the language file, then the named test modules.
     void LayProgramFolder(std::initializer_list<const char*> modules)
     {
-        fs::create_directories(ProgramFolder());
-        // A hard link keeps the program's own path inside the device root, as its folder search needs.
-        std::error_code linked;
-        fs::create_hard_link(YARVO_PROGRAM_FILE, ProgramFolder() / "Yarvo.exe", linked);
-        if (linked)
-            fs::copy_file(YARVO_PROGRAM_FILE, ProgramFolder() / "Yarvo.exe");
-        for (const char* library : { "libplatform.so", "api.dll", "0409.lang" })
-            fs::create_symlink(fs::path(YARVO_PROGRAM_DIR) / library, ProgramFolder() / library);
+        programtest::LayProgramFolder(root, { "libplatform.so", "api.dll", "0409.lang" });
         for (const char* module : modules)
             AddModule(module);
     }
@@ -62,25 +54,9 @@ protected:
 
     int Start(std::vector<std::string> arguments, std::vector<std::string> environment = {})
     {
-        std::string program = (ProgramFolder() / "Yarvo.exe").string();
-        arguments.insert(arguments.begin(), program);
-        for (char** entry = environ; *entry; ++entry) {
-            std::string text = *entry;
-            if (text.rfind("DEVICE_ROOT=", 0) != 0 && text.rfind("TEST_", 0) != 0)
-                environment.push_back(text);
-        }
-        environment.push_back("DEVICE_ROOT=" + root);
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        m_running.push_back(pid);
+        pid_t pid = programtest::StartProgram(root, std::move(arguments), std::move(environment));
+        if (pid > 0)
+            m_running.push_back(pid);
         return pid;
     }
 

@@ -1,0 +1,63 @@
+// Yarvo.exe laid out and started as the phone runs it: a program folder in the device root
+// holding the program and the libraries it links, and the program started as a process of its own
+// on that root.
+#pragma once
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace programtest {
+
+inline std::filesystem::path ProgramFolder(const std::string& root)
+{
+    return std::filesystem::path(root) / "Program Files" / "Yarvo";
+}
+
+// The program (hard-linked: its own path must lie inside the device root, as its folder search
+// needs), then links to the named files of the build's program folder.
+inline void LayProgramFolder(const std::string& root, std::initializer_list<const char*> files)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = ProgramFolder(root);
+    fs::create_directories(folder);
+    std::error_code linked;
+    fs::create_hard_link(YARVO_PROGRAM_FILE, folder / "Yarvo.exe", linked);
+    if (linked)
+        fs::copy_file(YARVO_PROGRAM_FILE, folder / "Yarvo.exe");
+    for (const char* file : files)
+        fs::create_symlink(fs::path(YARVO_PROGRAM_DIR) / file, folder / file);
+}
+
+// Starts the program of the root's folder with the arguments and this process's environment
+// (less its device root and test variables) plus `environment`; its pid, or -1.
+inline pid_t StartProgram(const std::string& root, std::vector<std::string> arguments,
+                          std::vector<std::string> environment = {})
+{
+    std::string program = (ProgramFolder(root) / "Yarvo.exe").string();
+    arguments.insert(arguments.begin(), program);
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        if (text.rfind("DEVICE_ROOT=", 0) != 0 && text.rfind("TEST_", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back("DEVICE_ROOT=" + root);
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+}

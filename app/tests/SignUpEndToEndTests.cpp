@@ -1,0 +1,147 @@
+// The sign-up wizard in the running program, tried as a new user would: the first start, an
+// existing account, a new one through a password mismatch and a captcha, failures and their
+// reasons, and a cancel while the server still works.
+#include "ProgramEndToEnd.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <windows.h>
+
+namespace {
+
+std::u16string Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+TEST_F(ProgramEndToEnd, FirstStartGreetsAndAnExistingAccountSignsInAndStaysSignedIn)
+{
+    StartServer();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
+    EXPECT_EQ(Device().Call("softkeys").text, WideToUtf8(Phrase("ok") + u"\n" + Phrase("cancel")));
+    Screenshot("end-to-end-welcome-240x320.png");
+    // The password field comes with "yes, have password" and goes with "no, new user".
+    ASSERT_EQ(Fields().size(), 1u);
+    ASSERT_TRUE(Type(Fields()[0], u"demo"));
+    ASSERT_TRUE(Labelled(Phrase("yes, have password")));
+    ASSERT_TRUE(Tap(*Labelled(Phrase("yes, have password"))));
+    ASSERT_EQ(Fields().size(), 2u);
+    ASSERT_TRUE(Tap(*Labelled(Phrase("no, new user"))));
+    ASSERT_EQ(Fields().size(), 1u);
+    ASSERT_TRUE(Tap(*Labelled(Phrase("yes, have password"))));
+    ASSERT_TRUE(Type(Fields()[1], u"demo"));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
+    EXPECT_TRUE(Find(u"", u"Yarvo"));
+    ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
+
+    // The program ends without a word (the phone turned off); the next start is signed in
+    // without the wizard.
+    StopProgram();
+    ASSERT_TRUE(WaitFor([&] { return !Online("demo"); }));
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return Find(u"", u"Yarvo").has_value(); }));
+    ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
+    EXPECT_FALSE(WizardOpen());
+}
+
+TEST_F(ProgramEndToEnd, NewAccountThroughAMismatchAndAWrongCaptchaIsRegisteredAndSignedIn)
+{
+    StartServer();
+    Control(R"({"cmd": "captcha", "answer": "x7k"})");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
+    ASSERT_TRUE(Type(Fields().at(0), u"new@example.com"));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return Fields().size() == 3; }));
+    // The address stays; the passwords are typed twice, differently first.
+    EXPECT_EQ(Fields()[0].text, u"new@example.com");
+    ASSERT_TRUE(Type(Fields()[1], u"pw1"));
+    ASSERT_TRUE(Type(Fields()[2], u"pw2"));
+    ASSERT_TRUE(SoftKey(0));
+    EXPECT_EQ(Box(), WideToUtf8(Phrase("error") + u"\n" + Phrase("confirm password mismatch")));
+    ASSERT_TRUE(AnswerBox(IDOK));
+    ASSERT_EQ(Fields().size(), 3u);
+    // The field takes the focus with its text selected: the confirmation is typed anew.
+    ASSERT_TRUE(Type(Fields()[2], u"pw1"));
+    ASSERT_EQ(Fields()[2].text, u"pw1");
+    ASSERT_TRUE(SoftKey(0));
+
+    // The captcha: a picture above one field. A wrong answer brings a new one, without a word.
+    ASSERT_TRUE(WaitForAnswer());
+    ASSERT_TRUE(Labelled(Phrase("captcha prompt"))) << WideToUtf8(Status()) << Box();
+    Screenshot("end-to-end-captcha-240x320.png");
+    ASSERT_EQ(Fields().size(), 1u);
+    ASSERT_TRUE(Type(Fields()[0], u"abc"));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return Labelled(Phrase("captcha prompt")) && Fields().size() == 1 && Fields()[0].text.empty(); }));
+    EXPECT_EQ(Box(), "");
+    ASSERT_TRUE(Type(Fields()[0], u"x7k"));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitForAnswer());
+    EXPECT_EQ(Status(), Phrase("registered (footer)"));
+    Screenshot("end-to-end-registered-240x320.png");
+    ASSERT_TRUE(WaitFor([&] { return Online("new@example.com"); }));
+    // "finish".
+    ASSERT_TRUE(SoftKey(0));
+    EXPECT_FALSE(WizardOpen());
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(ProgramEndToEnd, RefusedAndDroppedRegistrationsSayWhyAndBackKeepsTheTypedAccount)
+{
+    struct Case {
+        const char* what;
+        const char16_t* email;
+        std::string fault;
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        { "refused", u"no-at-sign", "", u"INVALID_EMAIL" },
+        { "dropped", u"new@example.com", R"({"cmd": "faults", "url_fail": 5})", Phrase("error - disconnected") },
+    };
+    StartServer();
+    StartProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.fault.empty())
+            Control(c.fault);
+        EnterNewAccount(c.email, u"secret");
+        ASSERT_TRUE(WaitForAnswer());
+        EXPECT_EQ(Status(), Phrase("registration failed (prompt)") + u"\n\n" + c.reason);
+        // "back": the create-account page again, filled as the user left it.
+        ASSERT_TRUE(SoftKey(0));
+        ASSERT_TRUE(WaitFor([&] { return Fields().size() == 3; }));
+        EXPECT_EQ(Fields()[0].text, c.email);
+        EXPECT_EQ(Fields()[1].text, u"secret");
+        EXPECT_EQ(Fields()[2].text, u"secret");
+        EXPECT_TRUE(Status().empty());
+        ASSERT_TRUE(SoftKey(1));
+        ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
+        Control(R"({"cmd": "reset_faults"})");
+        // The next start of the wizard: the main window's first-run check has run, so the
+        // program is started afresh for the next case.
+        StopProgram();
+        StartProgram();
+    }
+}
+
+TEST_F(ProgramEndToEnd, CancellingWhileTheServerWorksLeavesItsLateAnswerUnheard)
+{
+    StartServer();
+    Control(R"({"cmd": "captcha", "answer": "x7k"})");
+    StartProgram();
+    EnterNewAccount(u"late@example.com", u"secret");
+    ASSERT_TRUE(SoftKey(1));
+    ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
+    // The captcha is still asked for and delivered, for nobody.
+    Control(R"({"cmd": "wait", "command": "URL", "timeout": 30})");
+    ASSERT_TRUE(Device().WaitIdle());
+    EXPECT_TRUE(Running());
+    EXPECT_FALSE(WizardOpen());
+    EXPECT_TRUE(Find(u"", u"Yarvo"));
+}
+
+}
