@@ -59,7 +59,8 @@ TEST_F(DemoContactList, ShowsTheDemoAccountsContactsInTheirSections)
             SignInAsDemo();
         std::map<std::string, std::vector<std::string>> expected {
             { "NEARBY", {} },
-            { "ONLINE", { "Alice", "Echo Bot" } },
+            // Dave and Testnet Echo come through the demo account's bridge to another network.
+            { "ONLINE", { "Alice", "Dave", "Echo Bot", "Testnet Echo" } },
             { "OFFLINE", { "Bob" } },
         };
         ASSERT_TRUE(PumpUntil([&] { return Sections() == expected; })) << ::testing::PrintToString(Sections());
