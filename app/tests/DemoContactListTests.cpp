@@ -21,6 +21,13 @@ namespace {
 
 class DemoContactList : public servertest::SessionTest {
 protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        // An account is stored: no sign-up wizard comes up over the list.
+        QV_SetSettingString("connection.user", "demo");
+    }
+
     void TearDown() override
     {
         testdevice::SaveScreenshotOnFailure("demo-contact-list-");
