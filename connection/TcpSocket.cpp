@@ -23,7 +23,11 @@ public:
         , m_id(id)
     {
     }
-    ~Attempt() { CloseHandle(m_letGoEvent); }
+    ~Attempt()
+    {
+        CloseHandle(m_letGoEvent);
+        CloseHandle(m_readEvent);
+    }
     Attempt(const Attempt&) = delete;
     Attempt& operator=(const Attempt&) = delete;
 
@@ -40,6 +44,45 @@ public:
             return false;
         SocketNotifyWindow::Post(m_window, message, m_socket, m_id);
         return true;
+    }
+
+    // The worker's notice that the socket can be read, and its pause after it. A trickle of small
+    // reads yields 100 ms between notices so the UI thread is not flooded; while the read the
+    // notice led to left bytes waiting, the worker goes straight on, so a large profile moves at
+    // the speed of the bytes. The pause counts from the read, or from the notice when no read
+    // comes within it. True when the socket let go.
+    bool PostReadable()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_letGo)
+            return false;
+        ResetEvent(m_readEvent);
+        m_bytesLeft = false;
+        SocketNotifyWindow::Post(m_window, SocketNotifyWindow::kReadable, m_socket, m_id);
+        return true;
+    }
+    bool PauseAfterNotice()
+    {
+        const HANDLE events[] = { m_letGoEvent, m_readEvent };
+        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, kNoticePause);
+        if (woke == WAIT_OBJECT_0)
+            return true;
+        if (woke == WAIT_OBJECT_0 + 1) {
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (m_bytesLeft)
+                    return false;
+            }
+            return WaitForLetGo(kNoticePause);
+        }
+        return false;
+    }
+    // The UI thread's side: it read, and bytes still wait on the socket or not.
+    void ReadDone(bool bytesLeft)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_bytesLeft = bytesLeft;
+        SetEvent(m_readEvent);
     }
 
     // Around a call that closing the socket cannot end. Entering fails once the socket let go;
@@ -102,9 +145,12 @@ private:
     TcpSocket* const m_socket; // only as the notices' tag
     const HWND m_window;
     const uint32_t m_id;
+    static constexpr DWORD kNoticePause = 100;
     HANDLE m_letGoEvent { CreateEventW(nullptr, TRUE, FALSE, nullptr) };
+    HANDLE m_readEvent { CreateEventW(nullptr, TRUE, FALSE, nullptr) };
     mutable std::mutex m_lock;
     bool m_letGo { false };
+    bool m_bytesLeft { false };
     bool m_blocked { false };
     HANDLE m_dataConnection { nullptr };
 };
@@ -260,23 +306,32 @@ bool TcpSocket::Flush()
 
 bool TcpSocket::Receive()
 {
-    // The worker pauses after every notice, so one chunk per notice would cap a large profile
-    // at a few dozen kilobytes a second: take what has arrived, bounded, chunk by chunk. A close
-    // or error after the first chunk waits for the next notice so the bytes before it are read.
+    // Takes what has arrived, bounded per notice, chunk by chunk. A close or error after the
+    // first chunk waits for the next notice so the bytes before it are read.
     char chunk[kReceiveChunk];
-    for (size_t taken = 0; taken < kReceivePerNotice;) {
+    bool bytesLeft = false;
+    for (size_t taken = 0;;) {
         int received = recv(m_socket, chunk, sizeof chunk, 0);
         if (received <= 0) {
-            if (taken > 0)
-                break;
-            Close();
-            return false;
+            if (taken == 0) {
+                Close();
+                return false;
+            }
+            // The close or the error is still to be taken.
+            bytesLeft = received == 0 || WSAGetLastError() != WSAEWOULDBLOCK;
+            break;
         }
         m_receiveBuffer.append(chunk, static_cast<size_t>(received));
         taken += static_cast<size_t>(received);
-        if (static_cast<size_t>(received) < sizeof chunk)
+        if (static_cast<size_t>(received) < sizeof chunk || taken >= kReceivePerNotice) {
+            // More may have arrived while this was read.
+            u_long pending = 0;
+            bytesLeft = ioctlsocket(m_socket, FIONREAD, &pending) == 0 && pending > 0;
             break;
+        }
     }
+    if (m_current)
+        m_current->ReadDone(bytesLeft);
     OnReceived();
     return true;
 }
@@ -355,8 +410,7 @@ void TcpSocket::RunWorker(Attempt& attempt)
         timeval timeout { 10, 0 };
         int count = select(0, &readable, nullptr, &failed, &timeout);
         if (count > 0) {
-            // A pause after each notice keeps the queue from flooding while the UI thread reads.
-            if (!attempt.Post(SocketNotifyWindow::kReadable) || attempt.WaitForLetGo(100))
+            if (!attempt.PostReadable() || attempt.PauseAfterNotice())
                 return;
         } else if (count == SOCKET_ERROR) {
             if (attempt.IsLetGo())

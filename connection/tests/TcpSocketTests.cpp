@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace simulator = platform::simulator;
@@ -37,8 +38,15 @@ public:
         ++errors;
         TcpSocket::OnError(code);
     }
+    void OnReceived() override
+    {
+        ++notices;
+        received = ReceiveBuffer();
+    }
     int connected { 0 };
     int errors { 0 };
+    int notices { 0 };
+    std::string received;
 };
 
 // Answers the stuck lookup after a while, so that code waiting on it fails the test instead of
@@ -85,6 +93,7 @@ protected:
 
     void TearDown() override
     {
+        simulator::UseHostClock();
         // Lets an abandoned worker finish its lookup and end.
         simulator::Reset();
         QV_API_Cleanup();
@@ -96,6 +105,13 @@ protected:
     }
 
     void PumpFor(int milliseconds) { pump::For(std::chrono::milliseconds(milliseconds)); }
+
+    void ConnectTo(hostsockets::Peer& peer, RecordingSocket& socket)
+    {
+        socket.Connect("127.0.0.1", peer.port);
+        peer.Accept();
+        ASSERT_TRUE(Pump([&] { return socket.connected == 1; }));
+    }
 
     // Starts an attempt whose worker is inside the lookup by the time this returns. Its port
     // refuses: once the lookup answers, a worker still waited for ends at once.
@@ -139,6 +155,42 @@ TEST_F(TcpSocketTest, TheSocketEndsAtOnceWhileItsWorkerIsStuckInANameLookup)
     // The worker outlives the socket; when its lookup answers it must touch nothing of it.
     simulator::MapHost(kStuckHost, "127.0.0.1");
     PumpFor(300);
+}
+
+TEST_F(TcpSocketTest, ATrickleOfSmallPacketsYieldsBetweenNotices)
+{
+    hostsockets::Peer peer;
+    RecordingSocket socket;
+    ConnectTo(peer, socket);
+    simulator::HoldClock();
+
+    ASSERT_TRUE(peer.Write("one\n"));
+    ASSERT_TRUE(Pump([&] { return socket.received == "one\n"; }));
+    // Nothing waited after that read: the worker pauses, and the held clock keeps it there.
+    ASSERT_TRUE(peer.Write("two\n"));
+    PumpFor(300);
+    EXPECT_EQ(socket.received, "one\n");
+
+    simulator::AdvanceClock(100);
+    ASSERT_TRUE(Pump([&] { return socket.received == "one\ntwo\n"; }));
+    EXPECT_EQ(socket.notices, 2);
+}
+
+TEST_F(TcpSocketTest, ALargeProfileArrivesWholeAndInOrderOverManyNotices)
+{
+    hostsockets::Peer peer;
+    RecordingSocket socket;
+    ConnectTo(peer, socket);
+
+    std::string profile;
+    for (int line = 0; profile.size() < 20 * TcpSocket::kReceivePerNotice; ++line)
+        profile += "contact " + std::to_string(line) + "\n";
+    std::thread writer([&] { peer.Write(profile); });
+    const bool whole = Pump([&] { return socket.received.size() >= profile.size(); }, 60000);
+    writer.join();
+    ASSERT_TRUE(whole) << socket.received.size() << " of " << profile.size() << " bytes";
+    EXPECT_TRUE(socket.received == profile) << "bytes lost, repeated or out of order";
+    EXPECT_GE(socket.notices, 20);
 }
 
 }
