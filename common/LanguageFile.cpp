@@ -8,6 +8,12 @@ LanguageFile::LanguageFile(const char* path, int32_t langId)
     : m_langId(langId)
     , m_mapping(Utf8ToWide(path).c_str())
 {
+    size_t position = 0;
+    Entry entry;
+    while (NextEntry(m_mapping.View(), m_mapping.Size(), position, entry)) {
+        m_index.emplace(entry.key, entry.value);
+        ++m_count;
+    }
 }
 
 bool LanguageFile::NextEntry(const uint8_t* data, size_t size, size_t& position, Entry& entry)
@@ -33,21 +39,6 @@ const char* LanguageFile::Lookup(const char* key) const
 {
     if (!key)
         return nullptr;
-    size_t position = 0;
-    Entry entry;
-    while (NextEntry(m_mapping.View(), m_mapping.Size(), position, entry)) {
-        if (std::strcmp(entry.key, key) == 0)
-            return entry.value;
-    }
-    return nullptr;
-}
-
-int32_t LanguageFile::Count() const
-{
-    size_t position = 0;
-    Entry entry;
-    int32_t count = 0;
-    while (NextEntry(m_mapping.View(), m_mapping.Size(), position, entry))
-        ++count;
-    return count;
+    auto found = m_index.find(key);
+    return found == m_index.end() ? nullptr : found->second;
 }

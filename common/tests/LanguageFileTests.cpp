@@ -58,6 +58,24 @@ TEST_F(LanguageFiles, LookupFindsTheFirstOccurrenceByExactKey)
     EXPECT_EQ(file.Lookup(nullptr), nullptr);
 }
 
+TEST_F(LanguageFiles, EveryPhraseOfALargeFileFindsItsOwnValueAndAnUnfinishedTailNone)
+{
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += "phrase-" + std::to_string(i) + std::string(1, '\0') + "value " + std::to_string(i) + std::string(1, '\0');
+    bytes += std::string("tail\0unfinished", 15);
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\0407.lang", bytes));
+    LanguageFile file("\0407.lang", 0x0407);
+    EXPECT_EQ(file.Count(), 2000);
+    for (int i = 0; i < 2000; ++i) {
+        const char* value = file.Lookup(("phrase-" + std::to_string(i)).c_str());
+        ASSERT_NE(value, nullptr) << i;
+        ASSERT_EQ(std::string(value), "value " + std::to_string(i));
+    }
+    EXPECT_EQ(file.Lookup("tail"), nullptr);
+    EXPECT_EQ(file.Lookup("phrase-2000"), nullptr);
+}
+
 TEST_F(LanguageFiles, UnmappedFileHasNoEntries)
 {
     LanguageFile file("\\absent.lang", 0x0407);
