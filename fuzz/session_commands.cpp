@@ -1,7 +1,7 @@
 // A hostile server's packets through the whole command table of a fresh session, in any state:
 // every installed command (and unknown ones) with any headers and bodies, compressed or not,
-// in any order. Nothing reads or allocates out of bounds, nothing hangs, and the session ends
-// cleanly afterwards.
+// in any order, with a test bridge directory or the real bridge manager. Nothing reads or
+// allocates out of bounds, nothing hangs, and the session ends cleanly afterwards.
 //
 // Input: a state byte, a flags byte, then packets. A packet is a command byte (table index;
 // bit 7 compresses the body), a header count, headers as a name byte (index into the names the
@@ -9,7 +9,9 @@
 // command byte past the table sets the state from the next byte instead.
 #include "../connection/tests/OneBridge.h"
 #include "../connection/tests/TestSession.h"
+#include "BridgeManager.h"
 #include "FuzzInput.h"
+#include "ServiceTypeRegistry.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -29,7 +31,7 @@ namespace {
 const char* const kCommands[] = {
     "P", "AUTH", "LOGON FAILED", "GHOSTED", "SUB PROFILE", "SUB PROFILE QUERY RESULT", "RESPONSE", "URL",
     "ICON", "THROTTLE", "BRIDGE REGISTER", "MESG", "HTTP/1.1 200 OK", "HTTP/1.0 403 Forbidden", "NOT A COMMAND",
-    "TILE",
+    "TILE", "BRIDGE ON", "BRIDGE OFF", "BRIDGE CONTACT ADD", "BRIDGE CHAT CONTACT", "BRIDGE CONTACT", "BRIDGE MESG",
 };
 constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
@@ -37,7 +39,8 @@ const char* const kHeaderNames[] = {
     "Mesg-Id", "Correlation-Id", "Last", "Total-Length", "Source-Id", "Source-Username", "Target-Id",
     "Bridge-Id", "Timestamp", "Type", "Hist", "name", "IV", "RK", "Compression", "os", "Encryption-Type",
     "Word-Size", "reason", "retry", "Duration", "trans-id", "Content-Type", "code", "Caption", "Advert-URL",
-    "From-Private", "Last-Online", "Content-Length", "X-Unknown", "id", "copyright",
+    "From-Private", "Last-Online", "Content-Length", "X-Unknown", "id", "copyright", "Reason", "Chat-Id",
+    "Contact-Id", "Request-Id", "Name", "Nickname",
 };
 constexpr size_t kHeaderNameCount = sizeof kHeaderNames / sizeof kHeaderNames[0];
 
@@ -127,8 +130,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             session.SetResumeKey("resume-key");
         if (flags & 4)
             session.SetBridges(bridges.get());
+        // The real bridges: one network type and bridge 7 on it, so the bridge commands reach one.
+        ServiceTypeRegistry registry;
+        std::unique_ptr<BridgeManager> manager;
+        if (flags & 8) {
+            session.SetServiceTypes(&registry);
+            manager = std::make_unique<BridgeManager>(session, registry);
+            registry.SetManager(manager.get());
+            static const std::string kTypes("1\0\0\x1f"
+                                             "service\0\0\x07testnet"
+                                             "capability\0\0\x01"
+                                             "3",
+                                             35);
+            session.ApplySupportedServices(kTypes.data(), int32_t(kTypes.size()));
+            static const std::string kBridge("bridge-type\0\0\x01"
+                                              "1",
+                                              15);
+            manager->OnBridgeEntry(7, kBridge);
+        }
         while (!input.Empty())
             FeedPacket(session, input);
+        registry.SetManager(nullptr);
+        manager.reset();
+        session.SetServiceTypes(nullptr);
+        registry.Clear();
         session.SetBridges(nullptr);
         session.Incoming().FailAll();
         owner.Stop();
