@@ -4,12 +4,17 @@
 #include "controls/PaintTools.h"
 #include "shell/NotificationArea.h"
 #include "shell/ShellMetrics.h"
+#include "user/WindowManager.h"
 
 namespace platform::shell {
 
 namespace {
 
 constexpr const char16_t* kClassName = u"HHTaskBar";
+// Set on windows whose dialog set-up asked for the "ok" button.
+constexpr const char16_t* kAskedDone = u"#ShellDone";
+// Posted by the window manager when the foreground window changes.
+constexpr UINT kForegroundChanged = WM_USER + 1;
 
 }
 
@@ -34,8 +39,10 @@ void NavigationBar::ensure_window()
     RECT screen = controls::ScreenRect();
     m_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, u"", WS_POPUP, 0, 0, screen.right,
                                NavigationBarHeight(), nullptr, nullptr, nullptr, nullptr);
-    if (m_window)
+    if (m_window) {
+        user::WindowManager::instance().watch_foreground(m_window, kForegroundChanged);
         ShowWindow(m_window, SW_SHOWNA);
+    }
 }
 
 void NavigationBar::set_text(std::u16string text)
@@ -44,16 +51,25 @@ void NavigationBar::set_text(std::u16string text)
     refresh();
 }
 
-void NavigationBar::set_done_target(HWND hwnd)
+void NavigationBar::ask_done(HWND hwnd, bool done)
 {
-    m_done_target = hwnd;
-    refresh();
+    if (done)
+        SetPropW(hwnd, kAskedDone, reinterpret_cast<HANDLE>(1));
+    else
+        RemovePropW(hwnd, kAskedDone);
+    instance().refresh();
+}
+
+HWND NavigationBar::done_target()
+{
+    HWND foreground = user::WindowManager::instance().active_window();
+    return foreground && IsWindow(foreground) && GetPropW(foreground, kAskedDone) ? foreground : nullptr;
 }
 
 void NavigationBar::reset()
 {
     m_text.clear();
-    m_done_target = nullptr;
+    m_drawn_done = nullptr;
     if (m_window && IsWindow(m_window))
         DestroyWindow(m_window);
     m_window = nullptr;
@@ -77,18 +93,17 @@ RECT NavigationBar::icon_rect(int index) const
 {
     RECT screen = controls::ScreenRect();
     int h = NavigationBarHeight();
-    int right = m_done_target ? done_rect().left : screen.right;
+    int right = done_target() ? done_rect().left : screen.right;
     int size = h;
     return RECT { right - (index + 1) * size, 0, right - index * size, h };
 }
 
 void NavigationBar::tap(POINT p)
 {
-    if (m_done_target) {
+    if (HWND target = done_target()) {
         RECT done = done_rect();
         if (p.x >= done.left && p.x < done.right) {
-            if (IsWindow(m_done_target))
-                PostMessageW(m_done_target, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+            PostMessageW(target, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
             return;
         }
     }
@@ -111,6 +126,10 @@ LRESULT CALLBACK NavigationBar::WindowProc(HWND hwnd, UINT message, WPARAM wpara
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case kForegroundChanged:
+        if (done_target() != bar.m_drawn_done)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
     case WM_LBUTTONDOWN:
         bar.tap(POINT { GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam) });
         return 0;
@@ -128,15 +147,17 @@ void NavigationBar::paint(HDC dc)
     using namespace controls;
     RECT client {};
     GetClientRect(m_window, &client);
+    HWND done_for = done_target();
+    m_drawn_done = done_for;
     FillSolid(dc, client, kBarColor);
     HGDIOBJ old = SelectObject(dc, BoldFont());
     int count = NotificationArea::instance().tray_count();
-    int text_right = (count ? icon_rect(count - 1).left : (m_done_target ? done_rect().left : client.right)) - Scaled(4);
+    int text_right = (count ? icon_rect(count - 1).left : (done_for ? done_rect().left : client.right)) - Scaled(4);
     DrawTextIn(dc, m_text, RECT { Scaled(6), 0, text_right, client.bottom },
                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, kBarTextColor);
     for (int i = 0; i < count; ++i)
         NotificationArea::instance().draw_tray(dc, i, icon_rect(i));
-    if (m_done_target) {
+    if (done_for) {
         RECT done = done_rect();
         RECT ring { done.left + Scaled(4), Scaled(3), done.right - Scaled(4), client.bottom - Scaled(3) };
         FrameSolid(dc, ring, kBarTextColor);

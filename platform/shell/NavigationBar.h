@@ -15,9 +15,11 @@ public:
 
     void set_text(std::u16string text);
     const std::u16string& text() const { return m_text; }
-    // The window whose "ok" the bar shows (sends it WM_COMMAND IDOK), or null.
-    void set_done_target(HWND hwnd);
-    HWND done_target() const { return m_done_target; }
+    // Whether `hwnd` asked for the "ok" button. The bar shows it only while such a window is
+    // the foreground window, and a tap on it sends that window WM_COMMAND IDOK.
+    static void ask_done(HWND hwnd, bool done);
+    // The foreground window when it asked for "ok", else null.
+    static HWND done_target();
     void refresh();
     HWND window() const { return m_window; }
     RECT icon_rect(int index) const; // screen coordinates
@@ -33,7 +35,7 @@ private:
 
     HWND m_window { nullptr };
     std::u16string m_text;
-    HWND m_done_target { nullptr };
+    HWND m_drawn_done { nullptr }; // the done target when last painted
 };
 
 }

@@ -38,8 +38,7 @@ BOOL SHInitDialog(PSHINITDLGINFO info)
         if (leave_menu_bar)
             SetPropW(info->hDlg, kSizedToWorkArea, reinterpret_cast<HANDLE>(1));
     }
-    if (flags & SHIDIF_DONEBUTTON)
-        NavigationBar::instance().set_done_target(info->hDlg);
+    NavigationBar::ask_done(info->hDlg, (flags & SHIDIF_DONEBUTTON) != 0);
     return TRUE;
 }
 
@@ -72,7 +71,7 @@ int SHGetNavBarText(LPWSTR out, int size)
     return n;
 }
 
-BOOL SHHandleWMActivate(HWND hwnd, WPARAM wparam, LPARAM, SHACTIVATEINFO* info, DWORD)
+BOOL SHHandleWMActivate(HWND, WPARAM wparam, LPARAM, SHACTIVATEINFO* info, DWORD)
 {
     if (!info)
         return FALSE;
@@ -82,9 +81,6 @@ BOOL SHHandleWMActivate(HWND hwnd, WPARAM wparam, LPARAM, SHACTIVATEINFO* info, 
         info->hwndLastFocus = GetFocus();
     } else {
         info->fActive = 1;
-        if (NavigationBar::instance().done_target() && NavigationBar::instance().done_target() != hwnd
-            && !IsWindow(NavigationBar::instance().done_target()))
-            NavigationBar::instance().set_done_target(nullptr);
     }
     return TRUE;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace user_tests;
@@ -81,6 +82,50 @@ TEST_F(Shell, DoneButtonSendsOk)
     auto commands = windows.of(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(LOWORD(commands[0].wparam), IDOK);
+}
+
+// The bar shows "ok" only while the window that asked for it is the foreground window.
+TEST_F(Shell, DoneButtonFollowsTheForegroundWindow)
+{
+    HWND main = top("main", { 0, 26, 240, 294 });
+    SHSetNavBarText(main, u"Main");
+    PlatformTest_RunUntilIdle();
+    // The bar's right end, where "ok" is drawn, as the main window leaves it.
+    auto done_area = [] {
+        std::vector<COLORREF> pixels;
+        for (int y = 2; y < 24; ++y)
+            for (int x = 206; x < 240; ++x)
+                pixels.push_back(PlatformTest_ScreenPixel(x, y));
+        return pixels;
+    };
+    const auto bare = done_area();
+
+    HWND form = top("form");
+    SHINITDLGINFO info { SHIDIM_FLAGS, form, SHIDIF_DONEBUTTON };
+    SHInitDialog(&info);
+    PlatformTest_RunUntilIdle();
+    ASSERT_NE(done_area(), bare) << "the form's ok";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool ok_shown;
+    };
+    const Step steps[] = {
+        { "main window brought to the front", [&] { SetForegroundWindow(main); }, false },
+        { "form brought back", [&] { SetForegroundWindow(form); }, true },
+        { "form destroyed", [&] { DestroyWindow(form); }, false },
+    };
+    for (const Step& step : steps) {
+        step.act();
+        PlatformTest_RunUntilIdle();
+        EXPECT_EQ(done_area() != bare, step.ok_shown) << step.what;
+    }
+    ASSERT_EQ(GetForegroundWindow(), main) << "the bar never becomes the foreground window";
+    windows.clear();
+    PlatformTest_Tap(230, 10);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_COMMAND).empty()) << "a tap where ok was reaches nobody";
 }
 
 TEST_F(Shell, AWindowSizedToTheWorkAreaFollowsTheInputPanel)

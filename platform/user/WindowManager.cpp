@@ -288,8 +288,12 @@ void WindowManager::finalize(HWND hwnd)
         if (s->last_active_popup == w)
             s->last_active_popup = nullptr;
     }
-    if (m_active == hwnd)
+    if (m_active == hwnd) {
         m_active = nullptr;
+        foreground_changed();
+    }
+    if (m_foreground_watcher == hwnd)
+        m_foreground_watcher = nullptr;
     if (m_focus == hwnd)
         m_focus = nullptr;
     if (m_capture == hwnd)

@@ -90,6 +90,9 @@ public:
     HWND focus_window() const { return m_focus; }
     HWND set_focus(HWND hwnd);
     bool set_foreground(HWND hwnd);
+    // The shell's bar, which draws from the foreground window's state: posted `message` whenever
+    // the foreground window changes or goes away.
+    void watch_foreground(HWND watcher, UINT message);
     HWND set_capture(HWND hwnd);
     void release_capture();
     HWND capture() const { return m_capture; }
@@ -139,6 +142,7 @@ private:
     Window* find_paint(Window* w, DWORD thread_id, HWND filter);
     void hide_locked_then_reactivate(HWND hwnd);
     HWND next_to_activate(HWND leaving) const;
+    void foreground_changed();
     void send_destroy(HWND hwnd);
     void finalize(HWND hwnd);
     HDC make_dc(POINT origin, const gdi::Region& clip, const RECT& damage);
@@ -152,6 +156,8 @@ private:
     std::atomic<HWND> m_active { nullptr };
     std::atomic<HWND> m_focus { nullptr };
     std::atomic<HWND> m_capture { nullptr };
+    std::atomic<HWND> m_foreground_watcher { nullptr };
+    std::atomic<UINT> m_foreground_message { 0 };
     std::map<HDC, RECT> m_dcs; // DCs handed out, with the screen area they may have changed
 };
 

@@ -21,8 +21,10 @@ void WindowManager::hide_locked_then_reactivate(HWND hwnd)
         HWND next = next_to_activate(hwnd);
         if (next)
             activate(next, WA_ACTIVE);
-        else
+        else {
             m_active = nullptr;
+            foreground_changed();
+        }
     }
 }
 
@@ -35,8 +37,9 @@ HWND WindowManager::next_to_activate(HWND leaving) const
     };
     if (w && eligible(w->owner))
         return w->owner->handle();
+    // Windows that never take activation (the shell's bars) are passed over.
     for (Window* c : m_desktop->children)
-        if (eligible(c) && c->thread_id == (w ? w->thread_id : c->thread_id))
+        if (eligible(c) && !(c->ex_style & WS_EX_NOACTIVATE) && c->thread_id == (w ? w->thread_id : c->thread_id))
             return c->handle();
     return nullptr;
 }
@@ -67,6 +70,7 @@ void WindowManager::activate(HWND hwnd, int how)
         invalidate_locked(w, gdi::Region(RECT { 0, 0, w->client_width(), w->client_height() }), true, true, false);
         w->frame_dirty = true;
     }
+    foreground_changed();
     if (previous)
         send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (m_active != hwnd)
@@ -142,6 +146,18 @@ bool WindowManager::set_foreground(HWND hwnd)
     }
     activate(target, WA_ACTIVE);
     return true;
+}
+
+void WindowManager::watch_foreground(HWND watcher, UINT message)
+{
+    m_foreground_message = message;
+    m_foreground_watcher = watcher;
+}
+
+void WindowManager::foreground_changed()
+{
+    if (HWND watcher = m_foreground_watcher)
+        post(watcher, m_foreground_message, 0, 0);
 }
 
 HWND WindowManager::set_capture(HWND hwnd)

@@ -401,6 +401,7 @@ bool WindowManager::set_window_pos(HWND hwnd, HWND insert_after, int x, int y, i
         else {
             HWND old = m_active;
             m_active = nullptr;
+            foreground_changed();
             send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
             set_focus(nullptr);
         }
