@@ -3,6 +3,7 @@
 
 #include <platform/DeviceControl.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,10 +103,21 @@ Reply Client::Call(const std::string& request)
         sent += static_cast<size_t>(n);
     }
     // "ok <length>\n" or "error <length>\n", then the text.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answer_wait);
+    bool timed_out = false;
     auto fill = [&](size_t wanted) {
         char buffer[4096];
         while (m_pending.size() < wanted) {
-            ssize_t n = recv(m_socket, buffer, sizeof buffer, 0);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd ready { m_socket, POLLIN, 0 };
+            int polled = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled == 0) {
+                timed_out = true;
+                return false;
+            }
+            ssize_t n = polled < 0 ? -1 : recv(m_socket, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -114,21 +126,24 @@ Reply Client::Call(const std::string& request)
         }
         return true;
     };
+    auto lost = [&] {
+        reply.text = timed_out ? "no answer within " + std::to_string(m_answer_wait) + " ms" : "connection lost";
+        close(m_socket);
+        m_socket = -1;
+        m_pending.clear();
+        return reply;
+    };
     size_t end;
     while ((end = m_pending.find('\n')) == std::string::npos)
-        if (!fill(m_pending.size() + 1)) {
-            reply.text = "connection lost";
-            return reply;
-        }
+        if (!fill(m_pending.size() + 1))
+            return lost();
     std::istringstream head(m_pending.substr(0, end));
     std::string status;
     size_t length = 0;
     head >> status >> length;
     m_pending.erase(0, end + 1);
-    if (!fill(length)) {
-        reply.text = "connection lost";
-        return reply;
-    }
+    if (!fill(length))
+        return lost();
     reply.ok = status == "ok";
     reply.text = m_pending.substr(0, length);
     m_pending.erase(0, length);

@@ -10,6 +10,7 @@
 #include <platform/DeviceSimulator.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
+#include <aygshell.h>
 #include <windows.h>
 
 #include <sys/socket.h>
@@ -18,10 +19,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -214,6 +218,67 @@ bool on_ui(const std::function<bool(std::string&)>& work, std::string& answer)
     return ok;
 }
 
+// An input command: on the UI thread, `check` says whether the input can be given (and why
+// not); the answer goes out then, and only after it is the input delivered. What the input sets
+// off (a menu, a message box, the end of the process) may run its own modal loop inside the
+// delivery, and the client drives that loop with its next commands. The closures must own what
+// they use: the control thread goes back to its connection as soon as the answer is out.
+bool on_ui_input(std::function<bool(std::string&)> check, std::function<void()> deliver, std::string& answer)
+{
+    auto queue = ui_queue();
+    if (!queue) {
+        answer = "no window";
+        return false;
+    }
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished { false }; // answered, or dropped by the UI thread
+        bool started { false };
+        bool ok { false };
+        bool answered { false };
+        std::string text;
+    };
+    auto state = std::make_shared<State>();
+    int connection = t_connection;
+    auto work = [state, connection, check = std::move(check), deliver = std::move(deliver)] {
+        std::string text;
+        bool ok = check(text);
+        bool answered = connection >= 0 && send_answer(connection, ok, text);
+        {
+            std::lock_guard lock(state->mutex);
+            state->started = true;
+            state->ok = ok;
+            state->answered = answered;
+            state->text = text;
+            state->finished = true;
+        }
+        state->changed.notify_all();
+        if (ok)
+            deliver();
+    };
+    // The queue's waiter stays for the whole delivery, so it runs on a thread of its own.
+    std::thread([queue, state, work = std::move(work)]() mutable {
+        bool ran = queue->run_on_thread(std::move(work), kUiWait);
+        if (!ran) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->finished = true;
+            }
+            state->changed.notify_all();
+        }
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    state->changed.wait(lock, [&] { return state->finished; });
+    if (!state->started) {
+        answer = "the UI thread did not answer";
+        return false;
+    }
+    t_answered = state->answered;
+    answer = state->text;
+    return state->ok;
+}
+
 }
 
 ControlServer& ControlServer::instance()
@@ -302,6 +367,7 @@ bool RunControlCommand(const std::string& line, std::string& answer)
     const std::string& command = words[0];
     auto x = number(words, 1);
     auto y = number(words, 2);
+    auto accept = [](std::string&) { return true; };
     auto bad = [&](const char* usage) {
         answer = std::string("usage: ") + usage;
         return false;
@@ -310,8 +376,8 @@ bool RunControlCommand(const std::string& line, std::string& answer)
     if (command == "tap" || command == "down" || command == "move" || command == "up") {
         if (!x || !y)
             return bad("tap|down|move|up <x> <y>");
-        return on_ui([&](std::string&) {
-            int px = static_cast<int>(*x), py = static_cast<int>(*y);
+        int px = static_cast<int>(*x), py = static_cast<int>(*y);
+        return on_ui_input(accept, [command, px, py] {
             if (command == "tap")
                 PlatformTest_Tap(px, py);
             else if (command == "down")
@@ -320,29 +386,24 @@ bool RunControlCommand(const std::string& line, std::string& answer)
                 PlatformTest_StylusMove(px, py);
             else
                 PlatformTest_StylusUp(px, py);
-            return true;
         }, answer);
     }
     if (command == "key" || command == "keydown" || command == "keyup") {
         if (!x)
             return bad("key|keydown|keyup <vk>");
-        return on_ui([&](std::string&) {
-            UINT vk = static_cast<UINT>(*x);
+        UINT vk = static_cast<UINT>(*x);
+        return on_ui_input(accept, [command, vk] {
             if (command == "key")
                 PlatformTest_KeyPress(vk);
             else if (command == "keydown")
                 PlatformTest_KeyDown(vk);
             else
                 PlatformTest_KeyUp(vk);
-            return true;
         }, answer);
     }
     if (command == "text") {
         std::u16string text = WideFromUtf8(rest_after(line, 1));
-        return on_ui([&](std::string&) {
-            PlatformTest_TypeText(text.c_str());
-            return true;
-        }, answer);
+        return on_ui_input(accept, [text] { PlatformTest_TypeText(text.c_str()); }, answer);
     }
     if (command == "softkeys") {
         return on_ui([&](std::string& out) {
@@ -354,12 +415,15 @@ bool RunControlCommand(const std::string& line, std::string& answer)
     if (command == "softkey") {
         if (!x || (*x != 0 && *x != 1))
             return bad("softkey <0|1>");
-        return on_ui([&](std::string& out) {
-            if (platform_test::PressSoftKey(user::WindowManager::instance().active_window(), static_cast<int>(*x)))
+        int key = static_cast<int>(*x);
+        auto owner = std::make_shared<HWND>(nullptr);
+        return on_ui_input([owner](std::string& out) {
+            *owner = user::WindowManager::instance().active_window();
+            if (SHFindMenuBar(*owner))
                 return true;
             out = "no menu bar";
             return false;
-        }, answer);
+        }, [owner, key] { platform_test::PressSoftKey(*owner, key); }, answer);
     }
     if (command == "box") {
         return on_ui([&](std::string& out) {

@@ -1,14 +1,20 @@
 // Device control: this test drives a second process of its device root from outside, by taps,
-// keys and text, answers its message box, and reads back its windows, pixels and records.
+// keys, text and soft keys, drives the menu and message box they open, and reads back its
+// windows, pixels and records.
 #include <DeviceTest.h>
 
+#include "control/ControlChannel.h"
+
+#include <aygshell.h>
 #include <nled.h>
 #include <platform/DeviceControl.h>
 #include <platform/DeviceSimulator.h>
 #include <platform_test.h>
 #include <windows.h>
 
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +28,7 @@ namespace {
 namespace control = platform::control;
 
 constexpr COLORREF kBackground = RGB(0x20, 0x60, 0xA0);
-enum { kBuzz = 101, kAsk, kDone, kEdit };
+enum { kBuzz = 101, kAsk, kDone, kEdit, kMenu };
 
 LRESULT CALLBACK app_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -58,7 +64,8 @@ LRESULT CALLBACK app_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-// The driven process: a full-screen window with an edit and three buttons, until "Done".
+// The driven process: a full-screen window with an edit and three buttons, until "Done", and a
+// right soft key whose menu buzzes or asks.
 const testdevice::ChildAction g_app("controlled app", [] {
     WNDCLASSW cls {};
     cls.lpszClassName = u"ControlledApp";
@@ -75,6 +82,20 @@ const testdevice::ChildAction g_app("controlled app", [] {
     child(u"BUTTON", u"Buzz", kBuzz, 50);
     child(u"BUTTON", u"Ask", kAsk, 90);
     child(u"BUTTON", u"Done", kDone, 130);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kBuzz, u"Buzz");
+    AppendMenuW(menu, MF_STRING, kAsk, u"Ask");
+    SHMENUBARINFO bar {};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = main;
+    bar.dwFlags = SHCMBF_EMPTYBAR;
+    if (!SHCreateMenuBar(&bar))
+        return 3;
+    TBBUTTON keys[2] {};
+    keys[0] = TBBUTTON { I_IMAGENONE, kBuzz, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, reinterpret_cast<INT_PTR>(u"Buzz") };
+    keys[1] = TBBUTTON { I_IMAGENONE, kMenu, TBSTATE_ENABLED, TBSTYLE_DROPDOWN, {}, reinterpret_cast<DWORD_PTR>(menu),
+                         reinterpret_cast<INT_PTR>(u"Menu") };
+    SendMessageW(bar.hwndMB, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(keys));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -126,7 +147,7 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     EXPECT_EQ(edit->rect.bottom, 34);
 
     // Its pixels.
-    EXPECT_EQ(client.Pixel(200, 300), kBackground);
+    EXPECT_EQ(client.Pixel(200, 200), kBackground);
     std::string shot = testdevice::ScratchPath("controlled.png");
     EXPECT_TRUE(client.Call("screenshot " + shot).ok);
     std::ifstream png(shot, std::ios::binary);
@@ -159,6 +180,23 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     ASSERT_TRUE(client.WaitIdle());
     EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"yes")) << "the box's answer reached the program";
     EXPECT_FALSE(client.Call("box").ok);
+
+    // A soft key opens its menu and answers at once; the menu, and the message box its item opens,
+    // are driven by the next commands.
+    EXPECT_EQ(client.Call("softkeys").text, "Buzz\nMenu");
+    auto pressed = client.Call("softkey 1");
+    ASSERT_TRUE(pressed.ok) << pressed.text;
+    EXPECT_EQ(client.Call("menu").text, "1");
+    auto chosen = client.Call("menu-choose 1");
+    ASSERT_TRUE(chosen.ok) << chosen.text;
+    ASSERT_TRUE(client.WaitIdle());
+    EXPECT_EQ(client.Call("menu").text, "0");
+    box = client.Call("box");
+    ASSERT_TRUE(box.ok) << box.text;
+    EXPECT_EQ(box.text, "Question\nBuzz again?");
+    EXPECT_TRUE(client.Call("box-answer " + std::to_string(IDNO)).ok);
+    ASSERT_TRUE(client.WaitIdle());
+    EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"no")) << "the menu's item reached the program";
 
     // Its simulator's settings, and the device clock both processes share.
     EXPECT_TRUE(client.Call("set radio.signal 17").ok);
@@ -201,12 +239,33 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     EXPECT_EQ(devicectl("list", &listed_text), 0);
     EXPECT_NE(listed_text.find(std::to_string(pid) + " "), std::string::npos) << listed_text;
     EXPECT_EQ(devicectl("--pid " + std::to_string(pid) + " windows", &windows_text), 0);
-    EXPECT_NE(windows_text.find("ControlledApp\tyes"), std::string::npos) << windows_text;
+    EXPECT_NE(windows_text.find("ControlledApp\tno"), std::string::npos) << windows_text;
     EXPECT_EQ(devicectl("--pid " + std::to_string(pid) + " frobnicate"), 1);
     EXPECT_EQ(devicectl("--pid 1 --wait 200 clock"), 2) << "a process that does not listen";
 
     ASSERT_TRUE(client.Tap((done->rect.left + done->rect.right) / 2, (done->rect.top + done->rect.bottom) / 2));
     EXPECT_EQ(testdevice::WaitChild(pid), 0);
+}
+
+// A process that takes the request and never answers: the call gives up and says so.
+TEST_F(DeviceControl, ACallWithoutAnAnswerFailsAfterItsTimeOut)
+{
+    const int pid = 0x7FFFFFF0; // no such process; its address is ours
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    socklen_t length;
+    sockaddr_un address = control::ControlAddress(control::ControlFolder(), pid, length);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    control::Client client(pid, 30000);
+    ASSERT_TRUE(client.connected());
+    client.set_answer_timeout(300);
+    auto reply = client.Call("clock");
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "no answer within 300 ms");
+    EXPECT_FALSE(client.connected()) << "a late answer is never taken for the next one's";
+    EXPECT_EQ(client.Call("clock").text, "not connected");
+    close(listener);
 }
 
 }

@@ -5,7 +5,9 @@
 //
 // Every process with windows listens on the device root; a client names it by process id. A
 // request is one line, a command and its arguments (numbers in decimal or 0x hex; `text` and
-// `set` take the rest of the line); the answer is "ok" or "error" with a text. Commands:
+// `set` take the rest of the line); the answer is "ok" or "error" with a text. Input commands
+// (tap, key, text, softkey and their kin) answer once the input is handed to the UI thread, before
+// what it sets off has run: a menu or message box it opens is driven by the next commands. Commands:
 //   tap|down|move|up <x> <y>      the stylus at screen coordinates
 //   key|keydown|keyup <vk>        a virtual key
 //   text <utf-8 text>             typed as key presses
@@ -70,8 +72,12 @@ public:
     Client& operator=(const Client&) = delete;
 
     bool connected() const { return m_socket >= 0; }
-    // Sends one request line and reads its answer; not ok when the connection is lost.
+    // Sends one request line and reads its answer; not ok when the connection is lost or no
+    // answer came within the answer time-out (the connection is then closed: a late answer
+    // would be taken for the next one's).
     Reply Call(const std::string& request);
+    // Host milliseconds Call waits for an answer; a minute unless changed.
+    void set_answer_timeout(DWORD milliseconds) { m_answer_wait = milliseconds; }
 
     bool Tap(int x, int y);
     bool Key(UINT virtual_key);
@@ -83,6 +89,7 @@ public:
 
 private:
     int m_socket { -1 };
+    DWORD m_answer_wait { 60000 };
     std::string m_pending; // bytes read past the last answer
 };
 
