@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class ChatModule;
 class ContactList;
 class MainWindow;
 class SignUpWizard;
@@ -13,6 +14,7 @@ struct ComponentTable {
     MainWindow* mainWindow { nullptr };
     ContactList* contactList { nullptr };
     SignUpWizard* signUpWizard { nullptr };
+    ChatModule* chatModule { nullptr };
 };
 
 ComponentTable& Components();

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "chat/ChatModule.h"
 #include "contacts/ContactList.h"
 #include "accounts/SignUpWizard.h"
 
@@ -222,6 +223,9 @@ LRESULT MainWindow::OnClose(HWND window)
 LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
 {
     switch (id) {
+    case kCommandChats:
+        ShowChatSwitchMenu();
+        break;
     case kCommandExit:
         RunExitSequence();
         break;

@@ -1,6 +1,7 @@
 // The program's entry: the command line, one running instance, the long-lived components, the
 // plug-ins of the program's folder, the message loop and the ordered shutdown.
 #include "ComponentTable.h"
+#include "chat/ChatModule.h"
 #include "contacts/ContactList.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
@@ -60,6 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
 
     GetMainWindow();
     GetContactList();
+    GetChatModule();
 
     AddPluginsOfProgramFolder();
     QV_PluginStartAll();
@@ -68,6 +70,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
 
     QV_PluginStopAll();
     QV_PruneMessages();
+    DeleteComponent(Components().chatModule);
     DeleteComponent(Components().contactList);
     DeleteComponent(Components().mainWindow);
     QV_API_Cleanup();

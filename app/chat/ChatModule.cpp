@@ -1,0 +1,216 @@
+#include "ChatModule.h"
+
+#include "ChatWindow.h"
+#include "MessageRow.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <aygshell.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kContactChatFunction = "Messaging/Chat/Contact";
+constexpr const char* kGroupChatFunction = "Messaging/Chat/Group";
+constexpr UINT kCommandContactList = 1;
+constexpr UINT kFirstChatCommand = 100;
+constexpr uint32_t kUnreadRoom = 127;
+
+struct SwitchEntry {
+    bool isGroup;
+    HandleBlock* handle;
+    bool current;
+};
+
+std::u16string EntryText(const SwitchEntry& entry)
+{
+    std::u16string text;
+    if (entry.isGroup) {
+        GroupData group {};
+        group.size = sizeof group;
+        QV_GetGroupData(entry.handle, &group);
+        text = Utf8ToWide(group.name ? group.name : "");
+    } else {
+        text = ContactName(entry.handle);
+    }
+    if (int32_t unread = QV_GetUnreadMessageCount(entry.handle, entry.isGroup ? 1 : 0))
+        text += u" (" + Utf8ToWide(std::to_string(unread).c_str()) + u")";
+    return text;
+}
+
+}
+
+ChatModule::ChatModule()
+    : SingleInstance(Components().chatModule)
+{
+    QV_RegisterFunction(kContactChatFunction, &ChatModule::OnContactFunction, this);
+    QV_RegisterFunction(kGroupChatFunction, &ChatModule::OnGroupFunction, this);
+    m_userChanged = QV_EventSubscribe(&ChatModule::OnUserChanged, kEventUserChanged, this, 0);
+}
+
+ChatModule::~ChatModule()
+{
+    QV_UnregisterFunction(kContactChatFunction);
+    QV_UnregisterFunction(kGroupChatFunction);
+    QV_EventUnsubscribe(m_userChanged);
+    CloseAll();
+}
+
+ChatWindow* ChatModule::FindChat(HandleBlock* handle) const
+{
+    auto found = m_chats.find(reinterpret_cast<uintptr_t>(handle));
+    return found == m_chats.end() ? nullptr : found->second;
+}
+
+ChatWindow* ChatModule::OpenChat(HandleBlock* handle, bool isGroup)
+{
+    auto* window = new (std::nothrow) ChatWindow(handle, isGroup);
+    if (!window)
+        return nullptr;
+    m_chats[reinterpret_cast<uintptr_t>(handle)] = window;
+    return window;
+}
+
+void ChatModule::CloseChat(HandleBlock* handle)
+{
+    m_chats.erase(reinterpret_cast<uintptr_t>(handle));
+}
+
+void ChatModule::OpenContactChat(ContactHandle contact)
+{
+    OpenAndShow(contact, false);
+}
+
+void ChatModule::OpenGroupChat(GroupHandle group)
+{
+    OpenAndShow(group, true);
+}
+
+void ChatModule::OpenAndShow(HandleBlock* handle, bool isGroup)
+{
+    if (!handle)
+        return;
+    ChatWindow* window = FindChat(handle);
+    if (!window)
+        window = OpenChat(handle, isGroup);
+    if (!window)
+        return;
+    window->Show();
+    SetForegroundWindow(window->hwnd());
+}
+
+void ChatModule::CloseAll()
+{
+    // Each window's destruction takes its entry out of the map.
+    while (!m_chats.empty()) {
+        HWND window = m_chats.begin()->second->hwnd();
+        size_t before = m_chats.size();
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        if (m_chats.size() == before)
+            m_chats.erase(m_chats.begin()); // a window that would not go must not hold the loop
+    }
+}
+
+intptr_t ChatModule::OnContactFunction(void* context, void* parameter)
+{
+    static_cast<ChatModule*>(context)->OpenContactChat(static_cast<ContactHandle>(parameter));
+    return 0;
+}
+
+intptr_t ChatModule::OnGroupFunction(void* context, void* parameter)
+{
+    static_cast<ChatModule*>(context)->OpenGroupChat(static_cast<GroupHandle>(parameter));
+    return 0;
+}
+
+intptr_t ChatModule::OnUserChanged(void* context, void*)
+{
+    static_cast<ChatModule*>(context)->CloseAll();
+    return 1;
+}
+
+ChatModule* GetChatModule()
+{
+    if (!Components().chatModule)
+        Components().chatModule = new (std::nothrow) ChatModule();
+    return Components().chatModule;
+}
+
+void ShowChatSwitchMenu()
+{
+    ChatModule* module = GetChatModule();
+    if (!module)
+        return;
+    std::vector<SwitchEntry> entries;
+    auto add = [&entries](bool isGroup, HandleBlock* handle, bool current) {
+        for (SwitchEntry& entry : entries) {
+            if (entry.isGroup == isGroup && entry.handle == handle) {
+                entry.current = entry.current || current;
+                return;
+            }
+        }
+        entries.push_back({ isGroup, handle, current });
+    };
+    HandleBlock* unread[kUnreadRoom] {};
+    uint32_t count = kUnreadRoom;
+    QV_GetUnreadContacts(unread, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        add(false, unread[i], false);
+    count = kUnreadRoom;
+    QV_GetUnreadGroups(unread, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        add(true, unread[i], false);
+    HWND foreground = GetForegroundWindow();
+    for (const auto& [key, window] : module->Chats())
+        add(window->IsGroup(), window->Handle(), window->hwnd() == foreground);
+    std::sort(entries.begin(), entries.end(), [](const SwitchEntry& a, const SwitchEntry& b) {
+        if (a.isGroup != b.isGroup)
+            return !a.isGroup;
+        return reinterpret_cast<uintptr_t>(a.handle) < reinterpret_cast<uintptr_t>(b.handle);
+    });
+
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    bool anyCurrent = std::any_of(entries.begin(), entries.end(), [](const SwitchEntry& e) { return e.current; });
+    std::u16string contactList = Utf8ToWide(QV_GetPhrase("contact list"));
+    AppendMenuW(menu, MF_STRING | (anyCurrent ? 0 : MF_CHECKED), kCommandContactList, contactList.c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    if (entries.empty()) {
+        std::u16string none = u"- " + Utf8ToWide(QV_GetPhrase("none")) + u" -";
+        AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, none.c_str());
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::u16string text = EntryText(entries[i]);
+        AppendMenuW(menu, MF_STRING | (entries[i].current ? MF_CHECKED : 0), kFirstChatCommand + i, text.c_str());
+    }
+    POINT at {};
+    if (HWND bar = SHFindMenuBar(foreground)) {
+        RECT rect {};
+        GetWindowRect(bar, &rect);
+        at = { rect.left, rect.top };
+    }
+    UINT choice = static_cast<UINT>(
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | TPM_LEFTALIGN, at.x, at.y, foreground, nullptr));
+    DestroyMenu(menu);
+    if (choice == 0)
+        return;
+    // The chat switched to takes the screen: the others step back, still open.
+    for (const auto& [key, window] : module->Chats()) {
+        if (IsWindowVisible(window->hwnd()))
+            window->Hide();
+    }
+    if (choice >= kFirstChatCommand && choice - kFirstChatCommand < entries.size()) {
+        const SwitchEntry& entry = entries[choice - kFirstChatCommand];
+        QV_CallFunction(entry.isGroup ? kGroupChatFunction : kContactChatFunction, entry.handle);
+    } else if (choice == kCommandContactList) {
+        HWND main = static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow));
+        if (main && !IsWindowVisible(main) && GetActiveWindow() != main)
+            ShowWindow(main, SW_SHOWNORMAL);
+    }
+}
