@@ -27,6 +27,13 @@ namespace {
 
 class ChatEndToEnd : public servertest::SessionTest {
 protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        // An account is stored: no sign-up wizard comes up over the contact list.
+        QV_SetSettingString("connection.user", "demo");
+    }
+
     void TearDown() override
     {
         testdevice::SaveScreenshotOnFailure("chat-");
