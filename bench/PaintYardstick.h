@@ -2,6 +2,11 @@
 // of the screen's size timed in the same run, which every paint figure is divided by.
 #pragma once
 
+#include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
+
+#include <api/Api.h>
+
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -51,4 +56,19 @@ inline void TimeFullRepaints(benchmark::State& state, HWND window, int width, in
         UpdateWindow(window);
     }
     ReportAgainstMemset(state, CpuNanoseconds() - start, memset);
+}
+
+// Runs the paint benchmarks; what the toolkit and the library made on first use goes back before
+// the leak check.
+inline int RunPaintBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ResetFonts();
+    ReleaseThemeManager();
+    QV_API_Cleanup();
+    return 0;
 }

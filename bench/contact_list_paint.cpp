@@ -92,13 +92,5 @@ BENCHMARK(BM_ContactListRepopulate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ResetFonts();
-    ReleaseThemeManager();
-    QV_API_Cleanup();
-    return 0;
+    return RunPaintBenchmarks(argc, argv);
 }

@@ -18,6 +18,8 @@
 #include <objbase.h>
 #include <platform_test.h>
 
+#include "PaintYardstick.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,13 +39,6 @@ constexpr const char16_t* kFolder = u"\\Photos";
 
 const CLSID kImagingFactoryClass = { 0x327abda8, 0x072b, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 const IID kImagingFactoryInterface = { 0x327abda7, 0x072b, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
-
-double CpuNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
 
 std::u16string PhotoPath(int index)
 {
@@ -171,13 +166,5 @@ BENCHMARK(BM_FileBrowserFirstPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ResetFonts();
-    ReleaseThemeManager();
-    QV_API_Cleanup();
-    return 0;
+    return RunPaintBenchmarks(argc, argv);
 }

@@ -89,14 +89,5 @@ BENCHMARK(BM_ListFlickFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // What the toolkit and the library made on first use goes back before the leak check.
-    ResetFonts();
-    ReleaseThemeManager();
-    QV_API_Cleanup();
-    return 0;
+    return RunPaintBenchmarks(argc, argv);
 }

@@ -11,7 +11,7 @@
 
 #include "ScreenSizes.h"
 
-#include "../../connection/tests/ServerFixture.h"
+#include "DemoProgramTest.h"
 
 #include <toolkit/EditControl.h>
 #include <toolkit/ListControl.h>
@@ -25,27 +25,9 @@
 
 namespace {
 
-class ChatEndToEnd : public servertest::SessionTest {
+class ChatEndToEnd : public DemoProgramTest {
 protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        // An account is stored: no sign-up wizard comes up over the contact list.
-        QV_SetSettingString("connection.user", "demo");
-    }
-
-    void TearDown() override
-    {
-        testdevice::SaveScreenshotOnFailure("chat-");
-        DeleteComponent(Components().chatModule);
-        DeleteComponent(Components().contactList);
-        DeleteComponent(Components().mainWindow);
-        PlatformTest_RunUntilIdle();
-        SessionTest::TearDown();
-        platform_test::ResetShell();
-    }
-
-    ContactListView& View() { return *Components().contactList->CurrentView(); }
+    ChatEndToEnd() : DemoProgramTest("chat-") { }
 
     // Double-taps the contact's row, as a user opens a chat.
     void OpenChatFromContactList(const std::string& name)

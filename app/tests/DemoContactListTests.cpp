@@ -8,7 +8,7 @@
 
 #include "ScreenSizes.h"
 
-#include "../../connection/tests/ServerFixture.h"
+#include "DemoProgramTest.h"
 
 #include <platform_test.h>
 
@@ -19,26 +19,9 @@
 
 namespace {
 
-class DemoContactList : public servertest::SessionTest {
+class DemoContactList : public DemoProgramTest {
 protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        // An account is stored: no sign-up wizard comes up over the list.
-        QV_SetSettingString("connection.user", "demo");
-    }
-
-    void TearDown() override
-    {
-        testdevice::SaveScreenshotOnFailure("demo-contact-list-");
-        DeleteComponent(Components().contactList);
-        DeleteComponent(Components().mainWindow);
-        PlatformTest_RunUntilIdle();
-        SessionTest::TearDown();
-        platform_test::ResetShell();
-    }
-
-    ContactListView& View() { return *Components().contactList->CurrentView(); }
+    DemoContactList() : DemoProgramTest("demo-contact-list-") { }
 
     // The names in each section, by section key, once the page has painted.
     std::map<std::string, std::vector<std::string>> Sections()

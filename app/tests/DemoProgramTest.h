@@ -1,0 +1,43 @@
+// The program's windows signed in to the development server through the real messaging plug-in,
+// in the test's own process. An account is stored first, so no sign-up wizard comes up over them.
+#pragma once
+
+#include "chat/ChatModule.h"
+#include "contacts/ContactList.h"
+#include "contacts/ContactListView.h"
+#include "shell/ComponentTable.h"
+#include "shell/MainWindow.h"
+
+#include "../../connection/tests/ServerFixture.h"
+
+#include <platform_shell_test.h>
+#include <platform_test.h>
+
+#include <string>
+
+class DemoProgramTest : public servertest::SessionTest {
+protected:
+    explicit DemoProgramTest(std::string screenshotPrefix) : m_screenshotPrefix(std::move(screenshotPrefix)) { }
+
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        QV_SetSettingString("connection.user", "demo");
+    }
+
+    void TearDown() override
+    {
+        testdevice::SaveScreenshotOnFailure(m_screenshotPrefix);
+        DeleteComponent(Components().chatModule);
+        DeleteComponent(Components().contactList);
+        DeleteComponent(Components().mainWindow);
+        PlatformTest_RunUntilIdle();
+        SessionTest::TearDown();
+        platform_test::ResetShell();
+    }
+
+    ContactListView& View() { return *Components().contactList->CurrentView(); }
+
+private:
+    std::string m_screenshotPrefix;
+};
