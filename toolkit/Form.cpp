@@ -14,7 +14,6 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | 0x80;
 constexpr const char* kRefreshEvent = "GUIRefresh";
-constexpr const char* kMainWindowVariable = "core.window.hwnd";
 constexpr const char* kAlwaysOnTopSetting = "Display/AlwaysOnTop";
 constexpr int kLinePixels = 15;
 constexpr int kTitleChars = 127;
@@ -72,7 +71,7 @@ void Form::CentreOverOwner()
     GetWindowRect(hwnd(), &form);
     HWND reference = GetParent(hwnd());
     if (!reference)
-        reference = static_cast<HWND>(QV_GetVariantPtr(kMainWindowVariable));
+        reference = static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow));
     if (!reference || !IsWindow(reference))
         reference = GetDesktopWindow();
     RECT area {};

@@ -12,7 +12,6 @@ constexpr int kEmailLimit = 50;
 // What is read of an edit field, as the service takes at most this much.
 constexpr int kReadLimit = 128;
 constexpr DWORD kPasswordStyle = ES_PASSWORD | ES_AUTOHSCROLL;
-constexpr const char* kMainWindowVariable = "core.window.hwnd";
 constexpr int32_t kPresenceOnline = 1;
 
 // The result codes of a registration.
@@ -79,7 +78,7 @@ uintptr_t NextRequest()
 }
 
 SignUpWizard::SignUpWizard()
-    : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kMainWindowVariable)))
+    : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
     , SingleInstance(Components().signUpWizard)
 {
     SetWindowTextW(hwnd(), Phrase("welcome to application").c_str());
