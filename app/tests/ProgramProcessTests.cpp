@@ -8,6 +8,9 @@
 
 #include "ProgramOnDevice.h"
 
+#include <platform/DeviceControl.h>
+#include <platform/DeviceSimulator.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -129,7 +132,6 @@ protected:
         return true;
     }
 
-private:
     std::vector<int> m_running;
 };
 
@@ -178,6 +180,34 @@ TEST_F(ProgramProcess, KeepsItsOwnPathInTheExecutablePathSetting)
     LayProgramFolder({ "recorder" });
     ASSERT_EQ(Run({}, { "TEST_PLUGIN_ON_START=exit" }), 0);
     EXPECT_EQ(StoredPath(), u"\\Program Files\\Yarvo\\Yarvo.exe");
+}
+
+TEST_F(ProgramProcess, ThePhoneBootsItHiddenAndTurningOffStopsItsPluginsCleanly)
+{
+    LayProgramFolder({ "recorder" });
+    QV_SetSettingString("ExecutablePath", "\\Program Files\\Yarvo\\Yarvo.exe");
+    CreateDirectoryW(u"\\Windows", nullptr);
+    CreateDirectoryW(u"\\Windows\\StartUp", nullptr);
+    CreateStartupShortcut(u"Yarvo");
+    QV_API_Cleanup();
+
+    platform::simulator::Set("power", "boot");
+    ASSERT_TRUE(WaitForLog("recorder start\n"));
+    std::vector<platform::control::Process> running = platform::control::Processes();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].program, "Yarvo.exe");
+    m_running.push_back(running[0].pid);
+    platform::control::Client device(running[0].pid, 60000);
+    ASSERT_TRUE(device.connected());
+    for (const platform::control::WindowInfo& window : device.Windows())
+        EXPECT_FALSE(window.visible && window.text == u"Yarvo") << "started hidden";
+    ASSERT_TRUE(device.Call("at 0 power off").ok);
+    // The program is this process's child through the boot, which collects its exit code.
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (kill(running[0].pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(kill(running[0].pid, 0), 0) << "still running";
+    EXPECT_EQ(PluginLog(), "recorder start\nrecorder stop\n");
 }
 
 struct UninstallCase {

@@ -1,6 +1,7 @@
 #include "devices/DeviceSimulator.h"
 #include "devices/DeviceWorker.h"
 #include "devices/NotificationAgent.h"
+#include "devices/SystemPower.h"
 #include "kernel/Clock.h"
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
@@ -307,9 +308,12 @@ std::map<std::string, std::string> DeviceSimulator::Settings(const std::string& 
 
 void DeviceSimulator::Set(const std::string& key, const std::string& value)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    LoadIfNeeded();
-    SetLocked(key, value);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        LoadIfNeeded();
+        SetLocked(key, value);
+    }
+    ApplySystemEvent(key, trim(value));
 }
 
 void DeviceSimulator::SetLocked(const std::string& key, const std::string& value)
@@ -334,9 +338,14 @@ void DeviceSimulator::Schedule(DWORD delay, const std::string& key, const std::s
     static auto* timeline = new DeviceWorker;
     unsigned generation = m_generation;
     timeline->After(delay, this, [this, generation, key, value] {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (generation == m_generation && m_loaded_root == DeviceRoot())
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (generation != m_generation || m_loaded_root != DeviceRoot())
+                return;
             SetLocked(key, value);
+        }
+        Record("timeline", key + " = " + trim(value));
+        ApplySystemEvent(key, trim(value));
     });
 }
 

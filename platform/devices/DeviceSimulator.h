@@ -39,8 +39,16 @@
 //   vibrate = present | absent               the shell's Vibrate/VibrateStop (default: present on "SmartPhone")
 //   leds = <kind> ...                        the notification LEDs in order: led | vibrator (default "led vibrator")
 //   audio.capture = <host folder>            where wave output is captured (default .device/audio)
+// Events, acted on when given by the timeline, a test or device control (recorded as "system"):
+//   power = suspend | resume                 the device sleeps (timers wait; a due wake-up resumes it)
+//                                            or wakes
+//   power = boot                             the start-up folder's shortcuts run, once until power off
+//   power = off                              WM_ENDSESSION to the applying process's top-level
+//                                            windows, then that process ends
+//   memory = low                             WM_HIBERNATE to the applying process's top-level windows
 // A line "@<ms> <key> = <value>" is the timeline: the device setting is given once the device
-// clock is <ms> past the file's reading (an empty value removes it), in time order.
+// clock is <ms> past the file's reading (an empty value removes it), in time order, and recorded
+// as "timeline" "<key> = <value>".
 #pragma once
 
 #include <platform/DeviceSimulator.h>

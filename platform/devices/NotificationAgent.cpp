@@ -1,4 +1,5 @@
 #include "devices/NotificationAgent.h"
+#include "devices/SystemPower.h"
 #include "kernel/Clock.h"
 #include "kernel/KernelObject.h"
 #include "kernel/SyncObjects.h"
@@ -98,8 +99,10 @@ int NotificationAgent::FireAll()
             names.push_back(e.event_name);
         m_entries.clear();
     }
-    for (const auto& name : names)
+    for (const auto& name : names) {
+        WakeForNotification(name);
         SetNamedEvent(name);
+    }
     return static_cast<int>(names.size());
 }
 
@@ -127,8 +130,10 @@ void NotificationAgent::Run()
         }
         if (!due.empty()) {
             hold.unlock();
-            for (const auto& name : due)
+            for (const auto& name : due) {
+                WakeForNotification(name);
                 SetNamedEvent(name);
+            }
             hold.lock();
             continue;
         }

@@ -28,6 +28,7 @@ struct Clock::State {
     std::atomic<int64_t> elapsed;   // device ns at the anchor
     std::atomic<int64_t> utc;       // UTC (100 ns) at the anchor, when simulated
     std::atomic<int64_t> tick_offset; // tick count minus device ms
+    std::atomic<int32_t> suspended; // the device sleeps: timers wait, wake-ups still come
 };
 
 namespace {
@@ -70,6 +71,7 @@ void initialise(Clock::State& s, int64_t earliest)
     s.elapsed = std::max(now, earliest); // device time starts out as the host's steady time
     s.utc = 0;
     s.tick_offset = 0;
+    s.suspended = 0;
     s.magic = kMagic;
 }
 
@@ -81,6 +83,7 @@ struct Snapshot {
     int64_t elapsed;
     int64_t utc;
     int64_t tick_offset;
+    bool suspended;
 
     int64_t now(int64_t steady) const { return running ? elapsed + (steady - anchor) : elapsed; }
 };
@@ -95,7 +98,8 @@ Snapshot read(const Clock::State& s)
         }
         Snapshot snap { s.simulated.load(std::memory_order_relaxed) != 0, s.running.load(std::memory_order_relaxed) != 0,
                         s.anchor.load(std::memory_order_relaxed), s.elapsed.load(std::memory_order_relaxed),
-                        s.utc.load(std::memory_order_relaxed), s.tick_offset.load(std::memory_order_relaxed) };
+                        s.utc.load(std::memory_order_relaxed), s.tick_offset.load(std::memory_order_relaxed),
+                        s.suspended.load(std::memory_order_relaxed) != 0 };
         std::atomic_thread_fence(std::memory_order_acquire);
         if (s.sequence.load(std::memory_order_relaxed) == before)
             return snap;
@@ -190,6 +194,11 @@ bool Clock::Running()
     return read(state()).running;
 }
 
+bool Clock::Suspended()
+{
+    return read(state()).suspended;
+}
+
 std::optional<std::chrono::steady_clock::time_point> Clock::HostDeadline(int64_t device_time)
 {
     Snapshot snap = read(state());
@@ -230,6 +239,7 @@ void Clock::Modify(Change change)
         s.elapsed.store(next.elapsed, std::memory_order_relaxed);
         s.utc.store(next.utc, std::memory_order_relaxed);
         s.tick_offset.store(next.tick_offset, std::memory_order_relaxed);
+        s.suspended.store(next.suspended ? 1 : 0, std::memory_order_relaxed);
         s.sequence.fetch_add(1, std::memory_order_release);
         futex_wake(s.sequence);
         if (fd >= 0)
@@ -272,6 +282,16 @@ void Clock::UseHost()
         c.simulated = false;
         c.running = true;
     });
+}
+
+bool Clock::SetSuspended(bool suspended)
+{
+    bool was = false;
+    Modify([&](Snapshot& c) {
+        was = c.suspended;
+        c.suspended = suspended;
+    });
+    return was;
 }
 
 void Clock::SetTickCount(DWORD value)

@@ -29,6 +29,10 @@ public:
     // The host's steady time at which Now() reaches `device_time`; none while the clock is held.
     std::optional<std::chrono::steady_clock::time_point> HostDeadline(int64_t device_time);
     bool Running();
+    // The device sleeps: its clock goes on and its wake-ups come, but no timer fires until it
+    // resumes. Shared by the root's processes, like the rest of the clock.
+    bool Suspended();
+    bool SetSuspended(bool suspended); // whether it was
 
     void Set(int64_t utc_ticks, bool running);
     void Advance(int64_t milliseconds);

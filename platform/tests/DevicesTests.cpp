@@ -3,6 +3,8 @@
 #include "devices/DeviceSimulator.h"
 #include "kernel/DeviceRoot.h"
 
+#include "TimeNotifications.h"
+
 #include <connmgr.h>
 #include <platform/DeviceSimulator.h>
 #include <windows.h>
@@ -16,6 +18,8 @@
 namespace {
 
 using testdevice::DeviceTest;
+using platform::testing::arm;
+using platform::testing::local_in;
 
 class Devices : public DeviceTest {
 protected:
@@ -29,35 +33,6 @@ protected:
         platform::simulator::Reset();
     }
 };
-
-SYSTEMTIME local_in(DWORD milliseconds)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    FILETIME ft;
-    SystemTimeToFileTime(&now, &ft);
-    ULARGE_INTEGER t;
-    t.LowPart = ft.dwLowDateTime;
-    t.HighPart = ft.dwHighDateTime;
-    t.QuadPart += static_cast<ULONGLONG>(milliseconds) * 10000;
-    ft.dwLowDateTime = t.LowPart;
-    ft.dwHighDateTime = t.HighPart;
-    SYSTEMTIME st;
-    FileTimeToSystemTime(&ft, &st);
-    return st;
-}
-
-HANDLE arm(const char16_t* application, const SYSTEMTIME& when)
-{
-    std::u16string app(application);
-    CE_NOTIFICATION_TRIGGER trigger {};
-    trigger.dwSize = sizeof trigger;
-    trigger.dwType = CNT_TIME;
-    trigger.lpszApplication = app.data();
-    trigger.stStartTime = when;
-    CE_USER_NOTIFICATION notification {};
-    return CeSetUserNotificationEx(nullptr, &trigger, &notification);
-}
 
 TEST_F(Devices, UserNotificationSignalsItsNamedEventAtTheLocalTime)
 {

@@ -337,6 +337,8 @@ bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter
 
 bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
 {
+    if (Clock::Get().Suspended())
+        return false; // a sleeping device runs no timer; a due one fires once it resumes
     int64_t now = Clock::Get().Now();
     std::lock_guard lock(m_mutex);
     Timer* due = nullptr;
@@ -396,8 +398,9 @@ void MessageQueue::wait(uint64_t seen)
             return;
         auto& clock = Clock::Get();
         std::optional<int64_t> next_timer;
-        for (const Timer& t : m_timers)
-            next_timer = std::min(next_timer.value_or(t.due), t.due);
+        if (!clock.Suspended())
+            for (const Timer& t : m_timers)
+                next_timer = std::min(next_timer.value_or(t.due), t.due);
         if (next_timer && *next_timer <= clock.Now())
             return;
         // The next timer in host time (none while the device clock is held), and the backend's slice.

@@ -25,7 +25,8 @@
 //   pixel <x> <y>                 the screen's colour there, RRGGBB
 //   screenshot <host path>        writes the screen as a PNG file
 //   setting <key>                 a simulator setting (see platform/devices/DeviceSimulator.h)
-//   set <key> <value>             gives it (an empty value removes it)
+//   set <key> <value>             gives it (an empty value removes it); "power suspend|resume|boot|off"
+//                                 and "memory low" are events ("at 0 power off" answers first)
 //   at <ms> <key> <value>         gives it once <ms> of device time have passed (the timeline)
 //   records [<device>]            "<tick> <device> <text>" a line each
 //   clock                         "<tick count> <UTC yyyy-mm-dd hh:mm:ss.mmm> running|held"

@@ -70,7 +70,8 @@ void At(DWORD milliseconds, const std::string& key, const std::string& value);
 // What the system did with a device, in order, stamped with the device's tick count.
 struct DeviceRecord {
     DWORD time;
-    std::string device; // "power", "led", "vibrator", "sound", "wavein", "waveout", "radio", "wifi", "gps", "camera"
+    std::string device; // "power", "led", "vibrator", "sound", "wavein", "waveout", "radio", "wifi", "gps", "camera",
+                        // "system" (suspend, resume, wake, boot, off, low memory), "timeline" (steps given)
     std::string text;
 };
 // The records of `device`, or of every device.
