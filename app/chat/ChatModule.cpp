@@ -1,7 +1,7 @@
 #include "ChatModule.h"
 
 #include "ChatWindow.h"
-#include "MessageRow.h"
+#include "MessageItem.h"
 
 #include <api/Api.h>
 #include <common/TextConversion.h>

@@ -1,12 +1,14 @@
 #include "ChatWindow.h"
 
 #include "ChatModule.h"
-#include "MessageRow.h"
+#include "ChatTextInput.h"
+#include "MessageItem.h"
+#include "MessageView.h"
+#include "PhotoButton.h"
 
-#include <toolkit/EditControl.h>
+#include <toolkit/FontCache.h>
 #include <toolkit/LayoutManager.h>
-#include <toolkit/ListControl.h>
-#include <toolkit/TextItem.h>
+#include <toolkit/StaticLabel.h>
 
 #include <api/Api.h>
 #include <common/MenuTranslation.h>
@@ -16,7 +18,7 @@
 #include <aygshell.h>
 
 #include <algorithm>
-#include <utility>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,9 +27,21 @@ constexpr UINT kChatMenuBarResource = 113;
 constexpr int32_t kServiceStateOffline = 0;
 constexpr int32_t kServiceStateConnecting = 100;
 constexpr int32_t kServiceStateSigningIn = 101;
+constexpr int32_t kConnectionOnline = 100;
+constexpr int64_t kHistoryEnd = 8;
+constexpr int64_t kNotConnected = 100;
+constexpr int32_t kOriginHistory = 3;
+constexpr uint32_t kCapabilityCaptions = 0x40;
+constexpr UINT kSetAutoCapitalise = 0x402;
+constexpr int kInputModeLetters = 3;
+// Member values that take the word away.
+constexpr int32_t kMemberBanned = 4;
+constexpr int32_t kMemberSilenced = 8;
+constexpr int32_t kMemberKicked = 16;
 
-// The procedure the toolkit's edit had before the chat window's own Enter handling went on top.
-WNDPROC g_inputBaseProc = nullptr;
+// Each history request gets a number of its own, never reused, so that an answer arriving after
+// its window has gone finds nobody.
+uintptr_t g_lastHistoryRequest = 0;
 
 bool IsOnline(ServiceHandle service)
 {
@@ -36,6 +50,20 @@ bool IsOnline(ServiceHandle service)
     QV_GetServiceData(service, &data);
     return data.state != kServiceStateOffline && data.state != kServiceStateConnecting
         && data.state != kServiceStateSigningIn;
+}
+
+void MarkRead(MessageHandle message)
+{
+    MessageData read {};
+    read.size = sizeof read;
+    read.mask = kMessageMaskRead;
+    read.read = 1;
+    QV_SetMessageData(message, &read);
+}
+
+bool IsOlder(int32_t seconds, int32_t microseconds, int32_t thanSeconds, int32_t thanMicroseconds)
+{
+    return seconds < thanSeconds || (seconds == thanSeconds && microseconds < thanMicroseconds);
 }
 
 }
@@ -47,12 +75,13 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
     m_handle = isGroup ? QV_DuplicateGroupHandle(handle) : QV_DuplicateContactHandle(handle);
     SetWindowTextW(hwnd(), Utf8ToWide(QV_GetPhrase("chat")).c_str());
 
-    m_view = new ListControl(hwnd());
-    m_input = new EditControl(hwnd(), ES_AUTOHSCROLL, nullptr, false);
-    g_inputBaseProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(m_input->hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChatWindow::InputProc)));
-    layout->AddBottomRow(m_input->hwnd(), rowHeight);
-    layout->Fill(m_view->hwnd());
+    m_view = new MessageView(hwnd(), this);
+    m_input = std::make_unique<ChatTextInput>(hwnd());
+    m_photo = std::make_unique<PhotoButton>(hwnd());
+    m_readOnlyLabel = std::make_unique<StaticLabel>(hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
+    SendMessageW(m_input->hwnd(), EM_SETINPUTMODE, 0, kInputModeLetters);
+    SendMessageW(m_input->hwnd(), kSetAutoCapitalise, 1, 0);
+    LayoutControls();
 
     if (isGroup) {
         GroupData group {};
@@ -65,14 +94,27 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
         QV_GetContactData(m_handle, &contact);
         m_service = contact.service;
     }
+    if (m_service) {
+        ServiceData service {};
+        service.size = sizeof service;
+        QV_GetServiceData(m_service, &service);
+        m_view->AddHistoryItem(m_service);
+        if (service.type) {
+            ServiceTypeData type {};
+            type.size = sizeof type;
+            QV_GetServiceTypeData(service.type, &type);
+            m_photo->SetPhotoWindowMode((type.capabilities & kCapabilityCaptions) ? 1 : 0);
+        }
+    } else {
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0); // a conversation without a service cannot be shown
+    }
     SetWindowTextW(hwnd(), GetTitle().c_str());
+    UpdateInputMode();
 
     m_newMessages = QV_EventSubscribe(&ChatWindow::OnNewMessage, kEventMessagesNew, this, 0);
     m_contactChanged = QV_EventSubscribe(&ChatWindow::OnContactChanged, kEventContactChanged, this, 0);
     if (m_service)
         m_serviceChanged = QV_ServiceSubscribe(&ChatWindow::OnServiceChanged, m_service, this);
-    else
-        PostMessageW(hwnd(), WM_CLOSE, 0, 0); // a conversation without a service cannot be shown
     layout->Layout(true);
     FocusInput();
 }
@@ -82,9 +124,14 @@ ChatWindow::~ChatWindow()
     QV_EventUnsubscribe(m_newMessages);
     QV_EventUnsubscribe(m_contactChanged);
     QV_ServiceUnsubscribe(m_serviceChanged);
+    KillTimer(hwnd(), kHistoryTimer);
     layout->Remove(m_view->hwnd());
     layout->Remove(m_input->hwnd());
-    delete m_input;
+    layout->Remove(m_photo->hwnd());
+    layout->Remove(m_readOnlyLabel->hwnd());
+    m_input.reset();
+    m_photo.reset();
+    m_readOnlyLabel.reset();
     delete m_view;
     if (ChatModule* module = Components().chatModule)
         module->CloseChat(m_handle);
@@ -92,6 +139,17 @@ ChatWindow::~ChatWindow()
         QV_ReleaseGroup(m_handle);
     else
         QV_ReleaseContact(m_handle);
+}
+
+void ChatWindow::LayoutControls()
+{
+    const int32_t tabSize = QV_GetSettingLong("Display/TabSize", 1);
+    const int32_t inputHeight = GetLineHeight() * (tabSize == 1 || tabSize == 2 ? 3 : 2);
+    // One place at the bottom: only the control of the current mode shows there.
+    layout->AddBottomRow(m_readOnlyLabel->hwnd(), inputHeight, true);
+    layout->AddBottomRow(m_photo->hwnd(), inputHeight, true);
+    layout->AddBottomRow(m_input->hwnd(), inputHeight);
+    layout->Fill(m_view->hwnd());
 }
 
 void ChatWindow::OnInit()
@@ -122,6 +180,11 @@ void ChatWindow::OnInit()
     layout->Layout(true);
 }
 
+HWND ChatWindow::TextInput() const
+{
+    return m_input->hwnd();
+}
+
 std::u16string ChatWindow::GetTitle() const
 {
     if (m_isGroup) {
@@ -135,28 +198,65 @@ std::u16string ChatWindow::GetTitle() const
 
 void ChatWindow::FocusInput()
 {
+    m_selectedMode = kModeText;
+    UpdateInputMode();
     HWND target = IsWindowEnabled(m_input->hwnd()) ? m_input->hwnd() : m_view->hwnd();
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), 1);
 }
 
-void ChatWindow::AddMessage(MessageHandle message)
+bool ChatWindow::IsReadOnly()
 {
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new MessageRow(message, m_view->hwnd()));
-    m_view->GetRows().push_back(std::move(row));
-    m_view->Refresh();
-    m_view->EnsureVisible(static_cast<int>(m_view->GetRows().size()) - 1);
-    InvalidateRect(m_view->hwnd(), nullptr, FALSE);
+    if (!m_isGroup) {
+        SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only contact")).c_str());
+        ContactData contact {};
+        contact.size = sizeof contact;
+        QV_GetContactData(m_handle, &contact);
+        return (contact.blocked & 1) != 0;
+    }
+    SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
+    OwnedContact me(MyContact(m_service));
+    if (!me)
+        return false;
+    int32_t value = 0;
+    if (!QV_GetGroupMember(m_handle, me.Get(), &value))
+        return true;
+    return value == kMemberBanned || value == kMemberSilenced || value == kMemberKicked;
 }
 
-void ChatWindow::AddStatusLine(const char* phraseKey)
+void ChatWindow::UpdateInputMode()
 {
-    std::u16string text = Utf8ToWide(QV_GetPhrase(phraseKey));
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new TextItem(nullptr, text.c_str(), u""));
-    m_view->GetRows().push_back(std::move(row));
-    m_view->Refresh();
-    m_view->EnsureVisible(static_cast<int>(m_view->GetRows().size()) - 1);
+    m_inputMode = IsReadOnly() ? kModeReadOnly : m_selectedMode;
+    auto show = [](HWND control, bool shown) {
+        ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
+        EnableWindow(control, shown);
+    };
+    show(m_readOnlyLabel->hwnd(), m_inputMode == kModeReadOnly);
+    show(m_input->hwnd(), m_inputMode == kModeText);
+    show(m_photo->hwnd(), m_inputMode == kModePhoto);
+}
+
+void ChatWindow::SwitchInputMode(int step)
+{
+    if (m_inputMode == kModeReadOnly)
+        return;
+    // The push-to-talk place stays empty until the voice recorder comes.
+    static constexpr int kModes[] = { kModeText, kModePhoto };
+    const int count = static_cast<int>(std::size(kModes));
+    int at = 0;
+    while (at < count && kModes[at] != m_selectedMode)
+        ++at;
+    m_selectedMode = kModes[((at + step) % count + count) % count];
+    UpdateInputMode();
+    HWND control = m_selectedMode == kModeText ? m_input->hwnd() : m_photo->hwnd();
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), 1);
+}
+
+void ChatWindow::LowerOldest(int32_t seconds, int32_t microseconds)
+{
+    if (IsOlder(seconds, microseconds, m_oldestSeconds, m_oldestMicroseconds)) {
+        m_oldestSeconds = seconds;
+        m_oldestMicroseconds = microseconds;
+    }
 }
 
 void ChatWindow::LoadUnreadMessages()
@@ -167,60 +267,40 @@ void ChatWindow::LoadUnreadMessages()
     std::vector<MessageHandle> messages(static_cast<size_t>(count));
     auto written = static_cast<uint32_t>(count);
     QV_GetUnreadMessageHandles(m_handle, m_isGroup ? 1 : 0, messages.data(), &written, 1);
-    for (uint32_t i = 0; i < written && i < messages.size(); ++i) {
-        AddMessage(messages[i]);
+    written = std::min<uint32_t>(written, static_cast<uint32_t>(messages.size()));
+    if (written > 0) {
+        MessageData first = MessageRecord(messages[0]);
+        LowerOldest(first.timeSeconds, first.timeMicroseconds);
+    }
+    for (uint32_t i = 0; i < written; ++i) {
+        m_view->AddMessage(messages[i]);
         QV_ReleaseMessage(messages[i]);
     }
 }
 
-void ChatWindow::SendTypedText()
+void ChatWindow::HandOff(MessageHandle message)
 {
-    int length = GetWindowTextLengthW(m_input->hwnd());
-    if (length <= 0)
-        return;
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(m_input->hwnd(), text.data(), length + 1)));
-    std::string body = WideToUtf8(text);
-    MessageData record {};
-    record.size = sizeof record;
-    record.mask = kMessageMaskContentType | kMessageMaskBody | kMessageMaskComplete | kMessageMaskId;
-    record.id = static_cast<int64_t>(static_cast<uint32_t>(QV_GetLUID()));
-    record.contentType = "text/plain";
-    record.body = body.data();
-    record.bodyLength = static_cast<int32_t>(body.size());
-    record.complete = 1;
-    OwnedMessage message(QV_CreateMessage(&record));
-    if (!message)
-        return;
-    SendMessageW(hwnd(), kMessageHandOff, reinterpret_cast<WPARAM>(m_input->hwnd()),
-                 reinterpret_cast<LPARAM>(message.Get()));
-    SetWindowTextW(m_input->hwnd(), u"");
+    MessageData conversation {};
+    conversation.size = sizeof conversation;
+    conversation.mask = kMessageMaskTarget | kMessageMaskIsGroup;
+    conversation.target = m_handle;
+    conversation.isGroup = m_isGroup ? 1 : 0;
+    QV_SetMessageData(message, &conversation);
+    m_view->AddMessage(message);
+    m_view->JumpTo(false);
+    int32_t delta = 0;
+    QV_CallFunction(kFunctionRequestServerTimeDelta, &delta);
+    TimeOfDay now {};
+    CurrentTime(now);
+    LowerOldest(now.seconds + delta, now.microseconds);
+    QV_SendMessageEx(message);
 }
 
 LRESULT ChatWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kMessageHandOff && lParam) {
-        auto handle = reinterpret_cast<MessageHandle>(lParam);
-        MessageData conversation {};
-        conversation.size = sizeof conversation;
-        conversation.mask = kMessageMaskTarget | kMessageMaskIsGroup;
-        conversation.target = m_handle;
-        conversation.isGroup = m_isGroup ? 1 : 0;
-        QV_SetMessageData(handle, &conversation);
-        AddMessage(handle);
-        QV_SendMessageEx(handle);
-    }
+    if (message == kMessageHandOff && lParam)
+        HandOff(reinterpret_cast<MessageHandle>(lParam));
     return Form::WindowProc(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK ChatWindow::InputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    // Enter sends what was typed; Shift+Enter and the rest stay the editor's.
-    if (message == WM_KEYDOWN && wParam == VK_RETURN && !(GetKeyState(VK_SHIFT) & 0x8000)) {
-        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(IDOK, 0), reinterpret_cast<LPARAM>(window));
-        return 0;
-    }
-    return CallWindowProcW(g_inputBaseProc, window, message, wParam, lParam);
 }
 
 LRESULT ChatWindow::OnActivate(HWND window, UINT state, HWND other, BOOL minimised)
@@ -234,10 +314,7 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
 {
     switch (id) {
     case IDOK:
-        if (control == m_input->hwnd() || GetFocus() == m_input->hwnd())
-            SendTypedText();
-        else
-            Hide(); // the done button: the chat stays open
+        Hide(); // the done button: the chat stays open
         return 0;
     case kCommandClose:
         PostMessageW(hwnd(), WM_CLOSE, 0, 0);
@@ -252,11 +329,143 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
 
 LRESULT ChatWindow::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)
 {
-    if (down && key == VK_ESCAPE) {
+    if (!down)
+        return Form::OnKey(window, key, down, keyDataLow, keyDataHigh);
+    const bool viewFocused = GetFocus() == m_view->hwnd();
+    switch (key) {
+    case VK_ESCAPE:
         PostMessageW(hwnd(), WM_CLOSE, 0, 0);
         return 0;
+    case VK_LEFT:
+    case VK_RIGHT:
+        SwitchInputMode(key == VK_LEFT ? -1 : 1);
+        return 0;
+    case VK_UP:
+        if (viewFocused && !(keyDataHigh & KF_REPEAT) && m_view->HasHistoryRow() && m_view->Selection() == 0)
+            RequestHistory(1);
+        return Form::OnKey(window, key, down, keyDataLow, keyDataHigh);
+    case VK_DOWN:
+    case 0x84:
+        return Form::OnKey(window, key, down, keyDataLow, keyDataHigh);
+    default:
+        if (m_inputMode == kModeText && IsWindowEnabled(m_input->hwnd())) {
+            SetFocus(m_input->hwnd());
+            PostMessageW(m_input->hwnd(), WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
+        } else if (m_inputMode == kModePhoto) {
+            SetFocus(m_photo->hwnd());
+        }
+        return 0;
     }
-    return Form::OnKey(window, key, down, keyDataLow, keyDataHigh);
+}
+
+int ChatWindow::RequestHistory(int32_t count)
+{
+    if (count <= 0 || QV_GetVariantLong(kVariantConnectionState) != kConnectionOnline)
+        return 0;
+    for (int32_t i = 0; i < count; ++i)
+        m_view->AddHistoryPlaceholder();
+    if (m_historyPending == m_historyRequested)
+        SetTimer(hwnd(), kHistoryTimer, kHistoryDelay, nullptr);
+    m_historyPending += count;
+    return 1;
+}
+
+LRESULT ChatWindow::OnTimer(HWND window, UINT_PTR id)
+{
+    if (id != kHistoryTimer)
+        return Form::OnTimer(window, id);
+    if (m_historyState == kHistoryIdle && m_historyPending != 0 && GetModuleHandleW(u"connection"))
+        SendHistoryRequest();
+    return 0;
+}
+
+void ChatWindow::SendHistoryRequest()
+{
+    const int32_t count = std::min(m_historyPending, kHistoryBatch);
+    HistoryQuery query {};
+    query.count = -count;
+    query.target = m_handle;
+    query.isGroup = m_isGroup ? 1 : 0;
+    query.seconds = m_oldestSeconds;
+    query.microseconds = m_oldestMicroseconds;
+    query.reserved = 1;
+    query.callback = &ChatWindow::OnHistoryAnswer;
+    m_historyRequest = ++g_lastHistoryRequest;
+    query.userData = reinterpret_cast<void*>(m_historyRequest);
+    m_historyState = kHistorySent;
+    // Counted before the call: the answer may come before the call returns.
+    m_historyRequested = count;
+    if (QV_CallFunction(kFunctionRequestMessageHistory, &query)) {
+        KillTimer(hwnd(), kHistoryTimer);
+    } else if (m_historyState == kHistorySent) {
+        // Nobody took the request: the timer tries again.
+        m_historyState = kHistoryIdle;
+        m_historyRequested = 0;
+        m_historyRequest = 0;
+    }
+}
+
+intptr_t ChatWindow::OnHistoryAnswer(void* context, RequestResult* result)
+{
+    ChatModule* module = Components().chatModule;
+    const auto request = reinterpret_cast<uintptr_t>(context);
+    if (!module || !result || request == 0)
+        return 0;
+    for (const auto& [key, chat] : module->Chats()) {
+        if (chat->m_historyRequest == request) {
+            chat->OnHistoryReply(result->code);
+            return 0;
+        }
+    }
+    return 0; // the window has gone
+}
+
+void ChatWindow::OnHistoryReply(int64_t code)
+{
+    if (code == 0) {
+        m_historyState = kHistoryArriving;
+        return;
+    }
+    if (code == kNotConnected)
+        KillTimer(hwnd(), kHistoryTimer);
+    m_historyState = kHistoryIdle;
+    m_historyRequest = 0;
+    if (m_historyRequested == 0)
+        return;
+    if (m_view->HasHistoryRow())
+        m_view->RemoveFirstRow();
+    for (; m_historyPending > 0; --m_historyPending)
+        m_view->RemoveFirstRow();
+    if (m_view->HasHistoryRow()) {
+        if (code == kHistoryEnd)
+            m_view->ForgetHistoryRow();
+        else
+            m_view->AddHistoryItem(nullptr);
+    }
+    m_view->Refresh();
+    m_historyRequested = 0;
+}
+
+bool ChatWindow::IsOfThisConversation(const MessageData& record) const
+{
+    if (m_isGroup)
+        return record.isGroup && record.target == m_handle;
+    // A line of the user's own names the other party as its target.
+    return !record.isGroup && (record.sender == m_handle || record.target == m_handle);
+}
+
+void ChatWindow::AddHistoryMessage(MessageHandle message)
+{
+    // More lines than were asked for have no place to go.
+    if (m_historyPending <= 0)
+        return;
+    --m_historyPending;
+    if (m_historyRequested > 0)
+        --m_historyRequested;
+    if (m_historyRequested == 0 && m_historyPending > 0)
+        SetTimer(hwnd(), kHistoryTimer, kHistoryDelay, nullptr);
+    const size_t index = (m_view->HasHistoryRow() ? 1 : 0) + static_cast<size_t>(m_historyPending);
+    m_view->PlaceHistoryMessage(message, index);
 }
 
 intptr_t ChatWindow::OnNewMessage(void* context, void* parameter)
@@ -264,20 +473,23 @@ intptr_t ChatWindow::OnNewMessage(void* context, void* parameter)
     auto* chat = static_cast<ChatWindow*>(context);
     auto message = static_cast<MessageHandle>(parameter);
     MessageData record = MessageRecord(message);
-    if (record.origin == 3)
-        return 0; // older messages come with the history the window asks for
-    HandleBlock* conversation = record.isGroup ? record.target : record.sender;
-    if (conversation != chat->m_handle || !record.sender)
-        return 0;
-    // Not the active chat: the message stays unread until the chat becomes active.
-    if (GetForegroundWindow() != chat->hwnd())
-        return 0;
-    chat->AddMessage(message);
-    MessageData read {};
-    read.size = sizeof read;
-    read.mask = kMessageMaskRead;
-    read.read = 1;
-    QV_SetMessageData(message, &read);
+    if (record.origin == kOriginHistory) {
+        if (chat->m_historyState != kHistoryArriving || !chat->IsOfThisConversation(record))
+            return 0;
+        chat->AddHistoryMessage(message);
+    } else {
+        HandleBlock* conversation = record.isGroup ? record.target : record.sender;
+        if (!record.sender || conversation != chat->m_handle || (record.isGroup != 0) != chat->m_isGroup)
+            return 0;
+        // Not the active chat: the message stays unread until the chat becomes active.
+        if (GetForegroundWindow() != chat->hwnd())
+            return 0;
+        chat->m_view->AddMessage(message);
+    }
+    if (record.contentType && std::strcmp(record.contentType, "morvanta/x-admin") == 0)
+        chat->UpdateInputMode();
+    chat->LowerOldest(record.timeSeconds, record.timeMicroseconds);
+    MarkRead(message);
     return 0;
 }
 
@@ -287,17 +499,22 @@ intptr_t ChatWindow::OnContactChanged(void* context, void* parameter)
     if (parameter != chat->m_handle)
         return 0;
     SetWindowTextW(chat->hwnd(), chat->GetTitle().c_str());
+    chat->UpdateInputMode();
     InvalidateRect(chat->m_view->hwnd(), nullptr, FALSE);
     return 0;
+}
+
+void ChatWindow::ShowServiceState(bool online)
+{
+    m_view->AddStatusLine(Utf8ToWide(QV_GetPhrase(online ? "logged in" : "disconnected (response)")));
+    m_online = online;
 }
 
 intptr_t ChatWindow::OnServiceChanged(void* context, void*)
 {
     auto* chat = static_cast<ChatWindow*>(context);
-    bool online = IsOnline(chat->m_service);
-    if (online != chat->m_online) {
-        chat->AddStatusLine(online ? "logged in" : "disconnected (response)");
-        chat->m_online = online;
-    }
+    const bool online = IsOnline(chat->m_service);
+    if (online != chat->m_online)
+        chat->ShowServiceState(online);
     return 0;
 }

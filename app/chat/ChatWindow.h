@@ -1,16 +1,23 @@
-// One conversation with a contact or a group: its messages above, the text input below. It
-// sends what the input hands it, shows what arrives while it is the active chat and marks it
-// read, and loads what arrived while it was not when it becomes active.
+// One conversation with a contact or a group: its messages above, the input below. It sends what
+// the inputs hand it, shows what arrives while it is the active chat and marks it read, loads what
+// arrived while it was not when it becomes active, fetches older messages from the server into
+// the top of the view, and notes the service's sign-in and sign-out between the messages.
 #pragma once
 
 #include <toolkit/Form.h>
 
+#include <api/Connection.h>
+#include <api/Messages.h>
 #include <api/Types.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-class EditControl;
-class ListControl;
+class ChatTextInput;
+class MessageView;
+class PhotoButton;
+class StaticLabel;
 
 class ChatWindow : public Form {
 public:
@@ -19,6 +26,13 @@ public:
     static constexpr UINT kMessageHandOff = WM_APP;
     static constexpr WORD kCommandChats = 105;
     static constexpr WORD kCommandClose = 8;
+    static constexpr UINT_PTR kHistoryTimer = 1;
+    static constexpr UINT kHistoryDelay = 500;
+    // One request never asks for more; larger counts are fetched in batches.
+    static constexpr int32_t kHistoryBatch = 20;
+    // Input modes: the read-only label, the text input, the push-to-talk button, the photo button.
+    enum InputMode : int { kModeReadOnly = -1, kModeText = 0, kModeVoice = 1, kModePhoto = 2 };
+    enum HistoryState : int32_t { kHistoryIdle = 0, kHistorySent = 1, kHistoryArriving = 2 };
 
     ChatWindow(HandleBlock* handle, bool isGroup);
     ~ChatWindow() override;
@@ -28,32 +42,59 @@ public:
 
     HandleBlock* Handle() const { return m_handle; }
     bool IsGroup() const { return m_isGroup; }
-    ListControl* View() const { return m_view; }
-    EditControl* TextInput() const { return m_input; }
+    MessageView* View() const { return m_view; }
+    HWND TextInput() const;
+    PhotoButton* Photo() const { return m_photo.get(); }
     std::u16string GetTitle() const;
     void FocusInput();
     void LoadUnreadMessages();
+    // Asks the server for `count` older messages when online: placeholders show at once, the
+    // request follows from the timer. Returns 1 when asked, 0 when offline.
+    int RequestHistory(int32_t count);
+    void UpdateInputMode();
+    bool IsReadOnly();
+    int CurrentInputMode() const { return m_inputMode; }
+    int32_t PendingHistory() const { return m_historyPending; }
+    HistoryState GetHistoryState() const { return m_historyState; }
 
 protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;
     LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
     LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
+    LRESULT OnTimer(HWND window, UINT_PTR id) override;
 
 private:
-    void AddMessage(MessageHandle message);
-    void SendTypedText();
-    void AddStatusLine(const char* phraseKey);
+    void HandOff(MessageHandle message);
+    void AddHistoryMessage(MessageHandle message);
+    bool IsOfThisConversation(const MessageData& record) const;
+    void LowerOldest(int32_t seconds, int32_t microseconds);
+    void SendHistoryRequest();
+    void OnHistoryReply(int64_t code);
+    void LayoutControls();
+    void SwitchInputMode(int step);
+    void ShowServiceState(bool online);
+    static intptr_t OnHistoryAnswer(void* context, RequestResult* result);
     static intptr_t OnNewMessage(void* context, void* parameter);
     static intptr_t OnContactChanged(void* context, void* parameter);
     static intptr_t OnServiceChanged(void* context, void* parameter);
-    static LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HandleBlock* m_handle { nullptr }; // a duplicate owned by the window
     ServiceHandle m_service { nullptr };
     bool m_isGroup { false };
     bool m_online { true };
-    ListControl* m_view { nullptr };
-    EditControl* m_input { nullptr };
+    MessageView* m_view { nullptr };
+    std::unique_ptr<ChatTextInput> m_input;
+    std::unique_ptr<PhotoButton> m_photo;
+    std::unique_ptr<StaticLabel> m_readOnlyLabel;
+    int m_selectedMode { kModeText };
+    int m_inputMode { kModeText };
+    int32_t m_oldestSeconds { 0x7FFFFFFF };
+    int32_t m_oldestMicroseconds { 0 };
+    int32_t m_historyPending { 0 };
+    int32_t m_historyRequested { 0 };
+    HistoryState m_historyState { kHistoryIdle };
+    // Names the request in flight to its answer, which may come after the window is gone.
+    uintptr_t m_historyRequest { 0 };
     Subscription* m_newMessages { nullptr };
     Subscription* m_contactChanged { nullptr };
     Subscription* m_serviceChanged { nullptr };

@@ -20,7 +20,6 @@ namespace {
 constexpr UINT kMenuBarResource = 102;
 constexpr WORD kIconResource = 100;
 constexpr const char* kActivateMessageName = "YARVO_ACTIVATE";
-constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
 constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
 
 // A page of the product's web site in the phone's browser.

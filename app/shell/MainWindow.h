@@ -33,6 +33,8 @@ public:
     static constexpr WORD kCommandGroupsGallery = 40042;
     static constexpr WORD kCommandFaq = 40044;
     static constexpr WORD kCommandSupport = 40043;
+    // Joins or opens a group by its name (a UTF-16 string).
+    static constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
 
 protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;

@@ -2,7 +2,9 @@
 // through the real messaging plug-in: typed and sent with Enter, answered, and loaded unread.
 #include "chat/ChatModule.h"
 #include "chat/ChatWindow.h"
-#include "chat/MessageRow.h"
+#include "chat/HistoryItem.h"
+#include "chat/MessageItem.h"
+#include "chat/MessageView.h"
 #include "contacts/ContactItem.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
@@ -13,8 +15,8 @@
 
 #include "DemoProgramTest.h"
 
-#include <toolkit/EditControl.h>
 #include <toolkit/ListControl.h>
+#include <toolkit/TextItem.h>
 
 #include <platform_test.h>
 
@@ -66,10 +68,15 @@ protected:
     std::vector<Shown> Rows()
     {
         std::vector<Shown> shown;
-        for (auto& row : Chat()->View()->GetRows()) {
-            if (auto* message = dynamic_cast<MessageRow*>(row.Get()))
-                shown.push_back({ WideToUtf8(message->SenderText()), WideToUtf8(message->StatusText()),
-                                  WideToUtf8(message->GetText()) });
+        return RowsOf(Chat());
+    }
+    static std::vector<Shown> RowsOf(ChatWindow* chat)
+    {
+        std::vector<Shown> shown;
+        for (auto& row : chat->View()->GetRows()) {
+            if (auto* message = dynamic_cast<MessageItem*>(row.Get()))
+                shown.push_back({ WideToUtf8(message->NameText()), WideToUtf8(message->StatusText()),
+                                  WideToUtf8(message->ContentText()) });
         }
         return shown;
     }
@@ -79,6 +86,53 @@ protected:
         std::filesystem::create_directories(YARVO_GALLERY_DIR);
         std::string file = std::string(YARVO_GALLERY_DIR) + "/" + name + ".png";
         EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
+    }
+
+    void SignInAndOpen(const std::string& name)
+    {
+        GetMainWindow();
+        GetContactList();
+        GetChatModule();
+        SignInAsDemo();
+        OpenChatFromContactList(name);
+    }
+
+    // The group chat, opened as any module opens it.
+    ChatWindow* OpenGroupChat(int64_t id)
+    {
+        GroupHandle group = QV_GetGroup(id, 0);
+        EXPECT_NE(group, nullptr);
+        QV_CallFunction("Messaging/Chat/Group", group);
+        ChatWindow* chat = Components().chatModule->FindChat(group);
+        QV_ReleaseGroup(group);
+        return chat;
+    }
+
+    // Rows that wait for history: placeholders and the history row.
+    static size_t WaitingRows(ChatWindow* chat)
+    {
+        size_t count = 0;
+        for (auto& row : chat->View()->GetRows())
+            count += dynamic_cast<TextItem*>(row.Get()) || dynamic_cast<HistoryItem*>(row.Get()) ? 1 : 0;
+        return count;
+    }
+
+    static std::vector<std::string> Bodies(ChatWindow* chat)
+    {
+        std::vector<std::string> bodies;
+        for (const Shown& row : RowsOf(chat))
+            bodies.push_back(row.body);
+        return bodies;
+    }
+
+    void DoubleTapRow(ListControl& view, int index)
+    {
+        RECT row = view.GetItemRect(index);
+        POINT centre { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        ClientToScreen(view.hwnd(), &centre);
+        PlatformTest_Tap(centre.x, centre.y);
+        PlatformTest_Tap(centre.x, centre.y);
+        PlatformTest_RunUntilIdle();
     }
 
     // Distinct colours in a window's client rectangle on the screen: one means nothing is drawn.
@@ -104,29 +158,29 @@ TEST_F(ChatEndToEnd, AMessageTypedAndSentWithEnterIsConfirmedAndAnswered)
     OpenChatFromContactList("Echo Bot");
     EXPECT_EQ(WideToUtf8(Chat()->GetTitle()), "Echo Bot");
     EXPECT_TRUE(IsWindowVisible(Chat()->hwnd()));
-    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->TextInput()->hwnd(); }));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->TextInput(); }));
 
     PlatformTest_TypeText(u"Hello there");
     PlatformTest_KeyPress(VK_RETURN);
     PlatformTest_RunUntilIdle();
     ASSERT_FALSE(Rows().empty()) << "the message is in the view at once";
     EXPECT_EQ(Rows()[0].body, "Hello there");
-    EXPECT_EQ(GetWindowTextLengthW(Chat()->TextInput()->hwnd()), 0) << "the input is emptied";
+    EXPECT_EQ(GetWindowTextLengthW(Chat()->TextInput()), 0) << "the input is emptied";
 
     ASSERT_TRUE(PumpUntil([&] {
         std::vector<Shown> rows = Rows();
-        return rows.size() == 2 && rows[0].status != "Sending..." && rows[1].sender == "Echo Bot";
+        return rows.size() == 2 && rows[0].status != QV_GetPhrase("sending") && rows[1].sender == "Echo Bot";
     })) << ::testing::PrintToString(Rows().size());
     std::vector<Shown> rows = Rows();
-    EXPECT_EQ(rows[0].sender, "Me");
-    EXPECT_EQ(rows[0].status.size(), 5u) << rows[0].status << ": the time, hh:mm";
+    EXPECT_EQ(rows[0].sender, "Demo User") << "the user's own name on the service";
+    EXPECT_EQ(rows[0].status.size(), 8u) << rows[0].status << ": today's time, hh:mm:ss";
     EXPECT_EQ(rows[1].body, "Hello there");
     EXPECT_EQ(QV_GetUnreadMessageCount(Chat()->Handle(), 0), 0) << "an answer to the active chat is read";
 
-    ListControl& view = *Chat()->View();
+    MessageView& view = *Chat()->View();
     UpdateWindow(Chat()->hwnd());
     UpdateWindow(view.hwnd());
-    EXPECT_GT(ColoursIn(view.hwnd(), view.GetItemRect(1)), 2u) << "the answer's row is drawn";
+    EXPECT_GT(ColoursIn(view.hwnd(), view.GetItemRect(static_cast<int>(view.GetRows().size()) - 1)), 2u) << "the answer's row is drawn";
     SaveScreen("chat-echo-240x320");
 
     // The same contact again brings the same window.
@@ -166,6 +220,169 @@ TEST_F(ChatEndToEnd, MessagesThatArrivedBeforeTheChatOpenedAreLoadedAndRead)
     // Closing the chat with its soft key lets the module forget it.
     PostMessageW(Chat()->hwnd(), WM_COMMAND, ChatWindow::kCommandClose, 0);
     ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); }));
+}
+
+
+TEST_F(ChatEndToEnd, RepliesInTheBackgroundStayUnreadAndAppearReadOnceTheChatIsActivated)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }));
+    ContactHandle alice = Chat()->Handle();
+    // The contact list comes to the front; the chat stays open behind it.
+    HWND main = static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow));
+    Chat()->Hide();
+    SetForegroundWindow(main);
+    PlatformTest_RunUntilIdle();
+    ASSERT_NE(GetForegroundWindow(), Chat()->hwnd());
+
+    Control(R"({"cmd": "inject_message", "from": "alice", "to": "demo", "text": "Still there?"})");
+    Control(R"({"cmd": "inject_message", "from": "alice", "to": "demo", "text": "Hello?"})");
+    ASSERT_TRUE(PumpUntil([&] { return QV_GetUnreadMessageCount(alice, 0) == 2; }));
+    EXPECT_EQ(Rows().size(), 1u) << "nothing is added while the chat is in the background";
+
+    QV_CallFunction("Messaging/Chat/Contact", alice);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Chat()->hwnd(); }));
+    EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Welcome to Yarvo!", "Still there?", "Hello?" }));
+    EXPECT_EQ(QV_GetUnreadMessageCount(alice, 0), 0);
+}
+
+TEST_F(ChatEndToEnd, TheHistoryRowFetchesOlderMessagesUntilTheServerHasNoMore)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }));
+    MessageView& view = *Chat()->View();
+    ASSERT_TRUE(view.HasHistoryRow());
+    ASSERT_NE(dynamic_cast<HistoryItem*>(view.GetRows().front().Get()), nullptr);
+
+    // Up on the first row asks for one older message.
+    SetFocus(view.hwnd());
+    view.JumpTo(true);
+    PlatformTest_KeyPress(VK_UP);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(WaitingRows(Chat()), 2u) << "a placeholder below the history row";
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 2 && Chat()->GetHistoryState() == ChatWindow::kHistoryIdle; }));
+    EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Fine, thanks", "Welcome to Yarvo!" }));
+    EXPECT_TRUE(view.HasHistoryRow()) << "more history is there";
+    EXPECT_EQ(WaitingRows(Chat()), 1u);
+    SaveScreen("chat-history-240x320");
+
+    // A double tap on the history row asks for ten; three are left, and the server says so.
+    DoubleTapRow(view, 0);
+    EXPECT_EQ(WaitingRows(Chat()), 11u);
+    ASSERT_TRUE(PumpUntil([&] { return !view.HasHistoryRow(); }));
+    EXPECT_EQ(WaitingRows(Chat()), 0u) << "no placeholder and no history row left";
+    std::vector<Shown> rows = Rows();
+    EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Hi Alice", "Hi Demo", "How are you?", "Fine, thanks",
+                                                          "Welcome to Yarvo!" }));
+    EXPECT_EQ(rows[0].sender, "Demo User") << "the user's own lines";
+    EXPECT_EQ(rows[1].sender, "Alice");
+    // One bubble per sender's run: the user's line, then Alice's, and so on.
+    auto* first = dynamic_cast<MessageItem*>(view.GetRows()[0].Get());
+    auto* second = dynamic_cast<MessageItem*>(view.GetRows()[1].Get());
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->IsFirstOfRun() && first->IsLastOfRun());
+    EXPECT_EQ(first->GetKind(), MessageItem::Kind::Own);
+    EXPECT_EQ(second->GetKind(), MessageItem::Kind::Other);
+    EXPECT_EQ(QV_GetUnreadMessageCount(Chat()->Handle(), 0), 0) << "history is never unread";
+
+    // Up on the first row asks nothing more.
+    view.JumpTo(true);
+    PlatformTest_KeyPress(VK_UP);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(WaitingRows(Chat()), 0u);
+    SaveScreen("chat-history-all-240x320");
+}
+
+// Two chats wait for history at once (the server holds the end of each answer): each shows only
+// its own conversation's lines.
+TEST_F(ChatEndToEnd, TwoChatsFetchingHistoryAtOnceKeepTheirMessagesApart)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ChatWindow* alice = Chat();
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(alice).size() == 1; }));
+    Control(R"({"cmd": "faults", "hold_history": true})");
+    ASSERT_EQ(alice->RequestHistory(10), 1);
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(alice).size() == 5; }));
+    EXPECT_EQ(alice->GetHistoryState(), ChatWindow::kHistoryArriving) << "the server has not ended the answer";
+
+    ChatWindow* room = OpenGroupChat(5001);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->RequestHistory(10), 1);
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(room).size() >= 3; }));
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Bodies(room), (std::vector<std::string> { "Anyone here?", "Yes", "Hello room" }));
+    EXPECT_EQ(Bodies(alice), (std::vector<std::string> { "Hi Alice", "Hi Demo", "How are you?", "Fine, thanks",
+                                                         "Welcome to Yarvo!" }));
+    EXPECT_EQ(alice->PendingHistory(), 6) << "the six placeholders still wait";
+}
+
+// A history line with no placeholder left (more than was asked for) is not shown, and nothing
+// outside the view is touched.
+TEST_F(ChatEndToEnd, AHistoryMessageBeyondWhatWasAskedForIsIgnored)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }));
+    Control(R"({"cmd": "faults", "hold_history": true})");
+    ASSERT_EQ(Chat()->RequestHistory(1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 2; }));
+    ASSERT_EQ(Chat()->GetHistoryState(), ChatWindow::kHistoryArriving);
+    ASSERT_EQ(Chat()->PendingHistory(), 0);
+
+    MessageData extra {};
+    extra.size = sizeof extra;
+    extra.mask = kMessageMaskSender | kMessageMaskTarget | kMessageMaskContentType | kMessageMaskBody
+        | kMessageMaskComplete | kMessageMaskOrigin;
+    extra.sender = Chat()->Handle();
+    extra.target = Chat()->Handle();
+    extra.contentType = "text/plain";
+    extra.body = "one too many";
+    extra.bodyLength = 12;
+    extra.complete = 1;
+    extra.origin = 3;
+    OwnedMessage message(QV_CreateMessage(&extra));
+    QV_EventRaise(kEventMessagesNew, message.Get());
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Fine, thanks", "Welcome to Yarvo!" }));
+    EXPECT_TRUE(Chat()->View()->HasHistoryRow());
+    EXPECT_NE(dynamic_cast<HistoryItem*>(Chat()->View()->GetRows().front().Get()), nullptr);
+}
+
+// The answer to a history request comes after its chat was closed: nobody takes it.
+TEST_F(ChatEndToEnd, AHistoryAnswerAfterTheChatClosedIsIgnored)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }));
+    ContactHandle alice = QV_DuplicateContactHandle(Chat()->Handle());
+    Control(R"({"cmd": "faults", "delay_commands": {"RESPONSE": 1}})");
+    ASSERT_EQ(Chat()->RequestHistory(2), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Chat()->GetHistoryState() == ChatWindow::kHistorySent; }));
+    DestroyWindow(Chat()->hwnd());
+    ASSERT_TRUE(Components().chatModule->Chats().empty());
+
+    int history = 0;
+    Subscription* watch = QV_EventSubscribe(
+        [](void* context, void* parameter) -> intptr_t {
+            *static_cast<int*>(context) += MessageRecord(static_cast<MessageHandle>(parameter)).origin == 3;
+            return 0;
+        },
+        kEventMessagesNew, &history, 0);
+    EXPECT_TRUE(PumpUntil([&] { return history == 2; }));
+    QV_EventUnsubscribe(watch);
+
+    // A new chat of the same contact starts afresh; its own answer comes after the old one's end.
+    QV_CallFunction("Messaging/Chat/Contact", alice);
+    QV_ReleaseContact(alice);
+    ASSERT_NE(Chat(), nullptr);
+    EXPECT_EQ(Chat()->GetHistoryState(), ChatWindow::kHistoryIdle);
+    ASSERT_EQ(Chat()->RequestHistory(1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1 && Chat()->GetHistoryState() == ChatWindow::kHistoryIdle; }));
+    EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Fine, thanks" })) << "the welcome was read before";
+    EXPECT_TRUE(Chat()->View()->HasHistoryRow());
 }
 
 }

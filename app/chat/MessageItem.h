@@ -1,0 +1,129 @@
+// A message as a row of the chat: a speech bubble with the sender's name and the message's state
+// (its time, or that it is on its way, arriving or failed) on a header line above the content.
+// Consecutive rows of one sender join into one bubble. The row keeps its own reference to the
+// message and redraws whenever the message changes.
+#pragma once
+
+#include <toolkit/ListItem.h>
+
+#include <api/Messages.h>
+#include <api/OwnedHandle.h>
+
+#include <cstdint>
+#include <string>
+
+class MessageView;
+
+// The message's record; the body is followed by a zero byte.
+MessageData MessageRecord(MessageHandle message);
+// What the chat calls a contact: the user's name for it, its nickname, else its user name.
+std::u16string ContactName(ContactHandle contact);
+// The user's own contact on the service, or null; the caller releases it.
+ContactHandle MyContact(ServiceHandle service);
+
+// Message bodies as plain wrapped text in the small font: paints it (draw) or only measures it;
+// returns the text's bottom.
+int DrawMessageText(HDC dc, const RECT& area, const std::u16string& text, COLORREF colour, bool draw);
+
+// Pixels of a progress bar `inner` wide filled when `done` of `total` arrived: never outside the
+// bar, whatever a sender announced.
+int ProgressFill(int inner, int64_t done, int64_t total);
+
+class MessageItem : public ListItem {
+public:
+    enum class Kind { Other, Own, Advert };
+
+    // Takes a reference of its own to the message and follows its changes.
+    MessageItem(MessageView* view, MessageHandle message);
+    ~MessageItem() override;
+
+    void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
+    // Nothing: the bubble is the row's background.
+    void DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected) override;
+    int Height() override;
+    void Activate() override;
+    void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
+    void OnClick(const RECT& row, int x, int y, UINT keys) override;
+    void ContextMenu(POINT screen) override;
+
+    // Measures (draw false: returns the content's bottom + 2) or paints the content.
+    virtual int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text);
+    // Re-reads the message after a change.
+    virtual void Refresh();
+
+    MessageHandle Message() const { return m_message.Get(); }
+    const MessageData& Data() const { return m_data; }
+    ContactHandle Sender() const { return m_data.sender; }
+    Kind GetKind() const;
+    bool IsFirstOfRun() const { return m_isFirstOfRun; }
+    bool IsLastOfRun() const { return m_isLastOfRun; }
+    void SetFirstOfRun(bool first);
+    void SetLastOfRun(bool last);
+
+    // What the header line and the content show, as drawn.
+    std::u16string StatusText() const;
+    std::u16string NameText() const;
+    std::u16string ContentText() const;
+    // The progress bar's done and total; false when the row shows no bar.
+    bool Progress(int64_t& done, int64_t& total) const;
+    // The header's progress box in row coordinates (row at 0, 0 of the given width).
+    static RECT ProgressBox(HDC dc, const RECT& row);
+    // "12:34:56" today, "yesterday, 12:34" the day before, else the short date.
+    static std::u16string FormatTime(int32_t seconds, int32_t microseconds);
+    static int Margin();
+
+protected:
+    // The content rectangle of a row drawn at `row`.
+    RECT ContentRect(const RECT& row) const;
+    // Whether the content counts towards the row's height.
+    virtual bool HasContent() const;
+    void InvalidateHeight() { m_heightWidth = -1; }
+    bool HitsActiveArea(const RECT& row, int x, int y) const;
+    MessageView* View() const { return m_view; }
+
+    RECT m_activeArea {};
+
+private:
+    static intptr_t OnChanged(void* context, void* parameter);
+    void DrawBubble(HDC dc, const RECT& row, bool highlighted) const;
+    void DrawProgress(HDC dc, const RECT& row, COLORREF colour) const;
+    void DrawAvatar(HDC dc, const RECT& row) const;
+    // The state of the service the conversation runs on, and its name for the user.
+    int32_t ServiceState(std::u16string* ownName) const;
+    void SendToSelf() const;
+
+    MessageView* m_view { nullptr };
+    bool m_isFirstOfRun { true };
+    bool m_isLastOfRun { true };
+    bool m_isOwn { false };
+    bool m_isAdvert { false };
+    OwnedMessage m_message;
+    MessageData m_data {};
+    Subscription* m_subscription { nullptr };
+    int m_heightWidth { -1 }; // the width the cached height was measured at
+    int m_height { 0 };
+};
+
+// A text message: its body as wrapped text.
+class TextMessageItem : public MessageItem {
+public:
+    TextMessageItem(MessageView* view, MessageHandle message);
+
+    int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
+    void Refresh() override;
+
+protected:
+    bool HasContent() const override;
+
+private:
+    std::u16string m_text;
+    int32_t m_bodyLength { 0 };
+};
+
+// A voice clip: "audio message" in the link font, the part of the row a tap reaches.
+class AudioMessageItem : public MessageItem {
+public:
+    using MessageItem::MessageItem;
+
+    int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
+};

@@ -1,0 +1,248 @@
+#include "MessageView.h"
+
+#include "ChatWindow.h"
+#include "HistoryItem.h"
+#include "MessageItem.h"
+
+#include <toolkit/FontCache.h>
+#include <toolkit/TextItem.h>
+#include <toolkit/ThemeManager.h>
+
+#include <api/Api.h>
+#include <api/Connection.h>
+#include <common/TextConversion.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int32_t kPrivilegeHistory = 0x100000;
+constexpr uint32_t kCapabilityHistory = 0x4;
+constexpr int kFollowSlack = 10;
+
+bool IsEventType(const char* type)
+{
+    return type
+        && (std::strcmp(type, "morvanta/x-admin") == 0 || std::strcmp(type, "morvanta/x-group") == 0
+            || std::strcmp(type, "morvanta/x-event") == 0);
+}
+
+// A line of the chat's own ("logged in"), centred in the status-line colour.
+class StatusLineItem : public ListItem {
+public:
+    explicit StatusLineItem(std::u16string text) : m_text(std::move(text)) { }
+
+    void Draw(HDC dc, const RECT& row, bool, bool) override
+    {
+        if (Font* font = GetSmallFont())
+            SelectObject(dc, font->Handle());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetThemeManager()->CurrentTheme()->StatusLineText);
+        RECT box = row;
+        DrawTextW(dc, m_text.c_str(), static_cast<int>(m_text.size()), &box,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    void DrawBackground(HDC, const RECT&, int, bool, bool) override { }
+    int Height() override { return GetSmallLineHeight() + 4; }
+    const WCHAR* GetText() override { return m_text.c_str(); }
+
+private:
+    std::u16string m_text;
+};
+
+}
+
+MessageView::MessageView(HWND parent, ChatWindow* chat)
+    : ListControl(parent)
+    , m_chat(chat)
+{
+}
+
+SharedHandle<ListItem> MessageView::CreateRow(MessageView* view, MessageHandle message)
+{
+    MessageData record = MessageRecord(message);
+    std::string_view type = record.contentType ? record.contentType : "";
+    SharedHandle<ListItem> row;
+    if (type.starts_with("text/"))
+        SharedHandle<ListItem>::Create(row, new TextMessageItem(view, message));
+    else if (type.starts_with("audio/"))
+        SharedHandle<ListItem>::Create(row, new AudioMessageItem(view, message));
+    else
+        SharedHandle<ListItem>::Create(row, new MessageItem(view, message));
+    return row;
+}
+
+MessageItem* MessageView::AddMessage(MessageHandle message)
+{
+    SharedHandle<ListItem> row = CreateRow(this, message);
+    auto* item = static_cast<MessageItem*>(row.Get());
+    const bool event = IsEventType(item->Data().contentType);
+    if (!event && m_lastMessageItem && m_lastMessageItem->Sender() == item->Sender()) {
+        m_lastMessageItem->SetLastOfRun(false);
+        item->SetFirstOfRun(false);
+    }
+    m_lastMessageItem = event ? nullptr : item;
+    if (!m_firstMessageItem)
+        m_firstMessageItem = item;
+    AppendItem(std::move(row));
+    return item;
+}
+
+void MessageView::AddStatusLine(const std::u16string& text)
+{
+    SharedHandle<ListItem> row;
+    SharedHandle<ListItem>::Create(row, new StatusLineItem(text));
+    AppendItem(std::move(row));
+    m_lastMessageItem = nullptr;
+}
+
+void MessageView::AddHistoryPlaceholder()
+{
+    const bool hadHistoryRow = m_hasHistoryRow && !m_rows.empty();
+    if (hadHistoryRow)
+        RemoveFirstRow();
+    std::u16string retrieving = Utf8ToWide(QV_GetPhrase("retrieving history"));
+    std::u16string wait = Utf8ToWide(QV_GetPhrase("please wait"));
+    SharedHandle<ListItem> row;
+    SharedHandle<ListItem>::Create(row, new TextItem(nullptr, retrieving.c_str(), wait.c_str()));
+    PrependItem(std::move(row));
+    if (hadHistoryRow)
+        AddHistoryItem(nullptr);
+}
+
+void MessageView::AddHistoryItem(ServiceHandle service)
+{
+    bool allowed = true;
+    if (service) {
+        ServiceData data {};
+        data.size = sizeof data;
+        QV_GetServiceData(service, &data);
+        if (data.type) {
+            ServiceTypeData type {};
+            type.size = sizeof type;
+            QV_GetServiceTypeData(data.type, &type);
+            allowed = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegeHistory) != 0
+                && (type.capabilities & kCapabilityHistory) != 0
+                && QV_GetSettingLong("Connection/EnableBridgeHistory", 0) != 0;
+        }
+    }
+    if (!allowed)
+        return;
+    SharedHandle<ListItem> row;
+    SharedHandle<ListItem>::Create(row, new HistoryItem(this));
+    PrependItem(std::move(row));
+    m_hasHistoryRow = true;
+}
+
+MessageItem* MessageView::PlaceHistoryMessage(MessageHandle message, size_t index)
+{
+    if (index >= m_rows.size())
+        return nullptr;
+    SharedHandle<ListItem> row = CreateRow(this, message);
+    auto* item = static_cast<MessageItem*>(row.Get());
+    if (m_firstMessageItem && m_firstMessageItem->Sender() == item->Sender()
+        && !IsEventType(item->Data().contentType)) {
+        item->SetLastOfRun(false);
+        m_firstMessageItem->SetFirstOfRun(false);
+    }
+    m_firstMessageItem = item;
+    if (!m_lastMessageItem)
+        m_lastMessageItem = item;
+    m_rows[index] = std::move(row);
+    Refresh();
+    return item;
+}
+
+void MessageView::AppendItem(SharedHandle<ListItem> row)
+{
+    SCROLLINFO before {};
+    before.cbSize = sizeof before;
+    before.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    GetScrollInfo(hwnd(), SB_VERT, &before);
+    const int previousLast = static_cast<int>(m_rows.size()) - 1;
+    bool follow = static_cast<unsigned>(before.nMax - kFollowSlack) <= before.nPage
+        || static_cast<unsigned>(before.nMax - static_cast<int>(before.nPage) - kFollowSlack)
+            <= static_cast<unsigned>(before.nPos);
+    // The user is reading further up: leave the view where it is.
+    if (HasFocus() && m_chat && GetActiveWindow() == m_chat->hwnd() && Selection() != previousLast)
+        follow = false;
+    m_rows.push_back(std::move(row));
+    Layout();
+    if (follow) {
+        const int last = static_cast<int>(m_rows.size()) - 1;
+        SetSelection(last);
+        EnsureVisible(last);
+    }
+    Invalidate(false);
+}
+
+void MessageView::PrependItem(SharedHandle<ListItem> row)
+{
+    m_rows.push_front(std::move(row));
+    Layout();
+    SetSelection(0);
+    EnsureVisible(0);
+    Invalidate(false);
+}
+
+void MessageView::RemoveFirstRow()
+{
+    if (m_rows.empty())
+        return;
+    if (m_rows.front().Get() == m_firstMessageItem)
+        m_firstMessageItem = nullptr;
+    if (m_rows.front().Get() == m_lastMessageItem)
+        m_lastMessageItem = nullptr;
+    m_rows.pop_front();
+    Refresh();
+}
+
+void MessageView::JumpTo(bool top)
+{
+    if (m_rows.empty())
+        return;
+    const int index = top ? 0 : static_cast<int>(m_rows.size()) - 1;
+    SetSelection(index);
+    EnsureVisible(index);
+    Refresh();
+}
+
+void MessageView::DrawBackground(HDC dc, int left, int top, int right, int bottom)
+{
+    GetThemeManager()->CurrentTheme()->DrawViewBackground(dc, RECT { left, top, right, bottom });
+}
+
+LRESULT MessageView::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)
+{
+    if (down) {
+        const bool forwarded = (key >= 0x30 && key <= 0x5A) || key == VK_LEFT || key == VK_RIGHT || key == VK_UP
+            || key == VK_DOWN || key == VK_ESCAPE;
+        if (forwarded)
+            SendMessageW(GetParent(window), WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
+        if (key == VK_LEFT || key == VK_RIGHT)
+            return 0;
+    }
+    return ListControl::OnKey(window, key, down, keyDataLow, keyDataHigh);
+}
+
+LRESULT MessageView::OnSize(HWND window, UINT type, int width, int height)
+{
+    RECT client {};
+    GetClientRect(window, &client);
+    int inches = client.right - client.left;
+    if (!(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL))
+        inches -= GetSystemMetrics(SM_CXVSCROLL);
+    inches /= std::max(GetLogPixelsY(), 1);
+    if (inches >= 5) {
+        m_avatarColumn = 36;
+        m_avatarSize = 32;
+    } else if (inches >= 3) {
+        m_avatarColumn = 26;
+        m_avatarSize = 22;
+    } else {
+        m_avatarColumn = 0;
+        m_avatarSize = 0;
+    }
+    return ListControl::OnSize(window, type, width, height);
+}

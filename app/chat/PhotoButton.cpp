@@ -1,0 +1,129 @@
+#include "PhotoButton.h"
+
+#include <toolkit/ControlWindowClass.h>
+#include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
+
+#include <api/Api.h>
+#include <common/PaintDC.h>
+#include <common/TextConversion.h>
+
+namespace {
+
+constexpr DWORD kButtonStyle = WS_CHILD | WS_TABSTOP;
+constexpr int kInitialSize = 100;
+constexpr int kFocusInset = 4;
+
+bool IsRepeat(WORD keyDataHigh)
+{
+    return (keyDataHigh & KF_REPEAT) != 0;
+}
+
+}
+
+PhotoButton::PhotoButton(HWND chat)
+    : Window(GetControlWindowClass().Name(), u"", kButtonStyle, 0, 0, kInitialSize, kInitialSize, chat, nullptr)
+{
+}
+
+void PhotoButton::SetPressed(bool pressed)
+{
+    m_isPressed = pressed;
+    Invalidate(true);
+}
+
+// The photo window is where a picture is taken and sent; until a chat can open one, a press
+// only shows.
+void PhotoButton::OpenPhotoWindow()
+{
+}
+
+LRESULT PhotoButton::OnGetDlgCode(HWND, MSG*)
+{
+    return DLGC_WANTALLKEYS;
+}
+
+LRESULT PhotoButton::OnKey(HWND window, UINT key, BOOL down, SHORT, WORD keyDataHigh)
+{
+    const bool press = key == VK_RETURN || key == VK_SPACE;
+    if (!down) {
+        if (press && m_isPressed) {
+            OpenPhotoWindow();
+            SetPressed(false);
+        }
+        return 0;
+    }
+    if (IsRepeat(keyDataHigh))
+        return 0;
+    if (press) {
+        SetPressed(true);
+    } else if (key == VK_UP || key == VK_DOWN) {
+        PostMessageW(GetParent(window), WM_NEXTDLGCTL, key == VK_UP ? 1 : 0, 0);
+    } else if (key == VK_LEFT || key == VK_RIGHT) {
+        SendMessageW(GetParent(window), WM_KEYDOWN, key, 0);
+    }
+    return 0;
+}
+
+LRESULT PhotoButton::OnLButtonDown(HWND window, BOOL doubleClick, int, int, UINT)
+{
+    if (doubleClick)
+        return 0;
+    SetFocus(window);
+    SetCapture(window);
+    SetPressed(true);
+    return 0;
+}
+
+LRESULT PhotoButton::OnLButtonUp(HWND window, int, int, UINT)
+{
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (m_isPressed)
+        OpenPhotoWindow();
+    SetPressed(false);
+    return 0;
+}
+
+LRESULT PhotoButton::OnSetFocus(HWND, HWND)
+{
+    m_hasFocus = true;
+    Invalidate(true);
+    return 0;
+}
+
+LRESULT PhotoButton::OnKillFocus(HWND window, HWND)
+{
+    m_hasFocus = false;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    Invalidate(true);
+    return 0;
+}
+
+LRESULT PhotoButton::OnPaint(HWND window)
+{
+    PaintDC paint(window);
+    HDC dc = paint.Handle();
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    RECT client {};
+    GetClientRect(window, &client);
+    theme.DrawButtonFace(dc, client);
+    RECT edge = client;
+    InflateRect(&edge, -2, -2);
+    theme.DrawEdge(dc, &edge, m_isPressed ? Theme::SunkenInner : Theme::RaisedInner,
+                   Theme::Left | Theme::Top | Theme::Right | Theme::Bottom);
+    if (Font* font = GetBoldFont())
+        SelectObject(dc, font->Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, theme.ButtonText);
+    const std::u16string text = Utf8ToWide(QV_GetPhrase("capture photo"));
+    RECT box = client;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (m_hasFocus) {
+        RECT focus = client;
+        InflateRect(&focus, -kFocusInset, -kFocusInset);
+        DrawFocusRect(dc, &focus);
+    }
+    return 0;
+}

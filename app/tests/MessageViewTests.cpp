@@ -1,0 +1,261 @@
+// The message view's rows as pixels: bubbles that join along one sender's run and end at a status
+// line, and the progress bar of a message on its way.
+#include "chat/MessageItem.h"
+#include "chat/MessageView.h"
+
+#include "ScreenSizes.h"
+
+#include <toolkit/ControlWindowClass.h>
+#include <toolkit/ThemeManager.h>
+#include <toolkit/Window.h>
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <DeviceTest.h>
+#include <platform_shell_test.h>
+#include <platform_test.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Incoming {
+    ContactHandle sender { nullptr }; // null: the user's own
+    std::string body { "hello" };
+    const char* contentType { "text/plain" };
+    int32_t origin { 1 };
+    uint8_t complete { 1 };
+    int32_t totalLength { 0 };  // announced by the sender
+    int32_t transferred { 0 };  // sent so far, for the user's own
+};
+
+class MessageViewTest : public testdevice::DeviceTest {
+protected:
+    MessageViewTest()
+    {
+        host = std::make_unique<Window>(GetControlWindowClass().Name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                        nullptr, nullptr);
+        view = std::make_unique<MessageView>(host->hwnd(), nullptr);
+        MoveWindow(view->hwnd(), 0, 0, 240, 320, TRUE);
+        alice = Contact("Alice");
+        bob = Contact("Bob");
+    }
+    ~MessageViewTest() override
+    {
+        testdevice::SaveScreenshotOnFailure("message-view-");
+        view.reset();
+        host.reset();
+        for (MessageHandle message : messages)
+            QV_ReleaseMessage(message);
+        QV_ReleaseContact(alice);
+        QV_ReleaseContact(bob);
+        PlatformTest_RunUntilIdle();
+        QV_API_Cleanup();
+        platform_test::ResetShell();
+    }
+
+    static ContactHandle Contact(const char* name)
+    {
+        ContactData data {};
+        data.size = sizeof data;
+        data.mask = kContactMaskNickname;
+        data.nickname = name;
+        return QV_CreateContact(&data);
+    }
+
+    MessageItem* Add(const Incoming& incoming)
+    {
+        MessageData record {};
+        record.size = sizeof record;
+        record.mask = kMessageMaskSender | kMessageMaskContentType | kMessageMaskBody | kMessageMaskComplete
+            | kMessageMaskOrigin;
+        // One length in the store: what arrived is announced, what went out is counted.
+        record.mask |= incoming.origin == 0 ? kMessageMaskTotalLength2 : kMessageMaskTotalLength;
+        record.sender = incoming.sender;
+        record.contentType = incoming.contentType;
+        record.body = incoming.body.data();
+        record.bodyLength = static_cast<int32_t>(incoming.body.size());
+        record.complete = incoming.complete;
+        record.origin = incoming.origin;
+        record.totalLength = incoming.totalLength;
+        record.totalLength2 = incoming.transferred;
+        MessageHandle message = QV_CreateMessage(&record);
+        messages.push_back(message);
+        return view->AddMessage(message);
+    }
+
+    void Paint()
+    {
+        InvalidateRect(view->hwnd(), nullptr, FALSE);
+        UpdateWindow(view->hwnd());
+        PlatformTest_RunUntilIdle();
+    }
+
+    COLORREF Pixel(int x, int y)
+    {
+        POINT point { x, y };
+        ClientToScreen(view->hwnd(), &point);
+        return PlatformTest_ScreenPixel(point.x, point.y);
+    }
+
+    void SaveScreen(const std::string& name)
+    {
+        std::filesystem::create_directories(YARVO_GALLERY_DIR);
+        EXPECT_TRUE(PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/" + name + ".png").c_str()));
+    }
+
+    Theme& theme() { return *GetThemeManager()->CurrentTheme(); }
+
+    FreshScreen screen { kScreenSizes[0] };
+    std::unique_ptr<Window> host;
+    std::unique_ptr<MessageView> view;
+    ContactHandle alice { nullptr };
+    ContactHandle bob { nullptr };
+    std::vector<MessageHandle> messages;
+};
+
+TEST_F(MessageViewTest, ARunOfOneSenderIsOneBubbleAndAStatusLineEndsIt)
+{
+    MessageItem* first = Add({ .sender = alice, .body = "one" });
+    MessageItem* second = Add({ .sender = alice, .body = "two" });
+    view->AddStatusLine(u"logged in");
+    MessageItem* third = Add({ .sender = alice, .body = "three" });
+    MessageItem* bobs = Add({ .sender = bob, .body = "four" });
+    Paint();
+    SaveScreen("message-view-runs-240x320");
+
+    EXPECT_TRUE(first->IsFirstOfRun() && !first->IsLastOfRun());
+    EXPECT_TRUE(!second->IsFirstOfRun() && second->IsLastOfRun());
+    EXPECT_TRUE(third->IsFirstOfRun() && third->IsLastOfRun()) << "the status line ended the run";
+    EXPECT_TRUE(bobs->IsFirstOfRun() && bobs->IsLastOfRun());
+
+    RECT client {};
+    GetClientRect(view->hwnd(), &client);
+    const int L = client.left + MessageItem::Margin();
+    const int middle = (client.left + client.right) / 2;
+    const RECT one = view->GetItemRect(0);
+    const RECT two = view->GetItemRect(1);
+    const RECT three = view->GetItemRect(3);
+    const RECT four = view->GetItemRect(4);
+    const COLORREF outline = theme().OtherBubbleOutline;
+    const COLORREF fill = theme().OtherBubbleFill;
+    ASSERT_NE(outline, fill);
+
+    // One left edge from the first row's bevel down to the second row's.
+    for (int y = one.top + 3; y <= two.bottom - 7; ++y)
+        ASSERT_EQ(Pixel(L, y), outline) << "y " << y;
+    // Across the joint the bubble is filled: no top edge on the second row, no gap.
+    for (int y = one.bottom - 2; y < two.top + 2; ++y)
+        EXPECT_EQ(Pixel(middle, y), fill) << "y " << y;
+    // The run ends above the second row's bottom: the bottom edge, then the view behind it.
+    EXPECT_EQ(Pixel(middle, two.bottom - 5), outline);
+    EXPECT_NE(Pixel(middle, two.bottom - 2), fill);
+    EXPECT_NE(Pixel(middle, two.bottom - 2), outline);
+    // After the status line a new bubble starts with its top edge, and so does Bob's.
+    EXPECT_EQ(Pixel(middle, three.top + 1), outline);
+    EXPECT_EQ(Pixel(middle, four.top + 1), outline);
+    EXPECT_NE(Pixel(middle, three.bottom - 2), fill) << "the third row ends its own bubble";
+}
+
+TEST_F(MessageViewTest, TheUsersOwnConsecutiveMessagesJoinInABubbleOfTheirOwnColour)
+{
+    MessageItem* first = Add({ .body = "mine", .origin = 0 });
+    MessageItem* second = Add({ .body = "mine too", .origin = 0 });
+    Paint();
+    EXPECT_EQ(first->GetKind(), MessageItem::Kind::Own);
+    EXPECT_TRUE(first->IsFirstOfRun() && !first->IsLastOfRun() && !second->IsFirstOfRun());
+    const RECT one = view->GetItemRect(0);
+    EXPECT_EQ(Pixel(MessageItem::Margin(), one.top + 5), theme().OwnBubbleOutline);
+}
+
+// Progress bars: {what the row is, the fill expected as a fraction of the bar, or none}.
+struct ProgressCase {
+    const char* name;
+    Incoming incoming;
+    int64_t numerator;
+    int64_t denominator; // 0: no bar
+};
+
+class ProgressBarTest : public MessageViewTest, public ::testing::WithParamInterface<ProgressCase> { };
+
+TEST_P(ProgressBarTest, FillsTheShareThatArrivedAndNeverLeavesItsBox)
+{
+    const ProgressCase& test = GetParam();
+    Incoming incoming = test.incoming;
+    if (!incoming.sender && incoming.origin != 0)
+        incoming.sender = alice;
+    MessageItem* row = Add(incoming);
+    Paint();
+    int64_t done = 0;
+    int64_t total = 0;
+    ASSERT_EQ(row->Progress(done, total), test.denominator != 0);
+
+    const RECT rect = view->GetItemRect(0);
+    HDC dc = GetDC(view->hwnd());
+    RECT box = MessageItem::ProgressBox(dc, rect);
+    ReleaseDC(view->hwnd(), dc);
+    const COLORREF bar = row->GetKind() == MessageItem::Kind::Own ? theme().MessageHeaderOwn : theme().MessageHeaderOther;
+    const int y = (box.top + box.bottom) / 2;
+    InflateRect(&box, -2, -2);
+    if (test.denominator == 0) {
+        EXPECT_NE(Pixel(box.left, y), bar) << "no outline";
+        return;
+    }
+    EXPECT_EQ(Pixel(box.left, y), bar) << "the outline";
+    InflateRect(&box, -2, -2);
+    const int inner = box.right - box.left;
+    const int expected = static_cast<int>(inner * test.numerator / test.denominator);
+    int filled = 0;
+    while (filled < inner && Pixel(box.left + filled, y) == bar)
+        ++filled;
+    EXPECT_EQ(filled, expected);
+    // Right of the bar's box there is bubble, never bar.
+    for (int x = box.right + 2; x < rect.right; ++x)
+        ASSERT_NE(Pixel(x, y), bar) << "x " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgressBarTest,
+    ::testing::Values(
+        ProgressCase { "quarter-received", { .body = std::string(250, 'v'), .contentType = "audio/x-speex", .complete = 0, .totalLength = 1000 }, 1, 4 },
+        ProgressCase { "more-than-announced", { .body = std::string(250, 'v'), .contentType = "audio/x-speex", .complete = 0, .totalLength = 100 }, 1, 1 },
+        ProgressCase { "received-whole", { .body = std::string(250, 'v'), .contentType = "audio/x-speex", .complete = 1, .totalLength = 250 }, 0, 0 },
+        ProgressCase { "no-total", { .body = std::string(250, 'v'), .contentType = "audio/x-speex", .complete = 0 }, 0, 0 },
+        ProgressCase { "own-sent-part", { .body = std::string(1000, ' '), .origin = 0, .transferred = 300 }, 3, 10 },
+        ProgressCase { "own-sent-whole", { .body = std::string(1000, ' '), .origin = 0, .transferred = 1000 }, 0, 0 }),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) {
+        std::string name = info.param.name;
+        std::erase(name, '-');
+        return name;
+    });
+
+TEST(ProgressFill, IsComputedWideAndClampedToTheBar)
+{
+    struct Case {
+        int inner;
+        int64_t done, total;
+        int expected;
+    };
+    const Case cases[] = {
+        { 60, 0, 100, 0 },
+        { 60, 50, 100, 30 },
+        { 60, 100, 100, 60 },
+        { 60, 250, 100, 60 },                      // the sender announced less than came
+        { 60, 5, 0, 0 },                           // nothing announced
+        { 60, -5, 100, 0 },
+        { 200, INT32_MAX / 2, INT32_MAX, 99 },     // inner x done overflows 32 bits
+        { 200, INT32_MAX, INT32_MAX, 200 },
+        { 0, 5, 10, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressFill(c.inner, c.done, c.total), c.expected) << c.inner << " " << c.done << "/" << c.total;
+}
+
+}
