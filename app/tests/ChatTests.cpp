@@ -20,12 +20,54 @@
 
 #include <platform_test.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The dice of the random cuts: fixed and printed, so a run can be repeated; YARVO_DROP_SEED tries
+// another.
+unsigned DropSeed()
+{
+    if (const char* text = std::getenv("YARVO_DROP_SEED"))
+        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    return 20261213;
+}
+
+std::string Md5Hex(const std::string& body)
+{
+    char hex[33] {};
+    QV_MD5_Formatted(reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size()), hex);
+    return hex;
+}
+
+// The server's "hex=count;..." as a map.
+std::map<std::string, int> ParseDigests(const std::string& answer)
+{
+    std::map<std::string, int> counts;
+    const std::string key = "\"digests\": \"";
+    size_t at = answer.find(key);
+    if (at == std::string::npos)
+        return counts;
+    std::string text = answer.substr(at + key.size(), answer.find('"', at + key.size()) - at - key.size());
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find(';', from);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(from, end - from);
+        size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            counts[entry.substr(0, equals)] = std::atoi(entry.c_str() + equals + 1);
+        from = end + 1;
+    }
+    return counts;
+}
 
 class ChatEndToEnd : public DemoProgramTest {
 protected:
@@ -383,6 +425,98 @@ TEST_F(ChatEndToEnd, AHistoryAnswerAfterTheChatClosedIsIgnored)
     ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1 && Chat()->GetHistoryState() == ChatWindow::kHistoryIdle; }));
     EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Fine, thanks" })) << "the welcome was read before";
     EXPECT_TRUE(Chat()->View()->HasHistoryRow());
+}
+
+
+// The user types hundreds of messages to Bob while Bob writes back, and the server cuts the
+// connection at random: each typed message ends with its time or "failed", none shows twice, and
+// the chat shows what the server took from each side.
+TEST_F(ChatEndToEnd, MessagesTypedThroughRandomCutsEndConfirmedOrFailedAndMatchTheServer)
+{
+    constexpr int kTyped = 200;
+    const unsigned seed = DropSeed();
+    std::printf("drop seed %u (YARVO_DROP_SEED=%u repeats it)\n", seed, seed);
+    FreshScreen screen(kScreenSizes[0]);
+    QV_SetSettingLong("advanced.powersave", 0); // reconnects after the shortest back-off
+    SignInAndOpen("Bob");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; })) << "Bob's waiting message";
+    ContactHandle bob = Chat()->Handle();
+    Control("{\"cmd\": \"faults\", \"drop_chance\": 0.008, \"drop_seed\": " + std::to_string(seed)
+            + ", \"drop_limit\": 4}");
+
+    std::vector<std::string> typed;
+    std::vector<std::string> answers { "Call me when you are back" };
+    for (int i = 0; i < kTyped; ++i) {
+        typed.push_back("Mine " + std::to_string(i)); // the input capitalises a first word
+        PlatformTest_TypeText(Utf8StringToWide(typed.back()).c_str());
+        PlatformTest_KeyPress(VK_RETURN);
+        PlatformTest_RunUntilIdle();
+        if (i % 2 == 0) {
+            answers.push_back("theirs " + std::to_string(i / 2));
+            Control(R"({"cmd": "inject_message", "from": "bob", "to": "demo", "text": ")" + answers.back() + "\"}");
+        }
+    }
+
+    const std::string failed = QV_GetPhrase("failed");
+    auto settled = [&] {
+        std::vector<Shown> rows = Rows();
+        size_t theirs = 0;
+        for (const Shown& row : rows) {
+            if (row.sender == "Bob")
+                ++theirs;
+            else if (row.status != failed && row.status.find(':') == std::string::npos)
+                return false; // still on its way
+        }
+        return theirs >= answers.size() && QV_GetVariantLong(kVariantConnectionState) == 100;
+    };
+    ASSERT_TRUE(PumpUntil(settled, 180)) << "seed " << seed;
+    PlatformTest_RunUntilIdle();
+    SaveScreen("chat-through-cuts-240x320");
+
+    std::map<std::string, int> shown;
+    std::map<std::string, std::string> statusOf;
+    for (const Shown& row : Rows()) {
+        ++shown[row.sender + ": " + row.body];
+        statusOf[row.body] = row.status;
+    }
+    for (const auto& [line, count] : shown)
+        EXPECT_EQ(count, 1) << line << " shows more than once, seed " << seed;
+
+    const std::map<std::string, int> tookFromUser
+        = ParseDigests(Control(R"({"cmd": "message_digests", "from": "demo", "to": "bob"})"));
+    int confirmed = 0, failures = 0;
+    for (const std::string& body : typed) {
+        ASSERT_EQ(statusOf.count(body), 1u) << body << " is not in the chat, seed " << seed;
+        const auto at = tookFromUser.find(Md5Hex(body));
+        const int atServer = at == tookFromUser.end() ? 0 : at->second;
+        if (statusOf[body] == failed) {
+            ++failures;
+            EXPECT_LE(atServer, 1) << body;
+        } else {
+            ++confirmed;
+            EXPECT_EQ(atServer, 1) << body << " shows " << statusOf[body] << ", seed " << seed;
+        }
+    }
+    size_t total = 0;
+    for (const auto& [digest, count] : tookFromUser)
+        total += static_cast<size_t>(count);
+    EXPECT_LE(total, typed.size()) << "the server took nothing the user did not type";
+
+    const std::map<std::string, int> tookFromBob
+        = ParseDigests(Control(R"({"cmd": "message_digests", "from": "bob", "to": "demo"})"));
+    for (const std::string& body : answers) {
+        EXPECT_EQ(shown["Bob: " + body], 1) << body << ", seed " << seed;
+        if (body != answers.front()) {
+            EXPECT_EQ(tookFromBob.count(Md5Hex(body)), 1u) << body;
+        }
+    }
+    EXPECT_EQ(QV_GetUnreadMessageCount(bob, 0), 0) << "everything arrived in the active chat";
+    const std::string faults = Control(R"({"cmd": "faults"})");
+    const size_t drops = faults.find("\"random_drops\": ");
+    std::printf("seed %u: %d cuts; %d typed, %d confirmed, %d failed; %zu answers shown\n", seed,
+                drops == std::string::npos ? -1 : std::atoi(faults.c_str() + drops + 16), kTyped, confirmed, failures,
+                answers.size());
+    EXPECT_EQ(failures, 0) << "a resumed session confirms what it had on its way, seed " << seed;
 }
 
 }
