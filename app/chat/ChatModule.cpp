@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kContactChatFunction = "Messaging/Chat/Contact";
-constexpr const char* kGroupChatFunction = "Messaging/Chat/Group";
 constexpr UINT kCommandContactList = 1;
 constexpr UINT kFirstChatCommand = 100;
 constexpr uint32_t kUnreadRoom = 127;
@@ -207,7 +205,7 @@ void ShowChatSwitchMenu()
     }
     if (choice >= kFirstChatCommand && choice - kFirstChatCommand < entries.size()) {
         const SwitchEntry& entry = entries[choice - kFirstChatCommand];
-        QV_CallFunction(entry.isGroup ? kGroupChatFunction : kContactChatFunction, entry.handle);
+        QV_CallFunction(entry.isGroup ? ChatModule::kGroupChatFunction : ChatModule::kContactChatFunction, entry.handle);
     } else if (choice == kCommandContactList) {
         HWND main = static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow));
         if (main && !IsWindowVisible(main) && GetActiveWindow() != main)

@@ -14,6 +14,10 @@ class ChatWindow;
 
 class ChatModule : public SingleInstance<ChatModule> {
 public:
+    // Open a conversation from any module: a ContactHandle or a GroupHandle, the caller's to keep.
+    static constexpr const char* kContactChatFunction = "Messaging/Chat/Contact";
+    static constexpr const char* kGroupChatFunction = "Messaging/Chat/Group";
+
     ChatModule();
     ~ChatModule();
 

@@ -1,5 +1,6 @@
 #include "MessageItem.h"
 
+#include "ChatModule.h"
 #include "MessageView.h"
 #include "shell/MainWindow.h"
 
@@ -717,6 +718,15 @@ TextMessageItem::TextMessageItem(MessageView* view, MessageHandle message)
 {
     m_text = Utf8StringToWide(BodyText(Data()));
     m_bodyLength = Data().bodyLength;
+}
+
+void TextMessageItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys)
+{
+    if (doubleTap && Data().isGroup && Sender() && GetKind() == Kind::Other) {
+        QV_CallFunction(ChatModule::kContactChatFunction, Sender());
+        return;
+    }
+    MessageItem::OnStylusDown(row, doubleTap, x, y, keys);
 }
 
 bool TextMessageItem::HasContent() const

@@ -109,6 +109,8 @@ class TextMessageItem : public MessageItem {
 public:
     TextMessageItem(MessageView* view, MessageHandle message);
 
+    // A double tap on another member's line in a group opens a private chat with the member.
+    void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
     int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
     void Refresh() override;
 

@@ -267,7 +267,7 @@ TEST_F(ChatEndToEnd, MessagesThatArrivedBeforeTheChatOpenedAreLoadedAndRead)
 
 TEST_F(ChatEndToEnd, RepliesInTheBackgroundStayUnreadAndAppearReadOnceTheChatIsActivated)
 {
-    FreshScreen screen(kScreenSizes[0]);
+    FreshScreen screen(kScreenSizes[1]);
     SignInAndOpen("Alice");
     ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }));
     ContactHandle alice = Chat()->Handle();
@@ -287,6 +287,12 @@ TEST_F(ChatEndToEnd, RepliesInTheBackgroundStayUnreadAndAppearReadOnceTheChatIsA
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Chat()->hwnd(); }));
     EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Welcome to Yarvo!", "Still there?", "Hello?" }));
     EXPECT_EQ(QV_GetUnreadMessageCount(alice, 0), 0);
+    PlatformTest_RunUntilIdle();
+    WCHAR title[64] {};
+    SHGetNavBarText(title, 64);
+    EXPECT_EQ(std::u16string(title), u"Alice") << "the chat's title over it";
+    EXPECT_EQ(GetFocus(), Chat()->TextInput()) << "typing goes on where it was";
+    SaveScreen("chat-unread-loaded-480x640");
 }
 
 TEST_F(ChatEndToEnd, TheHistoryRowFetchesOlderMessagesUntilTheServerHasNoMore)
@@ -427,6 +433,38 @@ TEST_F(ChatEndToEnd, AHistoryAnswerAfterTheChatClosedIsIgnored)
     EXPECT_TRUE(Chat()->View()->HasHistoryRow());
 }
 
+
+// A double tap on a member's line in a group opens a private chat with the member; the member's
+// group lines go on reaching only the group chat.
+TEST_F(ChatEndToEnd, ADoubleTapOnAGroupMembersLineOpensAPrivateChatThatGroupLinesDoNotReach)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ChatWindow* room = OpenGroupChat(5001);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == room->hwnd() && RowsOf(room).size() == 1; }));
+    Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "text": "Hi all"})");
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(room).size() == 2; }));
+    EXPECT_EQ(RowsOf(room)[1].sender, "Bob");
+
+    MessageView& view = *room->View();
+    DoubleTapRow(view, static_cast<int>(view.GetRows().size()) - 1);
+    ChatWindow* bob = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& [key, chat] : Components().chatModule->Chats())
+            if (!chat->IsGroup() && chat->GetTitle() == u"Bob")
+                bob = chat;
+        return bob && GetForegroundWindow() == bob->hwnd();
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(bob).size() == 1; })) << "Bob's own waiting message";
+
+    Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "text": "Anyone?"})");
+    ASSERT_TRUE(PumpUntil([&] { return QV_GetUnreadMessageCount(room->Handle(), 1) == 1; }));
+    EXPECT_EQ(Bodies(bob), (std::vector<std::string> { "Call me when you are back" }));
+    QV_CallFunction(ChatModule::kGroupChatFunction, room->Handle());
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(room).size() == 3; }));
+    EXPECT_EQ(Bodies(room), (std::vector<std::string> { "Hello room", "Hi all", "Anyone?" }));
+}
 
 // The user types hundreds of messages to Bob while Bob writes back, and the server cuts the
 // connection at random: each typed message ends with its time or "failed", none shows twice, and

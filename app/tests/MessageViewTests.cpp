@@ -175,6 +175,25 @@ TEST_F(MessageViewTest, TheUsersOwnConsecutiveMessagesJoinInABubbleOfTheirOwnCol
     EXPECT_EQ(Pixel(MessageItem::Margin(), one.top + 5), theme().OwnBubbleOutline);
 }
 
+// The avatar column follows the view's width in inches.
+TEST_F(MessageViewTest, AvatarsShowFromThreeInchesOfWidth)
+{
+    struct Case {
+        int width, dpi, column, avatar;
+    };
+    const Case cases[] = { { 240, 96, 0, 0 }, { 400, 96, 26, 22 }, { 600, 96, 36, 32 },
+                           { 480, 192, 0, 0 }, { 800, 192, 26, 22 }, { 1100, 192, 36, 32 } };
+    for (const Case& c : cases) {
+        testdevice::ScreenScope scope(std::max(c.width, 240), 320, c.dpi, u"PocketPC");
+        ResetFonts();
+        MoveWindow(host->hwnd(), 0, 0, c.width, 320, TRUE);
+        MoveWindow(view->hwnd(), 0, 0, c.width, 320, TRUE);
+        EXPECT_EQ(view->AvatarColumn(), c.column) << c.width << " at " << c.dpi;
+        EXPECT_EQ(view->AvatarSize(), c.avatar) << c.width << " at " << c.dpi;
+    }
+    ResetFonts();
+}
+
 // Progress bars: {what the row is, the fill expected as a fraction of the bar, or none}.
 struct ProgressCase {
     const char* name;
