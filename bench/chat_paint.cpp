@@ -2,9 +2,7 @@
 // memset of the same framebuffer timed in the same run.
 #include "chat/MessageView.h"
 
-#include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
-#include <toolkit/Window.h>
 
 #include <api/Api.h>
 
@@ -13,22 +11,19 @@
 #include <benchmark/benchmark.h>
 
 #include "PaintYardstick.h"
+#include "ViewScreen.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 640;
 constexpr int kMessages = 1000;
 
-class Screen {
+class Screen : public ViewScreen<MessageView> {
 public:
     Screen()
     {
-        PlatformTest_ConfigureScreen(kWidth, kHeight, 192, u"PocketPC");
         ResetFonts();
         for (const char* name : { "Alice", "Bob" }) {
             ContactData data {};
@@ -37,10 +32,7 @@ public:
             data.nickname = name;
             contacts.push_back(QV_CreateContact(&data));
         }
-        host = std::make_unique<Window>(GetControlWindowClass().Name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                        kHeight, nullptr, nullptr);
-        view = std::make_unique<MessageView>(host->hwnd(), nullptr);
-        MoveWindow(view->hwnd(), 0, 0, kWidth, kHeight, TRUE);
+        Place(nullptr);
         // Runs of one to three lines from each side, short and long, some the user's own.
         for (int i = 0; i < kMessages; ++i) {
             const int run = i / 2 % 3;
@@ -66,18 +58,6 @@ public:
         UpdateWindow(view->hwnd());
         PlatformTest_RunUntilIdle();
     }
-    ~Screen()
-    {
-        view.reset();
-        host.reset();
-        for (ContactHandle contact : contacts)
-            QV_ReleaseContact(contact);
-        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
-    }
-
-    std::vector<ContactHandle> contacts;
-    std::unique_ptr<Window> host;
-    std::unique_ptr<MessageView> view;
 };
 
 void BM_ChatFullRepaint(benchmark::State& state)
@@ -85,7 +65,7 @@ void BM_ChatFullRepaint(benchmark::State& state)
     Screen screen;
     state.counters["rows"] = static_cast<double>(screen.view->GetRows().size());
     state.counters["rows_painted"] = screen.view->PaintedRowCount();
-    TimeFullRepaints(state, screen.view->hwnd(), kWidth, kHeight);
+    TimeFullRepaints(state, screen.view->hwnd(), Screen::kWidth, Screen::kHeight);
 }
 BENCHMARK(BM_ChatFullRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -3,10 +3,8 @@
 // same framebuffer timed in the same run.
 #include "contacts/ContactListView.h"
 
-#include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
-#include <toolkit/Window.h>
 
 #include <api/Api.h>
 
@@ -15,22 +13,19 @@
 #include <benchmark/benchmark.h>
 
 #include "PaintYardstick.h"
+#include "ViewScreen.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 640;
 constexpr int kContacts = 1000;
 
-class Screen {
+class Screen : public ViewScreen<ContactListView> {
 public:
     Screen()
     {
-        PlatformTest_ConfigureScreen(kWidth, kHeight, 192, u"PocketPC");
         QV_SetSettingLong("Display/CList/Size", 1);
         GroupHandle root = QV_GetGroup(0, 1);
         for (int i = 0; i < kContacts; ++i) {
@@ -45,40 +40,25 @@ public:
             QV_SetGroupMember(root, contact, &member);
             contacts.push_back(contact);
         }
-        host = std::make_unique<Window>(GetControlWindowClass().Name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                        kHeight, nullptr, nullptr);
-        view = std::make_unique<ContactListView>(host->hwnd(), root, nullptr);
+        Place(root, nullptr);
         QV_ReleaseGroup(root);
-        MoveWindow(view->hwnd(), 0, 0, kWidth, kHeight, TRUE);
         SetFocus(view->hwnd());
         UpdateWindow(view->hwnd());
         PlatformTest_RunUntilIdle();
     }
-    ~Screen()
-    {
-        view.reset();
-        host.reset();
-        for (ContactHandle contact : contacts)
-            QV_ReleaseContact(contact);
-        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
-    }
-
-    std::vector<ContactHandle> contacts;
-    std::unique_ptr<Window> host;
-    std::unique_ptr<ContactListView> view;
 };
 
 void BM_ContactListFullRepaint(benchmark::State& state)
 {
     Screen screen;
-    TimeFullRepaints(state, screen.view->hwnd(), kWidth, kHeight);
+    TimeFullRepaints(state, screen.view->hwnd(), Screen::kWidth, Screen::kHeight);
 }
 BENCHMARK(BM_ContactListFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_ContactListRepopulate(benchmark::State& state)
 {
     Screen screen;
-    const double memset = MemsetNanoseconds(kWidth, kHeight);
+    const double memset = MemsetNanoseconds(Screen::kWidth, Screen::kHeight);
     const double start = CpuNanoseconds();
     for (auto _ : state) {
         screen.view->Refresh();
