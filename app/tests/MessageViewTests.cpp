@@ -5,6 +5,8 @@
 
 #include "ScreenSizes.h"
 
+#include "../../toolkit/tests/MenuDriver.h"
+
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/ThemeManager.h>
 #include <toolkit/Window.h>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -276,5 +279,77 @@ TEST(ProgressFill, IsComputedWideAndClampedToTheBar)
     for (const Case& c : cases)
         EXPECT_EQ(ProgressFill(c.inner, c.done, c.total), c.expected) << c.inner << " " << c.done << "/" << c.total;
 }
+
+
+// A row's menu: {the item chosen (separators count), what it did}.
+struct MenuCase {
+    const char* name;
+    int position;
+    std::u16string clipboard;
+    std::u16string opened;
+    std::u16string joined;
+    int selected;
+};
+
+class RowMenuTest : public MessageViewTest, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    static intptr_t OnJoin(void* context, void* parameter)
+    {
+        *static_cast<std::u16string*>(context) = static_cast<const char16_t*>(parameter);
+        return 1;
+    }
+};
+
+TEST_P(RowMenuTest, OffersTheBodysLinksAndGroupsAndDoesWhatIsChosen)
+{
+    const MenuCase& test = GetParam();
+    std::u16string joined;
+    QV_RegisterFunction("Windows/Group/Join", &RowMenuTest::OnJoin, &joined);
+    Add({ .sender = alice, .body = "first" });
+    MessageItem* row = Add({ .sender = alice, .body = "See www.example.com, [Test room] or\rhttp://x.org/a b [open" });
+    Paint();
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    platform_test::ClearShellExecutions();
+
+    MenuDriver driver;
+    driver.Post([&] { platform_test::ChoosePopupMenuItem(test.position); });
+    RECT rect = view->GetItemRect(1);
+    POINT at { rect.left + 10, rect.top + 10 };
+    ClientToScreen(view->hwnd(), &at);
+    row->ContextMenu(at);
+    QV_UnregisterFunction("Windows/Group/Join");
+
+    std::u16string clipboard;
+    if (OpenClipboard(nullptr)) {
+        if (auto* text = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT)))
+            clipboard = text;
+        CloseClipboard();
+    }
+    EXPECT_EQ(clipboard, test.clipboard);
+    std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
+    EXPECT_EQ(opened.empty() ? std::u16string() : opened.back().file, test.opened);
+    EXPECT_EQ(joined, test.joined);
+    EXPECT_EQ(view->Selection(), test.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RowMenuTest,
+    ::testing::Values(
+        MenuCase { "copy", 0, u"See www.example.com, [Test room] or\rhttp://x.org/a b [open", u"", u"", 1 },
+        // A link runs to a space or a carriage return, its comma and all.
+        MenuCase { "first-link", 1, u"", u"http://www.example.com,", u"", 1 },
+        MenuCase { "second-link", 2, u"", u"http://x.org/a", u"", 1 },
+        // An opening bracket without its closing one offers nothing.
+        MenuCase { "group", 3, u"", u"", u"Test room", 1 },
+        MenuCase { "jump-to-top", 5, u"", u"", u"", 0 },
+        MenuCase { "jump-to-bottom", 6, u"", u"", u"", 1 }),
+    [](const ::testing::TestParamInfo<MenuCase>& info) {
+        std::string name = info.param.name;
+        std::erase(name, '-');
+        return name;
+    });
 
 }

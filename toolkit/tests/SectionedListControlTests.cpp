@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "MenuDriver.h"
 
 #include <toolkit/CheckItem.h>
 #include <toolkit/ChoiceItem.h>
@@ -166,37 +167,6 @@ TEST_F(CheckAndChoiceTest, CheckRowTogglesButNotWhileDisabled)
     Press(VK_RETURN);
     EXPECT_TRUE(locked->isChecked) << "disabled rows keep their state";
 }
-
-// Runs `action` from inside the next popup menu's modal loop: a posted message that waits, by
-// posting itself again, until a menu is open.
-class MenuDriver : public Window {
-public:
-    MenuDriver() : Window(GetControlWindowClass().Name(), u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) { }
-    void Post(std::function<void()> action)
-    {
-        m_action = std::move(action);
-        m_waits = 0;
-        PostMessageW(hwnd(), WM_APP, 0, 0);
-    }
-    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != WM_APP || !m_action)
-            return Window::WindowProc(window, message, wParam, lParam);
-        if (platform_test::PopupMenuLevels() == 0) {
-            if (++m_waits < 1000)
-                PostMessageW(window, WM_APP, 0, 0);
-            return 0;
-        }
-        auto action = std::move(m_action);
-        m_action = nullptr;
-        action();
-        return 0;
-    }
-
-private:
-    std::function<void()> m_action;
-    int m_waits { 0 };
-};
 
 TEST_F(CheckAndChoiceTest, ChoiceMenuSetsTheValue)
 {
