@@ -5,6 +5,7 @@
 #include "chat/HistoryItem.h"
 #include "chat/MessageItem.h"
 #include "chat/MessageView.h"
+#include "chat/PhotoButton.h"
 #include "contacts/ContactItem.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
@@ -433,6 +434,41 @@ TEST_F(ChatEndToEnd, AHistoryAnswerAfterTheChatClosedIsIgnored)
     EXPECT_TRUE(Chat()->View()->HasHistoryRow());
 }
 
+
+// Shift+Enter breaks the line and Enter sends both lines; Left and Right in an empty input move
+// between the text input and the photo button.
+TEST_F(ChatEndToEnd, TheInputBreaksLinesWithShiftEnterAndSwitchesModeWhenEmpty)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Bob");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1 && GetFocus() == Chat()->TextInput(); }));
+    PlatformTest_TypeText(u"Two");
+    PlatformTest_KeyDown(VK_SHIFT);
+    PlatformTest_KeyPress(VK_RETURN);
+    PlatformTest_KeyUp(VK_SHIFT);
+    PlatformTest_TypeText(u"lines");
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Rows().size(), 1u) << "nothing sent yet";
+    PlatformTest_KeyPress(VK_LEFT);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModeText) << "Left moves the caret in typed text";
+    PlatformTest_KeyPress(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 2; }));
+    EXPECT_EQ(Rows()[1].body, "Two\r\nLines") << "a new line starts with a capital";
+
+    PlatformTest_KeyPress(VK_LEFT);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModePhoto);
+    EXPECT_TRUE(IsWindowVisible(Chat()->Photo()->hwnd()));
+    EXPECT_FALSE(IsWindowVisible(Chat()->TextInput()));
+    EXPECT_EQ(GetFocus(), Chat()->Photo()->hwnd());
+    UpdateWindow(Chat()->hwnd());
+    SaveScreen("chat-photo-button-240x320");
+    PlatformTest_KeyPress(VK_RIGHT);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModeText);
+    EXPECT_EQ(GetFocus(), Chat()->TextInput());
+}
 
 // A double tap on a member's line in a group opens a private chat with the member; the member's
 // group lines go on reaching only the group chat.
