@@ -115,6 +115,8 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
     m_contactChanged = QV_EventSubscribe(&ChatWindow::OnContactChanged, kEventContactChanged, this, 0);
     if (m_service)
         m_serviceChanged = QV_ServiceSubscribe(&ChatWindow::OnServiceChanged, m_service, this);
+    if (isGroup)
+        m_groupChanged = QV_GroupSubscribe(&ChatWindow::OnGroupChanged, m_handle, this);
     layout->Layout(true);
     FocusInput();
 }
@@ -124,6 +126,7 @@ ChatWindow::~ChatWindow()
     QV_EventUnsubscribe(m_newMessages);
     QV_EventUnsubscribe(m_contactChanged);
     QV_ServiceUnsubscribe(m_serviceChanged);
+    QV_GroupUnsubscribe(m_groupChanged);
     KillTimer(hwnd(), kHistoryTimer);
     layout->Remove(m_view->hwnd());
     layout->Remove(m_input->hwnd());
@@ -317,7 +320,7 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
         Hide(); // the done button: the chat stays open
         return 0;
     case kCommandClose:
-        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        ConfirmClose();
         return 0;
     case kCommandChats:
         ShowChatSwitchMenu();
@@ -325,6 +328,28 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
     default:
         return Form::OnCommand(window, id, control, code);
     }
+}
+
+void ChatWindow::ConfirmClose()
+{
+    if (QV_GetSettingLong("Core/ConfirmMessageWndClose", 0) == 0) {
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    }
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    AppendMenuW(menu, MF_STRING, IDOK, Utf8ToWide(QV_GetPhrase("ok")).c_str());
+    RECT bar {};
+    if (menuBar)
+        GetWindowRect(menuBar, &bar);
+    else
+        GetWindowRect(hwnd(), &bar);
+    const UINT choice = static_cast<UINT>(TrackPopupMenuEx(
+        menu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, bar.right, bar.top, hwnd(), nullptr));
+    DestroyMenu(menu);
+    if (choice == IDOK)
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 LRESULT ChatWindow::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)
@@ -508,6 +533,17 @@ void ChatWindow::ShowServiceState(bool online)
 {
     m_view->AddStatusLine(Utf8ToWide(QV_GetPhrase(online ? "logged in" : "disconnected (response)")));
     m_online = online;
+}
+
+intptr_t ChatWindow::OnGroupChanged(void* context, void*)
+{
+    auto* chat = static_cast<ChatWindow*>(context);
+    GroupData group {};
+    group.size = sizeof group;
+    QV_GetGroupData(chat->m_handle, &group);
+    if (group.state == kGroupStateLeft || !group.service)
+        PostMessageW(chat->hwnd(), WM_CLOSE, 0, 0);
+    return 0;
 }
 
 intptr_t ChatWindow::OnServiceChanged(void* context, void*)

@@ -77,6 +77,9 @@ private:
     static intptr_t OnNewMessage(void* context, void* parameter);
     static intptr_t OnContactChanged(void* context, void* parameter);
     static intptr_t OnServiceChanged(void* context, void* parameter);
+    static intptr_t OnGroupChanged(void* context, void* parameter);
+    // "close": at once, or after an "ok" from a menu when the user wants to confirm.
+    void ConfirmClose();
 
     HandleBlock* m_handle { nullptr }; // a duplicate owned by the window
     ServiceHandle m_service { nullptr };
@@ -98,4 +101,5 @@ private:
     Subscription* m_newMessages { nullptr };
     Subscription* m_contactChanged { nullptr };
     Subscription* m_serviceChanged { nullptr };
+    Subscription* m_groupChanged { nullptr };
 };

@@ -277,14 +277,14 @@ MessageItem::Kind MessageItem::GetKind() const
 void MessageItem::SetFirstOfRun(bool first)
 {
     if (first != m_isFirstOfRun)
-        InvalidateHeight();
+        Remeasure();
     m_isFirstOfRun = first;
 }
 
 void MessageItem::SetLastOfRun(bool last)
 {
     if (last != m_isLastOfRun)
-        InvalidateHeight();
+        Remeasure();
     m_isLastOfRun = last;
 }
 
@@ -741,7 +741,7 @@ void TextMessageItem::Refresh()
         return;
     m_bodyLength = Data().bodyLength;
     m_text = Utf8StringToWide(BodyText(Data()));
-    InvalidateHeight();
+    Remeasure();
     if (View())
         View()->Refresh();
 }

@@ -59,6 +59,8 @@ public:
     bool IsLastOfRun() const { return m_isLastOfRun; }
     void SetFirstOfRun(bool first);
     void SetLastOfRun(bool last);
+    // The next Height measures again (the fonts changed).
+    void Remeasure() { m_heightWidth = -1; }
 
     // What the header line and the content show, as drawn.
     std::u16string StatusText() const;
@@ -77,7 +79,6 @@ protected:
     RECT ContentRect(const RECT& row) const;
     // Whether the content counts towards the row's height.
     virtual bool HasContent() const;
-    void InvalidateHeight() { m_heightWidth = -1; }
     bool HitsActiveArea(const RECT& row, int x, int y) const;
     MessageView* View() const { return m_view; }
 

@@ -57,6 +57,23 @@ MessageView::MessageView(HWND parent, ChatWindow* chat)
     : ListControl(parent)
     , m_chat(chat)
 {
+    m_guiRefresh = QV_EventSubscribe(&MessageView::OnGuiRefresh, kEventGuiRefresh, this, 0);
+}
+
+MessageView::~MessageView()
+{
+    QV_EventUnsubscribe(m_guiRefresh);
+}
+
+intptr_t MessageView::OnGuiRefresh(void* context, void*)
+{
+    auto* view = static_cast<MessageView*>(context);
+    for (auto& row : view->m_rows) {
+        if (auto* message = dynamic_cast<MessageItem*>(row.Get()))
+            message->Remeasure();
+    }
+    view->Refresh();
+    return 0;
 }
 
 SharedHandle<ListItem> MessageView::CreateRow(MessageView* view, MessageHandle message)

@@ -14,6 +14,7 @@ class MessageItem;
 class MessageView : public ListControl {
 public:
     MessageView(HWND parent, ChatWindow* chat);
+    ~MessageView() override;
 
     // The row class that shows the message's content type.
     static SharedHandle<ListItem> CreateRow(MessageView* view, MessageHandle message);
@@ -50,10 +51,14 @@ protected:
     LRESULT OnSize(HWND window, UINT type, int width, int height) override;
 
 private:
+    // Fonts or theme changed: every row measures itself again.
+    static intptr_t OnGuiRefresh(void* context, void* parameter);
+
     MessageItem* m_firstMessageItem { nullptr }; // rows are the list's
     MessageItem* m_lastMessageItem { nullptr };  // null after a status line: the next message starts a bubble
     int m_avatarColumn { 0 };
     int m_avatarSize { 0 };
     bool m_hasHistoryRow { false };
     ChatWindow* m_chat { nullptr };
+    Subscription* m_guiRefresh { nullptr };
 };

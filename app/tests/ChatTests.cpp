@@ -16,6 +16,8 @@
 
 #include "DemoProgramTest.h"
 
+#include "../../toolkit/tests/MenuDriver.h"
+
 #include <toolkit/ListControl.h>
 #include <toolkit/TextItem.h>
 
@@ -468,6 +470,31 @@ TEST_F(ChatEndToEnd, TheInputBreaksLinesWithShiftEnterAndSwitchesModeWhenEmpty)
     PlatformTest_RunUntilIdle();
     EXPECT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModeText);
     EXPECT_EQ(GetFocus(), Chat()->TextInput());
+}
+
+// "close" asks first when the user wants it so; a group the user left closes its chat.
+TEST_F(ChatEndToEnd, CloseAsksFirstWhenWantedAndALeftGroupClosesItsChat)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    QV_SetSettingLong("Core/ConfirmMessageWndClose", 1);
+    MenuDriver driver;
+    driver.Post([] { platform_test::DismissPopupMenu(); });
+    ASSERT_TRUE(platform_test::PressSoftKey(Chat()->hwnd(), 1));
+    PlatformTest_RunUntilIdle();
+    ASSERT_NE(Chat(), nullptr) << "dismissed: the chat stays";
+    driver.Post([] { platform_test::ChoosePopupMenuItem(0); });
+    ASSERT_TRUE(platform_test::PressSoftKey(Chat()->hwnd(), 1));
+    ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); }));
+
+    ChatWindow* room = OpenGroupChat(5001);
+    ASSERT_NE(room, nullptr);
+    GroupData left {};
+    left.size = sizeof left;
+    left.mask = kGroupMaskState;
+    left.state = kGroupStateLeft;
+    QV_SetGroupData(room->Handle(), &left);
+    EXPECT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); }));
 }
 
 // A double tap on a member's line in a group opens a private chat with the member; the member's

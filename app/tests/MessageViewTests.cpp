@@ -178,6 +178,19 @@ TEST_F(MessageViewTest, TheUsersOwnConsecutiveMessagesJoinInABubbleOfTheirOwnCol
     EXPECT_EQ(Pixel(MessageItem::Margin(), one.top + 5), theme().OwnBubbleOutline);
 }
 
+TEST_F(MessageViewTest, RowsMeasureAgainWhenTheFontsChange)
+{
+    Add({ .sender = alice, .body = "a line of text" });
+    const int before = view->GetItemRect(0).bottom - view->GetItemRect(0).top;
+    QV_SetSettingLong("Core/Display/Font/Size", 2);
+    ResetFonts();
+    QV_EventRaise(kEventGuiRefresh, nullptr);
+    const int after = view->GetItemRect(0).bottom - view->GetItemRect(0).top;
+    QV_SetSettingLong("Core/Display/Font/Size", 0);
+    ResetFonts();
+    EXPECT_GT(after, before);
+}
+
 // The avatar column follows the view's width in inches.
 TEST_F(MessageViewTest, AvatarsShowFromThreeInchesOfWidth)
 {
