@@ -59,6 +59,14 @@ ThemeManager::~ThemeManager()
     m_currentIndex = 0;
     m_currentTheme = nullptr;
     m_themes.clear();
+    SetSmileyStrip(nullptr);
+}
+
+void ThemeManager::SetSmileyStrip(HBITMAP strip)
+{
+    if (m_smileyStrip && m_smileyStrip != strip)
+        DeleteObject(m_smileyStrip);
+    m_smileyStrip = strip;
 }
 
 void ThemeManager::GetThemeName(uint32_t index, char* buffer, size_t size) const

@@ -28,6 +28,10 @@ public:
     // Switches theme, stores the choice and raises "GUIRefresh". Only the classic theme is open
     // to accounts without the premium state; an unknown or current index changes nothing.
     void SelectTheme(uint32_t index);
+    // The smiley strip, kept here for the whole program once its first user loaded it; null until
+    // then. The manager deletes the bitmap it was given.
+    HBITMAP SmileyStrip() const { return m_smileyStrip; }
+    void SetSmileyStrip(HBITMAP strip);
 
 private:
     // Once online, an account that is not premium loses a premium face and theme it had stored.
@@ -37,6 +41,7 @@ private:
     Theme* m_currentTheme { nullptr };
     std::vector<std::unique_ptr<Theme>> m_themes;
     Subscription* m_connectionState { nullptr };
+    HBITMAP m_smileyStrip { nullptr };
 };
 
 // The module's manager, made on first use; null only when it cannot be made.

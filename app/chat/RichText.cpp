@@ -1,0 +1,330 @@
+#include "chat/RichText.h"
+
+#include <api/Api.h>
+#include <common/ScreenDC.h>
+#include <common/SelectedObject.h>
+#include <common/TextConversion.h>
+#include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kRightToLeftMark = 0x200F;
+constexpr size_t kLongestSmiley = 7;
+// Widths beyond any screen are laid out as this, so that no coordinate can overflow.
+constexpr int kWidestLayout = 1 << 20;
+// Elements a text is made of at most: any sender may send megabytes of one-letter words, and an
+// element each would take gigabytes. Past this the rest of the text is one plain run.
+constexpr size_t kMostItems = 1 << 16;
+// Units typed per call while looking for the text's direction.
+constexpr size_t kTypedChunk = 4096;
+
+bool IsSeparator(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == 0x200B;
+}
+
+bool StartsWithIgnoringCase(const std::u16string& text, const char16_t* prefix)
+{
+    size_t length = std::char_traits<char16_t>::length(prefix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        char16_t unit = text[i];
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit - u'A' + u'a');
+        if (unit != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// A web address by its scheme or "www.", or a group name in brackets.
+bool LooksLikeLink(const std::u16string& item)
+{
+    if (item.size() <= 2)
+        return false;
+    switch (item.front()) {
+    case u'F':
+    case u'f':
+        return StartsWithIgnoringCase(item, u"ftp:") || StartsWithIgnoringCase(item, u"ftps:");
+    case u'H':
+    case u'h':
+        return StartsWithIgnoringCase(item, u"http:") || StartsWithIgnoringCase(item, u"https:");
+    case u'W':
+    case u'w':
+        return StartsWithIgnoringCase(item, u"www.");
+    case u'[':
+        return item.back() == u']';
+    default:
+        return false;
+    }
+}
+
+// The strip is loaded once for the program and kept by the theme manager.
+HBITMAP SmileyStrip()
+{
+    ThemeManager* manager = GetThemeManager();
+    if (!manager)
+        return nullptr;
+    if (!manager->SmileyStrip())
+        manager->SetSmileyStrip(QV_GetSmileyStripBitmap());
+    return manager->SmileyStrip();
+}
+
+// Whether the first character with a strong direction is right-to-left.
+bool StartsRightToLeft(const std::u16string& text)
+{
+    std::vector<WORD> types;
+    for (size_t at = 0; at < text.size(); at += kTypedChunk) {
+        size_t count = std::min(kTypedChunk, text.size() - at);
+        types.assign(count, 0);
+        if (!GetStringTypeW(CT_CTYPE2, text.data() + at, static_cast<int>(count), types.data()))
+            return false;
+        for (WORD type : types) {
+            if (type == C2_LEFTTORIGHT)
+                return false;
+            if (type == C2_RIGHTTOLEFT)
+                return true;
+        }
+    }
+    return false;
+}
+
+}
+
+void OpenLink(const std::u16string& target)
+{
+    SHELLEXECUTEINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = u"open";
+    info.lpFile = target.c_str();
+    info.nShow = SW_SHOW;
+    ShellExecuteEx(&info);
+}
+
+RichText::RichText(const char* body, size_t length, const char* linkTarget)
+{
+    SetText(body, length, linkTarget);
+}
+
+void RichText::SetText(const char* body, size_t length, const char* linkTarget)
+{
+    m_linkTarget = Utf8ToWide(linkTarget);
+    std::string bytes;
+    if (body) {
+        const void* end = std::memchr(body, 0, length);
+        bytes.assign(body, end ? static_cast<const char*>(end) - body : length);
+    }
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    m_text = Utf8StringToWide(bytes);
+    m_isRightToLeft = StartsRightToLeft(m_text);
+    Parse();
+}
+
+std::vector<std::u16string> RichText::SplitWords(const std::u16string& text, size_t mostItems)
+{
+    std::vector<std::u16string> items;
+    size_t at = 0;
+    // False once the last item took the rest of the text.
+    auto add = [&](size_t end) {
+        if (items.size() + 1 >= mostItems) {
+            items.push_back(text.substr(at));
+            at = text.size();
+            return false;
+        }
+        items.push_back(text.substr(at, end - at));
+        at = end;
+        return true;
+    };
+    while (at < text.size()) {
+        size_t wordEnd = at;
+        if (text[at] == u'[') {
+            size_t close = text.find(u']', at + 1);
+            wordEnd = close == std::u16string::npos ? text.size() : close + 1;
+        } else {
+            while (wordEnd < text.size() && !IsSeparator(text[wordEnd]))
+                ++wordEnd;
+        }
+        if (!add(wordEnd))
+            break;
+
+        size_t runEnd = at;
+        while (runEnd < text.size() && IsSeparator(text[runEnd]))
+            ++runEnd;
+        if (runEnd - at < 2 || text.find(u'\n', at) >= runEnd) {
+            if (runEnd > at && !add(runEnd))
+                break;
+            continue;
+        }
+        // Each line feed of the run becomes an item of its own, so that each breaks a line.
+        while (at < runEnd) {
+            size_t feed = text.find(u'\n', at);
+            size_t end = feed == at ? at + 1 : std::min(feed, runEnd);
+            if (!add(end))
+                break;
+        }
+    }
+    return items;
+}
+
+void RichText::MarkRightToLeft(std::vector<std::u16string>& items) const
+{
+    std::vector<WORD> types;
+    const LCID locale = GetUserDefaultLCID();
+    for (std::u16string& item : items) {
+        if (item.empty())
+            continue;
+        types.assign(item.size(), 0);
+        if (!GetStringTypeExW(locale, CT_CTYPE2, item.data(), static_cast<int>(item.size()), types.data()))
+            continue;
+        auto strong = std::find_if(types.begin(), types.end(),
+                                   [](WORD type) { return type == C2_LEFTTORIGHT || type == C2_RIGHTTOLEFT; });
+        if (strong == types.end() || *strong != C2_RIGHTTOLEFT)
+            continue;
+        bool startsRightToLeft = types.front() == C2_RIGHTTOLEFT;
+        bool endsRightToLeft = types.back() == C2_RIGHTTOLEFT;
+        if (!startsRightToLeft)
+            item.insert(item.begin(), kRightToLeftMark);
+        if (!endsRightToLeft)
+            item.push_back(kRightToLeftMark);
+    }
+}
+
+void RichText::Parse()
+{
+    m_elements.clear();
+    HBITMAP strip = QV_GetSettingLong(kSettingShowSmilies, 1) != 0 ? SmileyStrip() : nullptr;
+    std::vector<std::u16string> items = SplitWords(m_text, kMostItems);
+    if (m_isRightToLeft)
+        MarkRightToLeft(items);
+
+    auto add = [this](RichTextElement* element) {
+        SharedHandle<RichTextElement> held;
+        SharedHandle<RichTextElement>::Create(held, element);
+        m_elements.push_back(std::move(held));
+    };
+    const bool advert = !m_linkTarget.empty();
+    bool action = false;
+    size_t shown = 0; // items made into elements, "/me" not counted
+    for (std::u16string& item : items) {
+        if (item == u"/me" && shown < 3) {
+            action = true;
+            add(new TextElement(u"*", false, true));
+            continue;
+        }
+        ++shown;
+        if (item == u"\n") {
+            add(new LineBreakElement());
+            continue;
+        }
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        if (strip && item.size() >= 2 && item.size() <= kLongestSmiley
+            && QV_GetSmileyStripOffset(item.c_str(), &x, &y, &width, &height)) {
+            add(new SmileyElement(strip, x, y, width, height));
+            continue;
+        }
+        bool link = advert || LooksLikeLink(item);
+        add(new TextElement(std::move(item), link, action));
+    }
+    if (action)
+        add(new TextElement(u" *", false, true));
+}
+
+int RichText::Layout(int width)
+{
+    width = std::clamp(width, 0, kWidestLayout);
+    ScreenDC screen;
+    Font* font = GetSmallFont();
+    SelectedObject selected(screen.Handle(), font ? font->Handle() : nullptr);
+    const RECT area { 0, 0, width, 0x7FFFFFFF };
+    int x = 0, y = 0, lineHeight = 0;
+    for (const auto& element : m_elements)
+        element->Layout(screen.Handle(), area, x, lineHeight, y, m_isRightToLeft);
+    AlignLines();
+    return y + lineHeight;
+}
+
+void RichText::AlignLines()
+{
+    // The pieces of one line follow each other across the elements and share their top: walk each
+    // line once to measure it and once to move its pieces.
+    struct Cursor {
+        size_t element;
+        size_t rect;
+    };
+    auto settle = [this](Cursor& at) {
+        while (at.element < m_elements.size() && at.rect >= m_elements[at.element]->Rects().size()) {
+            ++at.element;
+            at.rect = 0;
+        }
+    };
+    auto rectAt = [this](const Cursor& at) -> RECT& { return m_elements[at.element]->Rects()[at.rect]; };
+    Cursor lineStart { 0, 0 };
+    settle(lineStart);
+    while (lineStart.element < m_elements.size()) {
+        const LONG top = rectAt(lineStart).top;
+        LONG tallest = 0;
+        LONG leftmost = rectAt(lineStart).left;
+        Cursor at = lineStart;
+        size_t pieces = 0;
+        while (at.element < m_elements.size() && rectAt(at).top == top) {
+            tallest = std::max(tallest, rectAt(at).bottom - rectAt(at).top);
+            leftmost = std::min(leftmost, rectAt(at).left);
+            ++pieces;
+            ++at.rect;
+            settle(at);
+        }
+        const LONG shift = m_isRightToLeft ? leftmost : 0;
+        Cursor move = lineStart;
+        for (size_t i = 0; i < pieces; ++i) {
+            RECT& rect = rectAt(move);
+            LONG down = tallest - (rect.bottom - rect.top);
+            rect = { rect.left - shift, rect.top + down, rect.right - shift, rect.bottom + down };
+            ++move.rect;
+            settle(move);
+        }
+        lineStart = at;
+    }
+}
+
+RichTextElement* RichText::ElementAt(POINT point) const
+{
+    for (const auto& element : m_elements) {
+        for (const RECT& rect : element->Rects()) {
+            if (PtInRect(&rect, point))
+                return element.Get();
+        }
+    }
+    return nullptr;
+}
+
+bool RichText::HitTestLink(POINT point) const
+{
+    RichTextElement* element = ElementAt(point);
+    return element && (!m_linkTarget.empty() || element->IsLink());
+}
+
+bool RichText::ClickAt(POINT point)
+{
+    RichTextElement* element = ElementAt(point);
+    if (!element)
+        return false;
+    if (!m_linkTarget.empty()) {
+        OpenLink(m_linkTarget);
+        return true;
+    }
+    return element->Click();
+}
+
+void RichText::Paint(HDC dc, const RECT& origin, COLORREF textColour) const
+{
+    for (const auto& element : m_elements)
+        element->Paint(dc, { origin.left, origin.top }, textColour);
+}

@@ -1,0 +1,524 @@
+// Message bodies as the chat lays them out: which elements a body becomes (words, links, group
+// names, smileys, line breaks, the "/me" action) and where each piece lands at a width, checked
+// against the small font's own measurements; taps on links; the pixels that reach the screen.
+#include "chat/RichText.h"
+#include "shell/MainWindow.h"
+
+#include <api/Api.h>
+#include <common/BitmapDC.h>
+#include <common/DibSurface.h>
+#include <common/ScreenDC.h>
+#include <common/SelectedObject.h>
+#include <common/TextConversion.h>
+#include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
+
+#include <DeviceTest.h>
+#include <platform_shell_test.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class RichTextTest : public testdevice::DeviceTest {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+
+    static void Clean()
+    {
+        ReleaseThemeManager();
+        ResetFonts();
+        QV_API_Cleanup();
+    }
+};
+
+// The width of a run of text in the small font, as the layout measures it.
+int Measure(const std::u16string& text)
+{
+    ScreenDC screen;
+    SelectedObject font(screen.Handle(), GetSmallFont()->Handle());
+    SIZE size {};
+    GetTextExtentPoint32W(screen.Handle(), text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+RichText Make(const std::u16string& body, const char* linkTarget = nullptr)
+{
+    std::string bytes = WideToUtf8(body);
+    return RichText(bytes.data(), bytes.size(), linkTarget);
+}
+
+struct ExpectedPiece {
+    std::u16string text;
+    int line;
+};
+
+struct ExpectedElement {
+    char kind; // 'T' text, 'S' smiley, 'B' line break
+    std::u16string text;
+    bool link;
+    bool action;
+    std::vector<ExpectedPiece> pieces;
+};
+
+struct LayoutCase {
+    const char* title;
+    std::u16string body;
+    std::u16string widthOf; // the width is this text's plus `pixels`
+    int pixels;
+    bool rightToLeft;
+    std::vector<ExpectedElement> elements;
+};
+
+std::vector<ExpectedPiece> On(int line, std::u16string text)
+{
+    return { { std::move(text), line } };
+}
+
+ExpectedElement Word(std::u16string text, int line = 0)
+{
+    return { 'T', text, false, false, On(line, text) };
+}
+
+ExpectedElement Link(std::u16string text, int line = 0)
+{
+    return { 'T', text, true, false, On(line, text) };
+}
+
+ExpectedElement Action(std::u16string text, int line = 0)
+{
+    return { 'T', text, false, true, On(line, text) };
+}
+
+ExpectedElement Broken(std::u16string text, std::vector<ExpectedPiece> pieces)
+{
+    return { 'T', std::move(text), false, false, std::move(pieces) };
+}
+
+ExpectedElement Smiley(int line = 0)
+{
+    return { 'S', u"", false, false, On(line, u"") };
+}
+
+const ExpectedElement kBreak { 'B', u"", false, false, {} };
+
+class RichTextLayoutTable : public RichTextTest, public ::testing::WithParamInterface<LayoutCase> {
+};
+
+TEST_P(RichTextLayoutTable, PlacesEachElementOnItsLines)
+{
+    const LayoutCase& c = GetParam();
+    RichText text = Make(c.body);
+    const int width = Measure(c.widthOf) + c.pixels;
+    const int height = text.Layout(width);
+    EXPECT_EQ(text.IsRightToLeft(), c.rightToLeft);
+
+    const auto& elements = text.Elements();
+    ASSERT_EQ(elements.size(), c.elements.size());
+    // Lines are numbered by their bottoms, where the pieces of one line meet.
+    std::map<LONG, int> lineOfBottom;
+    for (const auto& element : elements)
+        for (const RECT& rect : element->Rects())
+            lineOfBottom.emplace(rect.bottom, 0);
+    int line = 0;
+    for (auto& entry : lineOfBottom)
+        entry.second = line++;
+
+    struct Placed {
+        RECT rect;
+        int line;
+    };
+    std::vector<Placed> placed;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        SCOPED_TRACE("element " + std::to_string(i));
+        const ExpectedElement& expected = c.elements[i];
+        RichTextElement* element = elements[i].Get();
+        const auto& rects = element->Rects();
+        ASSERT_EQ(rects.size(), expected.pieces.size());
+        for (size_t k = 0; k < rects.size(); ++k)
+            placed.push_back({ rects[k], lineOfBottom[rects[k].bottom] });
+        EXPECT_EQ(element->IsLink(), expected.link);
+        switch (expected.kind) {
+        case 'T': {
+            auto* word = dynamic_cast<TextElement*>(element);
+            ASSERT_NE(word, nullptr);
+            EXPECT_EQ(WideToUtf8(word->Text()), WideToUtf8(expected.text));
+            EXPECT_EQ(word->IsAction(), expected.action);
+            ASSERT_EQ(word->PieceStarts().size(), rects.size());
+            size_t start = 0;
+            for (size_t k = 0; k < rects.size(); ++k) {
+                const ExpectedPiece& piece = expected.pieces[k];
+                EXPECT_EQ(word->PieceStarts()[k], static_cast<int32_t>(start));
+                EXPECT_EQ(WideToUtf8(word->Text().substr(start, piece.text.size())), WideToUtf8(piece.text));
+                EXPECT_EQ(lineOfBottom[rects[k].bottom], piece.line) << WideToUtf8(piece.text);
+                EXPECT_EQ(rects[k].right - rects[k].left, Measure(piece.text)) << WideToUtf8(piece.text);
+                EXPECT_EQ(rects[k].bottom - rects[k].top, GetSmallLineHeight());
+                start += piece.text.size();
+            }
+            if (!rects.empty()) {
+                EXPECT_EQ(start, word->Text().size()) << "the pieces cover the whole word";
+            }
+            break;
+        }
+        case 'S': {
+            auto* smiley = dynamic_cast<SmileyElement*>(element);
+            ASSERT_NE(smiley, nullptr);
+            RECT cell = smiley->Cell();
+            for (size_t k = 0; k < rects.size(); ++k) {
+                EXPECT_EQ(lineOfBottom[rects[k].bottom], expected.pieces[k].line);
+                EXPECT_EQ(rects[k].right - rects[k].left, cell.right - cell.left);
+                EXPECT_EQ(rects[k].bottom - rects[k].top, cell.bottom - cell.top);
+            }
+            break;
+        }
+        case 'B':
+            EXPECT_NE(dynamic_cast<LineBreakElement*>(element), nullptr);
+            break;
+        }
+    }
+
+    // Each line's pieces follow each other without gaps from the left edge, or from the right for
+    // right-to-left text, whose finished lines then sit flush on the left.
+    for (size_t k = 0; k < placed.size(); ++k) {
+        bool firstOfLine = k == 0 || placed[k - 1].line != placed[k].line;
+        if (!c.rightToLeft) {
+            EXPECT_EQ(placed[k].rect.left, firstOfLine ? 0 : placed[k - 1].rect.right) << "piece " << k;
+        } else if (!firstOfLine) {
+            EXPECT_EQ(placed[k].rect.right, placed[k - 1].rect.left) << "piece " << k;
+        }
+    }
+    if (c.rightToLeft) {
+        for (const auto& [bottom, index] : lineOfBottom) {
+            LONG leftmost = INT_MAX;
+            for (const Placed& p : placed)
+                if (p.line == index)
+                    leftmost = std::min(leftmost, p.rect.left);
+            EXPECT_EQ(leftmost, 0) << "line " << index;
+        }
+    }
+    EXPECT_EQ(height, lineOfBottom.empty() ? 0 : lineOfBottom.rbegin()->first);
+}
+
+const std::u16string kHebrewHello = u"\u05E9\u05DC\u05D5\u05DD";
+const std::u16string kHebrewWorld = u"\u05E2\u05D5\u05DC\u05DD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, RichTextLayoutTable,
+    ::testing::Values(
+        LayoutCase { "me_as_first_word", u"/me waves", u"", 1000, false,
+                     { Action(u"*"), Action(u" "), Action(u"waves"), Action(u" *") } },
+        LayoutCase { "me_as_second_word", u"Ann /me waves", u"", 1000, false,
+                     { Word(u"Ann"), Word(u" "), Action(u"*"), Action(u" "), Action(u"waves"), Action(u" *") } },
+        LayoutCase { "me_as_third_word_is_text", u"Ann and /me waves", u"", 1000, false,
+                     { Word(u"Ann"), Word(u" "), Word(u"and"), Word(u" "), Word(u"/me"), Word(u" "), Word(u"waves") } },
+        LayoutCase { "me_after_a_leading_space_follows_an_empty_word", u" /me waves", u"", 1000, false,
+                     { Word(u""), Word(u" "), Action(u"*"), Action(u" "), Action(u"waves"), Action(u" *") } },
+        LayoutCase { "bracketed_name_with_spaces_is_one_link", u"join [Night owls] now", u"", 1000, false,
+                     { Word(u"join"), Word(u" "), Link(u"[Night owls]"), Word(u" "), Word(u"now") } },
+        LayoutCase { "unclosed_bracket_runs_to_the_end_and_is_no_link", u"see [Night owls", u"", 1000, false,
+                     { Word(u"see"), Word(u" "), Word(u"[Night owls") } },
+        LayoutCase { "two_line_feeds_break_twice_but_add_one_line", u"one\n\ntwo", u"", 1000, false,
+                     { Word(u"one", 0), kBreak, kBreak, Word(u"two", 1) } },
+        LayoutCase { "line_feed_inside_spaces", u"one \n two", u"", 1000, false,
+                     { Word(u"one", 0), Word(u" ", 0), kBreak, Word(u" ", 1), Word(u"two", 1) } },
+        LayoutCase { "words_wrap_whole", u"aaa aaa", u"aaaa", 0, false,
+                     { Word(u"aaa", 0), Word(u" ", 0), Word(u"aaa", 1) } },
+        LayoutCase { "word_wider_than_the_line", u"aaaaaaaaaa", u"aaaa", 0, false,
+                     { Broken(u"aaaaaaaaaa", { { u"aaaa", 0 }, { u"aaaa", 1 }, { u"aa", 2 } }) } },
+        LayoutCase { "word_wider_than_the_line_starts_where_the_line_is", u"aa aaaaaaaaaa", u"aaaa", 0, false,
+                     { Word(u"aa", 0), Word(u" ", 0),
+                       Broken(u"aaaaaaaaaa", { { u"a", 0 }, { u"aaaa", 1 }, { u"aaaa", 2 }, { u"a", 3 } }) } },
+        LayoutCase { "one_pixel_width_puts_each_character_on_a_line", u"hi you", u"", 1, false,
+                     { Broken(u"hi", { { u"h", 0 }, { u"i", 1 } }), Broken(u" ", { { u" ", 2 } }),
+                       Broken(u"you", { { u"y", 3 }, { u"o", 4 }, { u"u", 5 } }) } },
+        LayoutCase { "right_to_left_line", kHebrewHello + u", " + kHebrewWorld, u"", 1000, true,
+                     { Word(kHebrewHello + u",\u200F"), Word(u" "), Word(kHebrewWorld) } },
+        LayoutCase { "right_to_left_lines_wrap_from_the_right", kHebrewHello + u" " + kHebrewWorld + u" " + kHebrewHello,
+                     kHebrewHello + u" " + kHebrewWorld + u" ", 1, true,
+                     { Word(kHebrewHello, 0), Word(u" ", 0), Word(kHebrewWorld, 0), Word(u" ", 0), Word(kHebrewHello, 1) } },
+        LayoutCase { "link_followed_by_a_comma", u"see www.yarvo.com, now", u"", 1000, false,
+                     { Word(u"see"), Word(u" "), Link(u"www.yarvo.com,"), Word(u" "), Word(u"now") } },
+        LayoutCase { "link_prefixes_in_any_case", u"HTTP://a.b ftps:x Www.c [x] [] ht", u"", 1000, false,
+                     { Link(u"HTTP://a.b"), Word(u" "), Link(u"ftps:x"), Word(u" "), Link(u"Www.c"), Word(u" "),
+                       Link(u"[x]"), Word(u" "), Word(u"[]"), Word(u" "), Word(u"ht") } },
+        LayoutCase { "smileys_are_pictures", u"hi :) (ninja)", u"", 1000, false,
+                     { Word(u"hi"), Word(u" "), Smiley(), Word(u" "), Smiley() } }),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.title); });
+
+TEST_F(RichTextTest, AnAdvertisementIsOneLinkThatOpensItsTarget)
+{
+    RichText text = Make(u"/me buy now", "http://ads.example/offer");
+    text.Layout(1000);
+    ASSERT_EQ(text.Elements().size(), 6u);
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_TRUE(text.Elements()[i]->IsLink()) << i;
+    EXPECT_FALSE(text.Elements()[0]->IsLink()) << "the action's asterisks are no links";
+    EXPECT_FALSE(text.Elements()[5]->IsLink());
+
+    platform_test::ClearShellExecutions();
+    const RECT& now = text.Elements()[4]->Rects().at(0);
+    EXPECT_TRUE(text.HitTestLink({ now.left + 1, now.top + 1 }));
+    EXPECT_TRUE(text.ClickAt({ now.left + 1, now.top + 1 }));
+    auto runs = platform_test::ShellExecutions();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(WideToUtf8(runs[0].file), "http://ads.example/offer");
+    EXPECT_EQ(WideToUtf8(runs[0].verb), "open");
+}
+
+TEST_F(RichTextTest, TapsOpenLinksJoinGroupsAndIgnorePlainWords)
+{
+    std::vector<std::u16string> joined;
+    QV_RegisterFunction(
+        MainWindow::kJoinGroupFunction,
+        [](void* context, void* parameter) -> intptr_t {
+            static_cast<std::vector<std::u16string>*>(context)->push_back(static_cast<const char16_t*>(parameter));
+            return 1;
+        },
+        &joined);
+    RichText text = Make(u"go www.yarvo.com [Night owls]\nplain");
+    text.Layout(1000);
+    auto centre = [&](size_t element) {
+        const RECT& rect = text.Elements()[element]->Rects().at(0);
+        return POINT { (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 };
+    };
+    platform_test::ClearShellExecutions();
+
+    EXPECT_FALSE(text.HitTestLink(centre(0)));
+    EXPECT_FALSE(text.ClickAt(centre(0)));
+    EXPECT_TRUE(text.HitTestLink(centre(2)));
+    EXPECT_TRUE(text.ClickAt(centre(2)));
+    EXPECT_TRUE(text.ClickAt(centre(4)));
+    EXPECT_FALSE(text.HitTestLink({ 999, 1 })) << "beyond the text's end";
+    EXPECT_FALSE(text.ClickAt({ 999, 1 }));
+
+    auto runs = platform_test::ShellExecutions();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(WideToUtf8(runs[0].file), "www.yarvo.com") << "passed as written, without a scheme";
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(WideToUtf8(joined[0]), "Night owls");
+    QV_UnregisterFunction(MainWindow::kJoinGroupFunction);
+}
+
+TEST_F(RichTextTest, SmileysFollowTheSettingAndOneWiderThanTheLineIsNotShown)
+{
+    QV_SetSettingLong(kSettingShowSmilies, 0);
+    RichText plain = Make(u":)");
+    ASSERT_EQ(plain.Elements().size(), 1u);
+    EXPECT_NE(dynamic_cast<TextElement*>(plain.Elements()[0].Get()), nullptr);
+
+    QV_SetSettingLong(kSettingShowSmilies, 1);
+    RichText smiley = Make(u":)");
+    ASSERT_EQ(smiley.Elements().size(), 1u);
+    auto* element = dynamic_cast<SmileyElement*>(smiley.Elements()[0].Get());
+    ASSERT_NE(element, nullptr);
+    const int cellWidth = element->Cell().right - element->Cell().left;
+    EXPECT_EQ(smiley.Layout(cellWidth + 1), element->Cell().bottom - element->Cell().top);
+    EXPECT_EQ(element->Rects().size(), 1u);
+    EXPECT_EQ(smiley.Layout(cellWidth), 0);
+    EXPECT_TRUE(element->Rects().empty());
+}
+
+TEST_F(RichTextTest, TheBodyEndsAtItsLengthOrAZeroByteAndLosesItsCarriageReturns)
+{
+    const char body[] = "one\r\ntwo\0three";
+    RichText text(body, sizeof body - 1, nullptr);
+    EXPECT_EQ(WideToUtf8(text.Text()), "one\ntwo");
+    text.SetText(body, 3, nullptr);
+    EXPECT_EQ(WideToUtf8(text.Text()), "one");
+    text.SetText(nullptr, 0, nullptr);
+    EXPECT_TRUE(text.Elements().empty());
+    EXPECT_EQ(text.Layout(100), 0);
+}
+
+struct SplitCase {
+    std::u16string text;
+    std::vector<std::u16string> items;
+    size_t mostItems { SIZE_MAX };
+};
+
+TEST(RichTextSplitWords, WordsSeparatorRunsAndLineFeeds)
+{
+    const SplitCase cases[] = {
+        { u"", {} },
+        { u" a", { u"", u" ", u"a" } },
+        { u"a \t b", { u"a", u" \t ", u"b" } },
+        { u"a\nb", { u"a", u"\n", u"b" } },
+        { u"a \n\n b\n", { u"a", u" ", u"\n", u"\n", u" ", u"b", u"\n" } },
+        { u"a\u200Bb", { u"a", u"\u200B", u"b" } },
+        { u"[a b]c d", { u"[a b]", u"c", u" ", u"d" } },
+        { u"x [a b", { u"x", u" ", u"[a b" } },
+        { u"a b c", { u"a", u" ", u"b c" }, 3 },
+        { u"a \n\n\n b", { u"a", u" ", u"\n\n\n b" }, 3 },
+    };
+    for (const SplitCase& c : cases) {
+        std::vector<std::string> got, expected;
+        for (const auto& item : RichText::SplitWords(c.text, c.mostItems))
+            got.push_back(WideToUtf8(item));
+        for (const auto& item : c.items)
+            expected.push_back(WideToUtf8(item));
+        EXPECT_EQ(got, expected) << WideToUtf8(c.text);
+    }
+}
+
+// Breaking a word by characters once started a new line at the same character whenever that one
+// character did not fit, forever when a character is wider than the line.
+TEST_F(RichTextTest, ALineNarrowerThanOneCharacterStillTakesOneCharacterPerLine)
+{
+    const std::u16string word = u"W\U0001F600i\u0301x";
+    for (int width : { 1, 0, -100, INT_MIN }) {
+        SCOPED_TRACE(width);
+        RichText text = Make(u"ab " + word);
+        const int height = text.Layout(width);
+        size_t pieces = 0;
+        for (const auto& element : text.Elements()) {
+            auto* run = dynamic_cast<TextElement*>(element.Get());
+            ASSERT_NE(run, nullptr);
+            const auto& starts = run->PieceStarts();
+            for (size_t k = 0; k < starts.size(); ++k) {
+                size_t end = k + 1 < starts.size() ? starts[k + 1] : run->Text().size();
+                EXPECT_LT(starts[k], static_cast<int32_t>(end)) << "every piece holds a character";
+            }
+            pieces += starts.size();
+        }
+        // "a", "b", " ", "W", the pair, "i" with its accent, "x": one line each, neither the
+        // surrogate pair nor the combining accent torn from its character.
+        EXPECT_EQ(pieces, 7u);
+        EXPECT_EQ(height, 7 * GetSmallLineHeight());
+    }
+}
+
+// Measuring growing prefixes cost the square of a word's length: a word as wide as the widest
+// layout would never have been laid out.
+TEST_F(RichTextTest, AWordOfMillionsOfCharactersIsMeasuredOnce)
+{
+    const size_t length = 400'000;
+    std::string body(length, 'a');
+    RichText text(body.data(), body.size(), nullptr);
+    const int perLine = 1000;
+    const int width = Measure(std::u16string(perLine, u'a'));
+    text.Layout(width);
+    auto* word = dynamic_cast<TextElement*>(text.Elements().at(0).Get());
+    ASSERT_NE(word, nullptr);
+    ASSERT_EQ(word->PieceStarts().size(), length / perLine);
+    EXPECT_EQ(word->PieceStarts()[1], perLine);
+    EXPECT_EQ(word->PieceStarts().back(), static_cast<int32_t>(length - perLine));
+
+    // And at the widest width there is, one line holds as much as fits, measured in one pass.
+    RichText wide(body.data(), body.size(), nullptr);
+    const int lines = wide.Layout(INT_MAX) / GetSmallLineHeight();
+    auto* wideWord = dynamic_cast<TextElement*>(wide.Elements().at(0).Get());
+    ASSERT_NE(wideWord, nullptr);
+    EXPECT_EQ(static_cast<int>(wideWord->PieceStarts().size()), lines);
+    EXPECT_GE(lines, 2) << "wider than the widest line";
+}
+
+// One element per word would let a body of megabytes of short words take gigabytes: the words
+// past a limit stay one plain run, and no character is lost.
+TEST_F(RichTextTest, AFloodOfWordsKeepsEveryCharacterInABoundedNumberOfElements)
+{
+    std::string body;
+    for (int i = 0; i < 100'000; ++i)
+        body += "ab\n";
+    RichText text(body.data(), body.size(), nullptr);
+    EXPECT_LE(text.Elements().size(), 65'536u);
+    std::u16string shown;
+    for (const auto& element : text.Elements()) {
+        if (auto* run = dynamic_cast<TextElement*>(element.Get()))
+            shown += run->Text();
+        else if (dynamic_cast<LineBreakElement*>(element.Get()))
+            shown += u"\n";
+    }
+    EXPECT_TRUE(shown == text.Text());
+    EXPECT_GT(text.Layout(200), 0);
+}
+
+// Colours and pixels as they reach a bitmap: the action in the theme's action colour, links in its
+// link colour, plain words in the row's colour, the smiley's picture without its magenta, and no
+// piece of a broken word drawing beyond the width.
+TEST_F(RichTextTest, PaintsEachElementInItsColourWithinItsRectangles)
+{
+    const COLORREF background = RGB(255, 255, 255);
+    const COLORREF plainColour = RGB(0, 0, 0);
+    Theme* theme = GetThemeManager()->CurrentTheme();
+    RichText text = Make(u"hi /me www.yarvo.com :) WWWWWWWWWWWWWWWWWWWWWWWW");
+    const int width = 120;
+    const int height = text.Layout(width);
+    ASSERT_GT(height, 2 * GetSmallLineHeight()) << "the long word is broken over lines";
+
+    const int margin = 10;
+    DibSurface surface(width + 2 * margin, height + 2 * margin);
+    ScreenDC screen;
+    {
+        BitmapDC dc(screen.Handle(), surface.Bitmap());
+        RECT all { 0, 0, surface.Width(), surface.Height() };
+        HBRUSH white = CreateSolidBrush(background);
+        FillRect(dc.Handle(), &all, white);
+        DeleteObject(white);
+        text.Paint(dc.Handle(), { margin, margin, margin + width, margin + height }, plainColour);
+    }
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = surface.Pixel(x, y);
+        return RGB(p[2], p[1], p[0]);
+    };
+    // Colours drawn inside an element's rectangles.
+    auto inked = [&](const RichTextElement& element) {
+        std::vector<COLORREF> colours;
+        for (const RECT& rect : element.Rects())
+            for (int y = rect.top; y < rect.bottom; ++y)
+                for (int x = rect.left; x < rect.right; ++x)
+                    if (pixel(x + margin, y + margin) != background)
+                        colours.push_back(pixel(x + margin, y + margin));
+        return colours;
+    };
+    auto has = [](const std::vector<COLORREF>& colours, COLORREF colour) {
+        return std::find(colours.begin(), colours.end(), colour) != colours.end();
+    };
+    // Text is smoothed: every inked pixel is a blend of the background and the one colour.
+    auto blendsOf = [&](const std::vector<COLORREF>& colours, COLORREF colour) {
+        auto channel = [](COLORREF c, int index) { return int((c >> (8 * index)) & 0xFF); };
+        int widest = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::abs(channel(colour, i) - channel(background, i))
+                > std::abs(channel(colour, widest) - channel(background, widest)))
+                widest = i;
+        for (COLORREF ink : colours) {
+            double share = double(channel(ink, widest) - channel(background, widest))
+                / (channel(colour, widest) - channel(background, widest));
+            for (int i = 0; i < 3; ++i) {
+                double expected = channel(background, i) + share * (channel(colour, i) - channel(background, i));
+                if (std::abs(channel(ink, i) - expected) > 4)
+                    return false;
+            }
+        }
+        return !colours.empty();
+    };
+    const auto& elements = text.Elements();
+    ASSERT_EQ(elements.size(), 10u);
+    EXPECT_TRUE(blendsOf(inked(*elements[0]), plainColour)) << "a plain word";
+    EXPECT_TRUE(blendsOf(inked(*elements[2]), theme->ActionText)) << "the asterisk";
+    EXPECT_TRUE(blendsOf(inked(*elements[4]), theme->LinkText)) << "a link, also in the action";
+    EXPECT_TRUE(blendsOf(inked(*elements[8]), theme->ActionText)) << "words after /me";
+    auto smiley = inked(*elements[6]);
+    EXPECT_GT(smiley.size(), 20u) << "the picture is drawn";
+    EXPECT_FALSE(has(smiley, RGB(255, 0, 255))) << "magenta is transparent";
+
+    for (int y = 0; y < surface.Height(); ++y) {
+        for (int x = 0; x < surface.Width(); ++x) {
+            if (x >= margin && x < margin + width && y >= margin && y < margin + height)
+                continue;
+            ASSERT_EQ(pixel(x, y), background) << "ink outside the text at " << x << "," << y;
+        }
+    }
+}
+
+}
