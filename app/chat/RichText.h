@@ -65,7 +65,7 @@ private:
     void MarkRightToLeft(std::vector<std::u16string>& items) const;
     // Bottoms of the pieces of one line meet; right-to-left lines move flush to the left.
     void AlignLines();
-    // The placed element and rectangle under a point; null when there is none.
+    // The first element with a piece under the point; null when there is none.
     RichTextElement* ElementAt(POINT point) const;
 
     bool m_isRightToLeft { false };
