@@ -1,20 +1,32 @@
 #include "ContactItem.h"
 
+#include "ContactList.h"
+#include "ContactListView.h"
+#include "ContactMenu.h"
 #include "ContactOrder.h"
+#include "CountedPhrase.h"
 
 #include <toolkit/FontCache.h>
-#include <toolkit/ListControl.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <common/BitmapDC.h>
+#include <common/GdiObject.h>
 #include <common/KeypadMatch.h>
 #include <common/SelectedObject.h>
+#include <common/TimeOfDay.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr int kLeastHeight = 22;
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS;
+constexpr uint8_t kManualSource = 1;
+constexpr int kAgeShownFromHours = 2;
 
 WideString Phrase(const char* key)
 {
@@ -28,15 +40,37 @@ void ReadContact(ContactHandle contact, ContactData& data)
     QV_GetContactData(contact, &data);
 }
 
+// Touch screens show an arrow for the expand square and need no menu item for it.
+bool IsPocketPC()
+{
+    char name[40] {};
+    QV_GetPlatformName(name);
+    return std::strcmp(name, "PocketPC") == 0;
 }
 
-WideString PhraseWithCount(const char* key, int count)
+void DrawLine(HDC dc, Font* font, COLORREF colour, RECT rect, const WideString& text)
 {
-    std::string text = QV_GetPhrase(key);
-    size_t at = text.find("%d");
-    if (at != std::string::npos)
-        text.replace(at, 2, std::to_string(count));
-    return Utf8StringToWide(text);
+    SelectedObject selected(dc, font ? font->Handle() : nullptr);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, text.c_str(), -1, &rect, kLineFormat);
+}
+
+const char* DeviceWord(int32_t deviceType)
+{
+    switch (deviceType) {
+    case 2:
+        return "pc";
+    case 3:
+        return "mobile";
+    case 4:
+        return "mac";
+    case 5:
+        return "iphone";
+    default:
+        return "application name";
+    }
+}
+
 }
 
 int ContactRowLines(int32_t sizeSetting)
@@ -51,12 +85,11 @@ int ContactRowLines(int32_t sizeSetting)
     }
 }
 
-ContactItem::ContactItem(ListControl* owner, ContactHandle contact, int32_t memberValue, int lineCount, bool groupChat)
+ContactItem::ContactItem(ContactListView* owner, ContactHandle contact, int32_t memberValue, int lineCount)
     : m_owner(owner)
     , m_contact(QV_DuplicateContactHandle(contact))
     , m_memberValue(memberValue)
     , m_lineCount(lineCount)
-    , m_groupChat(groupChat)
 {
     ReadContact(m_contact, m_data);
     m_subscription = QV_ContactSubscribe(&ContactItem::OnContactChanged, m_contact, this);
@@ -66,6 +99,7 @@ ContactItem::~ContactItem()
 {
     if (m_subscription)
         QV_EventUnsubscribe(m_subscription);
+    DestroyRowIcon();
     QV_ReleaseContact(m_contact);
 }
 
@@ -73,9 +107,18 @@ intptr_t ContactItem::OnContactChanged(void* context, void*)
 {
     auto* self = static_cast<ContactItem*>(context);
     ReadContact(self->m_contact, self->m_data);
+    // A new picture or presence: the icon is loaded again at the next paint.
+    self->DestroyRowIcon();
     if (self->m_owner)
         self->m_owner->Refresh();
     return 0;
+}
+
+void ContactItem::DestroyRowIcon()
+{
+    if (m_icon)
+        DestroyIcon(m_icon);
+    m_icon = nullptr;
 }
 
 WideString ContactItem::DisplayName() const
@@ -96,8 +139,14 @@ bool ContactItem::MatchesFilter(const WCHAR* filter)
 
 int ContactItem::Height()
 {
-    int height = m_lineCount * GetSmallLineHeight() + 3;
-    return height < kLeastHeight ? kLeastHeight : height;
+    int line = GetSmallLineHeight();
+    if (m_expanded)
+        return 4 * line + 3;
+    int height = std::max(m_lineCount * line + 3, kLeastHeight);
+    // An icon loaded for a taller row is loaded again at the size that fits.
+    if (m_icon && m_iconSize > height - 5)
+        DestroyRowIcon();
+    return height;
 }
 
 void ContactItem::DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected)
@@ -105,14 +154,26 @@ void ContactItem::DrawBackground(HDC dc, const RECT& row, int index, bool listFo
     GetThemeManager()->CurrentTheme()->DrawSeparatedItemBackground(dc, row, selected, listFocused, index);
 }
 
+RECT ContactItem::ExpandSquare(const RECT& row)
+{
+    int line = GetSmallLineHeight();
+    return { row.right - 2 * line, row.top + line, row.right, row.top + 2 * line };
+}
+
+void ContactItem::ToggleExpanded()
+{
+    m_expanded = !m_expanded;
+    if (m_owner) {
+        m_owner->Layout();
+        m_owner->Refresh();
+    }
+}
+
 WideString ContactItem::StatusText() const
 {
     int32_t unread = QV_GetUnreadMessageCount(m_contact, 0);
-    if (unread == 1)
-        return Phrase("new message");
-    if (unread > 1) {
-        return PhraseWithCount("x new messages", unread);
-    }
+    if (unread > 0)
+        return UnreadMessagesText(unread);
     if (m_memberValue & (kMemberRequestPending | kMemberRequestPendingOther))
         return Phrase("awaiting acceptance");
     if (m_data.statusMessage && *m_data.statusMessage)
@@ -131,36 +192,212 @@ WideString ContactItem::StatusText() const
     }
 }
 
-void ContactItem::Draw(HDC dc, const RECT& row, bool, bool)
+bool ContactItem::ReadLocation(LocationData& out) const
+{
+    out = LocationData {};
+    out.size = sizeof out;
+    return m_data.userData && QV_GetLocationData(m_data.userData, &out) && (out.mask & kLocationMaskName) != 0;
+}
+
+WideString ContactItem::LocationText() const
+{
+    LocationData location;
+    if (!ReadLocation(location))
+        return {};
+    std::string text;
+    if ((location.mask & kLocationMaskLatitude) && (location.mask & kLocationMaskLongitude)) {
+        bool metric = QV_GetSettingLong("Region/UseMetricUnits", 0) != 0;
+        const char* unitWord = QV_GetPhrase(metric ? "kilometres" : "miles");
+        float distance = 0;
+        if (QV_CalcDistance(&location, &distance, metric ? 2 : 0)) {
+            char buffer[64];
+            if (distance < 0.5f)
+                std::snprintf(buffer, sizeof buffer, "<0.5 %s", unitWord);
+            else if (distance < 10.0f)
+                std::snprintf(buffer, sizeof buffer, "%.1f %s", distance, unitWord);
+            else
+                std::snprintf(buffer, sizeof buffer, "%.0f %s", distance, unitWord);
+            text = buffer;
+        }
+    }
+    if (!text.empty())
+        text += ", ";
+    text += std::string(location.name, strnlen(location.name, sizeof location.name));
+    if ((location.mask & kLocationMaskSource) && location.source == kManualSource)
+        text += "*";
+    if (location.mask & kLocationMaskTime) {
+        TimeOfDay now;
+        CurrentTime(now);
+        int64_t hours = (static_cast<int64_t>(now.seconds) - location.time) / 3600;
+        if (hours >= kAgeShownFromHours) {
+            int shown = static_cast<int>(std::min<int64_t>(hours, INT32_MAX));
+            text += " (" + (shown < 24 ? FormatCount(QV_GetPhrase("x hours ago"), shown)
+                                        : FormatCount(QV_GetPhrase("x days ago"), shown / 24)) + ")";
+        }
+    }
+    return Utf8StringToWide(text);
+}
+
+WideString ContactItem::ClientText() const
+{
+    ServiceData service {};
+    service.size = sizeof service;
+    if (m_data.service)
+        QV_GetServiceData(m_data.service, &service);
+    if (!service.type) {
+        if (m_data.deviceType == 1)
+            return Phrase("bot");
+        return Phrase("on") + u" " + Phrase(DeviceWord(m_data.deviceType));
+    }
+    ServiceTypeData type {};
+    type.size = sizeof type;
+    QV_GetServiceTypeData(service.type, &type);
+    return Phrase("via") + u" " + Utf8ToWide(type.code ? type.code : "");
+}
+
+void ContactItem::LoadIcon(int side, int unread)
+{
+    DestroyRowIcon();
+    m_iconSize = IconSizeForHeight(side);
+    if (unread > 0) {
+        m_icon = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_UNREAD", IMAGE_ICON, m_iconSize, m_iconSize, 0));
+        m_showingUnread = true;
+    } else {
+        int32_t size = m_iconSize;
+        m_icon = QV_GetContactIcon(m_contact, &size);
+        m_iconSize = size > 0 ? size : m_iconSize;
+        m_showingUnread = false;
+    }
+}
+
+void ContactItem::DrawIcon(HDC dc, const RECT& box)
+{
+    int width = box.right - box.left;
+    int factor = m_iconSize > 0 ? width / m_iconSize : 0;
+    if (factor < 1)
+        return;
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    {
+        GdiObject fill(CreateSolidBrush(theme.IconBoxFill));
+        GdiObject frame;
+        frame.CreatePen(theme.SelectionFill, 1);
+        SelectedObject brush(dc, fill.Get());
+        SelectedObject pen(dc, frame.Get());
+        Rectangle(dc, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+    }
+    if (!m_icon)
+        return;
+    int size = m_iconSize * factor;
+    int height = box.bottom - box.top;
+    DrawIconEx(dc, box.left + (width - size) / 2, box.top + (height - size) / 2, m_icon, size, size, 0, nullptr,
+               DI_NORMAL);
+}
+
+void ContactItem::DrawNameLine(HDC dc, const RECT& line)
 {
     Theme& theme = *GetThemeManager()->CurrentTheme();
+    RECT name = line;
+    name.right -= (line.bottom - line.top) / 2;
+    bool groupChat = m_owner && m_owner->GroupId() != 0;
+    RECT badges = name;
+    name.right -= theme.DrawContactBadges(dc, badges, &m_data, groupChat ? &m_memberValue : nullptr);
+    DrawLine(dc, GetSmallBoldFont(), IsGreyed() ? theme.ContactStatusText : theme.ContactNameText, name,
+             DisplayName());
+}
+
+void ContactItem::DrawStatusLine(HDC dc, const RECT& line)
+{
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    RECT text = line;
+    if (IsPocketPC()) {
+        int side = line.bottom - line.top;
+        RECT arrow { line.right - side, line.top, line.right, line.bottom };
+        theme.DrawArrow(dc, arrow, m_expanded ? Theme::ArrowUp : Theme::ArrowDown, theme.TriangleOutline);
+        text.right = arrow.left;
+    }
+    DrawLine(dc, GetSmallFont(), theme.ContactStatusText, text, StatusText());
+}
+
+void ContactItem::DrawFlag(HDC dc, const RECT& box)
+{
+    LocationData location;
+    if (!ReadLocation(location) || !(location.mask & kLocationMaskCountry))
+        return;
+    ContactList* list = Components().contactList;
+    HBITMAP strip = list ? list->FlagStrip() : nullptr;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    char country[sizeof location.country + 1] {};
+    std::memcpy(country, location.country, sizeof location.country);
+    if (!strip || !QV_GetCountryFlagOffset(country, &x, &y, &width, &height) || width <= 0 || height <= 0)
+        return;
+    int factor = std::max(1, static_cast<int>((box.bottom - box.top) / height));
+    int shownWidth = width * factor;
+    int shownHeight = height * factor;
+    BitmapDC source(dc, strip);
+    StretchBlt(dc, box.left + (box.right - box.left - shownWidth) / 2, box.top + (box.bottom - box.top - shownHeight) / 2,
+               shownWidth, shownHeight, source.Handle(), x, y, width, height, SRCCOPY);
+}
+
+bool ContactItem::DrawLocationLine(HDC dc, const RECT& line)
+{
+    WideString text = LocationText();
+    if (text.empty())
+        return false;
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    int lineHeight = line.bottom - line.top;
+    RECT flag { line.left, line.top, line.left + (lineHeight / 11) * 16, line.bottom };
+    DrawFlag(dc, flag);
+    RECT rest = line;
+    rest.left = flag.right + 4;
+    DrawLine(dc, GetSmallFont(), m_data.onlineStatus == 0 ? theme.ContactStatusText : theme.ContactDetailText, rest,
+             text);
+    SetTextColor(dc, theme.ContactNameText);
+    return true;
+}
+
+void ContactItem::DrawClientLine(HDC dc, const RECT& line)
+{
+    DrawLine(dc, GetSmallFont(), GetThemeManager()->CurrentTheme()->ContactStatusText, line, ClientText());
+}
+
+void ContactItem::Draw(HDC dc, const RECT& row, bool, bool)
+{
+    DrawRow(dc, row, m_expanded);
+}
+
+void ContactItem::DrawRow(HDC dc, const RECT& row, bool expanded)
+{
     int line = GetSmallLineHeight();
     RECT area = row;
     area.bottom -= 1;
     int height = area.bottom - area.top;
     int previousMode = SetBkMode(dc, TRANSPARENT);
-    RECT text { area.left + line / 2, area.top, area.right - line / 2, area.top + line };
-    if (m_lineCount == 1)
-        OffsetRect(&text, 0, (height - line) / 2);
-    int badges = theme.DrawContactBadges(dc, text, &m_data, m_groupChat ? &m_memberValue : nullptr);
-    RECT name = text;
-    name.right -= badges;
-    {
-        Font* bold = GetSmallBoldFont();
-        SelectedObject font(dc, bold ? bold->Handle() : nullptr);
-        SetTextColor(dc, IsGreyed() ? theme.DimText : theme.Text);
-        WideString shown = DisplayName();
-        DrawTextW(dc, shown.c_str(), -1, &name, kLineFormat);
-    }
-    if (m_lineCount > 1) {
+
+    int unread = QV_GetUnreadMessageCount(m_contact, 0);
+    bool stale = !m_icon || m_iconForExpanded != expanded || (unread > 0) != m_showingUnread;
+    if (stale)
+        LoadIcon(height - 4, unread);
+    m_iconForExpanded = expanded;
+    DrawIcon(dc, RECT { area.left + 2, area.top + 2, area.left + height - 2, area.bottom - 2 });
+
+    RECT text { area.left + height, area.top, area.right, area.top + line };
+    DrawNameLine(dc, text);
+    if (expanded || m_lineCount > 1) {
         OffsetRect(&text, 0, line);
-        Font* small = GetSmallFont();
-        SelectedObject font(dc, small ? small->Handle() : nullptr);
-        SetTextColor(dc, theme.DimText);
-        WideString status = StatusText();
-        DrawTextW(dc, status.c_str(), -1, &text, kLineFormat);
+        DrawStatusLine(dc, text);
     }
-    SetTextColor(dc, theme.Text);
+    if (expanded) {
+        OffsetRect(&text, 0, line);
+        if (DrawLocationLine(dc, text))
+            OffsetRect(&text, 0, line);
+        DrawClientLine(dc, text);
+    } else if (m_lineCount > 2) {
+        OffsetRect(&text, 0, line);
+        if (!DrawLocationLine(dc, text))
+            DrawClientLine(dc, text);
+    }
+    SetTextColor(dc, GetThemeManager()->CurrentTheme()->ContactNameText);
     SetBkMode(dc, previousMode);
 }
 
@@ -169,8 +406,39 @@ void ContactItem::Activate()
     QV_CallFunction("Messaging/Chat/Contact", m_contact);
 }
 
-void ContactItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)
+void ContactItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT)
 {
-    if (doubleTap)
+    if (doubleTap) {
         Activate();
+        return;
+    }
+    RECT square = ExpandSquare(row);
+    POINT point { x, y };
+    if (PtInRect(&square, point))
+        ToggleExpanded();
+}
+
+void ContactItem::ContextMenu(POINT screen)
+{
+    GroupHandle group = m_owner && m_owner->GroupId() != 0 ? m_owner->Group() : nullptr;
+    ContactMenu menu(m_contact, group);
+    HMENU popup = menu.Build();
+    if (!popup)
+        return;
+    UINT expandCommand = 0;
+    if (!IsPocketPC()) {
+        expandCommand = static_cast<UINT>(QV_GetLUID());
+        WideString text = Phrase(m_expanded ? "collapse" : "expand");
+        InsertMenuW(popup, 1, MF_BYPOSITION | MF_STRING, expandCommand, text.c_str());
+    }
+    HWND owner = m_owner ? m_owner->hwnd() : nullptr;
+    UINT command = static_cast<UINT>(
+        TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner, nullptr));
+    DestroyMenu(popup);
+    if (command == 0)
+        return;
+    if (command == expandCommand)
+        ToggleExpanded();
+    else
+        menu.Execute(command);
 }

@@ -1,6 +1,8 @@
-// A row of the contact list view for one contact: its name, grey while the contact is offline or
-// has not accepted the user's request, and a status line. The row keeps its own reference to the
-// contact and has its list repopulated when the contact changes.
+// A row of the contact list view for one contact: its picture (or the unread-message icon while
+// messages wait), its name with role badges, grey while the contact is offline or has not accepted
+// the user's request, a status line, and on larger rows where the contact is and what it runs. A
+// row can be expanded to show all its lines. It keeps its own reference to the contact and has
+// its list repopulated when the contact changes.
 #pragma once
 
 #include <toolkit/ListItem.h>
@@ -9,12 +11,11 @@
 #include <api/Types.h>
 #include <common/TextConversion.h>
 
-class ListControl;
+class ContactListView;
 
 class ContactItem : public ListItem {
 public:
-    // In a group chat's view the row also shows the contact's role in the group.
-    ContactItem(ListControl* owner, ContactHandle contact, int32_t memberValue, int lineCount, bool groupChat);
+    ContactItem(ContactListView* owner, ContactHandle contact, int32_t memberValue, int lineCount);
     ~ContactItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
@@ -22,7 +23,9 @@ public:
     int Height() override;
     // Opens the chat with the contact.
     void Activate() override;
+    // A double tap opens the chat; a tap in the expand square at the right toggles the row.
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
+    void ContextMenu(POINT screen) override;
 
     // Type-ahead: the display name against keypad digits or letters.
     bool MatchesFilter(const WCHAR* filter);
@@ -31,27 +34,50 @@ public:
     const ContactData& Data() const { return m_data; }
     int32_t MemberValue() const { return m_memberValue; }
     void SetMemberValue(int32_t value) { m_memberValue = value; }
+    bool Expanded() const { return m_expanded; }
+    void ToggleExpanded();
+    int IconSize() const { return m_iconSize; }
+    bool ShowingUnread() const { return m_showingUnread; }
+
     // The custom nickname when set, else the nickname.
     WideString DisplayName() const;
     // Offline, or the contact has not accepted the user's request yet.
     bool IsGreyed() const;
+    // The texts of the lines below the name. The location line is empty when the contact has no
+    // named location; the client line names what the contact signs in with.
+    WideString StatusText() const;
+    WideString LocationText() const;
+    WideString ClientText() const;
+
+    // The square in the row's rectangle whose tap expands or collapses the row.
+    static RECT ExpandSquare(const RECT& row);
 
 private:
     static intptr_t OnContactChanged(void* context, void* parameter);
-    WideString StatusText() const;
+    void LoadIcon(int side, int unread);
+    void DrawIcon(HDC dc, const RECT& box);
+    void DrawRow(HDC dc, const RECT& row, bool expanded);
+    void DrawNameLine(HDC dc, const RECT& line);
+    void DrawStatusLine(HDC dc, const RECT& line);
+    // False when there is no location line to draw.
+    bool DrawLocationLine(HDC dc, const RECT& line);
+    void DrawClientLine(HDC dc, const RECT& line);
+    void DrawFlag(HDC dc, const RECT& box);
+    bool ReadLocation(struct LocationData& out) const;
+    void DestroyRowIcon();
 
-    ListControl* m_owner { nullptr };
+    ContactListView* m_owner { nullptr };
     ContactHandle m_contact { nullptr };
     ContactData m_data {};
     int32_t m_memberValue { 0 };
+    bool m_iconForExpanded { false };
+    bool m_expanded { false };
     int m_lineCount { 1 };
-    bool m_groupChat { false };
+    bool m_showingUnread { false };
+    int m_iconSize { 16 };
+    HICON m_icon { nullptr };
     Subscription* m_subscription { nullptr };
 };
 
 // Lines of a contact row for the setting "Display/CList/Size": small 1, medium 2, large 3.
 int ContactRowLines(int32_t sizeSetting);
-
-// A phrase that holds one number ("%d"): the number is put in its place. A translation is never
-// used as a format, so one with another conversion shows as written.
-WideString PhraseWithCount(const char* key, int count);

@@ -35,6 +35,15 @@ ContactList::ContactList()
 ContactList::~ContactList()
 {
     RemoveCurrentView();
+    if (m_flagStrip)
+        DeleteObject(m_flagStrip);
+}
+
+HBITMAP ContactList::FlagStrip()
+{
+    if (!m_flagStrip)
+        m_flagStrip = QV_GetFlagStripBitmap();
+    return m_flagStrip;
 }
 
 void ContactList::ShowGroup(GroupHandle group, ServiceHandle service)

@@ -25,11 +25,14 @@ public:
     void RefreshViews();
 
     ContactListView* CurrentView() const { return m_currentView; }
+    // The country flags of the rows' location lines, loaded on first use; null when unavailable.
+    HBITMAP FlagStrip();
 
 private:
     LayoutManager* m_layout { nullptr };
     HWND m_mainWindow { nullptr };
     ContactListView* m_currentView { nullptr };
+    HBITMAP m_flagStrip { nullptr };
 };
 
 // The slot's contact list, made on first call; null when it cannot be made.

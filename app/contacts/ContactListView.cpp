@@ -50,7 +50,7 @@ ContactListView::ContactListView(HWND parent, GroupHandle group, ServiceHandle s
     if (m_groupId != kRootGroup) {
         m_groupSection = MakeSection("GROUP", "group chat (heading)");
         SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(row, new GroupItem(m_group));
+        SharedHandle<ListItem>::Create(row, new GroupItem(this, m_group));
         m_groupSection->rows.push_back(row);
     }
     m_nearbySection = MakeSection("NEARBY", "nearby");
@@ -166,7 +166,7 @@ void ContactListView::Populate()
             row = found->second;
             ContactRow(row)->SetMemberValue(values[i]);
         } else {
-            SharedHandle<ListItem>::Create(row, new ContactItem(this, members[i], values[i], lines, m_groupId != 0));
+            SharedHandle<ListItem>::Create(row, new ContactItem(this, members[i], values[i], lines));
         }
         ContactSection kind = SectionOfContact(data.onlineStatus, values[i], static_cast<uint32_t>(data.blocked), [&] {
             return data.userData && QV_IsContactNearby(data.userData, kNearbyMiles, 0) != 0;

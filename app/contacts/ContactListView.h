@@ -25,6 +25,7 @@ public:
     void PaintItems(HWND window, HDC dc, int reserved, const PAINTSTRUCT* paint) override;
 
     int64_t GroupId() const { return m_groupId; }
+    GroupHandle Group() const { return m_group; }
     ServiceHandle Service() const { return m_service; }
     const WideString& Filter() const { return m_filter; }
     bool NeedsPopulate() const { return m_needsPopulate; }

@@ -1,19 +1,30 @@
 #include "GroupItem.h"
 
-#include "ContactItem.h"
+#include "CountedPhrase.h"
 
 #include <toolkit/FontCache.h>
+#include <toolkit/ListControl.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
 #include <common/SelectedObject.h>
-#include <common/TextConversion.h>
-
 
 namespace {
 
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS;
-constexpr uint32_t kGroupMuted = 0x1;
+
+WideString Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+GroupData ReadGroup(GroupHandle group)
+{
+    GroupData data {};
+    data.size = sizeof data;
+    QV_GetGroupData(group, &data);
+    return data;
+}
 
 void DrawLine(HDC dc, Font* font, COLORREF colour, RECT rect, const WideString& text, UINT extra = 0)
 {
@@ -32,8 +43,9 @@ int TextWidth(HDC dc, Font* font, const WideString& text)
 
 }
 
-GroupItem::GroupItem(GroupHandle group)
-    : m_group(QV_DuplicateGroupHandle(group))
+GroupItem::GroupItem(ListControl* owner, GroupHandle group)
+    : m_owner(owner)
+    , m_group(QV_DuplicateGroupHandle(group))
 {
 }
 
@@ -47,38 +59,64 @@ int GroupItem::Height()
     return 3 * GetSmallLineHeight() + 2;
 }
 
+void GroupItem::DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected)
+{
+    GetThemeManager()->CurrentTheme()->DrawSelection(dc, row, selected, listFocused, index);
+}
+
+WideString GroupItem::DetailText() const
+{
+    int32_t unread = QV_GetUnreadMessageCount(m_group, 1);
+    if (unread > 0)
+        return UnreadMessagesText(unread);
+    GroupData data = ReadGroup(m_group);
+    if (data.description && *data.description)
+        return Utf8ToWide(data.description);
+    return Phrase("group chat (heading)");
+}
+
+WideString GroupItem::MembersText() const
+{
+    GroupData data = ReadGroup(m_group);
+    return data.memberCount == 1 ? Phrase("1 member") : PhraseWithCount("x members", data.memberCount);
+}
+
 void GroupItem::Draw(HDC dc, const RECT& row, bool, bool)
 {
     Theme& theme = *GetThemeManager()->CurrentTheme();
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(m_group, &data);
+    GroupData data = ReadGroup(m_group);
     int line = GetSmallLineHeight();
+    int height = row.bottom - row.top;
     int previousMode = SetBkMode(dc, TRANSPARENT);
-    RECT first { row.left + line / 2, row.top + 1, row.right - line / 2, row.top + 1 + line };
-    if (data.userFlags & kGroupMuted) {
-        WideString muted = Utf8ToWide(QV_GetPhrase("muted"));
-        DrawLine(dc, GetSmallFont(), theme.DimText, first, muted, DT_RIGHT);
-        first.right -= TextWidth(dc, GetSmallFont(), muted) + line / 2;
-    }
-    DrawLine(dc, GetSmallBoldFont(), theme.Text, first, Utf8ToWide(data.name ? data.name : ""));
-
     int32_t unread = QV_GetUnreadMessageCount(m_group, 1);
-    WideString second;
-    if (unread == 1) {
-        second = Utf8ToWide(QV_GetPhrase("new message"));
-    } else if (unread > 1) {
-        second = PhraseWithCount("x new messages", unread);
-    } else if (data.description && *data.description) {
-        second = Utf8ToWide(data.description);
-    } else {
-        second = Utf8ToWide(QV_GetPhrase("group chat (heading)"));
+
+    RECT text { row.left + height, row.top + 1, row.right - line / 2, row.top + 1 + line };
+    RECT name = text;
+    if (data.userFlags & kGroupFlagMuted) {
+        WideString muted = Phrase("muted");
+        DrawLine(dc, GetSmallFont(), theme.ContactStatusText, text, muted, DT_RIGHT);
+        name.right -= TextWidth(dc, GetSmallFont(), muted);
     }
-    RECT next = first;
-    next.right = row.right - line / 2;
-    OffsetRect(&next, 0, line);
-    DrawLine(dc, GetSmallFont(), theme.DimText, next, second);
-    SetTextColor(dc, theme.Text);
+    DrawLine(dc, GetSmallBoldFont(), theme.ContactNameText, name, Utf8ToWide(data.name ? data.name : ""));
+    OffsetRect(&text, 0, line);
+    DrawLine(dc, GetSmallFont(), theme.ContactNameText, text, DetailText());
+    OffsetRect(&text, 0, line);
+    DrawLine(dc, GetSmallFont(), theme.ContactNameText, text, MembersText());
+
+    int size = IconSizeForHeight(height - 2);
+    HICON icon = nullptr;
+    if (unread == 0) {
+        int32_t loaded = size;
+        icon = QV_GetGroupIcon(m_group, &loaded);
+        size = loaded > 0 ? loaded : size;
+    } else {
+        icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_UNREAD", IMAGE_ICON, size, size, 0));
+    }
+    if (icon) {
+        DrawIconEx(dc, row.left + (height - size) / 2, row.top + (height - size) / 2, icon, size, size, 0, nullptr,
+                   DI_NORMAL);
+        DestroyIcon(icon);
+    }
     SetBkMode(dc, previousMode);
 }
 
@@ -91,4 +129,66 @@ void GroupItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)
 {
     if (doubleTap)
         Activate();
+}
+
+void GroupItem::ContextMenu(POINT screen)
+{
+    GroupData data = ReadGroup(m_group);
+    bool muted = (data.userFlags & kGroupFlagMuted) != 0;
+    ServiceData service {};
+    service.size = sizeof service;
+    if (data.service)
+        QV_GetServiceData(data.service, &service);
+    bool canLeave = data.service && service.state != 0
+        && QV_GetFunctionProcAddress(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), nullptr, nullptr);
+
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    auto append = [&](UINT flags, UINT command, const char* key) {
+        WideString text = Phrase(key);
+        AppendMenuW(menu, MF_STRING | flags, command, text.c_str());
+    };
+    append(0, Chat, "group chat (action)");
+    append(0, muted ? Unmute : Mute, muted ? "unmute group" : "mute group");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    append(canLeave ? 0 : MF_GRAYED, Leave, "leave group");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    append(0, Properties, "properties");
+    HWND owner = m_owner ? m_owner->hwnd() : nullptr;
+    auto command = static_cast<UINT>(
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner, nullptr));
+    DestroyMenu(menu);
+    Execute(command);
+}
+
+void GroupItem::Execute(UINT command)
+{
+    switch (command) {
+    case Chat:
+        Activate();
+        break;
+    case Mute:
+    case Unmute: {
+        GroupData flags = ReadGroup(m_group);
+        flags.mask = kGroupMaskUserFlags;
+        if (command == Mute)
+            flags.userFlags |= kGroupFlagMuted;
+        else
+            flags.userFlags &= ~kGroupFlagMuted;
+        QV_SetGroupData(m_group, &flags);
+        break;
+    }
+    case Leave: {
+        GroupData data = ReadGroup(m_group);
+        if (data.service)
+            QV_CallFunction(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), m_group);
+        break;
+    }
+    case Properties:
+        // The group's properties dialog opens here once it is built.
+        break;
+    default:
+        break;
+    }
 }

@@ -1,12 +1,6 @@
 // The contact list in the test's own process: the main window's page of a group, its sections and
 // their order on the rows, collapsing, type-ahead and how the page leaves the main window.
-#include "contacts/ContactItem.h"
-#include "contacts/ContactList.h"
-#include "contacts/ContactListView.h"
-#include "shell/ComponentTable.h"
-#include "shell/MainWindow.h"
-
-#include "NearbyLocations.h"
+#include "ContactListFixture.h"
 #include "ScreenSizes.h"
 
 #include <api/Api.h>
@@ -25,117 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A section's header as Shown lists it.
-std::string Header(const char* titleKey)
-{
-    return std::string("[") + QV_GetPhrase(titleKey) + "]";
-}
-
-struct Person {
-    const char* name;
-    int32_t status { 1 };
-    int32_t member { 0 };
-    int32_t blocked { 0 };
-    double miles { -1 }; // north of the user; none when negative
-    const char* customName { nullptr };
-};
-
-class ContactListTest : public testdevice::DeviceTest {
-protected:
-    ContactListTest()
-    {
-        // An account is stored: no sign-up wizard comes up over the list.
-        QV_SetSettingString("connection.user", "demo");
-        window = GetMainWindow();
-        nearby::SetOwnLocation();
-    }
-    ~ContactListTest() override
-    {
-        testdevice::SaveScreenshotOnFailure("contact-list-");
-        DeleteComponent(Components().contactList);
-        DeleteComponent(Components().mainWindow);
-        PlatformTest_RunUntilIdle();
-        for (ContactHandle contact : contacts)
-            QV_ReleaseContact(contact);
-        QV_API_Cleanup();
-        platform_test::ResetShell();
-    }
-
-    ContactHandle Add(const Person& person, int64_t groupId = 0)
-    {
-        ContactData data {};
-        data.size = sizeof data;
-        data.mask = kContactMaskNickname | kContactMaskOnlineStatus | kContactMaskBlocked | kContactMaskCustomNickname;
-        data.nickname = person.name;
-        data.customNickname = person.customName ? person.customName : "";
-        data.onlineStatus = person.status;
-        data.blocked = person.blocked;
-        if (person.miles >= 0) {
-            data.mask |= kContactMaskUserData;
-            data.userData = nearby::UserDataMilesNorth(person.miles);
-        }
-        ContactHandle contact = QV_CreateContact(&data);
-        if (data.userData)
-            QV_ReleaseDataMap(data.userData);
-        GroupHandle group = QV_GetGroup(groupId, 1);
-        QV_SetGroupMember(group, contact, &person.member);
-        QV_ReleaseGroup(group);
-        contacts.push_back(contact);
-        return contact;
-    }
-
-    // Opens the list and paints it, which populates its page.
-    ContactListView& Open()
-    {
-        ContactList* list = GetContactList();
-        EXPECT_NE(list, nullptr);
-        return Paint();
-    }
-
-    ContactListView& Paint()
-    {
-        ContactListView& view = *Components().contactList->CurrentView();
-        PlatformTest_RunUntilIdle();
-        UpdateWindow(view.hwnd());
-        PlatformTest_RunUntilIdle();
-        return view;
-    }
-
-    // The names in each section, in order, by section key.
-    static std::map<std::string, std::vector<std::string>> Sections(ContactListView& view)
-    {
-        std::map<std::string, std::vector<std::string>> sections;
-        for (SharedHandle<ListSection>& section : view.Sections()) {
-            auto& names = sections[section->key];
-            for (SharedHandle<ListItem>& row : section->rows) {
-                if (auto* contact = dynamic_cast<ContactItem*>(row.Get()))
-                    names.push_back(WideToUtf8(contact->DisplayName()));
-                else
-                    names.push_back("<group>");
-            }
-        }
-        return sections;
-    }
-
-    // What the list shows: headers as [title] and contact names.
-    static std::vector<std::string> Shown(ContactListView& view)
-    {
-        std::vector<std::string> shown;
-        for (SharedHandle<ListItem>& row : view.GetRows()) {
-            if (auto* contact = dynamic_cast<ContactItem*>(row.Get()))
-                shown.push_back(WideToUtf8(contact->DisplayName()));
-            else if (auto* header = dynamic_cast<SectionHeaderItem*>(row.Get()))
-                shown.push_back("[" + WideToUtf8(header->Text()) + "]");
-            else
-                shown.push_back("<group>");
-        }
-        return shown;
-    }
-
-    MainWindow* window { nullptr };
-    std::vector<ContactHandle> contacts;
-};
 
 TEST_F(ContactListTest, EachContactIsInItsSectionInOrder)
 {
@@ -180,12 +63,7 @@ TEST_F(ContactListTest, EachContactIsInItsSectionInOrder)
 
 TEST_F(ContactListTest, AGroupChatListsAdministratorsThenModeratorsAfterItsOwnRow)
 {
-    GroupHandle room = QV_GetGroup(5, 1);
-    GroupData data {};
-    data.size = sizeof data;
-    data.mask = kGroupMaskName;
-    data.name = "Test room";
-    QV_SetGroupData(room, &data);
+    GroupHandle room = Room(5, "Test room");
     const Person members[] = {
         { "anna", 1, 0 }, { "yan", 1, 2 }, { "zed", 1, 1 }, { "xavier", 1, 3 }, { "bea", 1, 8 }, { "mo", 0, 2 },
     };

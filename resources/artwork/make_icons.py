@@ -115,6 +115,13 @@ def group(s):
     clip_bottom(s.c, round(31 * s.k))
 
 
+def message_unread(s):
+    """A closed envelope: messages wait to be read."""
+    s.framed_rect(2, 7, 30, 26, (255, 200, 60), 2)
+    s.line(3.5, 8.5, 16, 18, 1.8, OUTLINE)
+    s.line(28.5, 8.5, 16, 18, 1.8, OUTLINE)
+
+
 def application(s):
     """The program's own icon: a speech bubble with three dots."""
     s.framed_rect(3, 5, 29, 23, (40, 140, 220), 6)
@@ -152,6 +159,7 @@ ICONS = {
     "contact_mac": (contact_mac, False),
     "contact_iphone": (contact_iphone, False),
     "group": (group, False),
+    "message_unread": (message_unread, False),
     "overlay_away": (overlay_away, True),
     "overlay_invisible": (overlay_invisible, True),
     "overlay_busy": (overlay_busy, True),

@@ -1,0 +1,164 @@
+#include "ContactMenu.h"
+
+#include "shell/AdminActionTable.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <string>
+
+namespace {
+
+constexpr int64_t kRootGroup = 0;
+
+void AppendItem(HMENU menu, UINT flags, UINT command, const char* phraseKey)
+{
+    WideString text = Utf8ToWide(QV_GetPhrase(phraseKey));
+    AppendMenuW(menu, MF_STRING | flags, command, text.c_str());
+}
+
+// Items come in groups; a separator goes between two groups, never first.
+void BeginGroup(HMENU menu)
+{
+    if (GetMenuItemCount(menu) > 0)
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+}
+
+ContactMenu::ContactMenu(ContactHandle contact, GroupHandle group)
+    : m_group(group ? QV_DuplicateGroupHandle(group) : nullptr)
+    , m_contact(QV_DuplicateContactHandle(contact))
+{
+    m_contactData.size = sizeof m_contactData;
+    QV_GetContactData(m_contact, &m_contactData);
+    m_serviceData.size = sizeof m_serviceData;
+    if (m_contactData.service)
+        QV_GetServiceData(m_contactData.service, &m_serviceData);
+    if (m_group)
+        QV_GetGroupMember(m_group, m_contact, &m_memberValue);
+}
+
+ContactMenu::~ContactMenu()
+{
+    if (m_group)
+        QV_ReleaseGroup(m_group);
+    QV_ReleaseContact(m_contact);
+}
+
+bool ContactMenu::ServiceHas(const char* pattern) const
+{
+    if (!m_contactData.service)
+        return false;
+    return QV_GetFunctionProcAddress(ServiceFunctionName(pattern, m_contactData.service).c_str(), nullptr, nullptr) != 0;
+}
+
+int32_t ContactMenu::OwnMemberValue() const
+{
+    if (!m_contactData.service)
+        return 0;
+    auto own = reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr));
+    if (!own)
+        return 0;
+    int32_t value = 0;
+    QV_GetGroupMember(m_group, own, &value);
+    QV_ReleaseContact(own);
+    return value;
+}
+
+HMENU ContactMenu::Build()
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    const ContactMenuCommands& commands = ContactMenuCommandIds();
+    if (m_showChat)
+        AppendItem(menu, Blocked() ? MF_GRAYED : 0, commands.chat, m_group ? "private chat" : "chat");
+    if (m_group) {
+        BeginGroup(menu);
+        int32_t own = OwnMemberValue();
+        bool everyAction = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        for (const AdminAction& action : AdminActions()) {
+            UINT flags = MF_STRING;
+            if (m_memberValue & static_cast<int32_t>(action.flag))
+                flags |= MF_CHECKED;
+            if (!everyAction && !QV_IsAdminActionPossible(own, m_memberValue, static_cast<int32_t>(action.flag)))
+                flags |= MF_GRAYED;
+            WideString label = Utf8ToWide(action.label);
+            AppendMenuW(menu, flags, action.commandId, label.c_str());
+        }
+        GroupHandle root = QV_GetGroup(kRootGroup, 1);
+        bool known = root && QV_GroupContainsMember(root, m_contact);
+        if (root)
+            QV_ReleaseGroup(root);
+        if (ServiceConnected() && ServiceHas(kServiceAddContact) && !known) {
+            BeginGroup(menu);
+            AppendItem(menu, 0, commands.add, "add to contacts");
+        }
+    }
+    // Only the user's own service keeps a block list.
+    if (!m_serviceData.type) {
+        BeginGroup(menu);
+        if (Blocked())
+            AppendItem(menu, 0, commands.unblock, "unblock contact");
+        else
+            AppendItem(menu, 0, commands.block, "block contact");
+    }
+    if (!m_group && m_showDelete) {
+        BeginGroup(menu);
+        bool possible = ServiceConnected() && ServiceHas(kServiceDeleteContact);
+        AppendItem(menu, possible ? 0 : MF_GRAYED, commands.remove, "delete");
+    }
+    BeginGroup(menu);
+    AppendItem(menu, 0, commands.properties, "properties");
+    return menu;
+}
+
+bool ContactMenu::Execute(UINT command)
+{
+    const ContactMenuCommands& commands = ContactMenuCommandIds();
+    if (command == commands.chat) {
+        QV_CallFunction("Messaging/Chat/Contact", m_contact);
+    } else if (command == commands.remove) {
+        ConfirmDelete();
+    } else if (command == commands.add) {
+        // The add-contact wizard, preset with this contact, opens here once it is built.
+    } else if (command == commands.block || command == commands.unblock) {
+        SetIgnore(command == commands.unblock);
+    } else if (command == commands.properties) {
+        QV_CallFunction("Contact/Properties", m_contact);
+    } else if (const AdminAction* action = AdminActionForCommand(command)) {
+        if (!m_group)
+            return false;
+        auto flag = static_cast<int32_t>(action->flag);
+        // A role or state the member has is taken away; a banned member is let back as kicked.
+        int32_t sent = flag;
+        if (m_memberValue & flag)
+            sent = flag == kGroupActionBan ? kGroupActionKick : 0;
+        AdminRecord record { m_contact, m_group, sent, 0 };
+        QV_CallFunction(ServiceFunctionName(kServiceAdminContact, m_contactData.service).c_str(), &record);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ContactMenu::ConfirmDelete()
+{
+    WideString caption = Utf8ToWide(QV_GetPhrase("delete contact"));
+    WideString text = Utf8ToWide(QV_GetPhrase("contact removal prompt"));
+    if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    ContactHandle contact = m_contact;
+    QV_CallFunction(ServiceFunctionName(kServiceDeleteContact, m_contactData.service).c_str(), &contact);
+}
+
+void ContactMenu::SetIgnore(bool remove)
+{
+    BlockRecord record {};
+    record.contactId = static_cast<uint64_t>(m_contactData.id);
+    record.kinds = 1;
+    record.remove = remove ? 1 : 0;
+    QV_CallFunction(ServiceFunctionName(kServiceSetIgnore, m_contactData.service).c_str(), &record);
+}
