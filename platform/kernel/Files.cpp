@@ -2,6 +2,7 @@
 #include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 #include "kernel/KernelObject.h"
+#include "kernel/SyncObjects.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,7 +46,15 @@ public:
 class FileMapping : public KernelObject {
 public:
     FileMapping(int fd, size_t size, bool writable) : m_fd(fd), m_size(size), m_writable(writable) { }
-    ~FileMapping() override { close(m_fd); }
+    // Memory shared by name: the mapping holds this process's share of the name.
+    FileMapping(DeviceName name, size_t size) : m_fd(name.fd), m_size(size), m_writable(true), m_name(std::move(name)) { }
+    ~FileMapping() override
+    {
+        if (m_name.fd >= 0)
+            LeaveDeviceName(m_name);
+        else
+            close(m_fd);
+    }
     int fd() const { return m_fd; }
     size_t size() const { return m_size; }
     bool writable() const { return m_writable; }
@@ -54,12 +63,18 @@ private:
     int m_fd { -1 };
     size_t m_size { 0 };
     bool m_writable { false };
+    DeviceName m_name;
 };
 
+// A view keeps its mapping, and so a named section, alive after the mapping's handle is closed.
+struct View {
+    size_t length { 0 };
+    std::shared_ptr<FileMapping> mapping;
+};
 std::mutex g_views_lock;
-std::map<const void*, size_t>& views()
+std::map<const void*, View>& views()
 {
-    static auto* m = new std::map<const void*, size_t>;
+    static auto* m = new std::map<const void*, View>;
     return *m;
 }
 
@@ -591,32 +606,30 @@ HANDLE CreateFileMappingW(HANDLE file_handle, LPSECURITY_ATTRIBUTES, DWORD prote
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        // Memory shared by name between the device's processes lives in its run-time folder.
-        std::string path;
-        if (name && *name) {
-            std::string hex;
-            for (char16_t c : std::u16string(name)) {
-                char part[5];
-                snprintf(part, sizeof part, "%04x", static_cast<unsigned>(c));
-                hex += part;
-            }
-            path = RuntimeFolder() + "/section-" + hex;
-            fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        } else {
+        if (!name || !*name) {
             fd = memfd_create("section", MFD_CLOEXEC);
+            if (fd < 0 || ftruncate(fd, static_cast<off_t>(wanted)) != 0) {
+                fail_from_errno();
+                if (fd >= 0)
+                    close(fd);
+                return nullptr;
+            }
+            SetLastError(ERROR_SUCCESS);
+            return AddHandle(std::make_shared<FileMapping>(fd, wanted, true));
         }
-        if (fd < 0) {
-            fail_from_errno();
-            return nullptr;
-        }
+        // Memory shared by name between the device's processes: zero when no process holds it,
+        // as on the device, where it goes with its last handle and view.
+        bool existed = false;
+        DeviceName joined = JoinDeviceName("section", name, existed, [wanted](int file) {
+            return ftruncate(file, 0) == 0 && ftruncate(file, static_cast<off_t>(wanted)) == 0;
+        });
         struct stat st;
-        bool existed = fstat(fd, &st) == 0 && st.st_size > 0;
-        if (!existed && ftruncate(fd, static_cast<off_t>(wanted)) != 0) {
+        if (joined.fd < 0 || fstat(joined.fd, &st) != 0) {
             fail_from_errno();
-            close(fd);
+            LeaveDeviceName(joined);
             return nullptr;
         }
-        HANDLE h = AddHandle(std::make_shared<FileMapping>(fd, existed ? static_cast<size_t>(st.st_size) : wanted, true));
+        HANDLE h = AddHandle(std::make_shared<FileMapping>(std::move(joined), static_cast<size_t>(st.st_size)));
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return h;
     }
@@ -675,13 +688,13 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWORD offse
         return nullptr;
     }
     std::lock_guard<std::mutex> hold(g_views_lock);
-    views()[view] = length;
+    views()[view] = View { length, mapping };
     return view;
 }
 
 BOOL UnmapViewOfFile(LPCVOID view)
 {
-    size_t length = 0;
+    View unmapped;
     {
         std::lock_guard<std::mutex> hold(g_views_lock);
         auto it = views().find(view);
@@ -689,11 +702,11 @@ BOOL UnmapViewOfFile(LPCVOID view)
             SetLastError(ERROR_INVALID_ADDRESS);
             return FALSE;
         }
-        length = it->second;
+        unmapped = std::move(it->second);
         views().erase(it);
     }
-    munmap(const_cast<void*>(view), length);
-    return TRUE;
+    munmap(const_cast<void*>(view), unmapped.length);
+    return TRUE; // the mapping goes here when its handle was closed before
 }
 
 BOOL FlushViewOfFile(LPCVOID address, SIZE_T size)
@@ -701,14 +714,14 @@ BOOL FlushViewOfFile(LPCVOID address, SIZE_T size)
     std::lock_guard<std::mutex> hold(g_views_lock);
     auto it = views().upper_bound(address);
     uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    if (it == views().begin() || (--it, at - reinterpret_cast<uintptr_t>(it->first) >= it->second)) {
+    if (it == views().begin() || (--it, at - reinterpret_cast<uintptr_t>(it->first) >= it->second.length)) {
         SetLastError(ERROR_INVALID_ADDRESS);
         return FALSE;
     }
     // From the page holding `address` to the end of the range asked for (zero: the rest of the
     // view), never past the view.
     uintptr_t base = reinterpret_cast<uintptr_t>(it->first);
-    uintptr_t end = base + it->second;
+    uintptr_t end = base + it->second.length;
     uintptr_t until = size && size < end - at ? at + size : end;
     uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t from = std::max(base, at / page * page);

@@ -15,11 +15,7 @@ namespace {
 
 class Mutex : public Waitable {
 public:
-    ~Mutex() override
-    {
-        if (m_exists_fd >= 0)
-            close(m_exists_fd); // ends this process's share of a named mutex
-    }
+    ~Mutex() override { LeaveDeviceName(m_name); } // ends this process's share of a named mutex
     bool IsSignalled(DWORD thread) const override { return m_owner == 0 || m_owner == thread; }
     void Acquire(DWORD thread) override
     {
@@ -35,12 +31,12 @@ public:
             m_owner = 0;
         return true;
     }
-    void set_exists_fd(int fd) { m_exists_fd = fd; }
+    void set_name(DeviceName name) { m_name = std::move(name); }
 
 private:
     DWORD m_owner { 0 };
     DWORD m_count { 0 };
-    int m_exists_fd { -1 };
+    DeviceName m_name;
 };
 
 class Semaphore : public Waitable {
@@ -87,25 +83,6 @@ std::string hex_name(const std::u16string& name)
     return out;
 }
 
-// Every process that holds a named mutex keeps a shared lock on its file in the run-time
-// folder; one that finds no other holder creates it. Returns the file, or -1.
-int join_named_mutex(const std::u16string& name, bool& existed)
-{
-    std::string run = RuntimeFolder();
-    int guard = open((run + "/names.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (guard < 0)
-        return -1;
-    flock(guard, LOCK_EX); // no other process tests or joins meanwhile
-    int fd = open((run + "/mutex-" + hex_name(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        existed = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        flock(fd, LOCK_SH);
-    }
-    flock(guard, LOCK_UN);
-    close(guard);
-    return fd;
-}
-
 template<class T>
 T* handle_object(HANDLE handle, std::shared_ptr<T>& keep)
 {
@@ -115,6 +92,48 @@ T* handle_object(HANDLE handle, std::shared_ptr<T>& keep)
     return keep.get();
 }
 
+}
+
+DeviceName JoinDeviceName(const char* kind, const std::u16string& name, bool& existed,
+                          const std::function<bool(int fd)>& first)
+{
+    DeviceName joined;
+    existed = false;
+    std::string run = RuntimeFolder();
+    int guard = open((run + "/names.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (guard < 0)
+        return joined;
+    flock(guard, LOCK_EX); // no other process tests, joins or leaves meanwhile
+    joined.path = run + "/" + kind + "-" + hex_name(name);
+    joined.fd = open(joined.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (joined.fd >= 0) {
+        existed = flock(joined.fd, LOCK_EX | LOCK_NB) != 0;
+        if (!existed && first && !first(joined.fd)) {
+            close(joined.fd);
+            joined.fd = -1;
+        } else {
+            flock(joined.fd, LOCK_SH);
+        }
+    }
+    flock(guard, LOCK_UN);
+    close(guard);
+    return joined;
+}
+
+void LeaveDeviceName(DeviceName& joined)
+{
+    if (joined.fd < 0)
+        return;
+    int guard = open((RuntimeFolder() + "/names.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (guard >= 0)
+        flock(guard, LOCK_EX);
+    // Only this process holds the name when its lock can become exclusive.
+    if (guard >= 0 && flock(joined.fd, LOCK_EX | LOCK_NB) == 0)
+        unlink(joined.path.c_str());
+    close(joined.fd);
+    joined.fd = -1;
+    if (guard >= 0)
+        close(guard);
 }
 
 bool SetNamedEvent(const std::u16string& name)
@@ -226,7 +245,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name)
             existed = true;
         } else {
             mutex = std::make_shared<Mutex>();
-            mutex->set_exists_fd(join_named_mutex(name, existed));
+            mutex->set_name(JoinDeviceName("mutex", name, existed));
             names()[name] = mutex;
         }
     } else {

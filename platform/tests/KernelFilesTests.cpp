@@ -330,10 +330,74 @@ TEST_F(Files, NamedSectionIsSharedAndZeroedOnCreation)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     auto* second = static_cast<unsigned char*>(MapViewOfFile(b, FILE_MAP_WRITE, 0, 0, 0));
     EXPECT_EQ(second[100], 42);
-    UnmapViewOfFile(first);
-    UnmapViewOfFile(second);
+    // A view outlives its mapping's handle, and keeps the section.
     CloseHandle(a);
     CloseHandle(b);
+    UnmapViewOfFile(first);
+    EXPECT_EQ(second[100], 42);
+    HANDLE c = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 536, u"GlimmetData");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(c);
+    // Gone with the last view: the next one starts at zero.
+    UnmapViewOfFile(second);
+    HANDLE d = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 536, u"GlimmetData");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    auto* fresh = static_cast<unsigned char*>(MapViewOfFile(d, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh[100], 0);
+    UnmapViewOfFile(fresh);
+    CloseHandle(d);
+}
+
+// The child maps the section, writes into it, says so with a file and waits to be killed.
+const testdevice::ChildAction g_section_child("hold section", [] {
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 536, u"GlimmetData");
+    auto* data = mapping ? static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    if (!data)
+        return 2;
+    data[0] = 1;
+    data[532] = 0x5A;
+    testdevice::WriteDeviceFile(u"\\section-ready", "yes");
+    for (;;)
+        pause();
+});
+
+bool wait_for_device_file(const WCHAR* path)
+{
+    for (int i = 0; i < 6000 && testdevice::ReadDeviceFile(path) == "<missing>"; ++i)
+        usleep(10000);
+    return testdevice::ReadDeviceFile(path) != "<missing>";
+}
+
+// The section lives while either process maps it, and goes with the last, even one that was killed.
+TEST_F(Files, NamedSectionOutlivesAKilledWriterOnlyWhileMapped)
+{
+    int pid = testdevice::StartChild("hold section");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_device_file(u"\\section-ready"));
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 536, u"GlimmetData");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    auto* data = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[532], 0x5A);
+    testdevice::KillChild(pid);
+    EXPECT_EQ(data[0], 1) << "still mapped here after the writer's abnormal end";
+    UnmapViewOfFile(data);
+    CloseHandle(mapping);
+
+    DeleteFileW(u"\\section-ready");
+    pid = testdevice::StartChild("hold section");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_device_file(u"\\section-ready"));
+    testdevice::KillChild(pid);
+    mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 536, u"GlimmetData");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "nobody maps it after the kill";
+    data = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[532], 0);
+    UnmapViewOfFile(data);
+    CloseHandle(mapping);
 }
 
 TEST_F(Files, CRuntimeOpensDevicePaths)
