@@ -65,6 +65,9 @@ typedef struct tagSHMENUBARINFO {
 #define SHMBOF_NOTIFY 0x00000002
 
 PLATFORM_API BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+// Tells the home screen, in whichever process it runs, that the data of the plug-ins of that
+// class changed: they get PE_DATACHANGE (home.h).
+PLATFORM_API HRESULT SHOnPluginDataChange(const CLSID* clsid);
 PLATFORM_API HWND SHFindMenuBar(HWND owner);
 // Hands a message (the Back key's WM_HOTKEY) to the window with the focus; an edit control
 // deletes the character before its caret on Back.

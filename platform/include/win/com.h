@@ -91,6 +91,28 @@ struct IStream : ISequentialStream {
 };
 typedef IStream* LPSTREAM;
 
+DEFINE_GUID(IID_IPersist, 0x0000010C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+DEFINE_GUID(IID_IPersistStream, 0x00000109, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+DEFINE_GUID(IID_IObjectWithSite, 0xFC4801A3, 0x2BA9, 0x11CF, 0xA2, 0x29, 0x00, 0xAA, 0x00, 0x3D, 0x73, 0x52);
+
+struct IPersist : IUnknown {
+  STDMETHOD(GetClassID)(CLSID* clsid) PURE;
+};
+
+// An object that saves itself to a stream and loads itself back.
+struct IPersistStream : IPersist {
+  STDMETHOD(IsDirty)() PURE;
+  STDMETHOD(Load)(IStream* stream) PURE;
+  STDMETHOD(Save)(IStream* stream, BOOL clear_dirty) PURE;
+  STDMETHOD(GetSizeMax)(ULARGE_INTEGER* size) PURE;
+};
+
+// An object its container hands a site to; the container gives a null site before letting go.
+struct IObjectWithSite : IUnknown {
+  STDMETHOD(SetSite)(IUnknown* site) PURE;
+  STDMETHOD(GetSite)(REFIID iid, void** site) PURE;
+};
+
 // Class contexts and apartment models.
 #define CLSCTX_INPROC_SERVER 0x1
 #define CLSCTX_INPROC_HANDLER 0x2

@@ -14,3 +14,10 @@ add_dependencies(platform_tests test_comserver)
 yarvo_exports(test_plugin_a ${CMAKE_CURRENT_LIST_DIR}/plugin_a.def)
 # GCC's unique symbols (the interface ids) would pin the server in memory; the test watches it unload.
 target_compile_options(test_comserver PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+# A home-screen item the phone's home screen loads in its own process: a Today item and a plug-in class.
+yarvo_module(test_homeitem "homeitem.dll" SOURCES ${CMAKE_CURRENT_LIST_DIR}/HomeItem.cpp)
+set_target_properties(test_homeitem PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+yarvo_exports(test_homeitem ${CMAKE_CURRENT_LIST_DIR}/homeitem.def)
+target_compile_options(test_homeitem PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+add_dependencies(platform_tests test_homeitem home_screen)
+target_compile_definitions(platform_tests PRIVATE YARVO_HOME_SCREEN="$<TARGET_FILE:home_screen>")
