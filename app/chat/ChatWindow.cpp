@@ -109,6 +109,7 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
         PostMessageW(hwnd(), WM_CLOSE, 0, 0); // a conversation without a service cannot be shown
     }
     SetWindowTextW(hwnd(), GetTitle().c_str());
+    UpdateIcon();
     UpdateInputMode();
 
     m_newMessages = QV_EventSubscribe(&ChatWindow::OnNewMessage, kEventMessagesNew, this, 0);
@@ -142,6 +143,32 @@ ChatWindow::~ChatWindow()
         QV_ReleaseGroup(m_handle);
     else
         QV_ReleaseContact(m_handle);
+    if (m_smallIcon)
+        DestroyIcon(m_smallIcon);
+    if (m_largeIcon)
+        DestroyIcon(m_largeIcon);
+}
+
+HICON ChatWindow::GetIcon(int size) const
+{
+    int32_t wanted = size;
+    return m_isGroup ? QV_GetGroupIcon(m_handle, &wanted) : QV_GetContactIcon(m_handle, &wanted);
+}
+
+void ChatWindow::UpdateIcon()
+{
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, 0);
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, 0);
+    HICON small = GetIcon(GetSystemMetrics(SM_CXSMICON));
+    HICON large = GetIcon(GetSystemMetrics(SM_CXICON));
+    if (m_smallIcon)
+        DestroyIcon(m_smallIcon);
+    if (m_largeIcon)
+        DestroyIcon(m_largeIcon);
+    m_smallIcon = small;
+    m_largeIcon = large;
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
 }
 
 void ChatWindow::LayoutControls()
@@ -524,6 +551,7 @@ intptr_t ChatWindow::OnContactChanged(void* context, void* parameter)
     if (parameter != chat->m_handle)
         return 0;
     SetWindowTextW(chat->hwnd(), chat->GetTitle().c_str());
+    chat->UpdateIcon();
     chat->UpdateInputMode();
     InvalidateRect(chat->m_view->hwnd(), nullptr, FALSE);
     return 0;

@@ -46,6 +46,8 @@ public:
     HWND TextInput() const;
     PhotoButton* Photo() const { return m_photo.get(); }
     std::u16string GetTitle() const;
+    // A new icon of the conversation at that size, the caller's to destroy.
+    HICON GetIcon(int size) const;
     void FocusInput();
     void LoadUnreadMessages();
     // Asks the server for `count` older messages when online: placeholders show at once, the
@@ -71,6 +73,7 @@ private:
     void SendHistoryRequest();
     void OnHistoryReply(int64_t code);
     void LayoutControls();
+    void UpdateIcon();
     void SwitchInputMode(int step);
     void ShowServiceState(bool online);
     static intptr_t OnHistoryAnswer(void* context, RequestResult* result);
@@ -102,4 +105,6 @@ private:
     Subscription* m_contactChanged { nullptr };
     Subscription* m_serviceChanged { nullptr };
     Subscription* m_groupChanged { nullptr };
+    HICON m_smallIcon { nullptr };
+    HICON m_largeIcon { nullptr };
 };

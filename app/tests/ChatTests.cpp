@@ -202,6 +202,8 @@ TEST_F(ChatEndToEnd, AMessageTypedAndSentWithEnterIsConfirmedAndAnswered)
     SignInAsDemo();
     OpenChatFromContactList("Echo Bot");
     EXPECT_EQ(WideToUtf8(Chat()->GetTitle()), "Echo Bot");
+    EXPECT_NE(SendMessageW(Chat()->hwnd(), WM_GETICON, ICON_SMALL, 0), 0) << "the contact's icon";
+    EXPECT_NE(SendMessageW(Chat()->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_TRUE(IsWindowVisible(Chat()->hwnd()));
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->TextInput(); }));
 
@@ -489,6 +491,7 @@ TEST_F(ChatEndToEnd, CloseAsksFirstWhenWantedAndALeftGroupClosesItsChat)
 
     ChatWindow* room = OpenGroupChat(5001);
     ASSERT_NE(room, nullptr);
+    EXPECT_NE(SendMessageW(room->hwnd(), WM_GETICON, ICON_SMALL, 0), 0) << "the group's icon";
     GroupData left {};
     left.size = sizeof left;
     left.mask = kGroupMaskState;
