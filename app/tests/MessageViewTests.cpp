@@ -13,6 +13,7 @@
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
+#include <common/TimeOfDay.h>
 
 #include <DeviceTest.h>
 #include <platform_shell_test.h>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -189,6 +191,22 @@ TEST_F(MessageViewTest, RowsMeasureAgainWhenTheFontsChange)
     QV_SetSettingLong("Core/Display/Font/Size", 0);
     ResetFonts();
     EXPECT_GT(after, before);
+}
+
+TEST_F(MessageViewTest, TimeStampsShowSecondsTodayYesterdayWithoutAndTheDateBefore)
+{
+    TimeOfDay now {};
+    CurrentTime(now);
+    auto shown = [](int32_t seconds) { return WideToUtf8(MessageItem::FormatTime(seconds, 0)); };
+    const std::string today = shown(now.seconds);
+    EXPECT_EQ(today.size(), 8u) << today << ": hh:mm:ss";
+    const std::string yesterday = shown(now.seconds - 86400);
+    const std::string prefix = std::string(QV_GetPhrase("yesterday")) + ", ";
+    EXPECT_EQ(yesterday.substr(0, prefix.size()), prefix) << yesterday;
+    EXPECT_EQ(yesterday.size(), prefix.size() + 5) << yesterday << ": the time without seconds";
+    const std::string older = shown(now.seconds - 10 * 86400);
+    EXPECT_EQ(std::count(older.begin(), older.end(), '/'), 2) << older << ": the short date";
+    EXPECT_EQ(older.find(':'), std::string::npos) << older;
 }
 
 // The avatar column follows the view's width in inches.
