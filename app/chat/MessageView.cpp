@@ -158,14 +158,16 @@ MessageItem* MessageView::PlaceHistoryMessage(MessageHandle message, size_t inde
         return nullptr;
     SharedHandle<ListItem> row = CreateRow(this, message);
     auto* item = static_cast<MessageItem*>(row.Get());
-    if (m_firstMessageItem && m_firstMessageItem->Sender() == item->Sender()
-        && !IsEventType(item->Data().contentType)) {
+    // Only a neighbour joins: a status line between them keeps two bubbles.
+    const bool aboveFirst = index + 1 < m_rows.size() && m_rows[index + 1].Get() == m_firstMessageItem;
+    if (aboveFirst && m_firstMessageItem && m_firstMessageItem->Sender() == item->Sender()
+        && !IsEventType(item->Data().contentType) && !IsEventType(m_firstMessageItem->Data().contentType)) {
         item->SetLastOfRun(false);
         m_firstMessageItem->SetFirstOfRun(false);
     }
     m_firstMessageItem = item;
-    if (!m_lastMessageItem)
-        m_lastMessageItem = item;
+    if (index + 1 == m_rows.size())
+        m_lastMessageItem = item; // the view had nothing below
     m_rows[index] = std::move(row);
     Refresh();
     return item;

@@ -169,6 +169,33 @@ TEST_F(MessageViewTest, ARunOfOneSenderIsOneBubbleAndAStatusLineEndsIt)
     EXPECT_NE(Pixel(middle, three.bottom - 2), fill) << "the third row ends its own bubble";
 }
 
+// A status line between an older line and the first message keeps them apart.
+TEST_F(MessageViewTest, AnOlderLineAboveAStatusLineStartsItsOwnBubble)
+{
+    view->AddStatusLine(u"logged in");
+    MessageItem* below = Add({ .sender = alice, .body = "below" });
+    MessageData record {};
+    record.size = sizeof record;
+    record.mask = kMessageMaskSender | kMessageMaskContentType | kMessageMaskBody | kMessageMaskComplete
+        | kMessageMaskOrigin;
+    record.sender = alice;
+    record.contentType = "text/plain";
+    record.body = "older";
+    record.bodyLength = 5;
+    record.complete = 1;
+    record.origin = 3;
+    MessageHandle message = QV_CreateMessage(&record);
+    messages.push_back(message);
+    view->AddHistoryPlaceholder();
+    MessageItem* older = view->PlaceHistoryMessage(message, 0);
+    ASSERT_NE(older, nullptr);
+    EXPECT_TRUE(older->IsFirstOfRun() && older->IsLastOfRun());
+    EXPECT_TRUE(below->IsFirstOfRun());
+    MessageItem* next = Add({ .sender = alice, .body = "next" });
+    EXPECT_FALSE(next->IsFirstOfRun()) << "joins the message above it, not the older line";
+    EXPECT_TRUE(older->IsLastOfRun());
+}
+
 TEST_F(MessageViewTest, TheUsersOwnConsecutiveMessagesJoinInABubbleOfTheirOwnColour)
 {
     MessageItem* first = Add({ .body = "mine", .origin = 0 });
