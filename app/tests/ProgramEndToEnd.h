@@ -5,10 +5,13 @@
 #pragma once
 
 #include "ProgramOnDevice.h"
+#include "ScreenSizes.h"
 
 #include "../../connection/tests/ServerFixture.h"
 
 #include <DeviceTest.h>
+#include <api/Library.h>
+#include <api/Settings.h>
 #include <platform/DeviceControl.h>
 
 #include <gtest/gtest.h>
@@ -77,11 +80,29 @@ protected:
             programtest::LayProgramFolder(root, { "libplatform.so", "api.dll", "connection.dll", "0409.lang" });
         std::vector<std::string> arguments { "-host", "127.0.0.1:" + std::to_string(serverPort) };
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        m_pid = programtest::StartProgram(root, arguments);
+        m_pid = programtest::StartProgram(root, arguments, m_environment);
         ASSERT_GT(m_pid, 0);
         m_device = std::make_unique<platform::control::Client>(m_pid, 60000);
         ASSERT_TRUE(m_device->connected());
         ASSERT_TRUE(m_device->WaitIdle());
+    }
+
+    // The program's screen, for the programs started from now on.
+    void UseScreen(const ScreenSize& size)
+    {
+        m_environment = { "DEVICE_SCREEN=" + size.Name() + "@" + std::to_string(size.dpi) };
+        m_screenName = size.Name();
+    }
+    // "<width>x<height>" of the program's screen, for the pictures' names.
+    const std::string& ScreenName() const { return m_screenName; }
+
+    // The demo account on the device, as a finished sign-up leaves it: the next start signs in
+    // without the wizard.
+    static void StoreDemoAccount()
+    {
+        QV_SetSettingString("connection.user", "demo");
+        QV_SetSettingString("connection.pass", "demo");
+        QV_API_Cleanup(); // written to the device's registry; the test's cached copy goes
     }
 
     // Waits for the program to end by itself; its exit code, or -1 when it did not end in time.
@@ -160,6 +181,7 @@ protected:
 
     bool Screenshot(const std::string& name)
     {
+        std::filesystem::create_directories(YARVO_GALLERY_DIR);
         return m_device->Call("screenshot " + (std::filesystem::path(YARVO_GALLERY_DIR) / name).string()).ok;
     }
 
@@ -230,15 +252,146 @@ protected:
         return WaitFor([&] { return !WizardOpen() || !Fields().empty() || !Status().empty(); });
     }
 
+    // The main window's contact list as a keypad user reads it: Home, then Down from row to row.
+    // A contact's row shows the selection band at the list's left edge, and a double tap on it
+    // opens the contact's chat, whose title names it (the chat is closed again). A row
+    // without the band is a section header, read as "|". Ends where Down no longer moves.
+    std::vector<std::u16string> ReadContactList()
+    {
+        std::vector<std::u16string> rows;
+        std::optional<WindowInfo> list = ContactListWindow();
+        if (!list)
+            return rows;
+        Device().Key(VK_HOME);
+        Device().WaitIdle();
+        std::vector<COLORREF> seen;
+        for (int step = 0; step < 100; ++step) {
+            std::vector<COLORREF> columns = ListColumns(*list);
+            if (step > 0 && columns == seen)
+                break;
+            seen = columns;
+            std::optional<std::pair<int, int>> band = SelectionBand(*list, columns);
+            if (!band) {
+                rows.push_back(u"|");
+            } else {
+                std::optional<std::u16string> chat = OpenChatAt((list->rect.left + list->rect.right) / 2,
+                                                                (band->first + band->second) / 2);
+                rows.push_back(chat ? *chat : u"<no chat>");
+            }
+            Device().Key(VK_DOWN);
+            Device().WaitIdle();
+        }
+        return rows;
+    }
+
+    // Whether the contact list shows any row.
+    bool ContactsShown()
+    {
+        std::optional<WindowInfo> list = ContactListWindow();
+        if (!list)
+            return false;
+        const int x = (list->rect.left + list->rect.right) / 2;
+        const COLORREF background = Device().Pixel(x, list->rect.bottom - 1);
+        for (int y = list->rect.top; y < list->rect.bottom; y += 2)
+            if (Device().Pixel(x, y) != background)
+                return true;
+        return false;
+    }
+
+    static std::u16string Join(const std::vector<std::u16string>& rows)
+    {
+        std::u16string text;
+        for (const std::u16string& row : rows)
+            text += (text.empty() ? u"" : u", ") + row;
+        return text;
+    }
+
     std::filesystem::path ProgramFolder() const { return programtest::ProgramFolder(root); }
 
     int serverPort { 0 };
     int controlPort { 0 };
 
 private:
+    // The main window's page: its largest visible child.
+    std::optional<WindowInfo> ContactListWindow()
+    {
+        std::optional<WindowInfo> best;
+        bool inMain = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inMain = window.visible && window.text == u"Yarvo";
+            else if (inMain && window.depth == 1 && window.visible
+                     && (!best || Area(window.rect) > Area(best->rect)))
+                best = window;
+        }
+        return best;
+    }
+    static long Area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
+
+    // The list's pixels down its left edge and down its middle, one list after the other.
+    std::vector<COLORREF> ListColumns(const WindowInfo& list)
+    {
+        std::vector<COLORREF> pixels;
+        for (int x : { static_cast<int>(list.rect.left) + 2, static_cast<int>(list.rect.left + list.rect.right) / 2 })
+            for (int y = list.rect.top; y < list.rect.bottom; ++y)
+                pixels.push_back(Device().Pixel(x, y));
+        return pixels;
+    }
+
+    // The selected contact row: the longest run of one colour other than the list's background
+    // down the left edge (separators are one pixel high), as top and bottom screen rows.
+    static std::optional<std::pair<int, int>> SelectionBand(const WindowInfo& list, const std::vector<COLORREF>& columns)
+    {
+        const int height = list.rect.bottom - list.rect.top;
+        const COLORREF background = columns.at(static_cast<size_t>(height - 1));
+        std::optional<std::pair<int, int>> band;
+        for (int y = 0; y < height;) {
+            int end = y;
+            while (end < height && columns[static_cast<size_t>(end)] == columns[static_cast<size_t>(y)])
+                ++end;
+            if (columns[static_cast<size_t>(y)] != background && end - y >= 8
+                && (!band || end - y > band->second - band->first))
+                band = std::make_pair(static_cast<int>(list.rect.top) + y, static_cast<int>(list.rect.top) + end);
+            y = end;
+        }
+        return band;
+    }
+
+    // Double-taps a point of the list with the device clock held, so the two taps are one double
+    // tap however slowly they arrive; the title of the chat it opened (which is closed again).
+    std::optional<std::u16string> OpenChatAt(int x, int y)
+    {
+        Device().Call("clock-hold");
+        Device().Tap(x, y);
+        Device().WaitIdle();
+        Device().Tap(x, y);
+        Device().WaitIdle();
+        Device().Call("clock-run");
+        std::optional<WindowInfo> chat;
+        WaitFor([&] {
+            for (const WindowInfo& window : Windows())
+                if (window.depth == 0 && window.visible && !window.text.empty() && window.text != u"Yarvo")
+                    chat = window;
+            return chat.has_value();
+        });
+        if (!chat)
+            return std::nullopt;
+        SoftKey(1); // "close"
+        WaitFor([&] { return !Find(chat->class_name, chat->text); });
+        return chat->text;
+    }
+
     static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
     servertest::ChildProcess m_server;
+    std::vector<std::string> m_environment;
+    std::string m_screenName { "240x320" };
     pid_t m_pid { 0 };
     std::unique_ptr<platform::control::Client> m_device;
+};
+
+// The program on each of the two screens, for the tests whose pictures show both.
+class ProgramOnScreen : public ProgramEndToEnd, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    void SetUp() override { UseScreen(GetParam()); }
 };

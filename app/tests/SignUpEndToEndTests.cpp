@@ -15,13 +15,13 @@ std::u16string Phrase(const char* key)
     return Utf8ToWide(QV_GetPhrase(key));
 }
 
-TEST_F(ProgramEndToEnd, FirstStartGreetsAndAnExistingAccountSignsInAndStaysSignedIn)
+TEST_P(ProgramOnScreen, FirstStartGreetsAndAnExistingAccountSignsInAndStaysSignedIn)
 {
     StartServer();
     StartProgram();
     ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
     EXPECT_EQ(Device().Call("softkeys").text, WideToUtf8(Phrase("ok") + u"\n" + Phrase("cancel")));
-    Screenshot("end-to-end-welcome-240x320.png");
+    Screenshot("end-to-end-welcome-" + ScreenName() + ".png");
     // The password field comes with "yes, have password" and goes with "no, new user".
     ASSERT_EQ(Fields().size(), 1u);
     ASSERT_TRUE(Type(Fields()[0], u"demo"));
@@ -32,6 +32,7 @@ TEST_F(ProgramEndToEnd, FirstStartGreetsAndAnExistingAccountSignsInAndStaysSigne
     ASSERT_EQ(Fields().size(), 1u);
     ASSERT_TRUE(Tap(*Labelled(Phrase("yes, have password"))));
     ASSERT_TRUE(Type(Fields()[1], u"demo"));
+    Screenshot("end-to-end-signin-" + ScreenName() + ".png");
     ASSERT_TRUE(SoftKey(0));
     ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
     EXPECT_TRUE(Find(u"", u"Yarvo"));
@@ -46,6 +47,9 @@ TEST_F(ProgramEndToEnd, FirstStartGreetsAndAnExistingAccountSignsInAndStaysSigne
     ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
     EXPECT_FALSE(WizardOpen());
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgramOnScreen, ::testing::ValuesIn(kScreenSizes),
+                         [](const auto& info) { return info.param.Name(); });
 
 TEST_F(ProgramEndToEnd, NewAccountThroughAMismatchAndAWrongCaptchaIsRegisteredAndSignedIn)
 {
