@@ -1,12 +1,12 @@
 // The sign-up wizard in the test's own process, driven by taps, typing and the soft keys, with
 // the messaging plug-in's functions stood in for, so that every answer of a registration, and
 // its timing, is the test's to choose.
+#include "ScreenSizes.h"
 #include "SignUpUser.h"
 #include "shell/MainWindow.h"
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
-#include <toolkit/FontCache.h>
 
 #include <DeviceTest.h>
 #include <platform_shell_test.h>
@@ -430,16 +430,9 @@ TEST_F(SignUpWizardTest, PagesAtBothScreenSizes)
 {
     const std::filesystem::path folder = YARVO_GALLERY_DIR;
     std::filesystem::create_directories(folder);
-    struct Size {
-        int width, height, dpi;
-    };
-    for (const Size& size : { Size { 240, 320, 96 }, Size { 480, 640, 192 } }) {
-        testdevice::ScreenScope screen(size.width, size.height, size.dpi, u"PocketPC");
-        // The shell's bar is made for the screen it first appears on.
-        if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
-            DestroyWindow(bar);
-        ResetFonts();
-        const std::string suffix = "-" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
+    for (const ScreenSize& size : kScreenSizes) {
+        FreshScreen screen(size);
+        const std::string suffix = "-" + size.Name() + ".png";
         auto shoot = [&](const char* page) {
             Pump();
             EXPECT_TRUE(PlatformTest_SaveScreenshot((folder / ("signup-" + std::string(page) + suffix)).string().c_str()));
@@ -461,7 +454,6 @@ TEST_F(SignUpWizardTest, PagesAtBothScreenSizes)
         DestroyWindow(Wizard()->hwnd());
         Pump();
     }
-    ResetFonts();
 }
 
 }
