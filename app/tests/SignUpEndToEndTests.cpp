@@ -1,6 +1,7 @@
 // The sign-up wizard in the running program, tried as a new user would: the first start, an
 // existing account, a new one through a password mismatch and a captcha, failures and their
 // reasons, and a cancel while the server still works.
+#include "FailedRegistrations.h"
 #include "ProgramEndToEnd.h"
 
 #include <api/Api.h>
@@ -96,19 +97,9 @@ TEST_F(ProgramEndToEnd, NewAccountThroughAMismatchAndAWrongCaptchaIsRegisteredAn
 
 TEST_F(ProgramEndToEnd, RefusedAndDroppedRegistrationsSayWhyAndBackKeepsTheTypedAccount)
 {
-    struct Case {
-        const char* what;
-        const char16_t* email;
-        std::string fault;
-        std::u16string reason;
-    };
-    const Case cases[] = {
-        { "refused", u"no-at-sign", "", u"INVALID_EMAIL" },
-        { "dropped", u"new@example.com", R"({"cmd": "faults", "url_fail": 5})", Phrase("error - disconnected") },
-    };
     StartServer();
     StartProgram();
-    for (const Case& c : cases) {
+    for (const FailedRegistration& c : FailedRegistrations()) {
         SCOPED_TRACE(c.what);
         if (!c.fault.empty())
             Control(c.fault);

@@ -1,4 +1,5 @@
 // The sign-up wizard with the real messaging plug-in against the development server.
+#include "FailedRegistrations.h"
 #include "SignUpUser.h"
 
 #include "../../connection/tests/ServerFixture.h"
@@ -109,26 +110,15 @@ TEST_F(SignUpSessionTest, NewAccountThroughACaptchaIsRegisteredAndSignedIn)
 
 TEST_F(SignUpSessionTest, FailedRegistrationsSayWhyAndBackKeepsTheTypedAccount)
 {
-    struct Case {
-        const char* what;
-        const char16_t* email;
-        std::string fault;
-        std::u16string detail;
-    };
-    const Case cases[] = {
-        { "refused", u"no-at-sign", "", u"INVALID_EMAIL" },
-        { "web request failed", u"new@example.com", R"({"cmd": "faults", "url_fail": 5})",
-          Utf8ToWide(QV_GetPhrase("error - disconnected")) },
-    };
     StartServerAndPlugin();
     Control(R"({"cmd": "captcha"})");
-    for (const Case& c : cases) {
+    for (const FailedRegistration& c : FailedRegistrations()) {
         SCOPED_TRACE(c.what);
         if (!c.fault.empty())
             Control(c.fault);
         CreateAccount(c.email, u"pw");
         ASSERT_EQ(Wizard()->Step(), SignUpWizard::Failed);
-        EXPECT_EQ(StatusText(), Utf8ToWide(QV_GetPhrase("registration failed (prompt)")) + u"\n\n" + c.detail);
+        EXPECT_EQ(StatusText(), Utf8ToWide(QV_GetPhrase("registration failed (prompt)")) + u"\n\n" + c.reason);
         ASSERT_TRUE(WaitForState(0));
         Next();
         ASSERT_EQ(Wizard()->Step(), SignUpWizard::CreateAccount);
