@@ -114,6 +114,13 @@ protected:
         Pump();
     }
     void RegisterNewAccount(const char16_t* email, const char16_t* password) { user.EnterNewAccount(email, password); }
+    // A new account sent off and the plug-in's first answer to it; the wizard on its next page.
+    SignUpWizard* AnsweredNewAccount(int32_t code, const std::string& bytes)
+    {
+        RegisterNewAccount(u"new@example.com", u"secret");
+        Answer(code, bytes);
+        return Wizard();
+    }
 
     SignUpUser user { [] { Pump(); } };
     PluginStandIn plugin;
@@ -309,9 +316,7 @@ TEST_F(SignUpWizardTest, RegistrationOutcomesEndOnTheirPage)
 
 TEST_F(SignUpWizardTest, CaptchaAnswerIsSentAndAWrongOneBringsANewCaptcha)
 {
-    RegisterNewAccount(u"new@example.com", u"secret");
-    Answer(1, "first picture");
-    SignUpWizard* wizard = Wizard();
+    SignUpWizard* wizard = AnsweredNewAccount(1, "first picture");
     ASSERT_EQ(wizard->Step(), SignUpWizard::Captcha);
     Type(wizard->CaptchaEdit(), u"w0rd");
     Next();
@@ -350,9 +355,7 @@ TEST_F(SignUpWizardTest, CaptchaAnswerIsSentAndAWrongOneBringsANewCaptcha)
 
 TEST_F(SignUpWizardTest, BackFromAFailureReturnsToTheFilledCreateAccountPage)
 {
-    RegisterNewAccount(u"new@example.com", u"secret");
-    Answer(4, "Address already in use");
-    SignUpWizard* wizard = Wizard();
+    SignUpWizard* wizard = AnsweredNewAccount(4, "Address already in use");
     ASSERT_EQ(wizard->Step(), SignUpWizard::Failed);
     Next();
     EXPECT_EQ(wizard->Step(), SignUpWizard::CreateAccount);
