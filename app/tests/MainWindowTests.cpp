@@ -7,6 +7,7 @@
 #include <common/TextConversion.h>
 
 #include <DeviceTest.h>
+#include <platform/DeviceSimulator.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
 
@@ -157,6 +158,19 @@ TEST_F(MainWindowTest, TheActivationMessageBringsAHiddenWindowToTheFront)
     EXPECT_GE(g_activations, 1);
     QV_EventUnsubscribe(s);
     DestroyWindow(other);
+}
+
+int g_lowMemoryAlerts = 0;
+
+TEST_F(MainWindowTest, ThePhoneRunningLowOnMemoryRaisesTheAlertOnce)
+{
+    g_lowMemoryAlerts = 0;
+    Subscription* s = QV_EventSubscribe([](void*, void*) -> intptr_t { return ++g_lowMemoryAlerts, 0; },
+                                        kEventLowMemory, nullptr, 0);
+    platform::simulator::Set("memory", "low");
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(g_lowMemoryAlerts, 1);
+    QV_EventUnsubscribe(s);
 }
 
 class RecordingPlugin : public Plugin {
