@@ -193,7 +193,10 @@ TEST_F(ProgramProcess, ThePhoneBootsItHiddenAndTurningOffStopsItsPluginsCleanly)
 
     platform::simulator::Set("power", "boot");
     ASSERT_TRUE(WaitForLog("recorder start\n"));
-    std::vector<platform::control::Process> running = platform::control::Processes();
+    std::vector<platform::control::Process> running;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((running = platform::control::Processes()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].program, "Yarvo.exe");
     m_running.push_back(running[0].pid);
@@ -203,7 +206,7 @@ TEST_F(ProgramProcess, ThePhoneBootsItHiddenAndTurningOffStopsItsPluginsCleanly)
         EXPECT_FALSE(window.visible && window.text == u"Yarvo") << "started hidden";
     ASSERT_TRUE(device.Call("at 0 power off").ok);
     // The program is this process's child through the boot, which collects its exit code.
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    deadline = std::chrono::steady_clock::now() + kPatience;
     while (kill(running[0].pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(kill(running[0].pid, 0), 0) << "still running";
