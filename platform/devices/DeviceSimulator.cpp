@@ -332,12 +332,27 @@ void DeviceSimulator::At(DWORD delay, const std::string& key, const std::string&
     Schedule(delay, key, value);
 }
 
+namespace {
+
+// One thread runs the timeline in device time.
+DeviceWorker& timeline()
+{
+    static auto* worker = new DeviceWorker;
+    return *worker;
+}
+
+}
+
+void DeviceSimulator::SettleTimeline()
+{
+    timeline().Settle(10000);
+}
+
 void DeviceSimulator::Schedule(DWORD delay, const std::string& key, const std::string& value)
 {
-    // One thread runs the timeline in device time; a step of an older start is dropped.
-    static auto* timeline = new DeviceWorker;
+    // A step of an older start is dropped.
     unsigned generation = m_generation;
-    timeline->After(delay, this, [this, generation, key, value] {
+    timeline().After(delay, this, [this, generation, key, value] {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             if (generation != m_generation || m_loaded_root != DeviceRoot())
@@ -430,6 +445,8 @@ void AdvanceClock(DWORD milliseconds)
 {
     Clock::Get().Advance(milliseconds);
     NotificationAgent::Get().Poke();
+    // What the timeline had for the time passed is in place when the caller goes on.
+    DeviceSimulator::Get().SettleTimeline();
 }
 
 void UseHostClock()

@@ -1,6 +1,7 @@
 #include "devices/DeviceWorker.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform {
 
@@ -41,6 +42,18 @@ void DeviceWorker::Cancel(const void* owner)
     m_jobs.remove_if([owner](const Job& j) { return j.owner == owner; }); // what it queued meanwhile
 }
 
+bool DeviceWorker::Settle(DWORD host_milliseconds)
+{
+    if (OnWorkerThread())
+        return false;
+    SetEvent(m_wake); // it looks at the clock again
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_job_ended.wait_for(hold, std::chrono::milliseconds(host_milliseconds), [&] {
+        DWORD now = GetTickCount();
+        return !m_running && std::none_of(m_jobs.begin(), m_jobs.end(), [&](const Job& j) { return remaining(j.due, now) <= 0; });
+    });
+}
+
 void DeviceWorker::Run()
 {
     std::unique_lock<std::mutex> hold(m_lock);
@@ -54,10 +67,12 @@ void DeviceWorker::Run()
             Job job = std::move(*next);
             m_jobs.erase(next);
             m_running_owner = job.owner;
+            m_running = true;
             hold.unlock();
             job.run();
             hold.lock();
             m_running_owner = nullptr;
+            m_running = false;
             m_job_ended.notify_all();
             continue;
         }

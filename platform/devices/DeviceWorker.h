@@ -25,6 +25,9 @@ public:
     // job of `owner` that is running, so none runs after it returns.
     void Cancel(const void* owner);
     bool OnWorkerThread() const { return std::this_thread::get_id() == m_thread_id; }
+    // Waits (up to `host_milliseconds` of host time) until every job already due has run, so
+    // whoever moved the clock on sees what it set off; false when they had not by then.
+    bool Settle(DWORD host_milliseconds);
 
 private:
     struct Job {
@@ -38,6 +41,7 @@ private:
     std::condition_variable m_job_ended;
     std::list<Job> m_jobs;
     const void* m_running_owner { nullptr };
+    bool m_running { false };
     HANDLE m_wake { nullptr };
     std::thread::id m_thread_id;
 };

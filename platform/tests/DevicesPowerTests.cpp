@@ -7,6 +7,8 @@
 #include "devices/DeviceSimulator.h"
 #include "TimeNotifications.h"
 
+#include <platform/DeviceControl.h>
+
 #include <aygshell.h>
 #include <gpsapi.h>
 #include <notify.h>
@@ -237,6 +239,59 @@ TEST_F(Power, TurningOffEndsTheSessionThenTheProcess)
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(root + "/ended"), "ending 1");
+}
+
+// A script drives the phone of another process through devicectl: it lays out the day on that
+// process's timeline, moves the held clock to each step and reads the records back; each move
+// answers once the steps it reached are given.
+TEST_F(Power, AScriptLaysOutTheDayOfAnotherProcessAndReadsItBack)
+{
+    int pid = testdevice::StartChild("controlled app");
+    ASSERT_GT(pid, 0);
+    {
+        platform::control::Client waiting(pid, 60000); // until it listens
+        ASSERT_TRUE(waiting.connected());
+    }
+    std::string script = testdevice::ScratchPath("day.sh");
+    WriteHostFile(script, "set -e\n"
+                          "d() { \"$DEVICECTL\" --root \"$ROOT\" --pid \"$PID\" \"$@\"; }\n"
+                          "d clock-hold > /dev/null\n"
+                          "d at 1000 radio.cell mcc=234 mnc=15 lac=10 cell=200\n"
+                          "d at 2000 wifi.ap.home 1 0012A0B0C0D0 -60 infra Home\n"
+                          "d at 3000 gps.fix 51.5 -0.125 1.0 2.0 7\n"
+                          "d at 5000 power suspend\n"
+                          "d at 60000 power resume\n"
+                          "for step in 1000 1000 1000 2000 55000; do d clock-advance $step > /dev/null; done\n"
+                          "d records timeline\n"
+                          "d records system\n");
+    std::string command = "DEVICECTL='" YARVO_DEVICECTL "' ROOT='" + root + "' PID=" + std::to_string(pid) + " sh '" + script + "'";
+    simulator::HoldClock(); // one clock for the device: the script moves it for both processes
+    DWORD start = GetTickCount();
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> day;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        unsigned long tick = 0;
+        int used = 0;
+        if (sscanf(line, "%lu %n", &tick, &used) == 1) {
+            std::string text(line + used);
+            text.erase(text.find_last_not_of("\n") + 1);
+            day.push_back(std::to_string(static_cast<DWORD>(tick) - start) + " " + text);
+        }
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    testdevice::KillChild(pid);
+    const std::vector<std::string> expected {
+        "1000 timeline radio.cell = mcc=234 mnc=15 lac=10 cell=200",
+        "2000 timeline wifi.ap.home = 1 0012A0B0C0D0 -60 infra Home",
+        "3000 timeline gps.fix = 51.5 -0.125 1.0 2.0 7",
+        "5000 timeline power = suspend",
+        "60000 timeline power = resume",
+        "5000 system suspend",
+        "60000 system resume",
+    };
+    EXPECT_EQ(day, expected);
 }
 
 }

@@ -46,7 +46,8 @@ void SetOperatorName(const std::u16string& name);
 // The device clock, one for every process of the device root: the UTC clock, the tick count
 // and the device time that timers, Sleep, wait time-outs and notifications count in. Set to a
 // time (running on from it or held still), held where it stands and let run again, moved on by
-// hand (due timers and notifications fire, waits end), or back to the host's.
+// hand (due timers and notifications fire, waits end, and the timeline's due steps are given
+// before AdvanceClock returns), or back to the host's.
 void SetClock(const SYSTEMTIME& utc, bool running);
 void HoldClock();
 void RunClock();
