@@ -1,20 +1,26 @@
 #include "control/ControlChannel.h"
+#include "display/Screen.h"
+#include "kernel/DeviceRoot.h"
 #include "kernel/DeviceText.h"
 
 #include <platform/DeviceControl.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+extern char** environ;
 
 namespace platform::control {
 
@@ -59,6 +65,30 @@ std::vector<Process> Processes()
         found.push_back(p);
     }
     return found;
+}
+
+int StartHomeScreen(const std::string& platform_type)
+{
+    const std::string program = PlatformProgramPath("home.exe");
+    const display::ScreenConfig& screen = display::Screen();
+    std::vector<std::string> environment {
+        "DEVICE_ROOT=" + DeviceRoot(),
+        "DEVICE_SCREEN=" + std::to_string(screen.width) + "x" + std::to_string(screen.height) + "@" + std::to_string(screen.dpi) + ":"
+            + platform_type,
+    };
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "DEVICE_ROOT=", 12) != 0 && std::strncmp(*entry, "DEVICE_SCREEN=", 14) != 0)
+            environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string argument0 = program;
+    char* argv[] = { argument0.data(), nullptr };
+    pid_t pid = -1;
+    if (program.empty() || posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    return static_cast<int>(pid);
 }
 
 Client::Client(int pid, DWORD milliseconds)

@@ -39,6 +39,8 @@
 //   vibrate = present | absent               the shell's Vibrate/VibrateStop (default: present on "SmartPhone")
 //   leds = <kind> ...                        the notification LEDs in order: led | vibrator (default "led vibrator")
 //   audio.capture = <host folder>            where wave output is captured (default .device/audio)
+//   shell.pictures = show | fail             whether the picture viewer opens a picture file (default show)
+//   shell.installer = record | install       whether the cabinet installer installs (default record)
 // Events, acted on when given by the timeline, a test or device control (recorded as "system"):
 //   power = suspend | resume                 the device sleeps (timers wait; a due wake-up resumes it)
 //                                            or wakes

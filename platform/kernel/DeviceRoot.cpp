@@ -2,11 +2,13 @@
 #include "kernel/DeviceText.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -176,6 +178,17 @@ std::string RuntimeFolder()
     std::string path = SystemFolder() + "/run";
     make_folders(path);
     return path;
+}
+
+std::string PlatformProgramPath(const std::string& file_name)
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<const void*>(&PlatformProgramPath), &info) || !info.dli_fname)
+        return {};
+    // The library may be reached through a link in a program folder; the programs lie beside the file.
+    std::error_code error;
+    std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+    return error ? std::string() : (library.parent_path() / file_name).string();
 }
 
 }

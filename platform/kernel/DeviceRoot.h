@@ -28,6 +28,10 @@ std::string HostPathFromDevicePath(const WCHAR* device_path);
 std::string HostPathFromDevicePath(const std::string& utf8_device_path);
 std::u16string DevicePathFromHostPath(const std::string& host_path);
 
+// Host path of a program that comes with the platform (the home screen, the cabinet installer):
+// they lie beside the platform library.
+std::string PlatformProgramPath(const std::string& file_name);
+
 // Host folders of the device's own state, created on demand.
 std::string SystemFolder();
 std::string RuntimeFolder();

@@ -6,13 +6,11 @@
 
 #include <shellapi.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -59,17 +57,6 @@ bool is_picture(const std::u16string& extension)
 void record(const std::string& text)
 {
     DeviceSimulator::Get().Record("shell", text);
-}
-
-// The installer lies beside the platform library itself.
-std::string installer_path()
-{
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<const void*>(&installer_path), &info) || !info.dli_fname)
-        return {};
-    std::error_code error;
-    std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
-    return error ? std::string() : (library.parent_path() / "wceload.exe").string();
 }
 
 bool start_process(const std::u16string& image, const std::u16string& arguments, HANDLE* process, DWORD& pid)
@@ -160,7 +147,7 @@ bool ShellExecution::execute(const platform_test::ShellExecution& call, HANDLE* 
         record("installer " + device);
         if (DeviceSimulator::Get().Setting("shell.installer").value_or("record") != "install")
             return true;
-        std::string installer = installer_path();
+        std::string installer = PlatformProgramPath("wceload.exe");
         // The installer waits for this process: a program installing its own update ends first.
         std::u16string arguments = u"\"" + target + u"\" " + WideFromUtf8(std::to_string(getpid()));
         if (installer.empty() || !start_process(DevicePathFromHostPath(installer), arguments, process, pid)) {

@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +24,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -112,19 +109,8 @@ protected:
     // Starts the home screen on this root with the platform type given.
     void StartHost(const char* platform_type)
     {
-        std::vector<std::string> environment { "DEVICE_ROOT=" + root, std::string("DEVICE_SCREEN=240x320@96:") + platform_type };
-        for (char** entry = environ; *entry; ++entry) {
-            std::string text = *entry;
-            if (text.rfind("DEVICE_", 0) != 0 && text.rfind("TEST_", 0) != 0)
-                environment.push_back(text);
-        }
-        std::vector<char*> envp;
-        for (auto& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = YARVO_HOME_SCREEN;
-        char* argv[] = { program.data(), nullptr };
-        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        m_pid = control::StartHomeScreen(platform_type);
+        ASSERT_GT(m_pid, 0);
         m_device = std::make_unique<control::Client>(m_pid, 60000);
         ASSERT_TRUE(m_device->connected());
         ASSERT_TRUE(m_device->WaitIdle());
@@ -208,6 +194,29 @@ TEST_F(HomeScreens, TodayItemShowsAfterItsRefreshQueryAndRepaintsWhenAnotherProc
     EXPECT_FALSE(Find(u"HomeTestItem"));
     EXPECT_EQ(shared->cleared, 1);
     EXPECT_NE(Device().Pixel(square_x, square_y), kGreen);
+}
+
+// A script starts it through devicectl, which answers its process id, and drives it the same way.
+TEST_F(HomeScreens, AScriptStartsTheHomeScreenThroughDevicectl)
+{
+    std::string command = std::string(YARVO_DEVICECTL) + " --root '" + root + "' home SmartPhone";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    int pid = 0;
+    EXPECT_EQ(std::fscanf(pipe, "%d", &pid), 1);
+    EXPECT_EQ(pclose(pipe), 0);
+    ASSERT_GT(pid, 0);
+    {
+        control::Client client(pid, 60000);
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.WaitIdle());
+        EXPECT_TRUE(contains(client.Records("home"), "no scheme")) << "a device without a scheme";
+        bool listed = false;
+        for (const auto& w : client.Windows())
+            listed = listed || w.class_name == u"HomeScreen";
+        EXPECT_TRUE(listed);
+    }
+    kill(pid, SIGKILL);
 }
 
 std::string scheme(const std::string& title, const std::vector<std::string>& plugins)

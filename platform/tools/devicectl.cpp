@@ -3,6 +3,7 @@
 //
 //   devicectl [--root <host folder>] [--pid <n> | --program <file name>] [--wait <ms>] <command> [<arguments>...]
 //   devicectl [--root <host folder>] list
+//   devicectl [--root <host folder>] home PocketPC|SmartPhone   starts the home screen, prints its pid
 //
 // The root defaults to DEVICE_ROOT; the process to the only one there. Exit status: 0 when the
 // command succeeded, 1 when it failed, 2 when the process could not be reached.
@@ -19,7 +20,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: devicectl [--root <folder>] [--pid <n> | --program <name>] [--wait <ms>] <command> [<arguments>...]\n"
-                         "       devicectl [--root <folder>] list\n");
+                         "       devicectl [--root <folder>] list\n"
+                         "       devicectl [--root <folder>] home PocketPC|SmartPhone\n");
     return 2;
 }
 
@@ -50,6 +52,15 @@ int main(int argc, char** argv)
     for (int j = i; j < argc; ++j)
         command += (j > i ? " " : "") + std::string(argv[j]);
 
+    if (std::strcmp(argv[i], "home") == 0) {
+        if (i + 2 != argc)
+            return usage();
+        int started = platform::control::StartHomeScreen(argv[i + 1]);
+        if (started < 0)
+            return 1;
+        std::printf("%d\n", started);
+        return 0;
+    }
     auto processes = platform::control::Processes();
     if (command == "list") {
         for (const auto& p : processes)

@@ -47,6 +47,12 @@ struct Process {
 // The processes of the current device root that can be driven.
 std::vector<Process> Processes();
 
+// Starts the phone's home screen as a process of the current device root, on a screen of this
+// process's size and DPI with the platform type given ("PocketPC": the Today screen of the
+// registered items; "SmartPhone": the home screen of the current scheme); its process id, or -1.
+// The caller ends it and waits for it.
+int StartHomeScreen(const std::string& platform_type);
+
 struct Reply {
     bool ok { false };
     std::string text;

@@ -20,4 +20,3 @@ set_target_properties(test_homeitem PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE
 yarvo_exports(test_homeitem ${CMAKE_CURRENT_LIST_DIR}/homeitem.def)
 target_compile_options(test_homeitem PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 add_dependencies(platform_tests test_homeitem home_screen)
-target_compile_definitions(platform_tests PRIVATE YARVO_HOME_SCREEN="$<TARGET_FILE:home_screen>")
