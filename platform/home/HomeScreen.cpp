@@ -350,6 +350,7 @@ HRESULT HomeScreen::Invalidate(HPLUGIN handle, DWORD flags)
         plugin->object->GetHeight(&plugin->height);
         plugin->object->GetSelectability(&plugin->selectable);
         plugin->height = std::clamp(plugin->height, 0, 10000);
+        Record("height " + Utf8FromWide(plugin->name) + " " + std::to_string(plugin->height));
         Layout();
         return S_OK;
     }

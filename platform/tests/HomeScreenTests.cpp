@@ -11,6 +11,7 @@
 
 #include <aygshell.h>
 #include <platform/DeviceControl.h>
+#include <platform/DeviceSimulator.h>
 #include <windows.h>
 
 #include <signal.h>
@@ -271,9 +272,21 @@ TEST_F(HomeScreens, HomeScreenCreatesItsPluginsThroughTheRegistryAndReloadsOnThe
     ASSERT_TRUE(Device().WaitIdle());
     EXPECT_EQ(Device().Pixel(edge_x, row(0)), kHomeBackground);
     EXPECT_EQ(Device().Pixel(edge_x, row(1)), kHomeHighlight);
+    // The action key reaches the selected plug-in, which grows (the one below moves down) and
+    // asks for a timer that runs on the device clock.
+    platform::simulator::HoldClock();
     ASSERT_TRUE(Device().Key(VK_RETURN));
     ASSERT_TRUE(Device().WaitIdle());
     EXPECT_EQ(shared->actions, 1);
+    EXPECT_TRUE(contains(Device().Records("home"), "height Second " + std::to_string(kHomePluginGrownHeight)));
+    EXPECT_EQ(Device().Pixel(edge_x, top + kHomePluginHeight + kHomePluginGrownHeight - 2), kHomeHighlight);
+    EXPECT_EQ(Device().Pixel(edge_x, top + kHomePluginHeight + kHomePluginGrownHeight + 2), kHomeBackground);
+    platform::simulator::AdvanceClock(kHomePluginTimer - 1);
+    ASSERT_TRUE(Device().WaitIdle());
+    EXPECT_EQ(shared->timers, 0);
+    platform::simulator::AdvanceClock(1);
+    EXPECT_TRUE(eventually([&] { return shared->timers == 1; }));
+    platform::simulator::RunClock();
 
     // A data change told from this process reaches both plug-ins of the class, which redraw.
     shared->colour = kGreen;

@@ -145,7 +145,7 @@ public:
     }
     STDMETHODIMP GetHeight(int* height) override
     {
-        *height = kHomePluginHeight;
+        *height = m_height;
         return S_OK;
     }
     STDMETHODIMP GetSelectability(BOOL* selectable) override
@@ -176,6 +176,15 @@ public:
         case PE_ACTION:
             if (shared())
                 ++shared()->actions;
+            m_height = kHomePluginGrownHeight;
+            if (m_site) {
+                m_site->InvalidatePlugin(m_handle, IPF_HEIGHT_CHANGED | IPF_SELECTABILITY_CHANGED);
+                m_site->SetSingleShotTimer(m_handle, kHomePluginTimer);
+            }
+            break;
+        case PE_TIMER:
+            if (shared())
+                ++shared()->timers;
             break;
         case PE_DATACHANGE:
             if (shared())
@@ -193,6 +202,7 @@ private:
     std::atomic<ULONG> m_references { 1 };
     IHomePluginEnvironment2* m_site { nullptr };
     HPLUGIN m_handle { nullptr };
+    int m_height { kHomePluginHeight };
     std::u16string m_name;
 };
 

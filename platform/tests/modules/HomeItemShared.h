@@ -14,11 +14,15 @@ struct HomeItemShared {
     int32_t data_changes; // PE_DATACHANGE received
     int32_t released_with_site; // plug-ins whose last reference went while they still held a site
     int32_t plugins; // live plug-in objects
+    int32_t timers; // PE_TIMER received
 };
 
 constexpr const char16_t* kHomeItemSection = u"HomeItemShared";
 constexpr int kHomeItemHeight = 30;
 constexpr int kHomePluginHeight = 40;
+// A plug-in grows to this on the action key and asks for a timer of kHomePluginTimer ms.
+constexpr int kHomePluginGrownHeight = 60;
+constexpr unsigned kHomePluginTimer = 1000;
 // The item's square: its left and top edge, its size.
 constexpr int kHomeItemSquare = 4;
 constexpr int kHomeItemSquareSize = 20;
