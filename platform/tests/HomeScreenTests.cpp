@@ -181,6 +181,17 @@ TEST_F(HomeScreens, TodayItemShowsAfterItsRefreshQueryAndRepaintsWhenAnotherProc
     EXPECT_NE(inside, RGB(0xFF, 0xFF, 0xFF));
     EXPECT_LE(std::abs(int(GetBValue(inside)) - int(GetBValue(below))) + std::abs(int(GetRValue(inside)) - int(GetRValue(below))), 4);
 
+    // The refresh query comes again every two seconds of device time, and not while it stands.
+    platform::simulator::HoldClock();
+    ASSERT_TRUE(Device().WaitIdle());
+    const int queries = shared->queries;
+    EXPECT_GE(queries, 1);
+    platform::simulator::AdvanceClock(2000);
+    EXPECT_TRUE(eventually([&] { return shared->queries == queries + 1; }));
+    ASSERT_TRUE(Device().WaitIdle());
+    EXPECT_EQ(shared->queries, queries + 1);
+    platform::simulator::RunClock();
+
     // The program's side: a new colour, then the item's window invalidated from this process.
     shared->colour = kGreen;
     HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(shared->item_window));

@@ -39,6 +39,8 @@ LRESULT CALLBACK item_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 {
     switch (message) {
     case WM_TODAYCUSTOM_QUERYREFRESHCACHE: {
+        if (shared())
+            ++shared()->queries;
         HANDLE ready = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"SYSTEM/ShellAPIReady");
         DWORD waited = ready ? WaitForSingleObject(ready, 1000) : WAIT_FAILED;
         if (ready)

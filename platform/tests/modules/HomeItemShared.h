@@ -15,6 +15,7 @@ struct HomeItemShared {
     int32_t released_with_site; // plug-ins whose last reference went while they still held a site
     int32_t plugins; // live plug-in objects
     int32_t timers; // PE_TIMER received
+    int32_t queries; // WM_TODAYCUSTOM_QUERYREFRESHCACHE received
 };
 
 constexpr const char16_t* kHomeItemSection = u"HomeItemShared";
