@@ -37,6 +37,17 @@ void CopyCutAtCharacter(const std::string& text, char* buffer, int32_t size)
 
 typedef HRESULT (*GetDeviceUniqueIDProc)(LPBYTE, DWORD, DWORD, LPBYTE, DWORD*);
 
+// Looked up once: every encrypted setting asks for the device's id, and the core library stays
+// loaded for the process's life, so the module reference is kept rather than given back.
+GetDeviceUniqueIDProc DeviceIdProc()
+{
+    static const GetDeviceUniqueIDProc proc = [] {
+        HMODULE core = LoadLibraryW(u"coredll.dll");
+        return core ? reinterpret_cast<GetDeviceUniqueIDProc>(GetProcAddressW(core, u"GetDeviceUniqueID")) : nullptr;
+    }();
+    return proc;
+}
+
 }
 
 int32_t QV_GetVersionNumber(char* buffer)
@@ -81,16 +92,12 @@ int32_t QV_GetUniqueDeviceID(char* buffer, int32_t size)
 {
     if (!buffer || size < 43)
         return 0;
-    HMODULE core = LoadLibraryW(u"coredll.dll");
-    if (!core)
-        return 0;
-    auto proc = reinterpret_cast<GetDeviceUniqueIDProc>(GetProcAddressW(core, u"GetDeviceUniqueID"));
+    const GetDeviceUniqueIDProc proc = DeviceIdProc();
     BYTE id[20] = {};
     DWORD length = sizeof id;
     char applicationData[] = "MorvantaClient";
     bool ok = proc
         && SUCCEEDED(proc(reinterpret_cast<LPBYTE>(applicationData), 14, 1, id, &length));
-    FreeLibrary(core);
     bool allZero = true;
     for (BYTE b : id)
         allZero = allZero && b == 0;

@@ -73,6 +73,14 @@ std::shared_ptr<Waitable> find_named(const std::u16string& name)
     return it == names().end() ? nullptr : it->second.lock();
 }
 
+// Names whose objects are gone go with them, so a process that makes objects of ever new names
+// (one per timer, say) does not keep every name it ever used.
+void add_named(const std::u16string& name, const std::shared_ptr<Waitable>& object)
+{
+    std::erase_if(names(), [](const auto& entry) { return entry.second.expired(); });
+    names()[name] = object;
+}
+
 std::string hex_name(const std::u16string& name)
 {
     static const char digits[] = "0123456789abcdef";
@@ -170,7 +178,7 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state
             return h;
         }
         auto event = std::make_shared<Event>(manual_reset != FALSE, initial_state != FALSE);
-        names()[name] = event;
+        add_named(name, event);
         HANDLE h = AddHandle(event);
         SetLastError(ERROR_SUCCESS);
         return h;
@@ -246,7 +254,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name)
         } else {
             mutex = std::make_shared<Mutex>();
             mutex->set_name(JoinDeviceName("mutex", name, existed));
-            names()[name] = mutex;
+            add_named(name, mutex);
         }
     } else {
         mutex = std::make_shared<Mutex>();
@@ -293,7 +301,7 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_
             SetLastError(ERROR_ALREADY_EXISTS);
             return h;
         }
-        names()[name] = semaphore;
+        add_named(name, semaphore);
     }
     SetLastError(ERROR_SUCCESS);
     return AddHandle(semaphore);
