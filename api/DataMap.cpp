@@ -1,7 +1,6 @@
 #include "DataMap.h"
 
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -15,7 +14,20 @@ unsigned char FoldAscii(unsigned char c)
 bool DataMap::KeyLess::operator()(std::string_view a, std::string_view b) const
 {
     size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
+    // Equal bytes fold equal: a common prefix is skipped a word at a time, and only a difference
+    // needs folding.
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+        uint64_t wordA = 0;
+        uint64_t wordB = 0;
+        std::memcpy(&wordA, a.data() + i, sizeof wordA);
+        std::memcpy(&wordB, b.data() + i, sizeof wordB);
+        if (wordA != wordB)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;
         unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
         unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
         if (ca != cb)
@@ -86,12 +98,9 @@ bool DataMap::Parse(const uint8_t* bytes, size_t length)
         if (previous && key == previousKey) {
             previous->append(bytesOfValue);
         } else {
-            // Encodings come in key order: most keys go after the last entry.
-            auto it = m_entries.end();
-            if (!m_entries.empty() && !KeyLess()(std::prev(it)->first, key))
-                it = m_entries.lower_bound(key);
-            if (it == m_entries.end() || KeyLess()(key, it->first))
-                it = m_entries.emplace_hint(it, std::string(key), std::string());
+            // Encodings come in key order: most keys go after the last entry, which the hint
+            // checks with one comparison.
+            auto it = m_entries.try_emplace(m_entries.end(), std::string(key));
             it->second.assign(bytesOfValue);
             previous = &it->second;
         }

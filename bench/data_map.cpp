@@ -1,10 +1,12 @@
-// Data-map encoding and parsing in MB/s beside a memcpy of the same bytes: a profile-like map
-// of many short entries, and one picture-sized value split into chunks.
+// Data-map encoding and parsing in MB/s beside a memcpy of the same bytes and, for parsing, beside
+// a plain sorted map built from the same bytes: a profile-like map of many short entries, and one
+// picture-sized value split into chunks.
 #include <api/Api.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,35 @@ void BM_ReferenceMemcpy(benchmark::State& state)
     QV_API_Cleanup();
 }
 BENCHMARK(BM_ReferenceMemcpy)->Arg(0)->Arg(1);
+
+// The reference for parsing: the same pairs read from the same bytes into a std::map, the chunks
+// of a long value joined.
+void BM_ReferenceSortedMap(benchmark::State& state)
+{
+    DataMapHandle source = MakeMap(static_cast<int>(state.range(0)));
+    std::string bytes = Encoding(source);
+    QV_ReleaseDataMap(source);
+    for (auto _ : state) {
+        std::map<std::string, std::string> map;
+        std::string_view previous;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t zero = bytes.find('\0', at);
+            const size_t length = size_t(uint8_t(bytes[zero + 1])) << 8 | uint8_t(bytes[zero + 2]);
+            const std::string_view key(bytes.data() + at, zero - at);
+            const std::string_view value(bytes.data() + zero + 3, length);
+            if (key == previous)
+                std::prev(map.end())->second.append(value);
+            else
+                map.emplace_hint(map.end(), key, value);
+            previous = key;
+            at = zero + 3 + length;
+        }
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    QV_API_Cleanup();
+}
+BENCHMARK(BM_ReferenceSortedMap)->Arg(0)->Arg(1);
 
 }
 
