@@ -99,6 +99,7 @@ void ContactObject::RecomputeKey()
     auto* service = ObjectOf<ServiceObject>(m_service.Get());
     if (!service) {
         m_key.clear();
+        m_keySource.clear();
         return;
     }
     std::string text;
@@ -113,5 +114,8 @@ void ContactObject::RecomputeKey()
         for (int i = 0; i < 8; ++i)
             text.push_back(static_cast<char>((id >> (8 * i)) & 0xFF));
     }
+    if (text == m_keySource && !m_key.empty())
+        return;
     m_key = Md5Hex(text);
+    m_keySource = std::move(text);
 }

@@ -43,4 +43,6 @@ private:
     int32_t m_iconId { 0 };
     uint8_t m_avatarCached { 0 };
     std::string m_key;
+    // What the key was made from: setting the same again makes the same key.
+    std::string m_keySource;
 };

@@ -53,12 +53,37 @@ void Pump()
     }
 }
 
-// Size of the biggest packet body the session received, as its progress reports it.
-intptr_t OnProgress(void* context, void*)
+// Size of the biggest packet body the session received, as its progress reports it, and when its
+// first and last bytes came.
+struct Progress {
+    int64_t largest { 0 };
+    std::chrono::steady_clock::time_point first {}, last {};
+};
+
+// The total is set after the count of bytes received, so a new packet's first count comes before
+// its total and the largest packet's last count after it.
+intptr_t OnProgressTotal(void* context, void*)
 {
-    auto* largest = static_cast<int64_t*>(context);
-    *largest = std::max<int64_t>(*largest, QV_GetVariantLong(kVariantPacketProgressTotal));
+    auto* progress = static_cast<Progress*>(context);
+    const int64_t total = QV_GetVariantLong(kVariantPacketProgressTotal);
+    if (total > progress->largest) {
+        progress->largest = total;
+        progress->first = std::chrono::steady_clock::now();
+    }
     return 0;
+}
+
+intptr_t OnProgressDone(void* context, void*)
+{
+    auto* progress = static_cast<Progress*>(context);
+    if (QV_GetVariantLong(kVariantPacketProgressDone) == progress->largest)
+        progress->last = std::chrono::steady_clock::now();
+    return 0;
+}
+
+double Milliseconds(std::chrono::steady_clock::duration span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
 }
 
 uint32_t MemberCount(int64_t groupId)
@@ -99,16 +124,21 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
     }
     long storeKilobytes = 0;
     uint32_t contacts = 0, groups = 0;
+    // Where the time goes: until the profile's first byte (the sign-in exchange and the server
+    // making the profile), receiving it, and applying it until "online".
+    double toProfile = 0, receiving = 0, applying = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QV_API_Cleanup();
         QV_SetSettingString("Connection/Servers/List", ("127.0.0.1:" + std::to_string(port)).c_str());
         QV_SetSettingString("connection.user", "bench");
         QV_SetSettingString("connection.pass", "bench");
-        int64_t largest = 0;
-        Subscription* progress = QV_VariantSubscribe(&OnProgress, kVariantPacketProgressTotal, &largest);
+        Progress progress;
+        Subscription* totals = QV_VariantSubscribe(&OnProgressTotal, kVariantPacketProgressTotal, &progress);
+        Subscription* counts = QV_VariantSubscribe(&OnProgressDone, kVariantPacketProgressDone, &progress);
         const long before = ResidentKilobytes();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
 
         ServerList servers = ServerList::FromSettings();
         auto session = std::make_unique<Session>(servers);
@@ -118,13 +148,18 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
             usleep(200);
         }
 
+        const auto online_at = std::chrono::steady_clock::now();
         state.PauseTiming();
         const bool online = QV_GetVariantLong(kVariantConnectionState) == Session::Online;
+        toProfile += Milliseconds(progress.first - start);
+        receiving += Milliseconds(progress.last - progress.first);
+        applying += Milliseconds(online_at - progress.last);
         storeKilobytes = ResidentKilobytes() - before;
         contacts = MemberCount(0);
         groups = GroupCount();
-        g_profileBytes = largest;
-        QV_VariantUnsubscribe(progress);
+        g_profileBytes = progress.largest;
+        QV_VariantUnsubscribe(totals);
+        QV_VariantUnsubscribe(counts);
         session.reset();
         QV_API_Cleanup();
         state.ResumeTiming();
@@ -136,6 +171,9 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
     state.counters["contacts"] = contacts;
     state.counters["groups"] = groups;
     state.counters["profile_bytes"] = double(g_profileBytes);
+    state.counters["to_profile_ms"] = benchmark::Counter(toProfile, benchmark::Counter::kAvgIterations);
+    state.counters["receive_ms"] = benchmark::Counter(receiving, benchmark::Counter::kAvgIterations);
+    state.counters["apply_ms"] = benchmark::Counter(applying, benchmark::Counter::kAvgIterations);
     state.counters["store_rss_kb"] = double(storeKilobytes);
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

@@ -31,8 +31,8 @@ bool ContactEntryReader::Next()
         m_malformed = true;
         return false;
     }
-    m_key.assign(key);
-    m_value.assign(value);
+    m_key = key;
+    m_value = value;
     m_position = next;
     if (!IsUserData(key))
         return true;
@@ -42,7 +42,10 @@ bool ContactEntryReader::Next()
         std::string_view more;
         if (!Peek(m_position, moreKey, more, next) || moreKey != key)
             break;
-        m_value.append(more);
+        if (m_value.data() != m_joined.data())
+            m_joined.assign(m_value);
+        m_joined.append(more);
+        m_value = m_joined;
         m_position = next;
         if (more.empty())
             break;

@@ -1,6 +1,7 @@
 // Walks the wire entries of a contact entry (key, a zero byte, a two-byte big-endian length, the
 // value) in order, joining the pieces of a long "user_data" value that the encoding split.
-// The walk stops at the first entry that does not fit in the bytes.
+// The walk stops at the first entry that does not fit in the bytes. Keys and values point into
+// the bytes walked, or into the reader for a joined value: both stay valid until the next step.
 #pragma once
 
 #include <string>
@@ -12,8 +13,8 @@ public:
 
     // Moves to the next entry; false at the end or at a malformed entry.
     bool Next();
-    const std::string& Key() const { return m_key; }
-    const std::string& Value() const { return m_value; }
+    std::string_view Key() const { return m_key; }
+    std::string_view Value() const { return m_value; }
     // True when the walk stopped at bytes that do not form an entry.
     bool Malformed() const { return m_malformed; }
 
@@ -24,7 +25,9 @@ private:
 
     std::string_view m_bytes;
     size_t m_position { 0 };
-    std::string m_key;
-    std::string m_value;
+    std::string_view m_key;
+    std::string_view m_value;
+    // The pieces of a split value, joined.
+    std::string m_joined;
     bool m_malformed { false };
 };

@@ -20,11 +20,23 @@ std::string_view EntryOf(DataMapHandle map, const char* key)
 
 }
 
+// Walks the encoding as parsing does, without keeping the entries: an empty key ends the map,
+// and every other entry must fit in the bytes.
 bool ProfileShape::MapHolds(std::string_view bytes)
 {
-    bool holds = false;
-    OwnedDataMap::FromBytes(bytes, &holds);
-    return holds;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes[at] == '\0')
+            return true;
+        const size_t zero = bytes.find('\0', at);
+        if (zero == std::string_view::npos || bytes.size() - zero < 3)
+            return false;
+        const size_t length = (size_t(uint8_t(bytes[zero + 1])) << 8) | uint8_t(bytes[zero + 2]);
+        if (bytes.size() - (zero + 3) < length)
+            return false;
+        at = zero + 3 + length;
+    }
+    return true;
 }
 
 bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check)
@@ -44,7 +56,8 @@ bool ProfileShape::ContactEntryHolds(std::string_view entry)
 {
     ContactEntryReader reader(entry);
     while (reader.Next()) {
-        if (strcasecmp(reader.Key().c_str(), "user_data") == 0 && !MapHolds(reader.Value()))
+        const std::string_view key = reader.Key();
+        if (key.size() == 9 && strncasecmp(key.data(), "user_data", 9) == 0 && !MapHolds(reader.Value()))
             return false;
     }
     return !reader.Malformed();

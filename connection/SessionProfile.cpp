@@ -29,14 +29,14 @@ struct ContactEntryFields {
     int32_t listState { 0 };
 };
 
-bool Is(const std::string& key, const char* name)
+bool Is(std::string_view key, std::string_view name)
 {
-    return strcasecmp(key.c_str(), name) == 0;
+    return key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0;
 }
 
-int32_t Decimal(const std::string& text)
+int32_t Decimal(std::string_view text)
 {
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    return static_cast<int32_t>(std::strtol(std::string(text).c_str(), nullptr, 10));
 }
 
 // The icon id kept in an avatar's side file ("version, zero, name, zero"); nothing when no avatar
@@ -165,8 +165,8 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
     std::vector<std::pair<std::string, std::string>> userDataEntries;
     ContactEntryReader reader(std::string_view(bytes, size_t(length)));
     while (reader.Next()) {
-        const std::string& key = reader.Key();
-        const std::string& value = reader.Value();
+        const std::string_view key = reader.Key();
+        const std::string_view value = reader.Value();
         if (Is(key, "Blocked")) {
             record.blocked = Decimal(value);
             record.mask |= kContactMaskBlocked;
@@ -214,7 +214,7 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
         } else if (Is(key, "state")) {
             fields.listState = static_cast<int32_t>(static_cast<uint32_t>(Decimal(value)) << 8);
             fields.hasListState = true;
-        } else if (strncasecmp(key.c_str(), "user_data", 9) == 0)
+        } else if (key.size() >= 9 && strncasecmp(key.data(), "user_data", 9) == 0)
             userDataEntries.emplace_back(key, value);
     }
     OwnedContact contact;

@@ -99,6 +99,14 @@ TEST_F(Contacts, KeysNameTheContactAcrossObjects)
     id.id = 101;
     QV_SetContactData(o1, &id, 1);
     EXPECT_EQ(key(o1), key(o2));
+    // The service's user name is part of the key: the same id set again takes the new name.
+    ServiceData renamed {};
+    renamed.size = sizeof renamed;
+    renamed.mask = kServiceMaskUserName;
+    renamed.userName = "you";
+    QV_SetServiceData(own, &renamed);
+    QV_SetContactData(o2, &id, 1);
+    EXPECT_EQ(key(o2), Md5Of("you" + IdBytes(101)));
     for (ContactHandle c : { b1, b2, o1, o2, o3 })
         QV_ReleaseContact(c);
     QV_ReleaseService(bridge);
