@@ -6,16 +6,17 @@ constexpr size_t kLongestPiece = 65535;
 
 }
 
-bool ContactEntryReader::Peek(size_t at, std::string_view& key, std::string_view& value, size_t& next) const
+bool ContactEntryReader::EntryAt(std::string_view bytes, size_t at, std::string_view& key, std::string_view& value,
+                                 size_t& next)
 {
-    const size_t zero = m_bytes.find('\0', at);
-    if (zero == std::string_view::npos || m_bytes.size() - zero < 3)
+    const size_t zero = bytes.find('\0', at);
+    if (zero == std::string_view::npos || bytes.size() - zero < 3)
         return false;
-    const size_t length = (size_t(uint8_t(m_bytes[zero + 1])) << 8) | uint8_t(m_bytes[zero + 2]);
-    if (m_bytes.size() - (zero + 3) < length)
+    const size_t length = (size_t(uint8_t(bytes[zero + 1])) << 8) | uint8_t(bytes[zero + 2]);
+    if (bytes.size() - (zero + 3) < length)
         return false;
-    key = m_bytes.substr(at, zero - at);
-    value = m_bytes.substr(zero + 3, length);
+    key = bytes.substr(at, zero - at);
+    value = bytes.substr(zero + 3, length);
     next = zero + 3 + length;
     return true;
 }
@@ -27,7 +28,7 @@ bool ContactEntryReader::Next()
     std::string_view key;
     std::string_view value;
     size_t next = 0;
-    if (!Peek(m_position, key, value, next)) {
+    if (!EntryAt(m_bytes, m_position, key, value, next)) {
         m_malformed = true;
         return false;
     }
@@ -40,7 +41,7 @@ bool ContactEntryReader::Next()
     while (m_value.size() % kLongestPiece == 0 && m_position < m_bytes.size()) {
         std::string_view moreKey;
         std::string_view more;
-        if (!Peek(m_position, moreKey, more, next) || moreKey != key)
+        if (!EntryAt(m_bytes, m_position, moreKey, more, next) || moreKey != key)
             break;
         if (m_value.data() != m_joined.data())
             m_joined.assign(m_value);

@@ -18,9 +18,10 @@ public:
     // True when the walk stopped at bytes that do not form an entry.
     bool Malformed() const { return m_malformed; }
 
+    // The entry at the position of any encoded map; false when it does not fit in the bytes.
+    static bool EntryAt(std::string_view bytes, size_t at, std::string_view& key, std::string_view& value, size_t& next);
+
 private:
-    // Reads the entry at the position without moving; false when it does not fit.
-    bool Peek(size_t at, std::string_view& key, std::string_view& value, size_t& next) const;
     static bool IsUserData(std::string_view key) { return key.substr(0, 9) == "user_data"; }
 
     std::string_view m_bytes;

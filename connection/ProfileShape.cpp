@@ -24,24 +24,26 @@ std::string_view EntryOf(DataMapHandle map, const char* key)
 // and every other entry must fit in the bytes.
 bool ProfileShape::MapHolds(std::string_view bytes)
 {
-    size_t at = 0;
-    while (at < bytes.size()) {
+    for (size_t at = 0; at < bytes.size();) {
         if (bytes[at] == '\0')
             return true;
-        const size_t zero = bytes.find('\0', at);
-        if (zero == std::string_view::npos || bytes.size() - zero < 3)
+        std::string_view key;
+        std::string_view value;
+        if (!ContactEntryReader::EntryAt(bytes, at, key, value, at))
             return false;
-        const size_t length = (size_t(uint8_t(bytes[zero + 1])) << 8) | uint8_t(bytes[zero + 2]);
-        if (bytes.size() - (zero + 3) < length)
-            return false;
-        at = zero + 3 + length;
     }
     return true;
 }
 
 bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check)
 {
-    const OwnedDataMap map = OwnedDataMap::New();
+    OwnedDataMap map(nullptr);
+    return EveryValueHolds(bytes, check, map);
+}
+
+bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check, OwnedDataMap& map)
+{
+    map = OwnedDataMap::New();
     bool holds = QV_ParseDataMap(map.Get(), bytes.data(), int32_t(bytes.size())) != 0;
     const char* key = nullptr;
     const char* value = nullptr;
@@ -71,13 +73,14 @@ bool ProfileShape::GroupEntryHolds(std::string_view entry)
     });
 }
 
-bool ProfileShape::Holds(DataMapHandle profile)
+bool ProfileShape::Holds(DataMapHandle profile, OwnedDataMap* contacts)
 {
     auto map = [](const char*, std::string_view value) { return MapHolds(value); };
     auto contact = [](const char*, std::string_view value) { return ContactEntryHolds(value); };
     auto group = [](const char*, std::string_view value) { return GroupEntryHolds(value); };
+    OwnedDataMap parsedContacts(nullptr);
     return EveryValueHolds(EntryOf(profile, "supported_services"), map)
-        && EveryValueHolds(EntryOf(profile, "contacts"), contact)
+        && EveryValueHolds(EntryOf(profile, "contacts"), contact, contacts ? *contacts : parsedContacts)
         && EveryValueHolds(EntryOf(profile, "group_sub"), group)
         && EveryValueHolds(EntryOf(profile, "CONTACT_ADD"), map)
         && MapHolds(EntryOf(profile, "BRIDGE")) && MapHolds(EntryOf(profile, "blocked"))

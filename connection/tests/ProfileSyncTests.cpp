@@ -369,6 +369,15 @@ const MalformedCase kMalformed[] = {
 INSTANTIATE_TEST_SUITE_P(Bodies, MalformedProfile, testing::ValuesIn(kMalformed),
                          [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
+TEST_F(ProfileSyncTest, AMapEndsAtAnEmptyKeyWhateverFollows)
+{
+    // Parsing stops at an empty key, so the check does too: the bytes after it are not the map's.
+    Pairs pairs = SignInPairs();
+    pairs.push_back({ "blocked", Map({ { "1003", "1" } }) + std::string("\0\xff", 2) });
+    EXPECT_EQ(SignIn(pairs), 1);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), Session::Online);
+}
+
 TEST_F(ProfileSyncTest, MalformedUpdateWhileOnlineChangesNothing)
 {
     ASSERT_EQ(SignIn(), 1);
