@@ -1,20 +1,23 @@
 #include "Packet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 Packet::Packet(std::string command)
     : m_command(std::move(command))
 {
 }
 
-std::string Packet::Lower(const std::string& name)
+std::string Packet::Lower(std::string_view name)
 {
-    std::string lower = name;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // ASCII letters only, as the C locale folds them, without a library call per character.
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    }
     return lower;
 }
 
@@ -53,9 +56,9 @@ bool Packet::HasHeader(const std::string& name) const
     return m_headers.count(Lower(name)) != 0;
 }
 
-void Packet::SetHeader(const std::string& name, std::string value)
+void Packet::SetHeader(std::string_view name, std::string value)
 {
-    m_headers[Lower(name)] = std::move(value);
+    m_headers.insert_or_assign(Lower(name), std::move(value));
 }
 
 void Packet::SetHeaderInt(const std::string& name, int32_t value)
@@ -103,9 +106,8 @@ std::string Packet::Serialize()
 
 void CutAtLastCarriageReturn(std::string& line)
 {
-    size_t cr = line.rfind('\r');
-    if (cr != std::string::npos)
-        line.resize(cr);
+    if (const void* cr = memrchr(line.data(), '\r', line.size()))
+        line.resize(static_cast<size_t>(static_cast<const char*>(cr) - line.data()));
 }
 
 int32_t Packet::Parse(const std::string& text)

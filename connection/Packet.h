@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Seconds and microseconds since 1970-01-01 UTC.
@@ -35,7 +36,7 @@ public:
     int32_t GetHeaderInt(const std::string& name) const;
     uint64_t GetHeaderUInt64(const std::string& name) const;
     bool HasHeader(const std::string& name) const;
-    void SetHeader(const std::string& name, std::string value);
+    void SetHeader(std::string_view name, std::string value);
     void SetHeaderInt(const std::string& name, int32_t value);
     void SetHeaderUInt64(const std::string& name, uint64_t value);
     // Stores the name as written, for the two mixed-case names of "LOGON".
@@ -52,7 +53,7 @@ public:
     void Clear();
 
 private:
-    static std::string Lower(const std::string& name);
+    static std::string Lower(std::string_view name);
 
     std::string m_command;
     std::map<std::string, std::string> m_headers;

@@ -3,14 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 
-bool PacketReader::TakeLine(const std::string& buffer, size_t& position, std::string& line)
+bool PacketReader::LineAt(const std::string& buffer, size_t& position, std::string_view& line)
 {
     size_t end = buffer.find('\n', position);
     if (end == std::string::npos)
         return false;
-    line.assign(buffer, position, end - position);
+    line = std::string_view(buffer).substr(position, end - position);
     position = end + 1;
-    CutAtLastCarriageReturn(line);
+    if (const void* cr = memrchr(line.data(), '\r', line.size()))
+        line = line.substr(0, static_cast<size_t>(static_cast<const char*>(cr) - line.data()));
+    return true;
+}
+
+bool PacketReader::TakeLine(const std::string& buffer, size_t& position, std::string& line)
+{
+    std::string_view taken;
+    if (!LineAt(buffer, position, taken))
+        return false;
+    line.assign(taken);
     return true;
 }
 
@@ -45,15 +55,15 @@ bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReade
 {
     switch (m_state) {
     case State::CommandLine: {
-        std::string line;
+        std::string_view line;
         size_t start = position;
-        if (!TakeLine(buffer, position, line))
+        if (!LineAt(buffer, position, line))
             return !LineTooLong(buffer, position);
         // The same limit holds whether the line end came in this arrival or a later one.
         if (position - start - 1 > kMaxLineLength)
             return false;
         m_packet.Clear();
-        m_packet.SetCommand(std::move(line));
+        m_packet.SetCommand(std::string(line));
         m_headerBytes = 0;
         m_state = State::Headers;
         progress = true;
@@ -86,10 +96,10 @@ bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReade
 
 bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, bool& progress)
 {
-    std::string line;
+    std::string_view line;
     for (;;) {
         size_t start = position;
-        if (!TakeLine(buffer, position, line))
+        if (!LineAt(buffer, position, line))
             return !LineTooLong(buffer, position) && m_headerBytes + (buffer.size() - position) <= kMaxHeaderBlock;
         m_headerBytes += position - start;
         if (position - start - 1 > kMaxLineLength || m_headerBytes > kMaxHeaderBlock)
@@ -106,7 +116,7 @@ bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, 
         size_t valueStart = colon + 1;
         if (valueStart < line.size() && line[valueStart] == ' ')
             ++valueStart;
-        m_packet.SetHeader(line.substr(0, colon), line.substr(valueStart));
+        m_packet.SetHeader(line.substr(0, colon), std::string(line.substr(valueStart)));
     }
 }
 

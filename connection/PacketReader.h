@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class PacketReaderSink {
 public:
@@ -36,6 +37,8 @@ public:
     static bool TakeLine(const std::string& buffer, size_t& position, std::string& line);
 
 private:
+    // The same line as TakeLine, left in place in the buffer.
+    static bool LineAt(const std::string& buffer, size_t& position, std::string_view& line);
     bool Step(const std::string& buffer, size_t& position, PacketReaderSink& sink, bool& progress);
     bool ReadHeaderLines(const std::string& buffer, size_t& position, bool& progress);
     bool HeadersComplete();
