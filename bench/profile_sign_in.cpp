@@ -7,7 +7,7 @@
 #include "Session.h"
 #include "../connection/tests/TestSession.h"
 #include "RosterServer.h"
-#include "DataMapEntry.h"
+#include "RosterProfile.h"
 #include "OwnDeviceRoot.h"
 
 #include <api/Api.h>
@@ -181,30 +181,6 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * g_profileBytes);
 }
 BENCHMARK(BM_SignInToOnlineWith10000Contacts)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A sign-in profile shaped as the development server's roster: 10,000 contacts on the list and
-// 200 groups of 50 of them.
-std::string RosterProfile()
-{
-    constexpr int kContacts = 10000, kGroups = 200, kMembers = 50, kFirst = 100000;
-    std::string contacts = Entry("1001", Entry("Nickname", "Bench User") + Entry("Username", "bench"));
-    for (int n = 0; n < kContacts; ++n) {
-        const std::string id = std::to_string(kFirst + n);
-        contacts += Entry(id, Entry("Device-Type", "3") + Entry("Nickname", "User " + id)
-                                  + Entry("Online-Status", std::to_string(n % 3)) + Entry("Status", "Status of " + id)
-                                  + Entry("Username", "user" + id) + Entry("contact", "1"));
-    }
-    std::string groups;
-    for (int g = 0; g < kGroups; ++g) {
-        std::string entry = Entry("1001", Entry("capabilities", "1"));
-        for (int m = 0; m < kMembers; ++m)
-            entry += Entry(std::to_string(kFirst + (g * kMembers + m) % kContacts), Entry("capabilities", "0"));
-        entry += Entry("desc", "Generated group") + Entry("name", "Group " + std::to_string(g));
-        groups += Entry(std::to_string(kFirst + kContacts + g), entry);
-    }
-    return Entry("Nickname", "Bench User") + Entry("Sub-Id", "1001") + Entry("contacts", contacts)
-        + Entry("group_sub", groups);
-}
 
 void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
 {
