@@ -2,14 +2,16 @@
 // the server got wrong anywhere is dropped whole instead of being applied up to the fault.
 #pragma once
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 
 #include <string_view>
 
 class ProfileShape {
 public:
-    // True when every nested map that the profile handler reads decodes completely.
-    static bool Holds(DataMapHandle profile);
+    // True when every nested map that the profile handler reads decodes completely. The contacts
+    // map it parsed for the check is handed out when asked for, so it is parsed once.
+    static bool Holds(DataMapHandle profile, OwnedDataMap* contacts = nullptr);
     // True when a contact entry's wire entries and its user data decode completely.
     static bool ContactEntryHolds(std::string_view entry);
     // True when a group entry and its member maps decode completely.
@@ -21,4 +23,5 @@ private:
     static bool MapHolds(std::string_view bytes);
     // The map decodes and check accepts each non-empty value.
     static bool EveryValueHolds(std::string_view bytes, ValueCheck check);
+    static bool EveryValueHolds(std::string_view bytes, ValueCheck check, OwnedDataMap& map);
 };

@@ -136,9 +136,14 @@ void ApplyUserData(DataMapHandle map, const std::string& key, const std::string&
 
 void Session::ApplyContacts(int64_t bridgeId, const char* bytes, int32_t length)
 {
+    ApplyContacts(bridgeId, OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length))).Get());
+}
+
+void Session::ApplyContacts(int64_t bridgeId, DataMapHandle map)
+{
     // The sign-in profile lists contacts in full; later ones carry only what changed.
     const bool partial = CurrentState() != SyncTypes;
-    OwnedDataMap contacts = OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length)));
+    OwnedDataMap contacts(QV_DuplicateDataMapHandle(map));
     contacts.ForEach([&](const char* key, std::string_view value) {
         const uint64_t id = std::strtoull(key, nullptr, 10);
         if (!value.empty()) {
