@@ -8,13 +8,19 @@
 class ChatModule;
 class ContactList;
 class MainWindow;
+class NewMessageNotifier;
 class SignUpWizard;
+class VoicePlayer;
+class VoicePlayerWindow;
 
 struct ComponentTable {
     MainWindow* mainWindow { nullptr };
     ContactList* contactList { nullptr };
     SignUpWizard* signUpWizard { nullptr };
     ChatModule* chatModule { nullptr };
+    NewMessageNotifier* newMessageNotifier { nullptr };
+    VoicePlayer* voicePlayer { nullptr };
+    VoicePlayerWindow* voicePlayerWindow { nullptr };
 };
 
 ComponentTable& Components();

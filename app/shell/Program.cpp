@@ -2,6 +2,8 @@
 // plug-ins of the program's folder, the message loop and the ordered shutdown.
 #include "ComponentTable.h"
 #include "chat/ChatModule.h"
+#include "chat/NewMessageNotifier.h"
+#include "chat/VoicePlayer.h"
 #include "contacts/ContactList.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
@@ -61,6 +63,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
 
     GetMainWindow();
     GetContactList();
+    GetNewMessageNotifier();
     GetChatModule();
 
     AddPluginsOfProgramFolder();
@@ -72,6 +75,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
     QV_PruneMessages();
     DeleteComponent(Components().chatModule);
     DeleteComponent(Components().contactList);
+    DeleteComponent(Components().newMessageNotifier);
+    DeleteComponent(Components().voicePlayerWindow);
     DeleteComponent(Components().mainWindow);
     QV_API_Cleanup();
     CoUninitialize();

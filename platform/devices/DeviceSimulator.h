@@ -41,6 +41,8 @@
 //   audio.capture = <host folder>            where wave output is captured (default .device/audio)
 //   shell.pictures = show | fail             whether the picture viewer opens a picture file (default show)
 //   shell.installer = record | install       whether the cabinet installer installs (default record)
+//   wavein.open = ok | fails                 whether waveInOpen succeeds (fails: another program has it)
+//   waveout.open = ok | fails                whether waveOutOpen succeeds
 // Events, acted on when given by the timeline, a test or device control (recorded as "system"):
 //   power = suspend | resume                 the device sleeps (timers wait; a due wake-up resumes it)
 //                                            or wakes

@@ -126,6 +126,10 @@ MMRESULT waveInOpen(LPHWAVEIN handle, UINT device_id, LPCWAVEFORMATEX format, DW
         return bad;
     if (flags & WAVE_FORMAT_QUERY)
         return MMSYSERR_NOERROR;
+    if (DeviceSimulator::Get().Setting("wavein.open").value_or("ok") == "fails") {
+        DeviceSimulator::Get().Record("wavein", "open refused");
+        return MMSYSERR_ALLOCATED;
+    }
     auto device = std::make_shared<WaveInDevice>(*format, callback, instance, flags, NextWaveSerial(false));
     HANDLE h = AddHandle(device);
     device->set_handle(h);

@@ -92,6 +92,10 @@ MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT device_id, LPCWAVEFORMATEX format, 
         return bad;
     if (flags & WAVE_FORMAT_QUERY)
         return MMSYSERR_NOERROR;
+    if (DeviceSimulator::Get().Setting("waveout.open").value_or("ok") == "fails") {
+        DeviceSimulator::Get().Record("waveout", "open refused");
+        return MMSYSERR_ALLOCATED;
+    }
     auto device = std::make_shared<WaveOutDevice>(*format, callback, instance, flags, NextWaveSerial(true));
     std::string folder = capture_folder();
     mkdir(folder.c_str(), 0755);

@@ -361,6 +361,28 @@ TEST_F(WaveAudio, TheMicrophoneConvertsAnyWavToTheOpenedFormat)
     EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &format, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
 }
 
+// Another program holding a device: the open is refused, no handle is made and nothing reports.
+TEST_F(WaveAudio, ADeviceTheSimulatorHoldsIsRefusedAtOpen)
+{
+    WAVEFORMATEX format = voice_format();
+    Set("wavein.open", "fails");
+    Set("waveout.open", "fails");
+    HWAVEIN in = nullptr;
+    HWAVEOUT out = nullptr;
+    EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, Window(sink), 0, CALLBACK_WINDOW), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, Window(sink), 0, CALLBACK_WINDOW), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Texts("wavein"), std::vector<std::string> { "open refused" });
+    EXPECT_EQ(Texts("waveout"), std::vector<std::string> { "open refused" });
+    Set("wavein.open", "");
+    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, Window(sink), 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+    ServeUntil([] { return false; }, 100);
+    EXPECT_EQ(Only(MM_WIM_OPEN).size(), 1u);
+    EXPECT_TRUE(Only(MM_WOM_OPEN).empty());
+}
+
 std::string file_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

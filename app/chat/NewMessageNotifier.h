@@ -1,0 +1,65 @@
+// Tells the user a message has arrived: vibrates, plays the alert sound, both, or plays a received
+// voice clip aloud, as the user chose for each kind of message and as the phone's sound profile
+// allows. Clips wait in the voice queue while a recording or another clip holds the audio.
+#pragma once
+
+#include "shell/ComponentTable.h"
+#include "shell/Vibrator.h"
+
+#include <api/Types.h>
+
+#include <windows.h>
+
+#include <deque>
+#include <vector>
+
+// Integers: the mode for each kind of message (Mode below).
+inline constexpr const char* kSettingPrivateDefault = "Notifications/Private/Default";
+inline constexpr const char* kSettingGroupDefault = "Notifications/Group/Default";
+inline constexpr const char* kSettingPrivateVoice = "Notifications/Private/Voice";
+inline constexpr const char* kSettingGroupVoice = "Notifications/Group/Voice";
+// Text: the path of the user's alert sound; empty for the program's own.
+inline constexpr const char* kSettingSoundFile = "Notifications/Custom/Sound/File";
+// Integer, default 100: one vibration pulse and the pause after it, in milliseconds.
+inline constexpr const char* kSettingVibrationTime = "Notifications/Custom/Vibration/Time";
+
+class NewMessageNotifier : public SingleInstance<NewMessageNotifier> {
+public:
+    // What a message asks for, by the settings "Notifications/...".
+    enum Mode : int32_t { Nothing = 0, Vibrate = 1, Sound = 2, SoundAndVibrate = 3, PlayClip = 4 };
+
+    NewMessageNotifier();
+    ~NewMessageNotifier();
+
+    // Queues a clip with a body and plays the queue when the audio is free.
+    void QueueVoiceMessage(MessageHandle message);
+    // Starts the player on the queue when clips wait and nothing holds the audio.
+    void TryPlayNext();
+    void PlayAlertSound();
+    // Two pulses of the vibrator, on a thread of their own; runs one after another.
+    void StartVibration();
+
+    // Clips waiting to be played, each holding one reference; the player takes them from the front.
+    std::deque<MessageHandle>& VoiceQueue() { return m_voiceQueue; }
+
+    // The mode after the phone's sound profile has had its say.
+    static int32_t CapByProfile(int32_t mode);
+
+private:
+    struct VibrationRun {
+        NewMessageNotifier* notifier;
+        DWORD pulse;
+    };
+    static intptr_t OnMessageComplete(void* context, void* parameter);
+    static DWORD WINAPI VibrationThread(LPVOID parameter);
+    void ForgetFinishedThreads();
+
+    std::deque<MessageHandle> m_voiceQueue;
+    Subscription* m_messageComplete { nullptr };
+    Vibrator m_vibrator;
+    CRITICAL_SECTION m_lock {};
+    std::vector<HANDLE> m_vibrationThreads;
+};
+
+// The slot's notifier, made on first call; null when it cannot be made.
+NewMessageNotifier* GetNewMessageNotifier();

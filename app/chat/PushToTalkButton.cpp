@@ -1,0 +1,220 @@
+#include "PushToTalkButton.h"
+
+#include "ChatWindow.h"
+#include "NewMessageNotifier.h"
+#include "VoicePlayer.h"
+
+#include <toolkit/BufferedPaint.h>
+#include <toolkit/ControlWindowClass.h>
+#include <toolkit/FontCache.h>
+#include <toolkit/PushButton.h>
+#include <toolkit/ThemeManager.h>
+
+#include <api/Api.h>
+#include <common/SelectedObject.h>
+#include <common/TextConversion.h>
+
+namespace {
+
+constexpr int kCreatedSize = 100;
+constexpr WORD kPreviousKeyState = 0x4000; // of the key data's high word: an auto-repeated key down
+
+bool IsTalkKey(UINT key)
+{
+    return key == VK_RETURN || key == VK_SPACE || key == VK_SELECT || key == '0';
+}
+
+}
+
+PushToTalkButton::PushToTalkButton(HWND chatWindow)
+    : Window(GetControlWindowClass().Name(), u"", WS_CHILD | WS_TABSTOP, 0, 0, kCreatedSize, kCreatedSize, chatWindow,
+             nullptr)
+{
+}
+
+PushToTalkButton::~PushToTalkButton()
+{
+    StopRecording();
+}
+
+void PushToTalkButton::StartRecording()
+{
+    if (m_recorder || m_message)
+        return;
+    if (!QV_AudioTryLock()) {
+        MessageBeep(0xFFFFFFFF); // a clip plays or another recording runs
+        return;
+    }
+    m_recorder = VoiceRecorder::Start(hwnd());
+    if (!m_recorder) {
+        // No microphone: nothing was recorded, so nothing is sent.
+        QV_AudioUnlock();
+        MessageBeep(0xFFFFFFFF);
+        return;
+    }
+    Invalidate(true);
+
+    MessageData record {};
+    record.size = sizeof record;
+    record.mask = kMessageMaskId | kMessageMaskContentType | kMessageMaskComplete;
+    record.id = static_cast<int64_t>(static_cast<uint32_t>(QV_GetLUID()));
+    record.contentType = kVoiceContentType;
+    record.complete = 0;
+    m_message = QV_CreateMessage(&record);
+    if (!m_message) {
+        m_recorder.reset();
+        QV_AudioUnlock();
+        Invalidate(true);
+        return;
+    }
+    SendMessageW(GetParent(hwnd()), ChatWindow::kMessageHandOff, reinterpret_cast<WPARAM>(hwnd()),
+                 reinterpret_cast<LPARAM>(m_message));
+}
+
+void PushToTalkButton::StopRecording()
+{
+    if (!m_recorder)
+        return;
+    // What the device still holds (the block being recorded and blocks not yet handled) is dropped.
+    m_recorder->Stop();
+    QV_ContinueMessage(m_message, nullptr, 0, 1);
+    m_recorder.reset();
+    QV_ReleaseMessage(m_message);
+    m_message = nullptr;
+    QV_AudioUnlock();
+
+    NewMessageNotifier* notifier = Components().newMessageNotifier;
+    if (notifier && !notifier->VoiceQueue().empty() && QV_AudioTryLock()) {
+        VoicePlayer::Instance();
+        QV_AudioUnlock();
+    }
+    if (IsWindow(hwnd()))
+        Invalidate(true);
+}
+
+void PushToTalkButton::OnBlockRecorded(HWAVEIN input, WAVEHDR* header)
+{
+    // A block of a stopped recorder can arrive after a quick second press started a new one.
+    if (!m_recorder || !m_message || !m_recorder->OwnsBlock(input, header))
+        return;
+    if (header->dwBytesRecorded > 0) {
+        uint32_t length = kFrameBufferSize;
+        m_recorder->EncodeBlock(reinterpret_cast<const int16_t*>(header->lpData), header->dwBytesRecorded,
+                                m_frameBuffer, length);
+        if (length > 0)
+            QV_ContinueMessage(m_message, m_frameBuffer, static_cast<int32_t>(length), 0);
+    }
+    m_recorder->RequeueBuffer(header);
+}
+
+LRESULT PushToTalkButton::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MM_WIM_DATA) {
+        OnBlockRecorded(reinterpret_cast<HWAVEIN>(wParam), reinterpret_cast<WAVEHDR*>(lParam));
+        return 0;
+    }
+    return Window::WindowProc(window, message, wParam, lParam);
+}
+
+LRESULT PushToTalkButton::OnDestroy(HWND window)
+{
+    // Closing the chat (or a change of user) while the button is held still sends the clip.
+    StopRecording();
+    return Window::OnDestroy(window);
+}
+
+LRESULT PushToTalkButton::OnEraseBackground(HWND, HDC)
+{
+    return 1;
+}
+
+LRESULT PushToTalkButton::OnGetDlgCode(HWND, MSG*)
+{
+    return DLGC_WANTALLKEYS;
+}
+
+LRESULT PushToTalkButton::OnKey(HWND, UINT key, BOOL down, SHORT, WORD keyDataHigh)
+{
+    if (IsTalkKey(key)) {
+        if (down && !(keyDataHigh & kPreviousKeyState) && !m_message)
+            StartRecording();
+        else if (!down)
+            StopRecording();
+        return 0;
+    }
+    if (!down || (keyDataHigh & kPreviousKeyState) || m_message)
+        return 0;
+    HWND chat = GetParent(hwnd());
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+        SendMessageW(chat, WM_KEYDOWN, key, 0);
+        break;
+    case VK_UP:
+        PostMessageW(chat, WM_NEXTDLGCTL, 1, 0);
+        break;
+    case VK_DOWN:
+        PostMessageW(chat, WM_NEXTDLGCTL, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT PushToTalkButton::OnLButtonDown(HWND window, BOOL doubleClick, int, int, UINT)
+{
+    if (doubleClick)
+        return 0;
+    SetFocus(window);
+    SetCapture(window);
+    StartRecording();
+    return 0;
+}
+
+LRESULT PushToTalkButton::OnLButtonUp(HWND, int, int, UINT)
+{
+    ReleaseCapture();
+    StopRecording();
+    return 0;
+}
+
+LRESULT PushToTalkButton::OnSetFocus(HWND, HWND)
+{
+    m_hasFocus = true;
+    Invalidate(false);
+    return 0;
+}
+
+LRESULT PushToTalkButton::OnKillFocus(HWND, HWND)
+{
+    m_hasFocus = false; // the recording goes on
+    Invalidate(false);
+    return 0;
+}
+
+LRESULT PushToTalkButton::OnPaint(HWND window)
+{
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    BufferedPaint paint(window);
+    HDC dc = paint.Handle();
+    RECT client = paint.Client();
+    theme.DrawButtonFace(dc, client);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, theme.ButtonText);
+    Font* font = GetBoldFont();
+    SelectedObject selectedFont(dc, font ? font->Handle() : nullptr);
+    RECT inner = client;
+    InflateRect(&inner, -2, -2);
+    const bool recording = IsRecording();
+    theme.DrawEdge(dc, &inner, recording ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+    std::u16string text = Utf8ToWide(QV_GetPhrase(recording ? "release to send" : "push to talk"));
+    RECT textRect = inner;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (m_hasFocus) {
+        RECT focus = client;
+        InflateRect(&focus, -4, -4);
+        DrawControlFocus(dc, focus);
+    }
+    return 0;
+}
