@@ -5,6 +5,7 @@
 #include "MessageItem.h"
 #include "MessageView.h"
 #include "PhotoButton.h"
+#include "PushToTalkButton.h"
 
 #include <toolkit/FontCache.h>
 #include <toolkit/LayoutManager.h>
@@ -77,6 +78,7 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
 
     m_view = new MessageView(hwnd(), this);
     m_input = std::make_unique<ChatTextInput>(hwnd());
+    m_pushToTalk = std::make_unique<PushToTalkButton>(hwnd());
     m_photo = std::make_unique<PhotoButton>(hwnd());
     m_readOnlyLabel = std::make_unique<StaticLabel>(hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
     SendMessageW(m_input->hwnd(), EM_SETINPUTMODE, 0, kInputModeLetters);
@@ -132,8 +134,10 @@ ChatWindow::~ChatWindow()
     layout->Remove(m_view->hwnd());
     layout->Remove(m_input->hwnd());
     layout->Remove(m_photo->hwnd());
+    layout->Remove(m_pushToTalk->hwnd());
     layout->Remove(m_readOnlyLabel->hwnd());
     m_input.reset();
+    m_pushToTalk.reset(); // a recording still held is completed and sent
     m_photo.reset();
     m_readOnlyLabel.reset();
     delete m_view;
@@ -178,6 +182,7 @@ void ChatWindow::LayoutControls()
     // One place at the bottom: only the control of the current mode shows there.
     layout->AddBottomRow(m_readOnlyLabel->hwnd(), inputHeight, true);
     layout->AddBottomRow(m_photo->hwnd(), inputHeight, true);
+    layout->AddBottomRow(m_pushToTalk->hwnd(), inputHeight, true);
     layout->AddBottomRow(m_input->hwnd(), inputHeight);
     layout->Fill(m_view->hwnd());
 }
@@ -262,6 +267,7 @@ void ChatWindow::UpdateInputMode()
     };
     show(m_readOnlyLabel->hwnd(), m_inputMode == kModeReadOnly);
     show(m_input->hwnd(), m_inputMode == kModeText);
+    show(m_pushToTalk->hwnd(), m_inputMode == kModeVoice);
     show(m_photo->hwnd(), m_inputMode == kModePhoto);
 }
 
@@ -269,15 +275,16 @@ void ChatWindow::SwitchInputMode(int step)
 {
     if (m_inputMode == kModeReadOnly)
         return;
-    // The push-to-talk place stays empty until the voice recorder comes.
-    static constexpr int kModes[] = { kModeText, kModePhoto };
+    static constexpr int kModes[] = { kModeText, kModeVoice, kModePhoto };
     const int count = static_cast<int>(std::size(kModes));
     int at = 0;
     while (at < count && kModes[at] != m_selectedMode)
         ++at;
     m_selectedMode = kModes[((at + step) % count + count) % count];
     UpdateInputMode();
-    HWND control = m_selectedMode == kModeText ? m_input->hwnd() : m_photo->hwnd();
+    HWND control = m_selectedMode == kModeText ? m_input->hwnd()
+        : m_selectedMode == kModeVoice         ? m_pushToTalk->hwnd()
+                                               : m_photo->hwnd();
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), 1);
 }
 
@@ -403,6 +410,9 @@ LRESULT ChatWindow::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WO
         if (m_inputMode == kModeText && IsWindowEnabled(m_input->hwnd())) {
             SetFocus(m_input->hwnd());
             PostMessageW(m_input->hwnd(), WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
+        } else if (m_inputMode == kModeVoice) {
+            SetFocus(m_pushToTalk->hwnd());
+            PostMessageW(m_pushToTalk->hwnd(), WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
         } else if (m_inputMode == kModePhoto) {
             SetFocus(m_photo->hwnd());
         }

@@ -17,6 +17,7 @@
 class ChatTextInput;
 class MessageView;
 class PhotoButton;
+class PushToTalkButton;
 class StaticLabel;
 
 class ChatWindow : public Form {
@@ -45,6 +46,7 @@ public:
     MessageView* View() const { return m_view; }
     HWND TextInput() const;
     PhotoButton* Photo() const { return m_photo.get(); }
+    PushToTalkButton* PushToTalk() const { return m_pushToTalk.get(); }
     std::u16string GetTitle() const;
     // A new icon of the conversation at that size, the caller's to destroy.
     HICON GetIcon(int size) const;
@@ -90,6 +92,7 @@ private:
     bool m_online { true };
     MessageView* m_view { nullptr };
     std::unique_ptr<ChatTextInput> m_input;
+    std::unique_ptr<PushToTalkButton> m_pushToTalk;
     std::unique_ptr<PhotoButton> m_photo;
     std::unique_ptr<StaticLabel> m_readOnlyLabel;
     int m_selectedMode { kModeText };

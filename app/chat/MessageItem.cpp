@@ -2,6 +2,7 @@
 
 #include "ChatModule.h"
 #include "MessageView.h"
+#include "NewMessageNotifier.h"
 #include "shell/MainWindow.h"
 
 #include <toolkit/FontCache.h>
@@ -28,6 +29,7 @@ constexpr int kSecondsPerDay = 86400;
 
 enum MenuCommand : UINT {
     kMenuCopy = 1,
+    kMenuPlay = 1, // audio rows have no copy: the same place plays
     kMenuSendToSelf = 2,
     kMenuSendToSelfToo = 3,
     kMenuAdvertLink = 4,
@@ -661,8 +663,10 @@ void MessageItem::ContextMenu(POINT screen)
         AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
         AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(m_data.advertUrl).c_str());
     }
-    // A voice clip has nothing to copy; playing it is the voice player's.
-    if (!audio)
+    // A voice clip has nothing to copy: it plays, or streams while it is still arriving.
+    if (audio)
+        AppendMenuW(menu, MF_STRING, kMenuPlay, Phrase(m_data.complete ? "play" : "stream").c_str());
+    else
         AppendMenuW(menu, MF_STRING, kMenuCopy, Phrase("clipboard copy").c_str());
     const std::string body = BodyText(m_data);
     std::vector<std::string> links;
@@ -687,7 +691,10 @@ void MessageItem::ContextMenu(POINT screen)
     case 0:
         return;
     case kMenuCopy:
-        CopyToClipboard(Utf8StringToWide(body));
+        if (audio)
+            Activate();
+        else
+            CopyToClipboard(Utf8StringToWide(body));
         return;
     case kMenuSendToSelf:
     case kMenuSendToSelfToo:
@@ -750,6 +757,12 @@ int TextMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std:
 {
     const COLORREF colour = RichTextColour(*GetThemeManager()->CurrentTheme(), GetKind());
     return DrawMessageText(dc, rect, m_text, colour, draw) + (draw ? 0 : 2);
+}
+
+void AudioMessageItem::Activate()
+{
+    if (NewMessageNotifier* notifier = GetNewMessageNotifier())
+        notifier->QueueVoiceMessage(Message());
 }
 
 int AudioMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text)

@@ -128,5 +128,7 @@ class AudioMessageItem : public MessageItem {
 public:
     using MessageItem::MessageItem;
 
+    // Queues the clip with the new-message notifier, which plays it once the audio is free.
+    void Activate() override;
     int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
 };

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "chat/ChatModule.h"
+#include "chat/NewMessageNotifier.h"
+#include "chat/VoicePlayer.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
 #include "shell/ComponentTable.h"
@@ -29,6 +31,8 @@ protected:
     {
         testdevice::SaveScreenshotOnFailure(m_screenshotPrefix);
         DeleteComponent(Components().chatModule);
+        DeleteComponent(Components().newMessageNotifier);
+        DeleteComponent(Components().voicePlayerWindow);
         DeleteComponent(Components().contactList);
         DeleteComponent(Components().mainWindow);
         PlatformTest_RunUntilIdle();

@@ -83,6 +83,26 @@ inline size_t CountFrames(const std::string& body)
     return position == body.size() ? frames : static_cast<size_t>(-1);
 }
 
+// Whether the audio lock is free, leaving it so.
+inline bool AudioFree()
+{
+    if (!QV_AudioTryLock())
+        return false;
+    QV_AudioUnlock();
+    return true;
+}
+
+// A message's body as bytes.
+inline std::string Body(MessageHandle message)
+{
+    MessageData record {};
+    record.size = sizeof record;
+    QV_GetMessageData(message, &record);
+    return record.body && record.bodyLength > 0
+        ? std::string(static_cast<const char*>(record.body), static_cast<size_t>(record.bodyLength))
+        : std::string();
+}
+
 class VoiceDevice : public testdevice::DeviceTest {
 protected:
     VoiceDevice()
@@ -129,14 +149,6 @@ protected:
             n += text.rfind(prefix, 0) == 0;
         return n;
     }
-    // Whether the audio lock is free, leaving it so.
-    static bool AudioFree()
-    {
-        if (!QV_AudioTryLock())
-            return false;
-        QV_AudioUnlock();
-        return true;
-    }
 
     // A received clip: complete, live, private.
     static MessageHandle ReceivedClip(const std::string& body, uint8_t complete = 1)
@@ -152,15 +164,6 @@ protected:
         record.complete = complete;
         record.origin = 1;
         return QV_CreateMessage(&record);
-    }
-    static std::string Body(MessageHandle message)
-    {
-        MessageData record {};
-        record.size = sizeof record;
-        QV_GetMessageData(message, &record);
-        return record.body && record.bodyLength > 0
-            ? std::string(static_cast<const char*>(record.body), static_cast<size_t>(record.bodyLength))
-            : std::string();
     }
 };
 

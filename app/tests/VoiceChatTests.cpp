@@ -1,0 +1,118 @@
+// A voice clip through the whole program: the demo account's chat with the echo bot switched to
+// voice, Enter held while the microphone reads the speech fixture, the clip sent through the real
+// messaging plug-in to the development server, echoed back, and played by the new-message
+// notifier into the captured speaker output, a decoded frame per frame of the clip.
+#include "chat/ChatModule.h"
+#include "chat/ChatWindow.h"
+#include "chat/MessageItem.h"
+#include "chat/MessageView.h"
+#include "chat/NewMessageNotifier.h"
+#include "chat/PushToTalkButton.h"
+#include "chat/VoiceClip.h"
+#include "chat/VoicePlayer.h"
+#include "contacts/ContactItem.h"
+
+#include "DemoProgramTest.h"
+#include "ScreenSizes.h"
+#include "VoiceDevice.h"
+
+#include <platform/DeviceSimulator.h>
+#include <platform_test.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class VoiceChat : public DemoProgramTest {
+protected:
+    VoiceChat() : DemoProgramTest("voice-chat-") { }
+
+    void OpenEchoBot()
+    {
+        ContactItem* bot = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            UpdateWindow(View().hwnd());
+            for (auto& row : View().GetRows())
+                if (auto* contact = dynamic_cast<ContactItem*>(row.Get()); contact && WideToUtf8(contact->DisplayName()) == "Echo Bot")
+                    bot = contact;
+            return bot != nullptr;
+        }));
+        QV_CallFunction("Messaging/Chat/Contact", bot->Contact());
+        ASSERT_TRUE(PumpUntil([&] { return Chat() && GetForegroundWindow() == Chat()->hwnd(); }));
+    }
+    ChatWindow* Chat()
+    {
+        ChatModule* module = Components().chatModule;
+        return module && module->Chats().size() == 1 ? module->Chats().begin()->second : nullptr;
+    }
+    std::vector<MessageItem*> AudioRows()
+    {
+        std::vector<MessageItem*> rows;
+        for (auto& row : Chat()->View()->GetRows())
+            if (auto* audio = dynamic_cast<AudioMessageItem*>(row.Get()))
+                rows.push_back(audio);
+        return rows;
+    }
+};
+
+TEST_F(VoiceChat, AHeldClipIsSentEchoedAndPlayedFrameForFrame)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    platform::simulator::Set("microphone", voicetest::kVoiceWav);
+    GetMainWindow();
+    GetContactList();
+    GetNewMessageNotifier();
+    GetChatModule();
+    SignInAsDemo();
+    OpenEchoBot();
+
+    // Right from the empty text input: the voice mode.
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->TextInput(); }));
+    PlatformTest_KeyPress(VK_RIGHT);
+    PlatformTest_RunUntilIdle();
+    ASSERT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModeVoice);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->PushToTalk()->hwnd(); }));
+    ASSERT_TRUE(IsWindowVisible(Chat()->PushToTalk()->hwnd()));
+
+    PlatformTest_KeyDown(VK_RETURN);
+    PlatformTest_RunUntilIdle();
+    ASSERT_TRUE(Chat()->PushToTalk()->IsRecording());
+    ASSERT_EQ(AudioRows().size(), 1u) << "the clip is in the chat at once";
+    MessageHandle sent = AudioRows()[0]->Message();
+    // A second of speech, sent as it grows.
+    ASSERT_TRUE(PumpUntil([&] { return voicetest::CountFrames(voicetest::Body(sent)) >= 50; }));
+    UpdateWindow(Chat()->hwnd());
+    UpdateWindow(Chat()->PushToTalk()->hwnd());
+    std::filesystem::create_directories(YARVO_GALLERY_DIR);
+    PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/voice-recording-240x320.png").c_str());
+    PlatformTest_KeyUp(VK_RETURN);
+    PlatformTest_RunUntilIdle();
+    EXPECT_FALSE(Chat()->PushToTalk()->IsRecording());
+    const std::string clip = voicetest::Body(sent);
+    const size_t frames = voicetest::CountFrames(clip);
+    ASSERT_GE(frames, 50u);
+
+    // The echo comes back whole and plays through the speaker, then the audio is free again.
+    ASSERT_TRUE(PumpUntil([&] { return AudioRows().size() == 2; }, 60));
+    EXPECT_EQ(voicetest::Body(AudioRows()[1]->Message()), clip);
+    ASSERT_TRUE(PumpUntil([&] { return !platform::simulator::RecordTexts("waveout").empty()
+                                       && Components().voicePlayer == nullptr; }, 60));
+    auto played = voicetest::ReadWavSamples(platform::simulator::WaveOutputCapture(1));
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->size(), frames * 320);
+    EXPECT_TRUE(voicetest::AudioFree());
+
+    // Tapping "audio message" on the user's own row plays it again.
+    AudioRows()[0]->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return Components().voicePlayer == nullptr
+                                       && platform::simulator::RecordTexts("waveout").back() == "close #2"; }, 60));
+    auto replayed = voicetest::ReadWavSamples(platform::simulator::WaveOutputCapture(2));
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->size(), frames * 320);
+    UpdateWindow(Chat()->hwnd());
+    UpdateWindow(Chat()->View()->hwnd());
+    PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/voice-echoed-240x320.png").c_str());
+}
+
+}
