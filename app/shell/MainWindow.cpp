@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "StatusBar.h"
+
 #include "chat/ChatModule.h"
 #include "contacts/ContactList.h"
 #include "accounts/SignUpWizard.h"
@@ -8,6 +10,7 @@
 #include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
 #include <toolkit/ControlWindowClass.h>
+#include <toolkit/FontCache.h>
 
 #include <aygshell.h>
 
@@ -63,6 +66,8 @@ MainWindow::MainWindow()
     m_activateMessage = RegisterWindowMessageW(Utf8ToWide(kActivateMessageName).c_str());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_layout = std::make_unique<LayoutManager>(*this);
+    m_statusBar = std::make_unique<StatusBar>(hwnd());
+    PlaceStatusBar();
     SetWindowTextW(hwnd(), Phrase("application name").c_str());
     KeepExecutablePath();
     ShellActivateInfo() = SHACTIVATEINFO {};
@@ -95,6 +100,7 @@ MainWindow::~MainWindow()
         QV_SetVariantPtr(kVariantMainLayout, nullptr);
     }
     m_layout.reset();
+    m_statusBar.reset();
     if (m_smallIcon)
         DestroyIcon(m_smallIcon);
     if (m_largeIcon)
@@ -317,10 +323,23 @@ LRESULT MainWindow::OnSize(HWND, UINT, int, int)
     return 0;
 }
 
+void MainWindow::PlaceStatusBar()
+{
+    if (QV_GetSettingLong("Display/HideStatusBar", 0) != 0) {
+        ShowWindow(m_statusBar->hwnd(), SW_HIDE);
+        return;
+    }
+    m_layout->AddBottomRow(m_statusBar->hwnd(), GetSmallLineHeight() * 5 / 2);
+    ShowWindow(m_statusBar->hwnd(), SW_SHOW);
+}
+
 intptr_t MainWindow::OnGuiRefresh(void* context, void*)
 {
     auto* self = static_cast<MainWindow*>(context);
+    self->m_layout->Remove(self->m_statusBar->hwnd());
+    self->PlaceStatusBar();
     self->m_layout->Layout(true);
+    self->m_statusBar->Invalidate(false);
     if (ContactList* contacts = Components().contactList)
         contacts->RefreshViews();
     self->Invalidate(false);

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class StatusBar;
+
 
 
 class MainWindow : public Window, public SingleInstance<MainWindow> {
@@ -53,12 +55,15 @@ private:
     // Shows the sign-up wizard once when no account is stored yet.
     void CheckFirstRun();
     void FocusControl(HWND control);
+    // The status bar as a bottom row, or hidden when the user chose so.
+    void PlaceStatusBar();
     static intptr_t OnGuiRefresh(void* context, void* parameter);
     // A group-name link in a message: the group's chat when the user is in it, else the offer to
     // join it.
     static intptr_t JoinGroupByName(void* context, void* parameter);
 
     std::unique_ptr<LayoutManager> m_layout;
+    std::unique_ptr<StatusBar> m_statusBar;
     Subscription* m_guiRefreshSubscription { nullptr };
     HWND m_menuBar { nullptr };
     HWND m_savedFocus { nullptr };

@@ -10,6 +10,8 @@
 #include <platform_shell_test.h>
 #include <platform_test.h>
 
+#include <toolkit/FontCache.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -229,12 +231,12 @@ TEST_F(ContactListTest, DeletingTheListTakesItsPageOutOfTheMainWindow)
     HWND page = view.hwnd();
     ASSERT_NE(window->layout().SpecOf(page), nullptr);
     EXPECT_EQ(GetParent(page), window->hwnd());
-    // The page fills the main window.
+    // The page fills the main window above the status bar.
     RECT client {}, shown {};
     GetClientRect(window->hwnd(), &client);
     GetClientRect(page, &shown);
     EXPECT_EQ(shown.right, client.right);
-    EXPECT_EQ(shown.bottom, client.bottom);
+    EXPECT_EQ(shown.bottom, client.bottom - GetSmallLineHeight() * 5 / 2);
     DeleteComponent(Components().contactList);
     EXPECT_EQ(window->layout().SpecOf(page), nullptr);
     EXPECT_FALSE(IsWindow(page));

@@ -131,6 +131,21 @@ def application(s):
         s.circle(x, 14, 2.2, (255, 255, 255))
 
 
+def application_unread(s):
+    """The program's icon with a red dot: messages wait unread."""
+    application(s)
+    s.circle(25, 8, 5.5, (220, 50, 45), (255, 255, 255), 1.6)
+
+
+def morvanta_gray(s):
+    """The program's icon greyed: not connected."""
+    s.framed_rect(3, 5, 29, 23, (150, 155, 165), 6)
+    s.polygon([(9, 21), (9, 29), (17, 21)], OUTLINE)
+    s.polygon([(10.6, 21), (10.6, 26.2), (15.4, 21)], (150, 155, 165))
+    for x in (10.5, 16, 21.5):
+        s.circle(x, 14, 2.2, (235, 238, 242))
+
+
 def badge(s, fill):
     s.circle(24, 24, 7.5, fill, (255, 255, 255), 1.6)
 
@@ -164,6 +179,8 @@ ICONS = {
     "overlay_invisible": (overlay_invisible, True),
     "overlay_busy": (overlay_busy, True),
     "application": (application, False),
+    "application_unread": (application_unread, False),
+    "morvanta_gray": (morvanta_gray, False),
 }
 
 

@@ -1,0 +1,43 @@
+// The strip at the bottom of the main window: the connection's state, the signed-in account and
+// its presence, the first synchronisation's progress and the unread count, beside an icon that
+// pulses while the connection is being set up. Enter or a double tap opens the primary service's
+// menu.
+#pragma once
+
+#include <toolkit/PanelControl.h>
+
+#include <api/Types.h>
+
+#include <string>
+
+class StatusBar : public PanelControl {
+public:
+    explicit StatusBar(HWND parent);
+    ~StatusBar() override;
+
+    // What the two lines say for a connection state, an unread count and the primary service.
+    static std::u16string FirstLineText(int32_t state, ServiceHandle primary);
+    static std::u16string SecondLineText(int32_t state, int32_t unread, ServiceHandle primary);
+    // The filled width of the sign-in progress bar: never past the frame, however large the count.
+    static int ProgressWidth(int64_t done, int64_t total, int innerWidth);
+    bool IsAnimating() const { return m_animating; }
+    // Opens the primary service's menu at a point of the bar's client area and carries out the choice.
+    void ShowServiceMenu(POINT client);
+
+protected:
+    void DrawContent(HDC dc, const RECT& rect) override;
+    LRESULT OnContextMenu(HWND window, HWND target, int x, int y) override;
+    LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
+    LRESULT OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys) override;
+
+private:
+    static intptr_t OnStateChanged(void* context, void* parameter);
+    static intptr_t OnUnreadChanged(void* context, void* parameter);
+    void UpdateAnimation();
+    void DrawIcon(HDC dc, const RECT& rect, int32_t state, int32_t unread);
+
+    bool m_animating { false };
+    Subscription* m_stateSubscription { nullptr };
+    Subscription* m_unreadSubscription { nullptr };
+    Subscription* m_serviceSubscription { nullptr };
+};
