@@ -10,11 +10,13 @@ class ContactList;
 class MainWindow;
 class NewMessageNotifier;
 class SignUpWizard;
+class TrayIcon;
 class VoicePlayer;
 class VoicePlayerWindow;
 
 struct ComponentTable {
     MainWindow* mainWindow { nullptr };
+    TrayIcon* trayIcon { nullptr };
     ContactList* contactList { nullptr };
     SignUpWizard* signUpWizard { nullptr };
     ChatModule* chatModule { nullptr };

@@ -22,7 +22,6 @@ namespace {
 
 constexpr UINT kMenuBarResource = 102;
 constexpr WORD kIconResource = 100;
-constexpr const char* kActivateMessageName = "YARVO_ACTIVATE";
 constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
 
 // A page of the product's web site in the phone's browser.
@@ -63,7 +62,7 @@ MainWindow::MainWindow()
              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, GetModuleHandleW(nullptr))
     , SingleInstance(Components().mainWindow)
 {
-    m_activateMessage = RegisterWindowMessageW(Utf8ToWide(kActivateMessageName).c_str());
+    m_activateMessage = RegisterWindowMessageW(kActivateMessage);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_layout = std::make_unique<LayoutManager>(*this);
     m_statusBar = std::make_unique<StatusBar>(hwnd());

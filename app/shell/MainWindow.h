@@ -37,6 +37,8 @@ public:
     static constexpr WORD kCommandSupport = 40043;
     // Joins or opens a group by its name (a UTF-16 string).
     static constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
+    // Broadcast by a second start, the tray icon and the home-screen item: brings the window to the front.
+    static constexpr const char16_t* kActivateMessage = u"YARVO_ACTIVATE";
 
 protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;

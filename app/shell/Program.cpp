@@ -7,6 +7,7 @@
 #include "contacts/ContactList.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
+#include "TrayIcon.h"
 #include "Uninstall.h"
 
 #include <api/Api.h>
@@ -57,11 +58,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
     if (!HasOption(commandLine, u"/newinstance") && running && GetLastError() == ERROR_ALREADY_EXISTS) {
         QV_API_Cleanup();
         CoUninitialize();
-        PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(u"YARVO_ACTIVATE"), 0, 0);
+        PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(MainWindow::kActivateMessage), 0, 0);
         return 0;
     }
 
     GetMainWindow();
+    GetTrayIcon();
     GetContactList();
     GetNewMessageNotifier();
     GetChatModule();
@@ -76,6 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
     DeleteComponent(Components().chatModule);
     DeleteComponent(Components().contactList);
     DeleteComponent(Components().newMessageNotifier);
+    DeleteComponent(Components().trayIcon);
     DeleteComponent(Components().voicePlayerWindow);
     DeleteComponent(Components().mainWindow);
     QV_API_Cleanup();

@@ -1,0 +1,239 @@
+#include "TrayIcon.h"
+
+#include "MainWindow.h"
+#include "contacts/ContactItem.h"
+
+#include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <common/IconComposer.h>
+#include <common/TextConversion.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kBlinkInterval = 1000;
+constexpr DWORD kBubbleId = 1;
+constexpr int32_t kOnline = 100;
+// {F41153EC-18E4-4D68-B1F3-E122F476D0EC}
+constexpr CLSID kBubbleClass { 0xF41153EC, 0x18E4, 0x4D68, { 0xB1, 0xF3, 0xE1, 0x22, 0xF4, 0x76, 0xD0, 0xEC } };
+constexpr WORD kProgramIcon = 100;
+
+HICON LoadIconResource(const char16_t* name, int size)
+{
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, size, size, 0));
+}
+
+// The program's icon with a presence's overlay painted over it.
+HICON ComposePresenceIcon(int32_t presence, int size)
+{
+    IconResource overlay {};
+    QV_GetStateOverlayIconResource(&overlay, presence);
+    IconComposer composer(size, size);
+    if (!composer.DrawResourceIcon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon), false))
+        return nullptr;
+    if (overlay.module)
+        composer.DrawResourceIcon(overlay.module, overlay.name, true);
+    return composer.CreateIcon();
+}
+
+// Text safe inside the bubble's HTML, in an element or in a single-quoted attribute.
+std::u16string Escaped(const std::u16string& text)
+{
+    std::u16string out;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'\'': out += u"&#39;"; break;
+        case u'"': out += u"&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+bool IsSmartphone()
+{
+    char name[33] {};
+    QV_GetPlatformName(name);
+    return std::strcmp(name, "SmartPhone") == 0;
+}
+
+void BringProgramToFront()
+{
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(MainWindow::kActivateMessage), 0, 0);
+}
+
+}
+
+TrayIcon::TrayIcon()
+    : NotifyIconWindow(nullptr)
+    , SingleInstance(Components().trayIcon)
+{
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    if (IsSmartphone()) {
+        m_offlineIcon = LoadIconResource(u"SP_OFFLINE", size);
+        m_onlineIcon = LoadIconResource(u"SP_ONLINE", size);
+        m_unreadIcon = LoadIconResource(u"SP_MESSAGES", size);
+    } else {
+        m_offlineIcon = LoadIconResource(u"MORVANTA_GRAY", size);
+        m_onlineIcon = LoadIconResource(MAKEINTRESOURCEW(kProgramIcon), size);
+        m_awayIcon = ComposePresenceIcon(2, size);
+        m_busyIcon = ComposePresenceIcon(5, size);
+        m_invisibleIcon = ComposePresenceIcon(3, size);
+        m_unreadIcon = LoadIconResource(u"MESSAGE_UNREAD", size);
+    }
+    m_bubbleTitle = Utf8ToWide(QV_GetPhrase("application name"));
+    OwnedService primary(QV_GetPrimaryService());
+    if (primary)
+        m_serviceSubscription = QV_ServiceSubscribe(&TrayIcon::OnStateChanged, primary.Get(), this);
+    m_stateSubscription = QV_VariantSubscribe(&TrayIcon::OnStateChanged, kVariantConnectionState, this);
+    m_unreadSubscription = QV_VariantSubscribe(&TrayIcon::OnUnreadChanged, kVariantUnreadCount, this);
+    UpdateIcon();
+    if (QV_GetSettingLong("Core/TrayIcon/Show", 1) != 0)
+        Show();
+}
+
+TrayIcon::~TrayIcon()
+{
+    if (m_blinkTimerRunning)
+        KillTimer(hwnd(), kBlinkTimer);
+    QV_ServiceUnsubscribe(m_serviceSubscription);
+    QV_VariantUnsubscribe(m_stateSubscription);
+    QV_VariantUnsubscribe(m_unreadSubscription);
+    RemoveBubble();
+    // The shell keeps the icon until the base takes it away; it must not show a destroyed one.
+    if (IsAdded()) {
+        iconData.hIcon = nullptr;
+        Shell_NotifyIcon(NIM_MODIFY, &iconData);
+    }
+    for (HICON icon : { m_offlineIcon, m_onlineIcon, m_awayIcon, m_busyIcon, m_invisibleIcon, m_unreadIcon })
+        if (icon)
+            DestroyIcon(icon);
+}
+
+HICON TrayIcon::PresenceIcon(int32_t presence) const
+{
+    if (IsSmartphone())
+        return presence ? m_onlineIcon : m_offlineIcon;
+    switch (presence) {
+    case 0: return m_offlineIcon;
+    case 2: return m_awayIcon;
+    case 3: return m_invisibleIcon;
+    case 5: return m_busyIcon;
+    default: return m_onlineIcon;
+    }
+}
+
+void TrayIcon::UpdateIcon()
+{
+    int32_t presence = 0;
+    if (QV_GetVariantLong(kVariantConnectionState) == kOnline) {
+        OwnedService primary(QV_GetPrimaryService());
+        ServiceData data {};
+        data.size = sizeof data;
+        if (primary)
+            QV_GetServiceData(primary.Get(), &data);
+        presence = data.autoConnect;
+    }
+    HICON icon = PresenceIcon(presence);
+    if (QV_GetVariantLong(kVariantUnreadCount) != 0 && (GetTickCount() / 1000) % 2 == 1)
+        icon = m_unreadIcon;
+    iconData.hIcon = icon;
+    if (IsAdded())
+        Shell_NotifyIcon(NIM_MODIFY, &iconData);
+}
+
+std::u16string TrayIcon::BubbleHtml(const std::u16string& text, const std::u16string& open, const std::u16string& dismiss)
+{
+    return Escaped(text)
+        + u"<br /><br /><table width='100%'><tr><td width='50%'><input type='button' name='cmd:10' value='"
+        + Escaped(open) + u"' style='width: 100%'></td><td width='50%'><input type='button' name='cmd:11' value='"
+        + Escaped(dismiss) + u"' style='width: 100%'></td></tr></table>";
+}
+
+intptr_t TrayIcon::OnStateChanged(void* context, void*)
+{
+    static_cast<TrayIcon*>(context)->UpdateIcon();
+    return 0;
+}
+
+intptr_t TrayIcon::OnUnreadChanged(void* context, void*)
+{
+    auto* tray = static_cast<TrayIcon*>(context);
+    tray->UpdateIcon();
+    const int32_t unread = QV_GetVariantLong(kVariantUnreadCount);
+    if (unread == 0) {
+        tray->RemoveBubble();
+        if (tray->m_blinkTimerRunning) {
+            KillTimer(tray->hwnd(), kBlinkTimer);
+            tray->m_blinkTimerRunning = false;
+        }
+        return 0;
+    }
+    if (!tray->m_blinkTimerRunning) {
+        SetTimer(tray->hwnd(), kBlinkTimer, kBlinkInterval, nullptr);
+        tray->m_blinkTimerRunning = true;
+    }
+    tray->m_bubbleHtml = BubbleHtml(unread == 1 ? Utf8ToWide(QV_GetPhrase("new message")) : PhraseWithCount("x new messages", unread),
+                                    Utf8ToWide(QV_GetPhrase("open application")), Utf8ToWide(QV_GetPhrase("dismiss")));
+    if (tray->m_bubble) {
+        tray->m_bubble->pszHTML = tray->m_bubbleHtml.c_str();
+        SHNotificationUpdate(SHNUM_HTML, tray->m_bubble.get());
+        return 0;
+    }
+    tray->m_bubble.reset(new (std::nothrow) SHNOTIFICATIONDATA {});
+    if (!tray->m_bubble)
+        return 0;
+    SHNOTIFICATIONDATA& bubble = *tray->m_bubble;
+    bubble.cbStruct = sizeof bubble;
+    bubble.dwID = kBubbleId;
+    bubble.npPriority = SHNP_INFORM;
+    bubble.csDuration = 0;
+    bubble.hicon = tray->m_unreadIcon;
+    bubble.grfFlags = SHNF_STRAIGHTTOTRAY | SHNF_SILENT;
+    bubble.clsid = kBubbleClass;
+    bubble.hwndSink = tray->hwnd();
+    bubble.pszHTML = tray->m_bubbleHtml.c_str();
+    bubble.pszTitle = tray->m_bubbleTitle.c_str();
+    bubble.lParam = 0;
+    SHNotificationAdd(&bubble);
+    return 0;
+}
+
+void TrayIcon::RemoveBubble()
+{
+    if (!m_bubble)
+        return;
+    SHNotificationRemove(&kBubbleClass, kBubbleId);
+    m_bubble.reset();
+}
+
+LRESULT TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER) {
+        UpdateIcon();
+        return 0;
+    }
+    if (message == kCallbackMessage && (lParam == WM_LBUTTONDOWN || lParam == WM_LBUTTONDBLCLK))
+        BringProgramToFront();
+    if (message == kCallbackMessage || message == WM_COMMAND) {
+        if (LOWORD(wParam) == kCommandOpen)
+            BringProgramToFront();
+        // Open, dismiss or a tap on the icon: the bubble has been seen; the blinking goes on.
+        RemoveBubble();
+    }
+    return NotifyIconWindow::WindowProc(window, message, wParam, lParam);
+}
+
+TrayIcon* GetTrayIcon()
+{
+    ComponentTable& components = Components();
+    if (!components.trayIcon)
+        components.trayIcon = new (std::nothrow) TrayIcon();
+    return components.trayIcon;
+}

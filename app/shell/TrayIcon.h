@@ -1,0 +1,60 @@
+// The program's icon in the phone's notification area: the primary service's state and presence,
+// alternating each second with the unread icon while messages wait, and the new-message bubble
+// offering to open the program or to dismiss it. A tap on either brings the program to the front.
+#pragma once
+
+#include "ComponentTable.h"
+
+#include <toolkit/NotifyIconWindow.h>
+
+#include <api/Types.h>
+
+#include <aygshell.h>
+
+#include <memory>
+#include <string>
+
+class TrayIcon : public NotifyIconWindow, public SingleInstance<TrayIcon> {
+public:
+    // The bubble's buttons, as its HTML names them ("cmd:10", "cmd:11").
+    static constexpr WORD kCommandOpen = 10;
+    static constexpr WORD kCommandDismiss = 11;
+
+    TrayIcon();
+    ~TrayIcon() override;
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    bool IsBubbleShown() const { return m_bubble != nullptr; }
+    bool IsBlinking() const { return m_blinkTimerRunning; }
+    HICON CurrentIcon() const { return iconData.hIcon; }
+    HICON UnreadIcon() const { return m_unreadIcon; }
+    HICON PresenceIcon(int32_t presence) const;
+
+    // The bubble's HTML: the text and the two buttons, every phrase escaped, so that a quote or a
+    // bracket in a translation stays text.
+    static std::u16string BubbleHtml(const std::u16string& text, const std::u16string& open, const std::u16string& dismiss);
+
+private:
+    static intptr_t OnStateChanged(void* context, void* parameter);
+    static intptr_t OnUnreadChanged(void* context, void* parameter);
+    void UpdateIcon();
+    void RemoveBubble();
+
+    std::unique_ptr<SHNOTIFICATIONDATA> m_bubble;
+    std::u16string m_bubbleHtml;
+    std::u16string m_bubbleTitle;
+    HICON m_offlineIcon { nullptr };
+    HICON m_onlineIcon { nullptr };
+    HICON m_awayIcon { nullptr };
+    HICON m_busyIcon { nullptr };
+    HICON m_invisibleIcon { nullptr };
+    HICON m_unreadIcon { nullptr };
+    bool m_blinkTimerRunning { false };
+    Subscription* m_serviceSubscription { nullptr };
+    Subscription* m_stateSubscription { nullptr };
+    Subscription* m_unreadSubscription { nullptr };
+};
+
+// The slot's tray icon, made on first call; null when it cannot be made.
+TrayIcon* GetTrayIcon();
