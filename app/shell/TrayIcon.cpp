@@ -1,5 +1,6 @@
 #include "TrayIcon.h"
 
+#include "BubbleHtml.h"
 #include "MainWindow.h"
 #include "contacts/ContactItem.h"
 
@@ -37,23 +38,6 @@ HICON ComposePresenceIcon(int32_t presence, int size)
     if (overlay.module)
         composer.DrawResourceIcon(overlay.module, overlay.name, true);
     return composer.CreateIcon();
-}
-
-// Text safe inside the bubble's HTML, in an element or in a single-quoted attribute.
-std::u16string Escaped(const std::u16string& text)
-{
-    std::u16string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'\'': out += u"&#39;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
 }
 
 bool IsSmartphone()
@@ -148,14 +132,6 @@ void TrayIcon::UpdateIcon()
         Shell_NotifyIcon(NIM_MODIFY, &iconData);
 }
 
-std::u16string TrayIcon::BubbleHtml(const std::u16string& text, const std::u16string& open, const std::u16string& dismiss)
-{
-    return Escaped(text)
-        + u"<br /><br /><table width='100%'><tr><td width='50%'><input type='button' name='cmd:10' value='"
-        + Escaped(open) + u"' style='width: 100%'></td><td width='50%'><input type='button' name='cmd:11' value='"
-        + Escaped(dismiss) + u"' style='width: 100%'></td></tr></table>";
-}
-
 intptr_t TrayIcon::OnStateChanged(void* context, void*)
 {
     static_cast<TrayIcon*>(context)->UpdateIcon();
@@ -179,7 +155,7 @@ intptr_t TrayIcon::OnUnreadChanged(void* context, void*)
         SetTimer(tray->hwnd(), kBlinkTimer, kBlinkInterval, nullptr);
         tray->m_blinkTimerRunning = true;
     }
-    tray->m_bubbleHtml = BubbleHtml(unread == 1 ? Utf8ToWide(QV_GetPhrase("new message")) : PhraseWithCount("x new messages", unread),
+    tray->m_bubbleHtml = NewMessageBubbleHtml(unread == 1 ? Utf8ToWide(QV_GetPhrase("new message")) : PhraseWithCount("x new messages", unread),
                                     Utf8ToWide(QV_GetPhrase("open application")), Utf8ToWide(QV_GetPhrase("dismiss")));
     if (tray->m_bubble) {
         tray->m_bubble->pszHTML = tray->m_bubbleHtml.c_str();
@@ -222,7 +198,7 @@ LRESULT TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (message == kCallbackMessage && (lParam == WM_LBUTTONDOWN || lParam == WM_LBUTTONDBLCLK))
         BringProgramToFront();
     if (message == kCallbackMessage || message == WM_COMMAND) {
-        if (LOWORD(wParam) == kCommandOpen)
+        if (LOWORD(wParam) == kBubbleCommandOpen)
             BringProgramToFront();
         // Open, dismiss or a tap on the icon: the bubble has been seen; the blinking goes on.
         RemoveBubble();

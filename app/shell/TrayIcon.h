@@ -16,10 +16,6 @@
 
 class TrayIcon : public NotifyIconWindow, public SingleInstance<TrayIcon> {
 public:
-    // The bubble's buttons, as its HTML names them ("cmd:10", "cmd:11").
-    static constexpr WORD kCommandOpen = 10;
-    static constexpr WORD kCommandDismiss = 11;
-
     TrayIcon();
     ~TrayIcon() override;
 
@@ -30,10 +26,6 @@ public:
     HICON CurrentIcon() const { return iconData.hIcon; }
     HICON UnreadIcon() const { return m_unreadIcon; }
     HICON PresenceIcon(int32_t presence) const;
-
-    // The bubble's HTML: the text and the two buttons, every phrase escaped, so that a quote or a
-    // bracket in a translation stays text.
-    static std::u16string BubbleHtml(const std::u16string& text, const std::u16string& open, const std::u16string& dismiss);
 
 private:
     static intptr_t OnStateChanged(void* context, void* parameter);

@@ -1,6 +1,7 @@
 // The tray icon and the new-message bubble as the phone's shell sees them: the icon for each
 // state and presence, the unread icon alternating on the device clock, the bubble growing from one
 // to three messages in place, leaving when they are read, and its buttons.
+#include "shell/BubbleHtml.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayIcon.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -113,6 +115,11 @@ TEST_F(TrayIconTest, UnreadMessagesBlinkOnTheClockAndKeepOneBubbleUntilRead)
     QV_SetVariantLong(kVariantUnreadCount, 3);
     ASSERT_EQ(Bubbles().size(), 1u) << "the same bubble";
     EXPECT_EQ(Bubbles()[0].html.find(u"3 new messages<br />"), 0u) << WideToUtf8(Bubbles()[0].html);
+    // Opened from the tray, as a user sees it.
+    ASSERT_TRUE(platform_test::OpenBubble(kBubbleClass, 1));
+    PlatformTest_RunUntilIdle();
+    std::filesystem::create_directories(YARVO_GALLERY_DIR);
+    PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/new-message-bubble-240x320.png").c_str());
 
     // "dismiss" takes the bubble away; the icon goes on blinking.
     ASSERT_TRUE(platform_test::PressBubbleButton(kBubbleClass, 1, u"cmd:11"));
@@ -161,7 +168,7 @@ TEST_F(TrayIconTest, OpenBringsTheProgramToTheFrontAndHiddenIconsStillGetTheBubb
 
 TEST(TrayBubble, PhrasesAreEscapedSoTheButtonsStayTwo)
 {
-    const std::u16string html = TrayIcon::BubbleHtml(u"3 <b>new</b> & \"more\"", u"Ouvrir l'appli", u"it's <done>'");
+    const std::u16string html = NewMessageBubbleHtml(u"3 <b>new</b> & \"more\"", u"Ouvrir l'appli", u"it's <done>'");
     EXPECT_EQ(html.find(u"3 &lt;b&gt;new&lt;/b&gt; &amp; &quot;more&quot;<br />"), 0u) << WideToUtf8(html);
     EXPECT_NE(html.find(u"name='cmd:10' value='Ouvrir l&#39;appli' "), std::u16string::npos) << WideToUtf8(html);
     EXPECT_NE(html.find(u"name='cmd:11' value='it&#39;s &lt;done&gt;&#39;' "), std::u16string::npos) << WideToUtf8(html);
