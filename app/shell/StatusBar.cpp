@@ -2,6 +2,7 @@
 
 #include "accounts/ServiceMenu.h"
 #include "contacts/ContactItem.h"
+#include "contacts/CountedPhrase.h"
 
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>

@@ -3,6 +3,7 @@
 #include "BubbleHtml.h"
 #include "MainWindow.h"
 #include "contacts/ContactItem.h"
+#include "contacts/CountedPhrase.h"
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
