@@ -338,21 +338,23 @@ private:
         return pixels;
     }
 
-    // The selected contact row: the longest run of one colour other than the list's background
-    // down the left edge (separators are one pixel high), as top and bottom screen rows.
+    // The selected contact row: the longest run of rows (separators are one pixel high) where the
+    // list's left edge and its middle show one colour other than the list's background, as the
+    // selection fills a contact's row across (a header's own colour stops short of the edge); top
+    // and bottom screen rows.
     static std::optional<std::pair<int, int>> SelectionBand(const WindowInfo& list, const std::vector<COLORREF>& columns)
     {
-        const int height = list.rect.bottom - list.rect.top;
-        const COLORREF background = columns.at(static_cast<size_t>(height - 1));
+        const size_t height = static_cast<size_t>(list.rect.bottom - list.rect.top);
+        const COLORREF background = columns.at(2 * height - 1);
+        auto selected = [&](size_t y) { return columns[y] == columns[height + y] && columns[y] != background; };
         std::optional<std::pair<int, int>> band;
-        for (int y = 0; y < height;) {
-            int end = y;
-            while (end < height && columns[static_cast<size_t>(end)] == columns[static_cast<size_t>(y)])
+        for (size_t y = 0; y < height;) {
+            size_t end = y;
+            while (end < height && selected(end) && columns[end] == columns[y])
                 ++end;
-            if (columns[static_cast<size_t>(y)] != background && end - y >= 8
-                && (!band || end - y > band->second - band->first))
-                band = std::make_pair(static_cast<int>(list.rect.top) + y, static_cast<int>(list.rect.top) + end);
-            y = end;
+            if (end - y >= 8 && (!band || static_cast<int>(end - y) > band->second - band->first))
+                band = std::make_pair(static_cast<int>(list.rect.top + y), static_cast<int>(list.rect.top + end));
+            y = end > y ? end : y + 1;
         }
         return band;
     }
