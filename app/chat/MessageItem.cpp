@@ -3,6 +3,7 @@
 #include "ChatModule.h"
 #include "MessageView.h"
 #include "NewMessageNotifier.h"
+#include "RichText.h"
 #include "shell/MainWindow.h"
 
 #include <toolkit/FontCache.h>
@@ -723,9 +724,12 @@ void MessageItem::ContextMenu(POINT screen)
 TextMessageItem::TextMessageItem(MessageView* view, MessageHandle message)
     : MessageItem(view, message)
 {
-    m_text = Utf8StringToWide(BodyText(Data()));
+    const std::string body = BodyText(Data());
+    m_text = std::make_unique<RichText>(body.data(), body.size(), Data().advertUrl);
     m_bodyLength = Data().bodyLength;
 }
+
+TextMessageItem::~TextMessageItem() = default;
 
 void TextMessageItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys)
 {
@@ -736,9 +740,23 @@ void TextMessageItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y
     MessageItem::OnStylusDown(row, doubleTap, x, y, keys);
 }
 
+void TextMessageItem::OnClick(const RECT& row, int x, int y, UINT keys)
+{
+    const RECT content = ContentRect(row);
+    if (m_text->ClickAt(POINT { x - content.left, y - content.top }))
+        return;
+    MessageItem::OnClick(row, x, y, keys);
+}
+
 bool TextMessageItem::HasContent() const
 {
-    return !m_text.empty();
+    return !m_text->Text().empty();
+}
+
+void TextMessageItem::Remeasure()
+{
+    MessageItem::Remeasure();
+    m_layoutWidth = -1;
 }
 
 void TextMessageItem::Refresh()
@@ -746,17 +764,31 @@ void TextMessageItem::Refresh()
     MessageItem::Refresh();
     if (Data().bodyLength == m_bodyLength)
         return;
+    // A body that grows while it arrives.
     m_bodyLength = Data().bodyLength;
-    m_text = Utf8StringToWide(BodyText(Data()));
+    const std::string body = BodyText(Data());
+    m_text->SetText(body.data(), body.size(), Data().advertUrl);
     Remeasure();
     if (View())
         View()->Refresh();
 }
 
+int TextMessageItem::LayoutFor(int width)
+{
+    if (width != m_layoutWidth) {
+        m_layoutHeight = m_text->Layout(width);
+        m_layoutWidth = width;
+    }
+    return m_layoutHeight;
+}
+
 int TextMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string&)
 {
-    const COLORREF colour = RichTextColour(*GetThemeManager()->CurrentTheme(), GetKind());
-    return DrawMessageText(dc, rect, m_text, colour, draw) + (draw ? 0 : 2);
+    const int height = LayoutFor(rect.right - rect.left);
+    if (!draw)
+        return rect.top + height + 2;
+    m_text->Paint(dc, rect, RichTextColour(*GetThemeManager()->CurrentTheme(), GetKind()));
+    return rect.top + height;
 }
 
 void AudioMessageItem::Activate()

@@ -10,9 +10,11 @@
 #include <api/OwnedHandle.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class MessageView;
+class RichText;
 
 // The message's record; the body is followed by a zero byte.
 MessageData MessageRecord(MessageHandle message);
@@ -21,7 +23,7 @@ std::u16string ContactName(ContactHandle contact);
 // The user's own contact on the service, or null; the caller releases it.
 ContactHandle MyContact(ServiceHandle service);
 
-// Message bodies as plain wrapped text in the small font: paints it (draw) or only measures it;
+// A row's content as plain wrapped text in the small font: paints it (draw) or only measures it;
 // returns the text's bottom.
 int DrawMessageText(HDC dc, const RECT& area, const std::u16string& text, COLORREF colour, bool draw);
 
@@ -60,7 +62,7 @@ public:
     void SetFirstOfRun(bool first);
     void SetLastOfRun(bool last);
     // The next Height measures again (the fonts changed).
-    void Remeasure() { m_heightWidth = -1; }
+    virtual void Remeasure() { m_heightWidth = -1; }
 
     // What the header line and the content show, as drawn.
     std::u16string StatusText() const;
@@ -105,22 +107,32 @@ private:
     int m_height { 0 };
 };
 
-// A text message: its body as wrapped text.
+// A text message: its body as rich text, whose links and group names react to a tap.
 class TextMessageItem : public MessageItem {
 public:
     TextMessageItem(MessageView* view, MessageHandle message);
+    ~TextMessageItem() override;
 
     // A double tap on another member's line in a group opens a private chat with the member.
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
+    void OnClick(const RECT& row, int x, int y, UINT keys) override;
     int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
     void Refresh() override;
+    void Remeasure() override;
+
+    const RichText& Text() const { return *m_text; }
 
 protected:
     bool HasContent() const override;
 
 private:
-    std::u16string m_text;
+    // Lays the text out again when the width changed since the last time.
+    int LayoutFor(int width);
+
+    std::unique_ptr<RichText> m_text;
     int32_t m_bodyLength { 0 };
+    int m_layoutWidth { -1 };
+    int m_layoutHeight { 0 };
 };
 
 // A voice clip: "audio message" in the link font, the part of the row a tap reaches.

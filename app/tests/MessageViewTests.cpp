@@ -2,12 +2,14 @@
 // line, and the progress bar of a message on its way.
 #include "chat/MessageItem.h"
 #include "chat/MessageView.h"
+#include "chat/RichText.h"
 
 #include "ScreenSizes.h"
 
 #include "../../toolkit/tests/MenuDriver.h"
 
 #include <toolkit/ControlWindowClass.h>
+#include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 #include <toolkit/Window.h>
 
@@ -234,6 +236,38 @@ TEST_F(MessageViewTest, TimeStampsShowSecondsTodayYesterdayWithoutAndTheDateBefo
     const std::string older = shown(now.seconds - 10 * 86400);
     EXPECT_EQ(std::count(older.begin(), older.end(), '/'), 2) << older << ": the short date";
     EXPECT_EQ(older.find(':'), std::string::npos) << older;
+}
+
+// A tap on a link in a text row opens it; a tap beside it only selects the row.
+TEST_F(MessageViewTest, ATapOnALinkInARowOpensIt)
+{
+    Add({ .sender = alice, .body = "first" });
+    auto* row = dynamic_cast<TextMessageItem*>(Add({ .sender = alice, .body = "see http://x.org/a now" }));
+    ASSERT_NE(row, nullptr);
+    Paint();
+    RECT link {};
+    for (const auto& element : row->Text().Elements())
+        if (element->IsLink() && !element->Rects().empty())
+            link = element->Rects().front();
+    ASSERT_FALSE(IsRectEmpty(&link));
+    const RECT rect = view->GetItemRect(1);
+    // Content origin: the bubble's inner left edge, below the header line.
+    POINT at { rect.left + MessageItem::Margin() + view->AvatarColumn() + 3 + (link.left + link.right) / 2,
+               rect.top + GetSmallLineHeight() + (link.top + link.bottom) / 2 };
+    ClientToScreen(view->hwnd(), &at);
+    platform_test::ClearShellExecutions();
+    PlatformTest_Tap(at.x, at.y);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(view->Selection(), 1);
+    std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
+    ASSERT_EQ(opened.size(), 1u) << "the first tap selects and opens";
+    EXPECT_EQ(opened.back().file, u"http://x.org/a");
+
+    POINT beside { rect.right - 20, rect.bottom - 8 };
+    ClientToScreen(view->hwnd(), &beside);
+    PlatformTest_Tap(beside.x, beside.y);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(platform_test::ShellExecutions().size(), 1u);
 }
 
 // The avatar column follows the view's width in inches.
