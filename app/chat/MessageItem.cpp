@@ -4,6 +4,7 @@
 #include "MessageView.h"
 #include "NewMessageNotifier.h"
 #include "RichText.h"
+#include "contacts/ContactMenu.h"
 #include "shell/MainWindow.h"
 
 #include <toolkit/FontCache.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -680,6 +682,17 @@ void MessageItem::ContextMenu(POINT screen)
         for (size_t i = 0; i < groups.size(); ++i)
             AppendMenuW(menu, MF_STRING, kMenuFirstGroup + i, Utf8StringToWide(groups[i]).c_str());
     }
+    // Another's line offers what can be done with its sender.
+    std::unique_ptr<ContactMenu> contactMenu;
+    if (!m_isOwn && !m_isAdvert && m_data.sender) {
+        contactMenu = std::make_unique<ContactMenu>(m_data.sender, m_data.isGroup ? m_data.target : nullptr);
+        contactMenu->SetShowChat(m_data.isGroup != 0);
+        contactMenu->SetShowDelete(false);
+        if (HMENU popup = contactMenu->Build()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Phrase("contact").c_str());
+        }
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kMenuJumpToTop, Phrase("jump to top").c_str());
     AppendMenuW(menu, MF_STRING, kMenuJumpToBottom, Phrase("jump to bottom").c_str());
@@ -712,6 +725,8 @@ void MessageItem::ContextMenu(POINT screen)
     default:
         break;
     }
+    if (contactMenu && contactMenu->Execute(choice))
+        return;
     if (choice >= kMenuFirstGroup && choice - kMenuFirstGroup < groups.size()) {
         const std::string& name = groups[choice - kMenuFirstGroup];
         std::u16string inside = Utf8StringToWide(name.substr(1, name.size() - 2));

@@ -381,6 +381,8 @@ struct MenuCase {
     std::u16string opened;
     std::u16string joined;
     int selected;
+    int then { -1 }; // the item of the submenu the first choice opened
+    bool propertiesShown { false };
 };
 
 class RowMenuTest : public MessageViewTest, public ::testing::WithParamInterface<MenuCase> {
@@ -390,6 +392,11 @@ protected:
         *static_cast<std::u16string*>(context) = static_cast<const char16_t*>(parameter);
         return 1;
     }
+    static intptr_t OnProperties(void* context, void* parameter)
+    {
+        *static_cast<void**>(context) = parameter;
+        return 1;
+    }
 };
 
 TEST_P(RowMenuTest, OffersTheBodysLinksAndGroupsAndDoesWhatIsChosen)
@@ -397,6 +404,8 @@ TEST_P(RowMenuTest, OffersTheBodysLinksAndGroupsAndDoesWhatIsChosen)
     const MenuCase& test = GetParam();
     std::u16string joined;
     QV_RegisterFunction("Windows/Group/Join", &RowMenuTest::OnJoin, &joined);
+    void* propertiesOf = nullptr;
+    QV_RegisterFunction("Contact/Properties", &RowMenuTest::OnProperties, &propertiesOf);
     Add({ .sender = alice, .body = "first" });
     MessageItem* row = Add({ .sender = alice, .body = "See www.example.com, [Test room] or\rhttp://x.org/a b [open" });
     Paint();
@@ -407,12 +416,17 @@ TEST_P(RowMenuTest, OffersTheBodysLinksAndGroupsAndDoesWhatIsChosen)
     platform_test::ClearShellExecutions();
 
     MenuDriver driver;
-    driver.Post([&] { platform_test::ChoosePopupMenuItem(test.position); });
+    driver.Post([&] {
+        platform_test::ChoosePopupMenuItem(test.position);
+        if (test.then >= 0)
+            platform_test::ChoosePopupMenuItem(test.then);
+    });
     RECT rect = view->GetItemRect(1);
     POINT at { rect.left + 10, rect.top + 10 };
     ClientToScreen(view->hwnd(), &at);
     row->ContextMenu(at);
     QV_UnregisterFunction("Windows/Group/Join");
+    QV_UnregisterFunction("Contact/Properties");
 
     std::u16string clipboard;
     if (OpenClipboard(nullptr)) {
@@ -425,6 +439,7 @@ TEST_P(RowMenuTest, OffersTheBodysLinksAndGroupsAndDoesWhatIsChosen)
     EXPECT_EQ(opened.empty() ? std::u16string() : opened.back().file, test.opened);
     EXPECT_EQ(joined, test.joined);
     EXPECT_EQ(view->Selection(), test.selected);
+    EXPECT_EQ(propertiesOf, test.propertiesShown ? static_cast<void*>(alice) : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -436,8 +451,10 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase { "second-link", 2, u"", u"http://x.org/a", u"", 1 },
         // An opening bracket without its closing one offers nothing.
         MenuCase { "group", 3, u"", u"", u"Test room", 1 },
-        MenuCase { "jump-to-top", 5, u"", u"", u"", 0 },
-        MenuCase { "jump-to-bottom", 6, u"", u"", u"", 1 }),
+        // Then a separator and the sender's contact menu: block, a separator, properties.
+        MenuCase { "contact-properties", 5, u"", u"", u"", 1, 2, true },
+        MenuCase { "jump-to-top", 7, u"", u"", u"", 0 },
+        MenuCase { "jump-to-bottom", 8, u"", u"", u"", 1 }),
     [](const ::testing::TestParamInfo<MenuCase>& info) {
         std::string name = info.param.name;
         std::erase(name, '-');
