@@ -1,10 +1,14 @@
 // Finding a contact by id among 10,000 and reading its record, as the messaging plug-in does for
-// every presence and message packet: its id index over the store's handles, beside a plain
-// std::unordered_map of records. A walk of the contact list's members shows what the index saves.
+// every presence and message packet: its contact directory over the store's handles, beside a
+// plain std::unordered_map of records. A walk of the contact list's members shows what the
+// directory saves.
+#include "ContactDirectory.h"
+
 #include <api/Api.h>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,33 +23,27 @@ int64_t IdOf(int i)
 }
 
 struct Store {
-    std::vector<ContactHandle> contacts;
-    std::unordered_map<int64_t, ContactHandle> byId;
-    GroupHandle list { nullptr };
+    ServiceHandle own { QV_GetPrimaryService() };
+    std::unique_ptr<ContactDirectory> directory { std::make_unique<ContactDirectory>(own) };
+    GroupHandle list { QV_GetGroup(0, 1) };
 
     Store()
     {
-        ServiceHandle own = QV_GetPrimaryService();
-        list = QV_GetGroup(0, 1);
         for (int i = 0; i < kContacts; ++i) {
             std::string nickname = "contact " + std::to_string(i);
+            OwnedContact contact = directory->ForId(uint64_t(IdOf(i)));
             ContactData record {};
-            record.mask = kContactMaskService | kContactMaskId | kContactMaskNickname;
-            record.service = own;
-            record.id = IdOf(i);
+            record.mask = kContactMaskNickname;
             record.nickname = nickname.c_str();
-            ContactHandle contact = QV_CreateContact(&record);
-            contacts.push_back(contact);
-            byId.emplace(record.id, contact);
-            QV_AddGroupMember(list, contact);
+            QV_SetContactData(contact.Get(), &record, 1);
+            QV_AddGroupMember(list, contact.Get());
         }
-        QV_ReleaseService(own);
     }
     ~Store()
     {
         QV_ReleaseGroup(list);
-        for (ContactHandle c : contacts)
-            QV_ReleaseContact(c);
+        directory.reset();
+        QV_ReleaseService(own);
         QV_API_Cleanup();
     }
 };
@@ -55,9 +53,9 @@ void BM_ContactLookupById(benchmark::State& state)
     Store store;
     int i = 0;
     for (auto _ : state) {
-        auto it = store.byId.find(IdOf(i));
+        OwnedContact contact = store.directory->Find(uint64_t(IdOf(i)));
         ContactData record {};
-        QV_GetContactData(it->second, &record);
+        QV_GetContactData(contact.Get(), &record);
         benchmark::DoNotOptimize(record.nickname);
         i = (i + 7919) % kContacts;
     }

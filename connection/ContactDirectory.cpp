@@ -2,6 +2,10 @@
 
 #include <api/Contacts.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 OwnedContact ContactDirectory::ForId(uint64_t id)
 {
     auto it = m_contacts.find(id);
@@ -25,11 +29,17 @@ OwnedContact ContactDirectory::Find(uint64_t id) const
 
 void ContactDirectory::MarkAllOffline()
 {
-    for (auto& [id, contact] : m_contacts) {
+    // In the order of their ids, so subscribers hear of them in the same order every time.
+    std::vector<std::pair<uint64_t, HandleBlock*>> contacts;
+    contacts.reserve(m_contacts.size());
+    for (const auto& [id, contact] : m_contacts)
+        contacts.emplace_back(id, contact.Get());
+    std::sort(contacts.begin(), contacts.end());
+    for (const auto& [id, contact] : contacts) {
         ContactData record {};
         record.size = sizeof record;
         record.mask = kContactMaskOnlineStatus;
         record.onlineStatus = 100;
-        QV_SetContactData(contact.Get(), &record, 0);
+        QV_SetContactData(contact, &record, 0);
     }
 }

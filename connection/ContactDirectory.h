@@ -5,7 +5,7 @@
 #include <api/OwnedHandle.h>
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 class ContactDirectory {
 public:
@@ -23,5 +23,6 @@ public:
 
 private:
     ServiceHandle m_service { nullptr };
-    std::map<uint64_t, OwnedContact> m_contacts;
+    // Hashed: every presence and message packet looks its sender up here.
+    std::unordered_map<uint64_t, OwnedContact> m_contacts;
 };
