@@ -33,6 +33,7 @@ Bridge::Bridge(BridgeManager& manager, const Account& account)
     }
     m_service.Reset(QV_CreateService(&record));
     m_functions = std::make_unique<BridgeServiceFunctions>(*this);
+    m_requests.SetService(m_service.Get());
     m_live = true;
     RaiseServicesChanged();
 }
@@ -40,13 +41,15 @@ Bridge::Bridge(BridgeManager& manager, const Account& account)
 Bridge::~Bridge()
 {
     m_functions.reset();
+    // First: the requests hold the network's contacts.
+    m_requests.Clear();
+    m_requests.SetService(nullptr);
     if (m_live) {
         RaiseServicesChanged();
         m_live = false;
     }
     ReleaseContacts();
     ReleaseGroups();
-    m_requests.clear();
 }
 
 ServiceData Bridge::ReadService() const
@@ -68,6 +71,7 @@ void Bridge::SetDropped(bool dropped)
         if (ReadService().state != kServiceStateDropped)
             return;
         SetState(0);
+        m_requests.SetService(m_service.Get());
         m_live = true;
         RaiseServicesChanged();
         return;
@@ -82,9 +86,11 @@ void Bridge::SetDropped(bool dropped)
         RaiseServicesChanged();
         m_live = false;
     }
+    // Emptied first, and holding no service: a dropped bridge nobody else holds is purged.
+    m_requests.Clear();
+    m_requests.SetService(nullptr);
     ReleaseGroups();
     ReleaseContacts();
-    m_requests.clear();
 }
 
 void Bridge::SetState(int32_t state)
@@ -146,7 +152,7 @@ void Bridge::OnBridgeOn()
         IdentityRecord identity { hasNickname ? nickname.c_str() : nullptr, hasStatus ? status.c_str() : nullptr };
         QV_CallFunction(ServiceFunctionName(kServiceSetIdentity, m_service.Get()).c_str(), &identity);
     }
-    m_requests.clear();
+    m_requests.Clear();
     ReleaseContacts();
 }
 
@@ -160,7 +166,7 @@ void Bridge::OnBridgeOff(const std::string& reason)
     record.statusText = reason.c_str();
     record.statusCode = ClassifyBridgeReason(reason);
     QV_SetServiceData(m_service.Get(), &record);
-    m_requests.clear();
+    m_requests.Clear();
     ReleaseContacts();
 }
 
@@ -189,7 +195,7 @@ void Bridge::OnContactAdd(const Packet& packet)
         contact = ContactById(contactId);
         QV_SetContactData(contact.Get(), &record, 0);
     }
-    m_requests[requestId] = FriendRequest { std::move(contact), packet.Body() };
+    m_requests.Add(requestId, packet.Body(), contact.Get());
 }
 
 void Bridge::OnChatContact(const Packet& packet)

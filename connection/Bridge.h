@@ -8,6 +8,8 @@
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 
+#include "FriendRequest.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,16 +69,9 @@ public:
     void ReleaseContacts();
     void ReleaseGroups();
 
-    void ClearRequests() { m_requests.clear(); }
-    void RemoveRequest(uint64_t requestId) { m_requests.erase(requestId); }
-    size_t PendingRequests() const { return m_requests.size(); }
+    FriendRequestList& Requests() { return m_requests; }
 
 private:
-    struct FriendRequest {
-        OwnedContact contact;
-        std::string message;
-    };
-
     ServiceData ReadService() const;
     void RaiseServicesChanged();
 
@@ -90,5 +85,6 @@ private:
     std::map<uint64_t, OwnedContact> m_contactsById;
     std::map<std::string, OwnedContact> m_contactsByName;
     std::map<std::string, OwnedContact> m_contactsByKey;
-    std::map<uint64_t, FriendRequest> m_requests;
+    // Holds the service only while the bridge is live.
+    FriendRequestList m_requests { nullptr };
 };

@@ -106,7 +106,7 @@ GroupHandle BridgeManager::GroupChat(uint64_t bridgeId, uint64_t chatId) const
 void BridgeManager::ForgetFriendRequest(uint64_t bridgeId, uint64_t requestId)
 {
     if (Bridge* bridge = Find(bridgeId))
-        bridge->RemoveRequest(requestId);
+        bridge->Requests().Remove(requestId);
 }
 
 void BridgeManager::OnBridgeEntry(uint64_t bridgeId, std::string_view description)

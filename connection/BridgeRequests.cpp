@@ -20,7 +20,7 @@ bool BridgeOnOffRequest::OnResult(int64_t code, const char*)
         bridge->SetAutoConnect(0);
     else if (RequestPacket().GetHeaderInt("Online-Status") == 0) {
         bridge->SetState(0);
-        bridge->ClearRequests();
+        bridge->Requests().Clear();
         bridge->ReleaseContacts();
     }
     return true;

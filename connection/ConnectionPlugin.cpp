@@ -1,6 +1,7 @@
 #include "ConnectionPlugin.h"
 
 #include "BridgeManager.h"
+#include "FriendRequestItem.h"
 #include "MessageSender.h"
 #include "NativeServiceFunctions.h"
 #include "ServerList.h"
@@ -44,5 +45,6 @@ void ConnectionPlugin::Stop()
     m_functions.reset();
     m_session.reset();
     m_servers.reset();
+    FriendRequestItem::ForgetSection();
     started = 0;
 }

@@ -40,7 +40,7 @@ bool ContactAddResponseRequest::OnResult(int64_t code, const char*)
         if (BridgeDirectory* bridges = m_session.Bridges())
             bridges->ForgetFriendRequest(bridgeId, RequestPacket().GetHeaderUInt64("Response-Id"));
     } else
-        m_session.UnansweredContactRequests().Forget(RequestPacket().GetHeaderUInt64("Source-Id"));
+        m_session.UnansweredContactRequests().Remove(RequestPacket().GetHeaderUInt64("Source-Id"));
     return true;
 }
 

@@ -135,7 +135,8 @@ void ApplyContactRequests(Session& session, std::string_view bytes)
                 return;
         }
         const char* message = QV_GetDataMapString(request.Get(), "MESG");
-        session.UnansweredContactRequests().Keep(id, message ? message : QV_GetPhrase("default contact request message"));
+        session.UnansweredContactRequests().Add(id, message ? message : QV_GetPhrase("default contact request message"),
+                                                contact.Get());
     });
 }
 

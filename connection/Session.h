@@ -9,7 +9,7 @@
 #include "BlockedContacts.h"
 #include "BridgeDirectory.h"
 #include "ContactDirectory.h"
-#include "ContactRequests.h"
+#include "FriendRequest.h"
 #include "HistoryTracking.h"
 #include "IncomingMessages.h"
 #include "PacketConnection.h"
@@ -130,7 +130,7 @@ public:
     const ContactDirectory& Contacts() const { return m_contacts; }
     BlockedContacts& Blocked() { return m_blocked; }
     const BlockedContacts& Blocked() const { return m_blocked; }
-    ContactRequests& UnansweredContactRequests() { return m_contactRequests; }
+    FriendRequestList& UnansweredContactRequests() { return m_contactRequests; }
     HistoryTracking& History() { return m_history; }
 
     // The bridges known to the handlers; none until a directory is set.
@@ -188,7 +188,7 @@ private:
     UrlRequestQueue m_urlQueue { *this };
     ContactDirectory m_contacts { m_primaryService.Get() };
     BlockedContacts m_blocked;
-    ContactRequests m_contactRequests;
+    FriendRequestList m_contactRequests { m_primaryService.Get() };
     BridgeDirectory* m_bridges { nullptr };
     ServiceTypeRegistry* m_serviceTypes { nullptr };
     uint32_t m_packetsReceived { 0 };

@@ -8,15 +8,11 @@
 
 #include <string_view>
 
-namespace {
-
 bool IsSmartPhone()
 {
     WCHAR platform[32] = {};
     SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
     return std::u16string_view(platform) == u"SmartPhone";
-}
-
 }
 
 HWND InitDialogMenuBar(HWND form)

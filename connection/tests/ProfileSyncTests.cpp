@@ -501,16 +501,20 @@ TEST_F(ProfileSyncTest, ContactRequestsAreAcceptedOrKept)
               1);
     QV_UnregisterFunction(name.c_str());
     EXPECT_EQ(answers, (std::vector<std::pair<uint64_t, int>> { { 1002, 1 } }));
-    const ContactRequests& pending = session->UnansweredContactRequests();
+    const FriendRequestList& pending = session->UnansweredContactRequests();
+    auto text = [&](uint64_t id) {
+        const FriendRequest* request = pending.Find(id);
+        return request ? std::optional<std::string>(request->Message()) : std::nullopt;
+    };
     EXPECT_EQ(pending.Count(), 2u);
-    EXPECT_EQ(pending.Text(1002), std::nullopt);
-    EXPECT_EQ(pending.Text(1005), "Hi, add me");
-    EXPECT_EQ(pending.Text(1006), QV_GetPhrase("default contact request message"));
+    EXPECT_EQ(text(1002), std::nullopt);
+    EXPECT_EQ(text(1005), "Hi, add me");
+    EXPECT_EQ(text(1006), QV_GetPhrase("default contact request message"));
     EXPECT_EQ(Contact(1006).userName, "dave");
     // With nobody to answer it, a request from a listed contact is kept rather than lost.
     ASSERT_EQ(Update({ { "CONTACT_ADD", Map({ { "1003", Map({ { "Name", "bob" } }) } }) } }), 1);
     EXPECT_EQ(answers.size(), 1u);
-    EXPECT_EQ(pending.Text(1003), QV_GetPhrase("default contact request message"));
+    EXPECT_EQ(text(1003), QV_GetPhrase("default contact request message"));
 }
 
 TEST_F(ProfileSyncTest, BridgesWaitForTheNetworkTypes)

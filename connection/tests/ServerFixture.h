@@ -265,6 +265,8 @@ protected:
     std::vector<int32_t> states;
     std::vector<std::u16string> boxes;
     bool m_needsServer { true };
+    // Message boxes are answered with "ok" and recorded; a test that answers them itself clears it.
+    bool answerBoxes { true };
 
 private:
     static intptr_t OnState(void* context, void*)
@@ -279,7 +281,7 @@ private:
     // Message boxes run their own modal loop; the thread's timer still reaches this.
     static void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
     {
-        if (s_self && platform_test::MessageBoxWindow()) {
+        if (s_self && s_self->answerBoxes && platform_test::MessageBoxWindow()) {
             s_self->boxes.push_back(platform_test::MessageBoxText());
             platform_test::AnswerMessageBox(IDOK);
         }

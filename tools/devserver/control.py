@@ -83,6 +83,12 @@ def handle(server, request):
             ("Duration", str(request.get("duration", 11)))])}
     if cmd in ("bridge_off", "bridge_chat", "bridge_contact", "bridge_friend_request", "bridge_contacts"):
         return bridges.control(server, cmd, request)
+    if cmd == "ask_contact":
+        with server.lock:
+            return {"code": server.ask_contact(server.account(request["from"]), server.account(request["to"]),
+                                               request.get("message", ""))}
+    if cmd == "release":
+        return {"released": server.release_held(request.get("command"))}
     if cmd == "captcha":
         with server.lock:
             answer = request.get("answer")

@@ -103,7 +103,8 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
                                            waiting up to timeout seconds: {"packet": {...}}
   faults          name: value, ...         changes faults (the names below, "-" written "_", and
                                            answer_codes {command: code}: that command is answered
-                                           with the code and otherwise ignored)
+                                           with the code and otherwise ignored; hold_commands
+                                           [command, ...]: those commands wait for "release")
   reset_faults                             no faults
   drop            [user]                   cut the user's connection (every one without a user);
                                            the session stays resumable
@@ -114,6 +115,10 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   tile_copyright  key, text                the attribution text sent with that tile
   captcha         [answer]                 account creation asks for a captcha (a drawn picture)
                                            with that answer; without one, "NO_CAPTCHA"
+  release         [command]                handles the received commands held back (those of one
+                                           command): {"released": count}
+  ask_contact     from, to, [message]      an account asks a user to become a contact, as its
+                                           "CONTACT ADD" would: {"code"}
   bridge_off      bridge, reason           the network drops the bridge ("BRIDGE OFF" with that reason)
   bridge_chat     bridge, chat, contact, [joined (true)]   a contact joins or leaves a group chat
   bridge_contact  bridge, contact, [presence, nickname, status]   a contact changes (or appears)

@@ -74,6 +74,7 @@ class Faults:
         "no_tile": bool,          # accept tiles and never send them
         "url_fail": int,          # answer "URL" requests with this nonzero code
         "answer_codes": dict,     # {"GROUP CREATE": 11}: answer that command with the code, nothing more
+        "hold_commands": list,    # received commands kept unhandled until the control command "release"
         "proxy_status": int,      # status line answering a proxy "CONNECT"
         "drop_chance": float,     # chance that a signed-in connection is cut at any one packet
         "drop_seed": int,         # seed of those cuts, so that a run can be repeated
@@ -108,6 +109,7 @@ class Faults:
         self.no_tile = False
         self.url_fail = 0
         self.answer_codes = {}
+        self.hold_commands = []
         self.proxy_status = 200
         self.drop_chance = 0.0
         self.drop_seed = 0

@@ -52,6 +52,7 @@ class DevServer:
         self.save_path = save_path
         self.sessions = {}       # user id -> Session
         self.connections = {}    # connection id -> Connection
+        self.held = []           # (connection, packet) kept back by the fault hold_commands
         self.received_log = []   # every packet the clients sent, in order
         self.sent_log = []       # every packet written to a client, in order
         self._sequence = 0       # orders entries across both logs
@@ -185,18 +186,25 @@ class DevServer:
             if code is not None:
                 conn.send(response(packet.get("Mesg-Id", "0"), code))
                 return
-            handler = HANDLERS.get(packet.command)
-            if handler is None:
-                self.note("ignoring unknown command %r" % packet.command)
+            if packet.command in self.faults.hold_commands:
+                self.held.append((conn, packet))
                 return
-            try:
-                handler(self, conn, packet)
-            except (DataMapError, ValueError, KeyError) as error:
-                self.note("bad %s: %s" % (packet.command, error))
-            except Exception:
-                # A fault of the server itself: say so loudly and keep serving.
-                traceback.print_exc()
-                self.note("error handling %s: %s" % (packet.command, traceback.format_exc(limit=1)))
+            self._handle(conn, packet)
+
+    def _handle(self, conn, packet):
+        """Handles one received packet of a signed-in connection; the caller holds the lock."""
+        handler = HANDLERS.get(packet.command)
+        if handler is None:
+            self.note("ignoring unknown command %r" % packet.command)
+            return
+        try:
+            handler(self, conn, packet)
+        except (DataMapError, ValueError, KeyError) as error:
+            self.note("bad %s: %s" % (packet.command, error))
+        except Exception:
+            # A fault of the server itself: say so loudly and keep serving.
+            traceback.print_exc()
+            self.note("error handling %s: %s" % (packet.command, traceback.format_exc(limit=1)))
 
     def on_closed(self, conn):
         with self.lock:
@@ -861,25 +869,41 @@ class DevServer:
         conn.send(response(packet.get("Mesg-Id", "0"), 0))
 
     def on_contact_add(self, conn, packet):
-        user = conn.session.user
-        mesg_id = packet.get("Mesg-Id", "0")
         target = self.store.accounts.get(packet.get_int("Target-Id")) if packet.get("Target-Id") \
             else self.store.account_by_name(packet.get("Name"))
+        self.ask_contact(conn.session.user, target, packet.body.decode("utf-8", "replace"),
+                         answer=lambda code: conn.send(response(packet.get("Mesg-Id", "0"), code)))
+
+    def ask_contact(self, user, target, message, answer=lambda code: None):
+        """The user asks the target to become a contact, as "CONTACT ADD" does; returns the code.
+        The caller holds the lock."""
         if target is None or target.id == user.id:
-            conn.send(response(mesg_id, 2))
-            return
+            answer(2)
+            return 2
         if user.contacts.get(target.id) == 0:
-            conn.send(response(mesg_id, 12))
-            return
-        conn.send(response(mesg_id, 0))
+            answer(12)
+            return 12
+        answer(0)
         if target.bot or user.id in target.contacts and target.contacts[user.id] == 0 \
                 or target.id in user.requests:
             self.make_contacts(user, target)
-            return
+            return 0
         user.contacts[target.id] = 1
-        target.requests[user.id] = packet.body.decode("utf-8", "replace")
+        target.requests[user.id] = message
         self.push_profile(user.id, {"contacts": {str(target.id): self.contact_entry(user, target, False)}})
         self.push_profile(target.id, {"CONTACT_ADD": self.contact_requests_of(target, user.id)})
+        return 0
+
+    def release_held(self, command=None):
+        """Handles the received packets that "hold_commands" kept back (those of one command when
+        given), as if they arrived now; returns how many."""
+        with self.lock:
+            released = [(c, p) for c, p in self.held if command is None or p.command == command]
+            self.held = [(c, p) for c, p in self.held if (c, p) not in released]
+            for conn, packet in released:
+                if conn.session is not None:
+                    self._handle(conn, packet)
+        return len(released)
 
     def contact_requests_of(self, user, requester_id):
         full = self.contact_requests(user)

@@ -10,3 +10,6 @@ inline constexpr UINT kDialogMenuBarResource = 103;
 
 // Returns the form's menu bar (null when none could be made); the form shortens to end above it.
 HWND InitDialogMenuBar(HWND form);
+
+// The keypad phone, whose dialogs are sized differently from the touch phone's.
+bool IsSmartPhone();

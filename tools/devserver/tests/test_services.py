@@ -1,6 +1,7 @@
 import os
 import socket
 import struct
+import time
 import unittest
 import zlib
 
@@ -150,6 +151,25 @@ class ContactAndGroupTest(ServerTestCase, unittest.TestCase):
         accepted = next_profile(carol, "contacts").nested("contacts").nested("1003")
         self.assertEqual((accepted.text("contact"), accepted.text("state")), ("1", ""))
         self.assertEqual(self.server.store.accounts[1003].contacts[1005], 0)
+
+    def test_asking_while_online_and_a_held_answer(self):
+        demo = self.signed_in()
+        with self.server.lock:
+            self.assertEqual(self.server.ask_contact(self.server.account("dora"), self.server.account("demo"),
+                                                     "hi demo"), 0)
+        asked = next_profile(demo, "CONTACT_ADD").nested("CONTACT_ADD").nested("1006")
+        self.assertEqual((asked.text("Name"), asked.text("MESG")), ("dora", "hi demo"))
+        self.server.set_faults(hold_commands=["CONTACT ADD RESP"])
+        mesg_id = demo.new_id()
+        demo.send("CONTACT ADD RESP", [("Mesg-Id", mesg_id), ("Source-Id", 1006), ("Accepted", 1)])
+        self.server.wait_for("CONTACT ADD RESP", user="demo", timeout=10)
+        deadline = time.monotonic() + 10
+        released = 0
+        while not released and time.monotonic() < deadline:
+            released = self.server.release_held("CONTACT ADD RESP")
+        self.assertEqual(released, 1)
+        self.assertEqual(demo.expect("RESPONSE", mesg_id=mesg_id).code(), 0)
+        self.assertEqual(self.server.store.accounts[1006].contacts[1001], 0)
 
     def test_contact_request_codes(self):
         demo = self.signed_in()
