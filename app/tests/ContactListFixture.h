@@ -9,7 +9,7 @@
 #include "shell/MainWindow.h"
 
 #include "NearbyLocations.h"
-#include "../../toolkit/tests/DialogScript.h"
+#include "../../toolkit/tests/MenuDriver.h"
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
@@ -61,18 +61,15 @@ inline int ChooseFromRowMenu(ListControl& view, int index, int position)
     POINT at { rect.left + 30, (rect.top + rect.bottom) / 2 };
     ClientToScreen(view.hwnd(), &at);
     int items = 0;
-    DialogScript script;
-    script.Start({ [&] {
-        if (platform_test::PopupMenuLevels() == 0)
-            return script.Again();
+    MenuDriver driver;
+    driver.Post([&] {
         RECT item {};
         while (platform_test::PopupMenuItemRect(0, items, item))
             ++items;
         platform_test::ChoosePopupMenuItem(position);
-    } });
+    });
     SendMessageW(view.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.hwnd()), MAKELPARAM(at.x, at.y));
     PlatformTest_RunUntilIdle();
-    EXPECT_FALSE(script.WatchdogFired());
     return items;
 }
 

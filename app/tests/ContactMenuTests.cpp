@@ -9,6 +9,7 @@
 
 #include "ContactListFixture.h"
 #include "DemoProgramTest.h"
+#include "../../toolkit/tests/DialogScript.h"
 
 #include <api/Api.h>
 
