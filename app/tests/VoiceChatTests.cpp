@@ -19,7 +19,11 @@
 #include <platform/DeviceSimulator.h>
 #include <platform_test.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -113,6 +117,107 @@ TEST_F(VoiceChat, AHeldClipIsSentEchoedAndPlayedFrameForFrame)
     UpdateWindow(Chat()->hwnd());
     UpdateWindow(Chat()->View()->hwnd());
     PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/voice-echoed-240x320.png").c_str());
+}
+
+// Clips recorded while the server cuts the connection at random (seeded, printed; YARVO_DROP_SEED
+// tries another): each ends sent and echoed once, or failed on the sender's side; no echo plays twice.
+TEST_F(VoiceChat, ClipsThroughRandomCutsEndSentOrFailedAndNonePlaysTwice)
+{
+    unsigned seed = 515151;
+    if (const char* text = std::getenv("YARVO_DROP_SEED"))
+        seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    std::printf("voice drop seed %u\n", seed);
+    std::mt19937 dice(seed);
+    platform::simulator::Set("microphone", voicetest::kVoiceWav);
+    GetMainWindow();
+    GetContactList();
+    GetNewMessageNotifier();
+    GetChatModule();
+    SignInAsDemo();
+    OpenEchoBot();
+    PushToTalkButton* button = Chat()->PushToTalk();
+
+    constexpr int kClips = 6;
+    int cuts = 0;
+    for (int i = 0; i < kClips; ++i) {
+        ASSERT_TRUE(PumpUntil([] { return QV_GetVariantLong(kVariantConnectionState) == 100 && voicetest::AudioFree(); }, 60));
+        button->StartRecording();
+        ASSERT_TRUE(button->IsRecording()) << i;
+        MessageHandle clip = AudioRows().back()->Message();
+        const size_t frames = 2 * std::uniform_int_distribution<size_t>(2, 12)(dice);
+        const bool cut = std::uniform_int_distribution<int>(0, 2)(dice) != 0;
+        const size_t cutAt = std::uniform_int_distribution<size_t>(0, frames)(dice);
+        bool dropped = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (cut && !dropped && voicetest::CountFrames(voicetest::Body(clip)) >= cutAt) {
+                Control(R"({"cmd": "drop", "user": "demo"})");
+                dropped = true;
+                ++cuts;
+            }
+            return voicetest::CountFrames(voicetest::Body(clip)) >= frames;
+        }, 60)) << i;
+        button->StopRecording();
+    }
+    std::printf("voice drop: %d clips, %d cuts\n", kClips, cuts);
+
+    // Every clip ends sent or failed; the echoes of the sent ones come back and play.
+    auto own = [&] {
+        std::vector<MessageItem*> mine;
+        for (MessageItem* row : AudioRows())
+            if (voicetest::Body(row->Message()).size() && row->NameText() != u"Echo Bot")
+                mine.push_back(row);
+        return mine;
+    };
+    auto settled = [&] {
+        for (MessageItem* row : own()) {
+            MessageData record {};
+            record.size = sizeof record;
+            QV_GetMessageData(row->Message(), &record);
+            if (!record.failed && record.totalLength2 != record.bodyLength)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(settled, 120));
+    // Clips of the same length say the same words: bodies are counted, not told apart.
+    std::map<std::string, int> sent, tried;
+    for (MessageItem* row : own()) {
+        MessageData record {};
+        record.size = sizeof record;
+        QV_GetMessageData(row->Message(), &record);
+        const std::string body = voicetest::Body(row->Message());
+        ++tried[body];
+        if (!record.failed)
+            ++sent[body];
+    }
+    auto echoes = [&] {
+        std::map<std::string, int> echoed;
+        for (MessageItem* row : AudioRows())
+            if (row->NameText() == u"Echo Bot")
+                ++echoed[voicetest::Body(row->Message())];
+        return echoed;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        auto echoed = echoes();
+        for (const auto& [body, count] : sent)
+            if (echoed[body] < count)
+                return false;
+        return true;
+    }, 60)) << "every sent clip is echoed";
+    size_t echoedFrames = 0;
+    for (const auto& [body, count] : echoes()) {
+        EXPECT_LE(count, tried[body]) << "an echo more often than the clip was sent";
+        echoedFrames += voicetest::CountFrames(body) * static_cast<size_t>(count);
+    }
+    ASSERT_TRUE(PumpUntil([] { return Components().voicePlayer == nullptr && voicetest::AudioFree(); }, 120));
+    size_t played = 0;
+    for (unsigned open = 1;; ++open) {
+        auto samples = voicetest::ReadWavSamples(platform::simulator::WaveOutputCapture(open));
+        if (!samples)
+            break;
+        played += samples->size();
+    }
+    EXPECT_EQ(played, echoedFrames * 320) << "each echo played once";
 }
 
 }
