@@ -259,7 +259,7 @@ protected:
     std::vector<std::u16string> ReadContactList()
     {
         std::vector<std::u16string> rows;
-        std::optional<WindowInfo> list = ContactListWindow();
+        std::optional<WindowInfo> list = FocusContactList();
         if (!list)
             return rows;
         Device().Key(VK_HOME);
@@ -280,8 +280,25 @@ protected:
             }
             Device().Key(VK_DOWN);
             Device().WaitIdle();
+            std::optional<WindowInfo> now = ContactListWindow();
+            if (!now || !now->focus)
+                break; // past the last row
         }
+        FocusContactList();
         return rows;
+    }
+
+    // Down on the last row moves on to the status bar below the list, as a keypad user expects;
+    // Up brings the focus back to the list.
+    std::optional<WindowInfo> FocusContactList()
+    {
+        std::optional<WindowInfo> list = ContactListWindow();
+        for (int i = 0; i < 3 && list && !list->focus; ++i) {
+            Device().Key(VK_UP);
+            Device().WaitIdle();
+            list = ContactListWindow();
+        }
+        return list;
     }
 
     // Whether the contact list shows any row.
