@@ -123,17 +123,6 @@ std::vector<std::string> GroupReferences(const std::string& body)
     return names;
 }
 
-void OpenWithShell(const std::u16string& target)
-{
-    SHELLEXECUTEINFO info {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = u"open";
-    info.lpFile = target.c_str();
-    info.nShow = SW_SHOW;
-    ShellExecuteEx(&info);
-}
-
 void CopyToClipboard(const std::u16string& text)
 {
     if (!OpenClipboard(nullptr))
@@ -609,7 +598,7 @@ bool MessageItem::HitsActiveArea(const RECT& row, int x, int y) const
 void MessageItem::Activate()
 {
     if (m_isAdvert)
-        OpenWithShell(Utf8ToWide(m_data.advertUrl));
+        OpenLink(Utf8ToWide(m_data.advertUrl));
 }
 
 void MessageItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)
@@ -715,7 +704,7 @@ void MessageItem::ContextMenu(POINT screen)
         SendToSelf();
         return;
     case kMenuAdvertLink:
-        OpenWithShell(Utf8ToWide(m_data.advertUrl));
+        OpenLink(Utf8ToWide(m_data.advertUrl));
         return;
     case kMenuJumpToTop:
     case kMenuJumpToBottom:
@@ -732,7 +721,7 @@ void MessageItem::ContextMenu(POINT screen)
         std::u16string inside = Utf8StringToWide(name.substr(1, name.size() - 2));
         QV_CallFunction(MainWindow::kJoinGroupFunction, inside.data());
     } else if (choice >= kMenuFirstLink && choice - kMenuFirstLink < links.size()) {
-        OpenWithShell(Utf8StringToWide(links[choice - kMenuFirstLink]));
+        OpenLink(Utf8StringToWide(links[choice - kMenuFirstLink]));
     }
 }
 
