@@ -1,5 +1,6 @@
 // The development server with the roster of the user "bench" (10,000 contacts, 200 groups),
-// started once for a whole benchmark run and stopped when the program ends.
+// started once for a whole benchmark run and stopped when the program ends. It makes the
+// profile's bytes before it says it is ready, so a sign-in's time is the client's.
 #pragma once
 
 #include <signal.h>
@@ -34,7 +35,8 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = { "python3", script.c_str(), "--data", data.c_str(), "--port", "0", nullptr };
+        const char* argv[] = { "python3", script.c_str(), "--data", data.c_str(), "--port", "0",
+            "--prepare-profile", "bench", nullptr };
         posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);

@@ -2,6 +2,9 @@
 // moving the same number of bytes over a loopback socket; the memory the store holds for that
 // roster (growth of the resident set, and the process's peak) is reported as counters. The
 // handler applying a profile of the same shape in-process shows the store's share of the time.
+// The server makes the profile's bytes before the run, so the times are the client's; the last
+// benchmark sets them beside the reference, transfer + apply: profile_to_online_x_reference
+// from the profile's first byte to "online", sign_in_x_reference for the whole sign-in.
 #include "ProfileCommands.h"
 #include "ServerList.h"
 #include "Session.h"
@@ -107,6 +110,8 @@ uint32_t GroupCount()
 
 int64_t g_profileBytes = 0;
 bool g_failed = false;
+// Milliseconds per run, for the ratios the last benchmark reports.
+double g_signInMs = 0, g_profileToOnlineMs = 0, g_applyMs = 0;
 
 // A run that went wrong also fails the program, so the smoke run in the tests notices it.
 void Fail(benchmark::State& state, const std::string& why)
@@ -168,12 +173,16 @@ void BM_SignInToOnlineWith10000Contacts(benchmark::State& state)
             return;
         }
     }
+    state.SetLabel("profile bytes made by the server before the run: the client's time");
     state.counters["contacts"] = contacts;
     state.counters["groups"] = groups;
     state.counters["profile_bytes"] = double(g_profileBytes);
     state.counters["to_profile_ms"] = benchmark::Counter(toProfile, benchmark::Counter::kAvgIterations);
     state.counters["receive_ms"] = benchmark::Counter(receiving, benchmark::Counter::kAvgIterations);
     state.counters["apply_ms"] = benchmark::Counter(applying, benchmark::Counter::kAvgIterations);
+    const double runs = double(state.iterations());
+    g_signInMs = (toProfile + receiving + applying) / runs;
+    g_profileToOnlineMs = (receiving + applying) / runs;
     state.counters["store_rss_kb"] = double(storeKilobytes);
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -185,6 +194,7 @@ BENCHMARK(BM_SignInToOnlineWith10000Contacts)->Unit(benchmark::kMillisecond)->Us
 void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
 {
     const std::string body = RosterProfile();
+    double applying = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QV_API_Cleanup();
@@ -194,7 +204,9 @@ void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
         Packet packet("SUB PROFILE");
         packet.SetBody(body);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const int applied = OnSubProfile(session, packet);
+        applying += Milliseconds(std::chrono::steady_clock::now() - start);
         state.PauseTiming();
         const uint32_t listed = MemberCount(0);
         owner.Stop();
@@ -205,6 +217,7 @@ void BM_ApplySignInProfileWith10000Contacts(benchmark::State& state)
             return;
         }
     }
+    g_applyMs = applying / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
 }
 BENCHMARK(BM_ApplySignInProfileWith10000Contacts)->Unit(benchmark::kMillisecond);
@@ -225,7 +238,9 @@ void BM_LoopbackSameBytes(benchmark::State& state)
     int length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     const std::string bytes(total, 'x');
+    double moving = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         std::thread writer([&] {
             SOCKET peer = accept(listener, nullptr, nullptr);
@@ -244,11 +259,20 @@ void BM_LoopbackSameBytes(benchmark::State& state)
             received += size_t(got);
         writer.join();
         closesocket(client);
+        moving += Milliseconds(std::chrono::steady_clock::now() - start);
         if (received != total)
             Fail(state, "loopback lost bytes");
     }
     closesocket(listener);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total));
+    // The reference: moving the bytes and applying the profile. The sign-in's whole time also
+    // holds the exchange before the profile (a round trip and the socket's pause after a notice).
+    const double reference = moving / double(state.iterations()) + g_applyMs;
+    state.counters["reference_ms"] = reference;
+    if (reference > 0 && g_signInMs > 0) {
+        state.counters["profile_to_online_x_reference"] = g_profileToOnlineMs / reference;
+        state.counters["sign_in_x_reference"] = g_signInMs / reference;
+    }
 }
 BENCHMARK(BM_LoopbackSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

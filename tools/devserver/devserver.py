@@ -24,6 +24,9 @@ Options:
   --save                 write changes back to FILE on exit (and on the control command "save")
   --resume-window S      seconds a dropped session stays resumable (default 300)
   --verbose              log every packet on standard output
+  --prepare-profile NAME make that account's sign-in profile map before "ready" and send it, as it
+                         stood then, on each of its sign-ins (benchmarks: the client's time, not
+                         this server's; repeatable)
 
 Data file (JSON; see data/demo.json):
   accounts       [{id, name, password | password_md5, nickname, status, privileges, device_type,
@@ -169,6 +172,7 @@ def parse_args(argv):
     p.add_argument("--save", action="store_true")
     p.add_argument("--resume-window", type=float, default=300.0)
     p.add_argument("--verbose", action="store_true")
+    p.add_argument("--prepare-profile", action="append", default=[])
     p.add_argument("--drop-on-recv", action="append", default=[])
     p.add_argument("--drop-on-send", action="append", default=[])
     p.add_argument("--cut-on-send", action="append", default=[])
@@ -227,6 +231,8 @@ def main(argv=None):
                        resume_window=args.resume_window, verbose=args.verbose,
                        save_path=args.data if args.save else None)
     server.set_faults(**faults_from(args))
+    for name in args.prepare_profile:
+        server.prepare_profile(name)
     ports = server.start()
     for port in ports:
         print("listening on 127.0.0.1:%d" % port)

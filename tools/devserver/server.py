@@ -60,6 +60,7 @@ class DevServer:
         self._changed = threading.Condition(self.lock)
         self._listeners = []
         self._running = False
+        self.prepared_profiles = {}  # user id -> sign-in profile map bytes made ahead (prepare_profile)
 
     # Life cycle --------------------------------------------------------------------------------
 
@@ -417,8 +418,34 @@ class DevServer:
         for message in waiting:
             self.send_message(session, message, user.id)
 
+    def prepare_profile(self, name):
+        """Makes the account's sign-in profile map now and sends it, as it stands, on every sign-in of
+        that account, so a benchmark measures the client and not this server making the map."""
+        user = self.store.account_by_name(name)
+        if user is None:
+            raise ValueError("no account %r to prepare a profile for" % name)
+        self.prepared_profiles[user.id] = self.profile_map(user).encode()
+
     def sign_in_profile(self, session):
         user = session.user
+        body = self.prepared_profiles.get(user.id)
+        if body is None:
+            body = self.profile_map(user).encode()
+        packet = Packet("SUB PROFILE", [("Timestamp", format_time(now_pair()))])
+        if any(m.to == user.id for m in self.store.stored):
+            packet.set("Last-Online", user.last_online or format_time((int(time.time()) - 3600, 0)))
+        if session.key2 is not None:
+            iv = os.urandom(8)
+            sealed = Salsa20(session.key2, iv).crypt(session.resume_key.encode())
+            packet.set("IV", "8")
+            packet.set("RK", str(len(sealed)))
+            packet.body = iv + body + sealed
+        else:
+            packet.set("RK", session.resume_key)
+            packet.body = body
+        return packet
+
+    def profile_map(self, user):
         profile = DataMap()
         profile["Sub-Id"] = str(user.id)
         profile["Privileges"] = str(user.privileges)
@@ -449,19 +476,7 @@ class DevServer:
             profile["CONTACT_ADD"] = self.contact_requests(user)
         profile["user_data"] = user.user_data
         profile["user_acl"] = user.user_acl
-        packet = Packet("SUB PROFILE", [("Timestamp", format_time(now_pair()))])
-        if any(m.to == user.id for m in self.store.stored):
-            packet.set("Last-Online", user.last_online or format_time((int(time.time()) - 3600, 0)))
-        if session.key2 is not None:
-            iv = os.urandom(8)
-            sealed = Salsa20(session.key2, iv).crypt(session.resume_key.encode())
-            packet.set("IV", "8")
-            packet.set("RK", str(len(sealed)))
-            packet.body = iv + profile.encode() + sealed
-        else:
-            packet.set("RK", session.resume_key)
-            packet.body = profile.encode()
-        return packet
+        return profile
 
     def contact_requests(self, user):
         out = DataMap()
@@ -524,18 +539,22 @@ class DevServer:
             profile = DataMap(profile)
         return self.send_to(user_id, Packet("SUB PROFILE", body=profile.encode()))
 
+    def online_watchers(self, user_id):
+        """The watchers of the user who are online: a roster of thousands mostly is not."""
+        return [uid for uid in list(self.sessions)
+                if uid != user_id and self.session_of(uid) is not None and self.store.watches(uid, user_id)]
+
     def publish_contact(self, user, fields, also_self=False):
         """Tells everyone watching the user (and the user, when asked) about changed fields."""
-        targets = set(self.store.watchers(user.id))
-        if also_self:
-            targets.add(user.id)
+        targets = self.online_watchers(user.id)
+        if also_self and self.session_of(user.id) is not None:
+            targets.append(user.id)
         for watcher in targets:
-            entry = DataMap(fields)
-            self.push_profile(watcher, {"contacts": {str(user.id): entry}})
+            self.push_profile(watcher, {"contacts": {str(user.id): DataMap(fields)}})
 
     def publish_sections(self, user, sections):
         """Pushes changed profile sections to the user's watchers, each filtered by its rights."""
-        for watcher in self.store.watchers(user.id):
+        for watcher in self.online_watchers(user.id):
             entry = DataMap()
             for section in sections:
                 value = user.user_data.get(section, b"")

@@ -336,15 +336,12 @@ class Store:
     def share_group(self, a, b):
         return any(b in g.members for g in self.groups_of(a))
 
-    def watchers(self, user_id):
-        """Users who see this user: those who list them, and members of shared groups."""
-        out = set()
-        for account in self.accounts.values():
-            if account.id != user_id and user_id in account.contacts:
-                out.add(account.id)
-        for group in self.groups_of(user_id):
-            out.update(m for m in group.members if m != user_id)
-        return out
+    def watches(self, viewer_id, user_id):
+        """Whether the viewer is among the user's watchers."""
+        viewer = self.accounts.get(viewer_id)
+        if viewer is not None and user_id in viewer.contacts:
+            return True
+        return any(viewer_id in group.members for group in self.groups_of(user_id))
 
     def may_see(self, owner, viewer_id, section):
         if owner.id == viewer_id:

@@ -41,6 +41,20 @@ class ProfileTest(ServerTestCase, unittest.TestCase):
         update = client.expect("SUB PROFILE").map()
         self.assertEqual(update.nested("contacts").nested("1003").text("Status"), "Back")
 
+    def test_prepared_profile_is_sent_as_made_with_a_fresh_resume_key_each_sign_in(self):
+        self.server.prepare_profile("demo")
+        self.server.store.accounts[1002].status = "Changed after preparing"
+        first, second = self.signed_in(), self.signed_in()
+        for client in (first, second):
+            alice = client.profile.nested("contacts").nested("1002")
+            self.assertNotEqual(alice.text("Status"), "Changed after preparing")
+            self.assertEqual(client.profile.int("Sub-Id"), 1001)
+        self.assertEqual(first.profile, second.profile)
+        self.assertTrue(first.resume_key and second.resume_key)
+        self.assertNotEqual(first.resume_key, second.resume_key)
+        with self.assertRaises(ValueError):
+            self.server.prepare_profile("nobody")
+
 
 class GeneratedRosterTest(unittest.TestCase):
     def test_large_roster_from_the_data_file(self):
