@@ -1,6 +1,8 @@
 #include "DataMap.h"
 
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -99,9 +101,13 @@ bool DataMap::Parse(const uint8_t* bytes, size_t length)
             previous->append(bytesOfValue);
         } else {
             // Encodings come in key order: most keys go after the last entry, which the hint
-            // checks with one comparison.
-            auto it = m_entries.try_emplace(m_entries.end(), std::string(key));
-            it->second.assign(bytesOfValue);
+            // checks with one comparison. A key already there keeps its spelling and takes the
+            // new value.
+            const size_t before = m_entries.size();
+            auto it = m_entries.emplace_hint(m_entries.end(), std::piecewise_construct, std::forward_as_tuple(key),
+                std::forward_as_tuple(bytesOfValue));
+            if (m_entries.size() == before)
+                it->second.assign(bytesOfValue);
             previous = &it->second;
         }
         previousKey = key;
