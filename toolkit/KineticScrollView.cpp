@@ -157,8 +157,11 @@ LRESULT KineticScrollView::OnTimer(HWND window, UINT_PTR id)
     const float periods = static_cast<float>(now - m_lastMoveTick) / static_cast<float>(m_timerPeriod);
     m_velocity = static_cast<float>(m_velocity * std::pow(static_cast<double>(kDeceleration), periods));
     m_lastMoveTick = now;
-    const int step = static_cast<int>(m_velocity + m_remainder);
-    m_remainder = m_velocity - static_cast<float>(step);
+    // The fraction left over is carried whole into the next step, so the content covers the
+    // distance the speed says and moves evenly.
+    const float distance = m_velocity + m_remainder;
+    const int step = static_cast<int>(distance);
+    m_remainder = distance - static_cast<float>(step);
     if (step != 0) {
         const SCROLLINFO info = VerticalScroll(SIF_RANGE | SIF_PAGE | SIF_POS);
         int position = info.nPos - step;

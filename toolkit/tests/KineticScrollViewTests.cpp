@@ -53,11 +53,22 @@ protected:
         Up(view.hwnd(), 100, y);
     }
 
-    // One period of the flick timer on the device clock.
-    void Frame()
+    // One period of the device clock: the flick timer, if it runs, takes one step.
+    static void Frame(DWORD ms = 50)
     {
-        Later(50);
-        SendMessageW(view.hwnd(), WM_TIMER, 1, 0);
+        Later(ms);
+        PlatformTest_RunUntilIdle();
+    }
+
+    // Runs periods until the flick ends (at most `cap`); returns how many it took.
+    int FramesUntilStill(int cap)
+    {
+        int frames = 0;
+        while (view.IsFlicking() && frames < cap) {
+            Frame();
+            ++frames;
+        }
+        return frames;
     }
 
     ScrolledView view { host.hwnd() };
@@ -84,19 +95,124 @@ TEST_F(KineticTest, FastDragFlicksAndATapStopsIt)
     Drag({ 10, 10, 10 }, 5, 0);
     ASSERT_TRUE(view.IsFlicking());
     EXPECT_GT(view.Velocity(), 2.5f);
+    Frame();
+    const int stopped = view.GetScrollPos();
     Down(view.hwnd(), 100, 100);
     EXPECT_FALSE(view.IsFlicking());
     EXPECT_EQ(view.Velocity(), 0.0f);
     Up(view.hwnd(), 100, 100);
     EXPECT_FALSE(view.IsFlicking());
+    Frame();
+    EXPECT_EQ(view.GetScrollPos(), stopped);
 }
 
-TEST_F(KineticTest, NoFlickWithTheSettingOff)
+// Only the moves of the last 100 ms count, and only when the newest is under 50 ms old: half the
+// distance they cover, per 50-ms period, must exceed 2.5 pixels.
+TEST_F(KineticTest, WhichDragsFlick)
 {
-    QV_SetSettingLong(kSettingKineticScrolling, 0);
-    Drag({ 10, 10, 10 }, 5, 0);
-    EXPECT_EQ(view.GetScrollPos(), 270);
-    EXPECT_FALSE(view.IsFlicking());
+    struct Case {
+        const char* what;
+        bool setting;
+        std::vector<int> steps;
+        DWORD gap, pause;
+        bool flicks;
+    };
+    const Case cases[] = {
+        { "6 px within 100 ms", true, { 3, 3 }, 10, 0, true },
+        { "4 px within 100 ms", true, { 2, 2 }, 10, 0, false },
+        { "upwards, 6 px", true, { -3, -3 }, 10, 0, true },
+        { "a pause of 49 ms", true, { 10, 10, 10 }, 5, 49, true },
+        { "a pause of 51 ms", true, { 10, 10, 10 }, 5, 51, false },
+        { "8 px, but only 4 in the last 100 ms", true, { 2, 2, 2, 2 }, 60, 0, false },
+        { "the setting off", false, { 10, 10, 10 }, 5, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QV_SetSettingLong(kSettingKineticScrolling, c.setting ? 1 : 0);
+        SetScrollPos(view.hwnd(), SB_VERT, 300, FALSE);
+        Drag(c.steps, c.gap, c.pause);
+        int dragged = 0;
+        for (int step : c.steps)
+            dragged += step;
+        EXPECT_EQ(view.GetScrollPos(), 300 - dragged) << "the drag itself follows the stylus";
+        EXPECT_EQ(view.IsFlicking(), c.flicks);
+        Frame();
+        const int moved = 300 - dragged - view.GetScrollPos();
+        if (c.flicks) {
+            // The content goes on the way the stylus went.
+            EXPECT_GT(moved * dragged, 0);
+        } else {
+            EXPECT_EQ(moved, 0);
+        }
+        FramesUntilStill(1000);
+        ASSERT_FALSE(view.IsFlicking());
+    }
+}
+
+// 20 px in 20 ms: 10 px per period, slowing by 0.97 each period of the device clock, until under
+// 0.2 px per period (10 x 0.97^129 < 0.2 < 10 x 0.97^128).
+TEST_F(KineticTest, FlickCoastsAndSlowsEveryPeriodUntilAlmostStill)
+{
+    Drag({ -10, -10 }, 10, 0);
+    ASSERT_TRUE(view.IsFlicking());
+    EXPECT_FLOAT_EQ(view.Velocity(), -10.0f);
+    int position = view.GetScrollPos();
+    ASSERT_EQ(position, 320);
+    double travelled = 0;
+    int frames = 0;
+    while (view.IsFlicking() && frames < 1000) {
+        const float before = view.Velocity();
+        Frame();
+        ++frames;
+        EXPECT_NEAR(view.Velocity() / before, 0.97, 1e-5) << "period " << frames;
+        travelled += -view.Velocity();
+        // Each period the content has covered what the speeds add up to, to the pixel.
+        EXPECT_NEAR(view.GetScrollPos() - 320, travelled, 1.0) << "period " << frames;
+        EXPECT_GE(view.GetScrollPos(), position) << "never back";
+        position = view.GetScrollPos();
+    }
+    EXPECT_EQ(frames, 129);
+    EXPECT_GT(-view.Velocity(), 0.0f);
+    EXPECT_LT(-view.Velocity(), 0.2f);
+    // The timer is gone: more time moves nothing.
+    Frame(1000);
+    EXPECT_EQ(view.GetScrollPos(), position);
+}
+
+// A period that comes late slows the flick as much as the periods it spans.
+TEST_F(KineticTest, LatePeriodSlowsByTheTimeThatPassed)
+{
+    Drag({ -10, -10 }, 10, 0);
+    ASSERT_TRUE(view.IsFlicking());
+    Frame(150);
+    EXPECT_NEAR(view.Velocity(), -10.0 * std::pow(0.97, 3), 1e-4);
+}
+
+TEST_F(KineticTest, FlickStopsAtOnceAtEitherEnd)
+{
+    struct Case {
+        const char* what;
+        int from;
+        std::vector<int> steps;
+        int end;
+    };
+    // The range is 0 to 700 (1,000 pixels, 300 shown).
+    const Case cases[] = {
+        { "the top", 60, { 10, 10 }, 0 },
+        { "the bottom", 640, { -10, -10 }, 700 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScrollPos(view.hwnd(), SB_VERT, c.from, FALSE);
+        Drag(c.steps, 10, 0);
+        ASSERT_TRUE(view.IsFlicking());
+        const int frames = FramesUntilStill(1000);
+        EXPECT_LT(frames, 10) << "stopped on reaching the end, not by slowing down";
+        EXPECT_EQ(view.GetScrollPos(), c.end);
+        EXPECT_EQ(view.Velocity(), 0.0f);
+        Frame();
+        EXPECT_EQ(view.GetScrollPos(), c.end);
+    }
 }
 
 TEST_F(KineticTest, DragIntoAnEndDoesNotFlick)
