@@ -14,7 +14,13 @@ CheckItem::CheckItem(ListControl* list, std::u16string label, bool enabled, bool
 
 void CheckItem::Draw(HDC dc, const RECT& row, bool, bool)
 {
-    GetThemeManager()->CurrentTheme()->DrawCheckBox(dc, row, m_text.c_str(), isEnabled, isChecked, false);
+    // Inside the row's band, where the text of the plain rows begins: a box the row's full height
+    // would stick out of the band into its neighbours.
+    Theme* theme = GetThemeManager()->CurrentTheme();
+    RECT band {};
+    theme->ItemContentRect(&band, row);
+    const RECT box { band.left + (band.bottom - band.top) / 2, band.top, band.right, band.bottom };
+    theme->DrawCheckBox(dc, box, m_text.c_str(), isEnabled, isChecked, false);
 }
 
 int CheckItem::Height()

@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "Gallery.h"
 
 #include <toolkit/CheckBox.h>
 #include <toolkit/FontCache.h>
@@ -167,5 +168,54 @@ TEST_F(ButtonTest, StaticLabelTakesUpTheNewFontOnRefresh)
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)), after->Handle());
     SetFontName(u"Tahoma");
 }
+
+// The buttons as a settings screen shows them: two push buttons, check boxes ticked, clear,
+// disabled and locked, and a group of option buttons with one picked.
+Form* MakeButtonScreen(HWND& focus)
+{
+    auto* screen = new StackedScreen;
+    HWND parent = screen->hwnd();
+    std::vector<std::unique_ptr<PushButton>> buttons;
+    buttons.push_back(std::make_unique<PushButton>(parent, u"Send"));
+    buttons.push_back(std::make_unique<PushButton>(parent, u"Cancel"));
+    focus = screen->AddSideBySide(std::move(buttons)).front()->hwnd();
+    screen->Space();
+    screen->Add(std::make_unique<CheckBox>(parent, u"Remember password"))->SetChecked(true);
+    screen->Add(std::make_unique<CheckBox>(parent, u"Vibrate"));
+    auto* disabled = screen->Add(std::make_unique<CheckBox>(parent, u"Light (not on this phone)"));
+    disabled->SetEnabled(false);
+    auto* locked = screen->Add(std::make_unique<CheckBox>(parent, u"Save history (locked)"));
+    locked->SetChecked(true);
+    locked->SetLocked(true);
+    screen->Space();
+    RadioButton* previous = nullptr;
+    for (const WCHAR* label : { u"Online", u"Away", u"Invisible" })
+        previous = screen->Add(std::make_unique<RadioButton>(parent, label, previous));
+    previous->Previous()->SetChecked(true); // Away
+    return screen;
+}
+
+// The labels: plain ones, and scrolling ones with text that fits and text that does not.
+Form* MakeLabelScreen(HWND&)
+{
+    auto* screen = new StackedScreen;
+    HWND parent = screen->hwnd();
+    screen->Add(std::make_unique<StaticLabel>(parent, u"Nickname"));
+    screen->Add(std::make_unique<StaticLabel>(parent, u"A label of the platform wraps its text onto further lines"),
+                2);
+    screen->Space();
+    screen->Add(std::make_unique<ScrollingLabel>(parent, u"At the lake", false));
+    screen->Add(std::make_unique<ScrollingLabel>(parent, u"At the lake until six, then home for dinner and a film",
+                                                 true));
+    return screen;
+}
+
+COLORREF FormCorner(const Theme& theme)
+{
+    return theme.WindowBackground;
+}
+
+const bool kButtonScreens = AddGalleryScreen({ "buttons", MakeButtonScreen, FormCorner })
+    && AddGalleryScreen({ "labels", MakeLabelScreen, FormCorner });
 
 }

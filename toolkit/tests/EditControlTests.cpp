@@ -1,6 +1,9 @@
 #include "ControlFixture.h"
+#include "Gallery.h"
 
+#include <toolkit/CheckBox.h>
 #include <toolkit/EditControl.h>
+#include <toolkit/StaticLabel.h>
 #include <toolkit/FontCache.h>
 
 #include <api/Events.h>
@@ -157,5 +160,31 @@ TEST_F(EditTest, CapEditIsMultiLineWithoutBorder)
     const LRESULT margins = SendMessageW(capEdit->hwnd(), EM_GETMARGINS, 0, 0);
     EXPECT_GE(LOWORD(margins), 3);
 }
+
+// The edit fields of a sign-in screen: an empty one showing its cue, a filled one, a password, a
+// multi-line status message and the keypad's capitalising editor. The check box below them takes
+// the focus, so the input panel stays down.
+Form* MakeEditScreen(HWND& focus)
+{
+    auto* screen = new StackedScreen;
+    HWND parent = screen->hwnd();
+    screen->Add(std::make_unique<StaticLabel>(parent, u"E-mail address"));
+    screen->Add(std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, "e-mail address", false));
+    screen->Add(std::make_unique<StaticLabel>(parent, u"Nickname"));
+    SetWindowTextW(screen->Add(std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, "nickname", false))->hwnd(),
+                   u"Anna");
+    SetWindowTextW(screen->Add(std::make_unique<EditControl>(parent, ES_AUTOHSCROLL | ES_PASSWORD, "password",
+                                                             false))->hwnd(),
+                   u"secret");
+    SetWindowTextW(screen->Add(std::make_unique<EditControl>(parent, ES_MULTILINE | ES_WANTRETURN, "status", false),
+                               2)->hwnd(),
+                   u"At the lake until six,\r\nthen home");
+    screen->Add(std::unique_ptr<EditControl>(EditControl::ConstructCapEdit(parent, "message")), 2);
+    focus = screen->Add(std::make_unique<CheckBox>(parent, u"Remember password"))->hwnd();
+    return screen;
+}
+
+const bool kEditScreen = AddGalleryScreen({ "edits", MakeEditScreen,
+                                            [](const Theme& theme) { return theme.WindowBackground; } });
 
 }

@@ -1,6 +1,12 @@
+#include <toolkit/CheckBox.h>
 #include <toolkit/ControlWindowClass.h>
+#include <toolkit/EditControl.h>
 #include <toolkit/Form.h>
 #include <toolkit/FontCache.h>
+#include <toolkit/ListControl.h>
+#include <toolkit/PushButton.h>
+#include <toolkit/ScrollingLabel.h>
+#include <toolkit/TextItem.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
@@ -15,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +215,63 @@ TEST_F(FormTest, ThemeChangeRecoloursAndRepaints)
     EXPECT_EQ(GetTextColor(dc), RGB(255, 255, 255));
     EXPECT_EQ(GetBkColor(dc), RGB(0, 0, 0));
     ReleaseDC(form->hwnd(), dc);
+}
+
+// The screen's pixels over a window.
+std::vector<COLORREF> Shown(HWND window)
+{
+    const RECT rect = WindowRect(window);
+    std::vector<COLORREF> pixels;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            pixels.push_back(PlatformTest_ScreenPixel(x, y));
+    return pixels;
+}
+
+TEST_F(FormTest, ThemeChangeRepaintsEveryOpenControl)
+{
+    QV_SetVariantString("my_profile/privileges", kPremium);
+    form = new TestForm(nullptr);
+    MoveWindow(form->hwnd(), 0, 0, 240, 300, FALSE);
+    std::vector<std::unique_ptr<Window>> controls;
+    HWND parent = form->hwnd();
+    controls.push_back(std::make_unique<PushButton>(parent, u"Send"));
+    controls.push_back(std::make_unique<CheckBox>(parent, u"Vibrate"));
+    controls.push_back(std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, "nickname", false));
+    controls.push_back(std::make_unique<ScrollingLabel>(parent, u"At the lake", true));
+    auto list = std::make_unique<ListControl>(parent);
+    for (const WCHAR* name : { u"Anna", u"Bruno" }) {
+        SharedHandle<ListItem> row;
+        SharedHandle<ListItem>::Create(row, new TextItem(nullptr, name, u"online"));
+        list->GetRows().push_back(row);
+    }
+    list->Refresh();
+    controls.push_back(std::move(list));
+    int top = 10;
+    for (auto& control : controls) {
+        form->layout->Place(control->hwnd(), Spec(10, top, -10, top + 40));
+        top += 50;
+    }
+    form->layout->Layout(true);
+    form->Show();
+    PlatformTest_RunUntilIdle();
+    std::vector<std::vector<COLORREF>> before;
+    for (auto& control : controls)
+        before.push_back(Shown(control->hwnd()));
+
+    GetThemeManager()->SelectTheme(ThemeManager::Terminal);
+    PlatformTest_RunUntilIdle();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const std::vector<COLORREF> after = Shown(controls[i]->hwnd());
+        ASSERT_EQ(after.size(), before[i].size());
+        size_t changed = 0;
+        for (size_t p = 0; p < after.size(); ++p)
+            changed += after[p] != before[i][p] ? 1 : 0;
+        EXPECT_GT(changed, after.size() / 2) << "control " << i << " kept the old theme's look";
+    }
+    DestroyWindow(form->hwnd());
+    form = nullptr;
+    PlatformTest_RunUntilIdle();
 }
 
 TEST_F(FormTest, ClosingDeletesTheFormAndBringsBackItsOwner)

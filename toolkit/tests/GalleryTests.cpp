@@ -49,6 +49,40 @@ bool AddGalleryScreen(GalleryScreen screen)
     return true;
 }
 
+StackedScreen::StackedScreen()
+    : Form(u"Gallery", nullptr)
+    , m_next(margin)
+{
+    FitToWorkArea(*this);
+}
+
+LRESULT StackedScreen::OnPaint(HWND window)
+{
+    PaintDC paint(window);
+    RECT client {};
+    GetClientRect(window, &client);
+    GetThemeManager()->CurrentTheme()->FillBackground(paint.Handle(), client);
+    return 0;
+}
+
+void StackedScreen::Stack(const std::vector<Window*>& controls, int lines)
+{
+    RECT client {};
+    GetClientRect(hwnd(), &client);
+    const int count = static_cast<int>(controls.size());
+    // Equal shares of the width inside the margins, a margin between them.
+    const int share = (client.right - margin * (count + 1)) / count;
+    for (int i = 0; i < count; ++i) {
+        LayoutSpec spec;
+        spec.top = m_next;
+        spec.bottom = m_next + rowHeight * lines;
+        spec.left = margin + i * (share + margin);
+        spec.right = i == count - 1 ? -margin : spec.left + share;
+        layout->Place(controls[static_cast<size_t>(i)]->hwnd(), spec);
+    }
+    m_next += rowHeight * lines + gap;
+}
+
 namespace {
 
 // A full-screen form that paints a scene through the current theme.

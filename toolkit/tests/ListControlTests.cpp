@@ -1,6 +1,8 @@
 #include "ControlFixture.h"
+#include "Gallery.h"
 
 #include <toolkit/ListControl.h>
+#include <toolkit/TextItem.h>
 
 #include <platform_shell_test.h>
 
@@ -238,6 +240,52 @@ TEST_F(ListTest, SelectedRowIsFilledOnlyWhileTheListHasTheFocus)
     EXPECT_EQ(Pixel(list.hwnd(), 100, 75), unfocused); // another row
 }
 
+// A row whose handler empties the list it is in, as a section header rebuilding its list does,
+// and then goes on using itself: without the list's hold it would be gone by then.
+class EmptyingRow : public ListItem {
+public:
+    EmptyingRow(ListControl& list, bool onDown) : m_list(list), m_onDown(onDown) { }
+    void OnStylusDown(const RECT&, bool, int, int, UINT) override
+    {
+        if (m_onDown)
+            EmptyList();
+    }
+    void OnClick(const RECT&, int, int, UINT) override
+    {
+        if (!m_onDown)
+            EmptyList();
+    }
+
+private:
+    void EmptyList()
+    {
+        m_list.GetRows().clear();
+        m_list.Refresh();
+        ++m_handled;
+    }
+
+    ListControl& m_list;
+    bool m_onDown;
+    int m_handled { 0 };
+};
+
+TEST_F(ListTest, RowThatEmptiesTheListFromItsHandlerOutlivesTheCall)
+{
+    for (bool onDown : { true, false }) {
+        SCOPED_TRACE(onDown ? "stylus down" : "click");
+        list.GetRows().clear();
+        auto* row = new EmptyingRow(list, onDown);
+        SharedHandle<ListItem> held;
+        SharedHandle<ListItem>::Create(held, row);
+        list.GetRows().push_back(held);
+        held.Release();
+        list.Refresh();
+        Tap(list.hwnd(), 50, 10);
+        EXPECT_TRUE(list.GetRows().empty());
+        EXPECT_EQ(list.Selection(), 0);
+    }
+}
+
 TEST_F(ListTest, RowsLiveWhileAnotherHolderKeepsThem)
 {
     SharedHandle<ListItem> kept;
@@ -250,5 +298,53 @@ TEST_F(ListTest, RowsLiveWhileAnotherHolderKeepsThem)
     }
     EXPECT_EQ(kept.Count(), 1);
 }
+
+// A two-line row with an icon of the program's resources, loaded by number at the row's size.
+class IconTextItem : public TextItem {
+public:
+    IconTextItem(UINT icon, const WCHAR* firstLine, const WCHAR* secondLine)
+        : TextItem(nullptr, firstLine, secondLine)
+    {
+        m_icon.Load(GetModuleHandleW(nullptr), icon, m_iconSize);
+    }
+};
+
+// A list of two-line rows filling the screen, more than it shows, the second row selected.
+Form* MakeListScreen(HWND& focus)
+{
+    struct Row {
+        UINT icon;
+        const WCHAR* name;
+        const WCHAR* detail;
+    };
+    const Row rows[] = {
+        { 301, u"Anna", u"At the lake until six, then home for dinner" },
+        { 302, u"Bruno", u"On the phone" },
+        { 303, u"Carla", u"" },
+        { 304, u"Climbing club", u"12 members" },
+        { 301, u"Dmitri", u"Back on Monday" },
+        { 302, u"Eva", u"Busy" },
+        { 303, u"Farid", u"Away since 14:05" },
+        { 304, u"Family", u"5 members" },
+        { 301, u"Greta", u"" },
+        { 302, u"Hugo", u"Writing the report" },
+        { 303, u"Ines", u"In a meeting" },
+        { 301, u"Jonas", u"Online" },
+    };
+    auto* screen = new StackedScreen;
+    auto* list = screen->AddFilling(std::make_unique<ListControl>(screen->hwnd()));
+    for (const Row& row : rows) {
+        SharedHandle<ListItem> item;
+        SharedHandle<ListItem>::Create(item, new IconTextItem(row.icon, row.name, row.detail));
+        list->GetRows().push_back(item);
+    }
+    list->Refresh();
+    list->SetSelection(1);
+    focus = list->hwnd();
+    return screen;
+}
+
+const bool kListScreen = AddGalleryScreen({ "list", MakeListScreen,
+                                            [](const Theme& theme) { return theme.WindowBackground; } });
 
 }

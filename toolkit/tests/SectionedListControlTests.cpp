@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "Gallery.h"
 #include "MenuDriver.h"
 
 #include <toolkit/CheckItem.h>
@@ -199,5 +200,50 @@ TEST_F(CheckAndChoiceTest, ChoiceMenuSetsTheValue)
     EXPECT_FALSE(choice->SelectValue(99));
     EXPECT_EQ(choice->SelectedChoice(), 1);
 }
+
+// A settings list in sections: check rows (one disabled), choice rows, plain rows, and a collapsed
+// section whose header counts its rows.
+Form* MakeSectionedListScreen(HWND& focus)
+{
+    auto* screen = new StackedScreen;
+    auto* list = screen->AddFilling(std::make_unique<SectionedListControl>(screen->hwnd()));
+    list->SetShowCounts(true);
+    auto addSection = [&](const char* title, std::initializer_list<ListItem*> rows, bool collapsed) {
+        SharedHandle<ListSection> section;
+        SharedHandle<ListSection>::Create(section, new ListSection);
+        section->key = title;
+        section->title = title;
+        section->collapsed = collapsed ? 1 : 0;
+        for (ListItem* item : rows) {
+            SharedHandle<ListItem> row;
+            SharedHandle<ListItem>::Create(row, item);
+            section->rows.push_back(row);
+        }
+        list->Sections().push_back(section);
+    };
+    auto* size = new ChoiceItem(list);
+    size->label = u"Text size";
+    size->AddChoice(u"Small", 1);
+    size->AddChoice(u"Normal", 2);
+    size->AddChoice(u"Large", 3);
+    size->SelectValue(3);
+    auto* theme = new ChoiceItem(list);
+    theme->label = u"Look";
+    theme->AddChoice(u"Classic", 0);
+    addSection("Alerts",
+               { new CheckItem(list, u"Vibrate", true, true), new CheckItem(list, u"Sound on new message", true, false),
+                 new CheckItem(list, u"Light (not on this phone)", false, false) },
+               false);
+    addSection("Display", { size, theme }, false);
+    addSection("Accounts", { new LabelItem(list, u"anna@morvanta"), new LabelItem(list, u"Bridges") }, false);
+    addSection("History", { new LabelItem(list, u"a"), new LabelItem(list, u"b"), new LabelItem(list, u"c") }, true);
+    list->Refresh();
+    list->SetSelection(2);
+    focus = list->hwnd();
+    return screen;
+}
+
+const bool kSectionedListScreen = AddGalleryScreen({ "sectionedlist", MakeSectionedListScreen,
+                                                     [](const Theme& theme) { return theme.WindowBackground; } });
 
 }

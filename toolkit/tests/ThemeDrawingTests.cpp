@@ -1,8 +1,11 @@
 // Pixel tables for the theme's drawing operations, drawn with a theme whose fields are distinct
 // pure colours so that each pixel tells which field painted it.
 #include <toolkit/ClassicTheme.h>
+#include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
+#include <toolkit/StaticLabel.h>
 #include <toolkit/TerminalTheme.h>
+#include <toolkit/Window.h>
 
 #include <api/Api.h>
 #include <platform/DeviceSimulator.h>
@@ -15,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <common/ScreenDC.h>
+
+#include <platform_shell_test.h>
+#include <platform_test.h>
 
 #include <algorithm>
 #include <cmath>
@@ -873,6 +879,72 @@ TEST_F(ThemeDrawing, TextIsDrawnAtTheScreenDensityNotEnlarged)
     double widthRatio = static_cast<double>(large.ink.right - large.ink.left) / (small.ink.right - small.ink.left);
     EXPECT_NEAR(widthRatio, 2.0, 0.3);
     EXPECT_GT(UnevenBlockShare(large), 0.2) << "glyphs rendered at 192 DPI, not doubled pixels";
+}
+
+// A label of the platform as the screen shows it, at the density of the screen in force: the
+// screen's pixels over its whole rectangle, and the ink that differs from its background.
+Rendering ShowLabel(int width, int height, int dpi)
+{
+    testdevice::ScreenScope screen(width, height, dpi, u"PocketPC");
+    // A bar left by an earlier test would cover the top of the screen.
+    platform_test::ResetShell();
+    ResetFonts();
+    Rendering out;
+    {
+        Window host(GetControlWindowClass().Name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+        StaticLabel label(host.hwnd(), u"Crisp Hello");
+        const int labelHeight = GetLineHeight() * 2;
+        MoveWindow(label.hwnd(), 0, 0, width, labelHeight, TRUE);
+        UpdateWindow(host.hwnd());
+        PlatformTest_RunUntilIdle();
+        out.width = width;
+        for (int y = 0; y < labelHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                out.pixels.push_back(PlatformTest_ScreenPixel(x, y));
+        // The text ends long before the label does.
+        const COLORREF background = out.at(width - 1, labelHeight - 1);
+        out.ink = { width, labelHeight, 0, 0 };
+        for (int y = 0; y < labelHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                if (out.at(x, y) != background) {
+                    out.ink.left = std::min<LONG>(out.ink.left, x);
+                    out.ink.top = std::min<LONG>(out.ink.top, y);
+                    out.ink.right = std::max<LONG>(out.ink.right, x + 1);
+                    out.ink.bottom = std::max<LONG>(out.ink.bottom, y + 1);
+                }
+    }
+    ResetFonts();
+    return out;
+}
+
+class CrispText : public ToolkitTest { };
+
+TEST_F(CrispText, TheSameLabelAtTwiceTheDensityHasTwiceTheInkDrawnAnew)
+{
+    const Rendering small = ShowLabel(240, 320, 96);
+    const Rendering large = ShowLabel(480, 640, 192);
+    ASSERT_LT(small.ink.top, small.ink.bottom) << "no ink at 96 DPI";
+    ASSERT_LT(large.ink.top, large.ink.bottom) << "no ink at 192 DPI";
+    const double heightRatio = static_cast<double>(large.ink.bottom - large.ink.top) / (small.ink.bottom - small.ink.top);
+    EXPECT_NEAR(heightRatio, 2.0, 0.3);
+    const double widthRatio = static_cast<double>(large.ink.right - large.ink.left) / (small.ink.right - small.ink.left);
+    EXPECT_NEAR(widthRatio, 2.0, 0.3);
+    EXPECT_GT(UnevenBlockShare(large), 0.2) << "glyphs rendered at 192 DPI, not doubled pixels";
+    // The smaller one doubled pixel for pixel, laid on the larger one's ink, differs from it.
+    int differing = 0;
+    int compared = 0;
+    for (int y = large.ink.top; y < large.ink.bottom; ++y) {
+        for (int x = large.ink.left; x < large.ink.right; ++x) {
+            const int sx = small.ink.left + (x - large.ink.left) / 2;
+            const int sy = small.ink.top + (y - large.ink.top) / 2;
+            if (sx >= small.ink.right || sy >= small.ink.bottom)
+                continue;
+            ++compared;
+            differing += small.at(sx, sy) != large.at(x, y) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(compared, 0);
+    EXPECT_GT(static_cast<double>(differing) / compared, 0.1);
 }
 
 }
