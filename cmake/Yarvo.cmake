@@ -2,6 +2,15 @@
 
 enable_testing()
 
+# A recompile of unchanged sources comes from ccache when it is installed (CCACHE_DISABLE=1 turns
+# it off for one run); a launcher given by the caller stays.
+find_program(YARVO_CCACHE ccache)
+foreach(lang C CXX)
+  if(YARVO_CCACHE AND NOT CMAKE_${lang}_COMPILER_LAUNCHER)
+    set(CMAKE_${lang}_COMPILER_LAUNCHER ${YARVO_CCACHE})
+  endif()
+endforeach()
+
 # The device's file system as the build lays it out; the program folder is self-contained.
 set(YARVO_DEVICE_DIR "${CMAKE_BINARY_DIR}/device" CACHE PATH "Device root the build populates")
 set(YARVO_PROGRAM_DIR "${YARVO_DEVICE_DIR}/Program Files/Yarvo")
@@ -52,8 +61,9 @@ function(yarvo_module target filename)
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${target} PRIVATE yarvo_options platform)
-  # Calls the module's DllMain with its own instance handle when it is loaded.
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/module/ModuleEntry.cpp)
+  # Calls the module's DllMain with its own instance handle when it is loaded (compiled once, in
+  # platform/CMakeLists.txt).
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:module_entry>)
 endfunction()
 
 # yarvo_program(<target> <file name> SOURCES ...): an executable in the program folder.
@@ -67,8 +77,7 @@ function(yarvo_program target filename)
     RUNTIME_OUTPUT_DIRECTORY "${YARVO_PROGRAM_DIR}"
     BUILD_RPATH "$ORIGIN")
   target_link_libraries(${target} PRIVATE yarvo_options platform)
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/module/ModuleEntry.cpp
-    ${CMAKE_SOURCE_DIR}/platform/module/ProgramEntry.cpp)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:module_entry> $<TARGET_OBJECTS:program_entry>)
 endfunction()
 
 # yarvo_resources(<target> <description file>)
@@ -131,9 +140,26 @@ function(yarvo_test target)
     YARVO_PROGRAM_DIR="${YARVO_PROGRAM_DIR}"
     YARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     YARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  # One ctest entry per test suite, listed from the built program after each build: ctest runs the
+  # suites apart and side by side, and a suite's tests share one process, as in a whole run.
+  set(suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D SUITES_FILE=${suites}
+      -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
+    VERBATIM)
+  set(ctest_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(GENERATE OUTPUT ${ctest_include} CONTENT "if(EXISTS \"${suites}\")
+  include(\"${suites}\")
+  foreach(suite IN LISTS yarvo_suites)
+    add_test(\"\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
+    set_tests_properties(\"\${suite}\" PROPERTIES ENVIRONMENT
+      \"ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1\")
+  endforeach()
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${ctest_include})
 endfunction()
 
 # yarvo_fuzz(<target> SOURCES ... LIBS ...): a libFuzzer target, built only in the fuzz tree.

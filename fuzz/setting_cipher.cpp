@@ -1,5 +1,5 @@
 // Arbitrary stored text through the enciphered-setting decoder, with names of every length.
-#include "../api/SettingCipher.cpp"
+#include "SettingCipher.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,13 @@
 # Modules the kernel tests load, built beside the test program (not into the device).
+# plugin_a and plugin_b differ only in their resources: one compiled source serves both.
+add_library(test_plugin_module OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestModule.cpp)
+target_link_libraries(test_plugin_module PRIVATE platform yarvo_options)
 foreach(name plugin_a plugin_b plugin_refuses)
-  yarvo_module(test_${name} "${name}.dll" SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestModule.cpp)
+  if(name STREQUAL "plugin_refuses")
+    yarvo_module(test_${name} "${name}.dll" SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestModule.cpp)
+  else()
+    yarvo_module(test_${name} "${name}.dll" SOURCES $<TARGET_OBJECTS:test_plugin_module>)
+  endif()
   set_target_properties(test_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   add_dependencies(platform_tests test_${name})
 endforeach()
