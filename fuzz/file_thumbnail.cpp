@@ -1,19 +1,19 @@
 // Arbitrary bytes as a picture file in a folder the file browser lists: the row's thumbnail is
 // made, or the row ends at the shell's icon. A header claiming a huge or strip-shaped picture
 // must never turn into a huge thumbnail.
+#include "FuzzDeviceRoot.h"
+
 #include <toolkit/FileItem.h>
 
 #include <objbase.h>
-#include <platform_test.h>
 #include <win/shellimages.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <stdlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,26 +24,25 @@ constexpr const char16_t* kPicture = u"\\picture.jpg";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The device root is a folder of its own, removed at exit; a plain array outlives every
-    // exit handler.
-    static char root[] = "/tmp/fuzz-thumbnail-XXXXXX";
     static const bool ready = [] {
-        if (!mkdtemp(root))
+        if (FuzzDeviceRoot("thumbnail").empty())
             return false;
-        PlatformTest_SetDeviceRoot(root);
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        std::atexit([] { std::filesystem::remove_all(root); });
         return true;
     }();
     if (!ready)
         return 0;
     if (size > 1 << 20)
         return 0;
-    FILE* file = std::fopen((std::string(root) + "/picture.jpg").c_str(), "wb");
-    if (!file)
+    // Written without a stream: its buffer cost more than the bytes.
+    static const std::string path = FuzzDeviceRoot("thumbnail") + "/picture.jpg";
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0)
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const bool written = write(file, data, size) == static_cast<ssize_t>(size);
+    close(file);
+    if (!written)
+        return 0;
 
     if (HICON icon = MakeThumbnailIcon(kPicture, kEdge)) {
         ICONINFO info {};

@@ -1,9 +1,10 @@
 // A hostile server's message packets through the reader and the "MESG" handler of a session: any
 // headers (ids, corrections, targets, "Total-Length", "Timestamp", bridges, history) and bodies,
 // in any order, stay in bounds and leave the store consistent enough to be pruned.
+#include "FuzzDeviceRoot.h"
+#include "FuzzSession.h"
 #include "MessageCommands.h"
 #include "PacketReader.h"
-#include "../connection/tests/TestSession.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1 << 16))
         return 0;
-    TestSession owner;
-    Session& session = owner.Start();
+    if (FuzzDeviceRoot("message-packets").empty())
+        return 0;
+    Session& session = FuzzSession::Begin();
     // The first byte: the state the packets arrive in (signing in, online or resuming).
     const int32_t states[] = { Session::SyncStored, Session::Online, Session::Resuming };
     QV_SetVariantLong(kVariantConnectionState, states[data[0] % 3]);
@@ -43,10 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ToHandler sink(session);
     reader.Read(stream, sink);
 
-    // Each input starts from a session and a library without state, as a fresh process would.
-    session.Incoming().FailAll();
-    owner.Stop();
-    QV_PruneMessages();
-    QV_API_Cleanup();
+    FuzzSession::End();
     return 0;
 }

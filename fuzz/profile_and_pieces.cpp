@@ -3,11 +3,12 @@
 // the reassembly of a message from pieces: everything stays in bounds, a body the handler refuses
 // changes nothing, and a message built from pieces holds exactly the bytes of its pieces.
 #include "ContactEntryReader.h"
+#include "FuzzDeviceRoot.h"
+#include "FuzzSession.h"
 #include "IncomingMessages.h"
 #include "MessagePieceCutter.h"
 #include "ProfileCommands.h"
 #include "ProfileShape.h"
-#include "../connection/tests/TestSession.h"
 #include "Session.h"
 #include "SubProfileBody.h"
 
@@ -29,11 +30,10 @@ int32_t Read32(const uint8_t* data)
     return value;
 }
 
-// The handler on a session of its own: at sign-in (state 40) or as an update while online.
+// The handler on a session without a user: at sign-in (state 40) or as an update while online.
 void FuzzHandler(const std::string& body, int32_t iv, int32_t rk, bool signIn)
 {
-    TestSession owner;
-    Session& session = owner.Start();
+    Session& session = FuzzSession::Begin();
     QV_SetVariantLong(kVariantConnectionState, signIn ? Session::LoggingIn : Session::Online);
     Packet packet("SUB PROFILE");
     packet.SetHeaderInt("IV", iv);
@@ -44,7 +44,6 @@ void FuzzHandler(const std::string& body, int32_t iv, int32_t rk, bool signIn)
     if (!applied && (QV_GetGroup(0, 0) != nullptr
                      || QV_GetVariantLong(kVariantConnectionState) != (signIn ? Session::LoggingIn : Session::Online)))
         std::abort();
-    owner.Stop();
 }
 
 void FuzzProfile(const std::string& body, int32_t iv, int32_t rk, bool signIn)
@@ -121,14 +120,13 @@ void FuzzPieces(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 9 || size > (1 << 18))
+    if (size < 9 || size > (1 << 18) || FuzzDeviceRoot("profile-and-pieces").empty())
         return 0;
     const std::string body(reinterpret_cast<const char*>(data) + 9, size - 9);
     if (data[8] & 1)
         FuzzPieces(data + 9, size - 9);
     else
         FuzzProfile(body, Read32(data), Read32(data + 4), data[8] & 2);
-    // Each input starts from a library without state, as a fresh process would.
-    QV_API_Cleanup();
+    FuzzSession::End();
     return 0;
 }

@@ -8,16 +8,13 @@
 #include <common/DibSurface.h>
 #include <common/ScreenDC.h>
 #include <toolkit/ThemeManager.h>
-#include <platform_test.h>
 
+#include "FuzzDeviceRoot.h"
 #include "FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-#include <stdlib.h>
 
 namespace {
 
@@ -52,14 +49,16 @@ void CheckLayout(const RichText& text, int height)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The device root is a folder of its own, removed at exit; a plain array outlives every
-    // exit handler.
-    static char root[] = "/tmp/fuzz-rich-text-XXXXXX";
     static const bool ready = [] {
-        if (!mkdtemp(root))
+        if (FuzzDeviceRoot("rich-text").empty())
             return false;
-        PlatformTest_SetDeviceRoot(root);
-        std::atexit([] { std::filesystem::remove_all(root); });
+        // The library, its settings and the smiley strip live for the whole run, as in the
+        // program: loading them for each input cost far more than laying out its text. The
+        // theme manager holds a subscription of the library's.
+        std::atexit([] {
+            ReleaseThemeManager();
+            QV_API_Cleanup();
+        });
         return true;
     }();
     if (!ready || size > (1 << 16))
@@ -73,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             width = static_cast<int32_t>(static_cast<uint32_t>(width) | (uint32_t(input.Byte()) << shift));
     const uint8_t switches = input.Byte();
     const std::string body = input.Bytes(size);
-    QV_SetSettingLong(kSettingShowSmilies, switches & 1);
+    // Saved only when it changes: each save writes the registry to disk.
+    if (QV_GetSettingLong(kSettingShowSmilies, 1) != (switches & 1))
+        QV_SetSettingLong(kSettingShowSmilies, switches & 1);
     // Small widths are the interesting ones: most inputs get a width below a line of text.
     if (switches & 2)
         widths[0] = static_cast<int8_t>(widths[0]);
@@ -95,10 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BitmapDC dc(screen.Handle(), surface.Bitmap());
         text.Paint(dc.Handle(), { 2, -20, 46, 48 }, RGB(0, 0, 0));
     }
-
-    // Each input starts from a library without state, as a fresh process would; the theme
-    // manager holds a subscription of the library's.
-    ReleaseThemeManager();
-    QV_API_Cleanup();
     return 0;
 }

@@ -1,4 +1,4 @@
-// A hostile server's packets through the whole command table of a fresh session, in any state:
+// A hostile server's packets through the whole command table of a session, in any state:
 // every installed command (and unknown ones) with any headers and bodies, compressed or not,
 // in any order, with a test bridge directory or the real bridge manager. Nothing reads or
 // allocates out of bounds, nothing hangs, and the session ends cleanly afterwards.
@@ -8,9 +8,10 @@
 // handlers read) and a length-prefixed value, then a two-byte body length and the body. A
 // command byte past the table sets the state from the next byte instead.
 #include "../connection/tests/OneBridge.h"
-#include "../connection/tests/TestSession.h"
 #include "BridgeManager.h"
+#include "FuzzDeviceRoot.h"
 #include "FuzzInput.h"
+#include "FuzzSession.h"
 #include "ServiceTypeRegistry.h"
 #include "Session.h"
 
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > (1 << 18))
+    if (size < 2 || size > (1 << 18) || FuzzDeviceRoot("session-commands").empty())
         return 0;
     FuzzInput input(data, size);
     QV_SetVariantLong(kVariantConnectionState, kStates[input.Byte() % kStateCount]);
@@ -123,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         ServiceHandle bridgeService = QV_CreateService(nullptr);
         auto bridges = std::make_unique<OneBridge>(bridgeService);
-        TestSession owner;
-        Session& session = owner.Start();
+        Session& session = FuzzSession::Begin();
         session.SetSubId(flags & 1 ? 1003 : 1001);
         if (flags & 2)
             session.SetResumeKey("resume-key");
@@ -155,13 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         session.SetServiceTypes(nullptr);
         registry.Clear();
         session.SetBridges(nullptr);
-        session.Incoming().FailAll();
-        owner.Stop();
         bridges.reset();
         QV_ReleaseService(bridgeService);
     }
-    // Each input starts from a session and a library without state, as a fresh process would.
-    QV_PruneMessages();
-    QV_API_Cleanup();
+    FuzzSession::End();
     return 0;
 }
