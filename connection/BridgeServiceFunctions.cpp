@@ -193,6 +193,8 @@ intptr_t BridgeServiceFunctions::GetContactHandle(void* parameter)
         found = m_bridge.ContactById(query->id);
     else if (query->userName && query->userName[0])
         found = m_bridge.GetContact(query->userName, 0);
+    else if (query->key && query->key[0])
+        found = m_bridge.ContactByKey(query->key);
     if (!found)
         return 0;
     query->contact = found.Release();

@@ -170,6 +170,18 @@ TEST_F(BridgeTest, ComesOnWithItsContactsChatsAndPicturesAndCarriesMessagesBothW
     EXPECT_EQ(Of(echo.Get()).service, bridge);
     EXPECT_EQ(Of(dave.Get()).id, 2);
 
+    // Found again by the key the store gave it; a key of nobody finds nothing and makes nothing.
+    const std::string echoKey = Of(echo.Get()).key;
+    ASSERT_FALSE(echoKey.empty());
+    ContactHandleQuery byKey {};
+    byKey.key = echoKey.c_str();
+    ASSERT_EQ(Call(kServiceGetContactHandle, bridge, &byKey), 1);
+    EXPECT_EQ(OwnedContact(byKey.contact).Get(), echo.Get());
+    ContactHandleQuery unknownKey {};
+    unknownKey.key = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(Call(kServiceGetContactHandle, bridge, &unknownKey), 0);
+    EXPECT_EQ(unknownKey.contact, nullptr);
+
     // The network's group chat, named after the network, with both members.
     auto chat = [&]() -> GroupHandle {
         for (GroupHandle group : groups) {

@@ -120,7 +120,7 @@ TEST_F(NativeServiceFunctionTest, WithoutASessionEveryFunctionAnswersNotOnline)
     uint64_t contactId = 1002;
     IdentityRecord identity { "Bob", nullptr };
     int32_t presence = 1;
-    ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
+    ContactHandleQuery query { 1002, nullptr, nullptr, 1, nullptr };
     uint64_t ids[1] = {};
     BlockedList blocked { ids, 1 };
     const struct {

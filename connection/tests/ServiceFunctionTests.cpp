@@ -187,7 +187,7 @@ TEST_F(ServiceFunctionTest, OfflineTheOnlineFunctionsRefuseAndRequestsFailAtOnce
     EXPECT_EQ(Call(kServiceSetPresenceStatus, &presence), 0);
     EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
     // A history request fails with 100 before the call returns.
-    ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
+    ContactHandleQuery query { 1002, nullptr, nullptr, 1, nullptr };
     ASSERT_EQ(Call(kServiceGetContactHandle, &query), 1);
     ASSERT_NE(query.contact, nullptr);
     HistoryAnswers& answers = NewAnswers();
@@ -203,14 +203,14 @@ TEST_F(ServiceFunctionTest, ContactHandlesAreFoundOrCreatedOnlyWhenAsked)
     LoadAndStart();
     m_service = QV_GetPrimaryService();
     QV_ReleaseService(m_service);
-    ContactHandleQuery unknown { 4242, 0, nullptr, 0, nullptr };
+    ContactHandleQuery unknown { 4242, nullptr, nullptr, 0, nullptr };
     EXPECT_EQ(Call(kServiceGetContactHandle, &unknown), 1);
     EXPECT_EQ(unknown.contact, nullptr);
-    ContactHandleQuery create { 4242, 0, nullptr, 1, nullptr };
+    ContactHandleQuery create { 4242, nullptr, nullptr, 1, nullptr };
     Call(kServiceGetContactHandle, &create);
     ASSERT_NE(create.contact, nullptr);
     EXPECT_EQ(QV_GetContactID(create.contact), 4242);
-    ContactHandleQuery again { 4242, 0, nullptr, 0, nullptr };
+    ContactHandleQuery again { 4242, nullptr, nullptr, 0, nullptr };
     Call(kServiceGetContactHandle, &again);
     EXPECT_EQ(again.contact, create.contact);
     QV_ReleaseContact(create.contact);
@@ -374,7 +374,7 @@ TEST_F(ServiceFunctionTest, HistoryAnswersReachTheCallerUntilTheLast)
         if (c.isGroup)
             target = QV_GetGroup(c.id, 1);
         else {
-            ContactHandleQuery query { static_cast<uint64_t>(c.id), 0, nullptr, 1, nullptr };
+            ContactHandleQuery query { static_cast<uint64_t>(c.id), nullptr, nullptr, 1, nullptr };
             Call(kServiceGetContactHandle, &query);
             target = query.contact;
         }
@@ -437,7 +437,7 @@ TEST_F(ServiceFunctionTest, AnswersAreReadByTypeAndTheirTimestampIsPublished)
           { { 1765400000, 0 } } },
         { "short stamp", ", \"Timestamp\": \"17654\"", "AAAACA==", { 0, 8 }, { { 17654, 0 } } },
     };
-    ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
+    ContactHandleQuery query { 1002, nullptr, nullptr, 1, nullptr };
     Call(kServiceGetContactHandle, &query);
     int since = 0;
     for (const Case& c : cases) {
@@ -494,7 +494,7 @@ TEST_F(ServiceFunctionTest, AvatarsAreFetchedStoredAndMarked)
             EXPECT_EQ(record.avatarCached, 1);
             QV_ReleaseGroup(group);
         } else {
-            ContactHandleQuery known { static_cast<uint64_t>(c.id), 0, nullptr, 0, nullptr };
+            ContactHandleQuery known { static_cast<uint64_t>(c.id), nullptr, nullptr, 0, nullptr };
             Call(kServiceGetContactHandle, &known);
             ASSERT_NE(known.contact, nullptr);
             ContactData record {};
@@ -529,7 +529,7 @@ TEST_F(ServiceFunctionTest, AFailedOrMissingAvatarKeepsWhatWasStored)
     QV_CallFunction(kFunctionGetAvatar, &refused);
     WaitReceived("URL", since);
     HistoryAnswers& answers = NewAnswers();
-    ContactHandleQuery query { 1002, 0, nullptr, 0, nullptr };
+    ContactHandleQuery query { 1002, nullptr, nullptr, 0, nullptr };
     Call(kServiceGetContactHandle, &query);
     HistoryQuery history = History(query.contact, false, answers);
     QV_CallFunction(kFunctionRequestMessageHistory, &history);
@@ -545,7 +545,7 @@ TEST_F(ServiceFunctionTest, AFailedOrMissingAvatarKeepsWhatWasStored)
     since = ReceivedCount();
     EXPECT_EQ(QV_CallFunction(kFunctionGetAvatar, &good), 1);
     HistoryAnswers& after = NewAnswers();
-    ContactHandleQuery again { 1002, 0, nullptr, 0, nullptr };
+    ContactHandleQuery again { 1002, nullptr, nullptr, 0, nullptr };
     Call(kServiceGetContactHandle, &again);
     HistoryQuery marker = History(again.contact, false, after);
     QV_CallFunction(kFunctionRequestMessageHistory, &marker);
@@ -603,7 +603,7 @@ TEST_F(ServiceFunctionTest, ThrottlingIsShownOnlyWhenLongAndToPrivilegedUsers)
         { "long", 0x800, 11, true },
         { "long, not privileged", 0x400, 60, false },
     };
-    ContactHandleQuery query { 1002, 0, nullptr, 1, nullptr };
+    ContactHandleQuery query { 1002, nullptr, nullptr, 1, nullptr };
     Call(kServiceGetContactHandle, &query);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -214,15 +214,17 @@ static_assert(sizeof(IdentityRecord) == 16);
 // "Service/%p/GetContactHandle".
 struct ContactHandleQuery {
     uint64_t id;
-    int32_t reserved;
-    // Read by the bridges only.
+    // Read by the bridges only, in this order when the id is 0: the user name on the network
+    // (the contact is made when unknown), else the contact's key (found only).
     const char* userName;
+    const char* key;
+    // Read by the user's own service only.
     uint8_t create;
     // Written when the contact is found or created; the caller presets null and releases it.
     ContactHandle contact;
 };
-static_assert(sizeof(ContactHandleQuery) == 40 && offsetof(ContactHandleQuery, userName) == 16
-              && offsetof(ContactHandleQuery, contact) == 32);
+static_assert(sizeof(ContactHandleQuery) == 40 && offsetof(ContactHandleQuery, userName) == 8
+              && offsetof(ContactHandleQuery, key) == 16 && offsetof(ContactHandleQuery, contact) == 32);
 
 // "Service/%p/GetBlockedContacts".
 struct BlockedList {
