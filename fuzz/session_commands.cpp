@@ -33,6 +33,7 @@ const char* const kCommands[] = {
     "P", "AUTH", "LOGON FAILED", "GHOSTED", "SUB PROFILE", "SUB PROFILE QUERY RESULT", "RESPONSE", "URL",
     "ICON", "THROTTLE", "BRIDGE REGISTER", "MESG", "HTTP/1.1 200 OK", "HTTP/1.0 403 Forbidden", "NOT A COMMAND",
     "TILE", "BRIDGE ON", "BRIDGE OFF", "BRIDGE CONTACT ADD", "BRIDGE CHAT CONTACT", "BRIDGE CONTACT", "BRIDGE MESG",
+    "GROUP ADMIN", "GROUP UPDATE",
 };
 constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
@@ -41,7 +42,7 @@ const char* const kHeaderNames[] = {
     "Bridge-Id", "Timestamp", "Type", "Hist", "name", "IV", "RK", "Compression", "os", "Encryption-Type",
     "Word-Size", "reason", "retry", "Duration", "trans-id", "Content-Type", "code", "Caption", "Advert-URL",
     "From-Private", "Last-Online", "Content-Length", "X-Unknown", "id", "copyright", "Reason", "Chat-Id",
-    "Contact-Id", "Request-Id", "Name", "Nickname",
+    "Contact-Id", "Request-Id", "Name", "Nickname", "Group-Id", "Action",
 };
 constexpr size_t kHeaderNameCount = sizeof kHeaderNames / sizeof kHeaderNames[0];
 

@@ -87,6 +87,9 @@ def handle(server, request):
         with server.lock:
             return {"code": server.ask_contact(server.account(request["from"]), server.account(request["to"]),
                                                request.get("message", ""))}
+    if cmd == "group_member":
+        return {"done": server.group_member(request["group"], request["member"], request["action"],
+                                            nickname=request.get("nickname"))}
     if cmd == "release":
         return {"released": server.release_held(request.get("command"))}
     if cmd == "captcha":

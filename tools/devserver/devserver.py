@@ -122,6 +122,11 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
                                            command): {"released": count}
   ask_contact     from, to, [message]      an account asks a user to become a contact, as its
                                            "CONTACT ADD" would: {"code"}
+  group_member    group (id or name), member, action ("join" | "leave" | "rename"), [nickname]
+                                           a member joins or leaves the group, or takes a new
+                                           nickname, as if it did so itself; the members are told
+                                           with "GROUP UPDATE" (the leaver too: a leave made
+                                           elsewhere); {"done": false} when nothing changes
   bridge_off      bridge, reason           the network drops the bridge ("BRIDGE OFF" with that reason)
   bridge_chat     bridge, chat, contact, [joined (true)]   a contact joins or leaves a group chat
   bridge_contact  bridge, contact, [presence, nickname, status]   a contact changes (or appears)

@@ -999,6 +999,10 @@ class DevServer:
         conn.send(response(mesg_id, code))
         if code:
             return
+        self.member_joins(group, user)
+
+    def member_joins(self, group, user):
+        """The user joins the group: it gets the group's profile, the other members the news."""
         group.members[user.id] = 0
         self.send_group(user, group)
         update = DataMap({"Group-Id": str(group.id), "Type": "0", "Contact-Id": str(user.id),
@@ -1006,6 +1010,50 @@ class DevServer:
         for member in group.active_members():
             if member != user.id:
                 self.send_to(member, Packet("GROUP UPDATE", body=update.encode()))
+
+    def member_leaves(self, group, user, tell_leaver=False):
+        """The user leaves the group; the members who stay hear of it (and the leaver's other
+        session when asked: a leave made elsewhere)."""
+        del group.members[user.id]
+        update = DataMap({"Group-Id": str(group.id), "Type": "1", "Contact-Id": str(user.id)})
+        for member in group.active_members() + ([user.id] if tell_leaver else []):
+            self.send_to(member, Packet("GROUP UPDATE", body=update.encode()))
+
+    def member_renamed(self, group, user, nickname):
+        """The member takes a new nickname; the group's other members see its changed profile."""
+        user.nickname = nickname
+        for member in group.active_members():
+            viewer = self.store.accounts.get(member)
+            if viewer is None or member == user.id:
+                continue
+            update = DataMap({"Group-Id": str(group.id),
+                              "contacts": {str(user.id): self.contact_entry(viewer, user, False)}})
+            self.send_to(member, Packet("GROUP UPDATE", body=update.encode()))
+
+    def group_member(self, group_ref, user_ref, action, nickname=None):
+        """Control: a member of a group joins, leaves or is renamed, as if it did so itself.
+        Returns False when the change makes no sense (a joiner already in, a leaver not in)."""
+        with self.lock:
+            group = self.store.groups.get(int(group_ref)) if str(group_ref).isdigit() \
+                else self.store.group_by_name(group_ref)
+            user = self.account(user_ref)
+            if group is None or user is None:
+                raise ValueError("no such group or account")
+            if action == "join":
+                if user.id in group.members:
+                    return False
+                self.member_joins(group, user)
+            elif action == "leave":
+                if user.id not in group.members:
+                    return False
+                self.member_leaves(group, user, tell_leaver=True)
+            elif action == "rename":
+                if user.id not in group.members or not nickname:
+                    return False
+                self.member_renamed(group, user, nickname)
+            else:
+                raise ValueError("unknown member action %r" % action)
+            return True
 
     def send_group(self, user, group):
         contacts = DataMap()
@@ -1025,11 +1073,8 @@ class DevServer:
         if group is None or user.id not in group.members:
             conn.send(response(mesg_id, 2))
             return
-        del group.members[user.id]
         conn.send(response(mesg_id, 0))
-        update = DataMap({"Group-Id": str(group.id), "Type": "1", "Contact-Id": str(user.id)})
-        for member in group.active_members():
-            self.send_to(member, Packet("GROUP UPDATE", body=update.encode()))
+        self.member_leaves(group, user)
 
     def on_group_create(self, conn, packet):
         user = conn.session.user

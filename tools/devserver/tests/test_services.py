@@ -217,6 +217,34 @@ class ContactAndGroupTest(ServerTestCase, unittest.TestCase):
         update = demo.expect("GROUP UPDATE").map()
         self.assertEqual((update.text("Type"), update.text("Contact-Id")), ("1", "1005"))
 
+    def test_members_joined_renamed_and_gone_by_control(self):
+        demo = self.signed_in()
+        member = lambda who, action, **more: control.handle(
+            self.server, dict(cmd="group_member", group="Test room", member=who, action=action, **more))["done"]
+        self.assertTrue(member("carol", "join"))
+        update = demo.expect("GROUP UPDATE").map()
+        self.assertEqual((update.text("Group-Id"), update.text("Type"), update.text("Contact-Id")), ("5001", "0", "1005"))
+        self.assertTrue(member("carol", "rename", nickname="Caroline"))
+        update = demo.expect("GROUP UPDATE").map()
+        self.assertNotIn("Type", update)
+        self.assertEqual(update.nested("contacts").nested("1005").text("Nickname"), "Caroline")
+        self.assertEqual(self.server.store.accounts[1005].nickname, "Caroline")
+        self.assertTrue(member("carol", "leave"))
+        update = demo.expect("GROUP UPDATE").map()
+        self.assertEqual((update.text("Type"), update.text("Contact-Id")), ("1", "1005"))
+        cases = [("leave again", "carol", "leave", {}), ("join twice", "bob", "join", {}),
+                 ("rename a stranger", "dora", "rename", {"nickname": "D"}), ("rename to nothing", "bob", "rename", {})]
+        for name, who, action, more in cases:
+            with self.subTest(case=name):
+                self.assertFalse(member(who, action, **more))
+        with self.assertRaises(ValueError):
+            member("bob", "dance")
+        # The user's own leave made elsewhere reaches the user too.
+        self.assertTrue(member("demo", "leave"))
+        update = demo.expect("GROUP UPDATE").map()
+        self.assertEqual((update.text("Type"), update.text("Contact-Id")), ("1", "1001"))
+        self.assertNotIn(1001, self.server.store.groups[5001].members)
+
     def test_group_create(self):
         demo = self.signed_in()
         self.assertEqual(self.request(demo, "GROUP CREATE", [("Name", "Test room"), ("Desc", "x")]), 11)
