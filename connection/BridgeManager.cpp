@@ -33,6 +33,16 @@ bool IsPlainField(const char* key)
     return false;
 }
 
+// The checksum list asks the server for the network's pictures, which premium accounts get:
+// it goes unless pictures are hidden or the server named the user's privileges without premium.
+// Before the privileges are known the list goes, so a premium user misses none.
+bool AsksForPictures()
+{
+    if (QV_GetSettingLong("Display/ShowAvatars", 1) == 0)
+        return false;
+    return QV_GetVariantLong(kVariantPrivileges) == 0 || QV_GetPremiumState() != 0;
+}
+
 std::string Encoded(DataMapHandle map)
 {
     std::string bytes(size_t(QV_EncodeDataMap(map, nullptr)), '\0');
@@ -209,7 +219,7 @@ void BridgeManager::SendBridgeOnOff(uint64_t bridgeId, int32_t presence)
     Packet packet(presence != 0 ? "BRIDGE ON" : "BRIDGE OFF");
     packet.SetHeaderUInt64("Bridge-Id", bridgeId);
     packet.SetHeaderInt("Online-Status", presence);
-    if (presence != 0 && QV_GetSettingLong("Display/ShowAvatars", 1) != 0) {
+    if (presence != 0 && AsksForPictures()) {
         packet.SetBody(AvatarChecksums(*bridge));
         packet.SetSplittable(true);
     }

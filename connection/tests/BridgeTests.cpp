@@ -233,6 +233,51 @@ TEST_F(BridgeTest, ComesOnWithItsContactsChatsAndPicturesAndCarriesMessagesBothW
     EXPECT_TRUE(PumpUntil([&] { return members() == 1; }, 20));
 }
 
+TEST_F(BridgeTest, TheChecksumListGoesOnlyWhereTheNetworksPicturesCanCome)
+{
+    SignIn();
+    OwnedService bridge = BridgeNamed("demo@testnet");
+    ASSERT_TRUE(bridge);
+    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    auto bridgeOns = [&] {
+        const std::string answer = Control(R"({"cmd": "received", "user": "demo", "command": "BRIDGE ON"})");
+        size_t count = 0;
+        for (size_t at = answer.find("\"command\": \"BRIDGE ON\""); at != std::string::npos;
+             at = answer.find("\"command\": \"BRIDGE ON\"", at + 1))
+            ++count;
+        return count;
+    };
+    const struct {
+        const char* name;
+        const char* privileges;
+        int32_t showAvatars;
+        bool list;
+    } cases[] = {
+        { "KnownNotPremium", "4", 1, false },
+        { "Premium", "1050624", 1, true },
+        { "PicturesHidden", "1050624", 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server names the user's privileges in a profile update of the user's own entry.
+        Control(std::string(R"({"cmd": "profile", "user": "demo", "map": {"contacts": {"1001": {"Privileges": ")")
+                + c.privileges + "\"}}}}");
+        ASSERT_TRUE(PumpUntil([&] { return std::to_string(QV_GetVariantLong(kVariantPrivileges)) == c.privileges; }, 20));
+        QV_SetSettingLong("Display/ShowAvatars", c.showAvatars);
+        // Off, then on again: the new "BRIDGE ON" tells what the bridge asks for now.
+        int32_t presence = 0;
+        ASSERT_EQ(Call(kServiceSetPresenceStatus, bridge.Get(), &presence), 1);
+        ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 0));
+        const size_t before = bridgeOns();
+        presence = 1;
+        ASSERT_EQ(Call(kServiceSetPresenceStatus, bridge.Get(), &presence), 1);
+        ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+        ASSERT_EQ(bridgeOns(), before + 1);
+        const std::string on = LastReceived("BRIDGE ON");
+        EXPECT_EQ(on.find("\"body_b64\": \"\"") == std::string::npos, c.list) << on;
+    }
+}
+
 TEST_F(BridgeTest, EachReasonTheNetworkGivesIsToldApart)
 {
     SignIn();

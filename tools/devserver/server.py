@@ -864,8 +864,12 @@ class DevServer:
         self.publish_contact(user, {"Icon-Id": str(user.icon_id)}, also_self=True)
 
     def reassemble(self, session, packet):
-        """Collects the pieces of a split packet; returns the whole body at its last piece."""
+        """Collects the pieces of a split packet; returns the whole body at its last piece. A
+        packet sent whole without "Last" (a "BRIDGE ON" without its list is not marked
+        splittable) is no piece: a first piece is always a full SPLIT_SIZE long."""
         first = packet.get("Correlation-Id") or packet.get("Mesg-Id", "0")
+        if not packet.has("Last") and not packet.has("Correlation-Id") and len(packet.body) < SPLIT_SIZE:
+            return bytes(packet.body)
         body = session.splits.setdefault(first, bytearray())
         body += packet.body
         if not packet.has("Last"):

@@ -368,9 +368,10 @@ class BridgeTest(ServerTestCase, unittest.TestCase):
         with self.assertRaises(ValueError):
             self.server.inject_bridge_message(7, "nobody@testnet", text="x")
 
-    def bridge_on(self, client, body):
+    def bridge_on(self, client, body, last=True):
         mesg_id = client.new_id()
-        client.send("BRIDGE ON", [("Mesg-Id", mesg_id), ("Bridge-Id", 7), ("Online-Status", 1), ("Last", 1)], body)
+        client.send("BRIDGE ON", [("Mesg-Id", mesg_id), ("Bridge-Id", 7), ("Online-Status", 1)]
+                    + ([("Last", 1)] if last else []), body)
         self.assertEqual(client.expect("RESPONSE", mesg_id=mesg_id).code(), 0)
         client.expect("BRIDGE CHAT CONTACT")  # the last packet of the bridge coming on
         return [p for p in client.skipped if p.command == "ICON"]
@@ -388,6 +389,9 @@ class BridgeTest(ServerTestCase, unittest.TestCase):
         self.assertEqual(self.bridge_on(demo, held), [])
         demo.skipped.clear()
         self.assertEqual(self.bridge_on(demo, b""), [])  # no list: avatars are not wanted
+        demo.skipped.clear()
+        # Without a list the client sends the packet whole and unmarked, with no "Last".
+        self.assertEqual(self.bridge_on(demo, b"", last=False), [])
 
     def test_registration_with_enciphered_fields(self):
         demo = self.signed_in()
