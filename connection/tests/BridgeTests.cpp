@@ -120,6 +120,25 @@ protected:
         return at == std::string::npos ? std::string() : answer.substr(at, answer.find("\"index\"", at) - at);
     }
 
+    // Signs in and waits until the server has switched the user's bridge on.
+    void SignInWithBridgeOn(OwnedService& bridge)
+    {
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        bridge = BridgeNamed("demo@testnet");
+        ASSERT_TRUE(bridge);
+        ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    }
+
+    // How many packets of that command the server took from demo.
+    size_t ReceivedCount(const char* command)
+    {
+        const std::string answer = Control(std::string(R"({"cmd": "received", "user": "demo", "command": ")") + command + "\"}");
+        size_t count = 0;
+        for (size_t at = answer.find("\"command\""); at != std::string::npos; at = answer.find("\"command\"", at + 1))
+            ++count;
+        return count;
+    }
+
     std::vector<GroupHandle> groups;
 
 private:
@@ -235,18 +254,8 @@ TEST_F(BridgeTest, ComesOnWithItsContactsChatsAndPicturesAndCarriesMessagesBothW
 
 TEST_F(BridgeTest, TheChecksumListGoesOnlyWhereTheNetworksPicturesCanCome)
 {
-    SignIn();
-    OwnedService bridge = BridgeNamed("demo@testnet");
-    ASSERT_TRUE(bridge);
-    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
-    auto bridgeOns = [&] {
-        const std::string answer = Control(R"({"cmd": "received", "user": "demo", "command": "BRIDGE ON"})");
-        size_t count = 0;
-        for (size_t at = answer.find("\"command\": \"BRIDGE ON\""); at != std::string::npos;
-             at = answer.find("\"command\": \"BRIDGE ON\"", at + 1))
-            ++count;
-        return count;
-    };
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
     const struct {
         const char* name;
         const char* privileges;
@@ -268,11 +277,11 @@ TEST_F(BridgeTest, TheChecksumListGoesOnlyWhereTheNetworksPicturesCanCome)
         int32_t presence = 0;
         ASSERT_EQ(Call(kServiceSetPresenceStatus, bridge.Get(), &presence), 1);
         ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 0));
-        const size_t before = bridgeOns();
+        const size_t before = ReceivedCount("BRIDGE ON");
         presence = 1;
         ASSERT_EQ(Call(kServiceSetPresenceStatus, bridge.Get(), &presence), 1);
         ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
-        ASSERT_EQ(bridgeOns(), before + 1);
+        ASSERT_EQ(ReceivedCount("BRIDGE ON"), before + 1);
         const std::string on = LastReceived("BRIDGE ON");
         EXPECT_EQ(on.find("\"body_b64\": \"\"") == std::string::npos, c.list) << on;
     }
@@ -280,10 +289,8 @@ TEST_F(BridgeTest, TheChecksumListGoesOnlyWhereTheNetworksPicturesCanCome)
 
 TEST_F(BridgeTest, EachReasonTheNetworkGivesIsToldApart)
 {
-    SignIn();
-    OwnedService bridge = BridgeNamed("demo@testnet");
-    ASSERT_TRUE(bridge);
-    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
     const struct {
         const char* reason;
         int32_t code;
@@ -314,10 +321,8 @@ TEST_F(BridgeTest, EachReasonTheNetworkGivesIsToldApart)
 
 TEST_F(BridgeTest, PresenceIdentityAndEncipheredAccountChangesGoOutAndDeleteRemovesIt)
 {
-    SignIn();
-    OwnedService bridge = BridgeNamed("demo@testnet");
-    ASSERT_TRUE(bridge);
-    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
 
     int32_t away = 2;
     ASSERT_EQ(Call(kServiceSetPresenceStatus, bridge.Get(), &away), 1);
@@ -355,12 +360,93 @@ TEST_F(BridgeTest, PresenceIdentityAndEncipheredAccountChangesGoOutAndDeleteRemo
     EXPECT_TRUE(Bridges().empty());
 }
 
+TEST_F(BridgeTest, AccountFieldsGoPlainOnlyWhenAllAreTextsAndAnEmptyUpdateSendsNothing)
+{
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
+    auto update = [&](const std::vector<std::pair<const char*, const char*>>& fields) {
+        OwnedDataMap map = OwnedDataMap::New();
+        for (const auto& [key, value] : fields)
+            QV_SetDataMapString(map.Get(), key, value);
+        EXPECT_EQ(Call(kServiceTypeUpdate, bridge.Get(), map.Get()), 1);
+        return Encoded(map.Get());
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> fields;
+        bool enciphered;
+    } cases[] = {
+        { "TextsGoPlain", { { "Nickname", "Nick" }, { "Remove-Status", "1" } }, false },
+        { "LowerCaseStatusIsAText", { { "status", "lower case" } }, false },
+        { "AnyOtherFieldEnciphersThemAll", { { "Nickname", "Nick" }, { "notify", "1" } }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = ReceivedCount("BRIDGE UPDATE");
+        const std::string encoded = update(c.fields);
+        ASSERT_TRUE(PumpUntil([&] { return ReceivedCount("BRIDGE UPDATE") == before + 1; }, 20));
+        const std::string sent = LastReceived("BRIDGE UPDATE");
+        EXPECT_NE(sent.find("\"bridge-id\": \"7\""), std::string::npos) << sent;
+        if (c.enciphered) {
+            EXPECT_NE(sent.find("\"iv\": \"8\""), std::string::npos) << sent;
+            EXPECT_NE(sent.find("\"content-length\": \"" + std::to_string(8 + encoded.size()) + "\""), std::string::npos)
+                << sent;
+            EXPECT_EQ(sent.find("\"nickname\""), std::string::npos) << sent;
+        } else {
+            for (const auto& [key, value] : c.fields) {
+                std::string header(key);
+                std::transform(header.begin(), header.end(), header.begin(), ::tolower);
+                EXPECT_NE(sent.find("\"" + header + "\": \"" + value + "\""), std::string::npos) << sent;
+            }
+            EXPECT_EQ(sent.find("\"iv\""), std::string::npos) << sent;
+            EXPECT_EQ(sent.find("\"content-length\""), std::string::npos) << sent;
+        }
+    }
+    // An empty update sends nothing: to the server a bare "BRIDGE UPDATE" deletes the bridge.
+    const size_t before = ReceivedCount("BRIDGE UPDATE");
+    update({});
+    update({ { "Nickname", "after" } });
+    ASSERT_TRUE(PumpUntil([&] { return ReceivedCount("BRIDGE UPDATE") > before; }, 20));
+    EXPECT_EQ(ReceivedCount("BRIDGE UPDATE"), before + 1);
+    EXPECT_NE(LastReceived("BRIDGE UPDATE").find("\"nickname\": \"after\""), std::string::npos);
+    PumpFor(200);
+    EXPECT_EQ(ServiceRecord(bridge.Get()).state, 1);
+    EXPECT_EQ(Bridges().size(), 1u);
+}
+
+TEST_F(BridgeTest, AContactListGivingAKnownNameAnotherIdMovesTheIdToIt)
+{
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
+    OwnedContact echo = Contact(bridge.Get(), "echo@testnet");
+    OwnedContact dave = Contact(bridge.Get(), "dave@testnet");
+    auto listed = [](ContactHandle contact) { return QV_GroupContainsMember(OwnedGroup(QV_GetGroup(0, 1)).Get(), contact) != 0; };
+    ASSERT_TRUE(PumpUntil([&] { return Of(echo.Get()).id == 1 && Of(dave.Get()).id == 2 && listed(dave.Get()); }, 20));
+
+    // The network now numbers echo 2, the id dave had.
+    Control(R"({"cmd": "push", "user": "demo", "command": "BRIDGE CONTACT", "map": {"7": {"contacts": )"
+            R"({"2": {"Username": "echo@testnet", "Nickname": "Testnet Echo", "contact": "1"}}}}})");
+    ASSERT_TRUE(PumpUntil([&] { return Of(echo.Get()).id == 2; }, 20));
+    EXPECT_EQ(Of(dave.Get()).id, 0);
+    EXPECT_FALSE(listed(dave.Get()));
+    EXPECT_TRUE(listed(echo.Get()));
+    ContactHandleQuery byId {};
+    byId.id = 2;
+    ASSERT_EQ(Call(kServiceGetContactHandle, bridge.Get(), &byId), 1);
+    EXPECT_EQ(OwnedContact(byId.contact).Get(), echo.Get());
+    // Echo's old id names nobody known any more: asking for it makes a new contact.
+    byId = {};
+    byId.id = 1;
+    ASSERT_EQ(Call(kServiceGetContactHandle, bridge.Get(), &byId), 1);
+    const OwnedContact fresh(byId.contact);
+    EXPECT_NE(fresh.Get(), echo.Get());
+    EXPECT_NE(fresh.Get(), dave.Get());
+}
+
 TEST_F(BridgeTest, DroppedAtTheSessionsEndAndRevivedByTheNextProfile)
 {
-    SignIn();
-    OwnedService bridge = BridgeNamed("demo@testnet");
-    ASSERT_TRUE(bridge);
-    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
     OwnedContact echo = Contact(bridge.Get(), "echo@testnet");
     const OwnedService primary(QV_GetPrimaryService());
     int32_t presence = 0;
@@ -425,10 +511,8 @@ namespace {
 
 TEST_F(BridgeTest, FriendRequestsContactsAndThePictureGoOverTheBridge)
 {
-    SignIn();
-    OwnedService bridge = BridgeNamed("demo@testnet");
-    ASSERT_TRUE(bridge);
-    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
 
     // Somebody on the network asks; the user accepts, and the server lists them as a contact.
     Control(R"({"cmd": "bridge_friend_request", "bridge": 7, "contact": "fran@testnet", "nickname": "Fran", )"
@@ -486,10 +570,8 @@ TEST_F(BridgeTest, RandomDropsWhileBridgedMessagesFlowBothWaysLoseNoneAndDuplica
     const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 171717;
     std::printf("drop seed %u (YARVO_DROP_SEED=%u repeats it)\n", seed, seed);
     QV_SetSettingLong("advanced.powersave", 0);
-    SignIn();
-    OwnedService bridge = BridgeNamed("demo@testnet");
-    ASSERT_TRUE(bridge);
-    ASSERT_TRUE(WaitForBridgeState(bridge.Get(), 1));
+    OwnedService bridge;
+    ASSERT_NO_FATAL_FAILURE(SignInWithBridgeOn(bridge));
     OwnedContact echo = Contact(bridge.Get(), "echo@testnet");
     OwnedContact dave = Contact(bridge.Get(), "dave@testnet");
     ASSERT_TRUE(PumpUntil([&] { return Of(echo.Get()).onlineStatus == 1; }, 20));
