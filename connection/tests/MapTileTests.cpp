@@ -412,3 +412,47 @@ TEST_F(MapTilesOnline, OfflineWishesWaitFiveSecondsAndUnansweredOnesThirty)
 }
 
 }
+
+namespace {
+
+TEST_F(MapTilesOnline, TheServersTilesArePurgedUnderTheMarkOncePastHalfAMegabyte)
+{
+    SignIn();
+    // A second of the phone's clock between tiles, so the oldest are the first to go; the socket's
+    // reader waits in device time, which moves on in small steps while nothing else is to do.
+    HeldClock clock;
+    passTimeWhenIdle = true;
+    EventCounter newTiles(kEventNewTile);
+    std::vector<std::string> keys;
+    std::vector<int32_t> sizes;
+    int64_t fetched = 0;
+    for (int n = 0; fetched <= TileManager::kPurgeAbove; ++n) {
+        char key[16] = {};
+        ASSERT_TRUE(manager->MakeTileKey(n % 1024, n / 1024, 10, key));
+        const int before = newTiles.count;
+        manager->GetTile(n % 1024, n / 1024, 10, key);
+        ASSERT_TRUE(PumpUntil([&] { return newTiles.count > before; }, 20)) << key;
+        ASSERT_TRUE(manager->IsTileReady(key)) << key;
+        sizes.push_back(manager->GetTile(n % 1024, n / 1024, 10, key)->imageSize);
+        ASSERT_GT(sizes.back(), 0) << key;
+        fetched += sizes.back();
+        keys.push_back(key);
+        clock.Advance(1);
+    }
+    // The tile that passed the mark made the oldest go, and only as many as it takes.
+    size_t gone = 0;
+    while (gone < keys.size() && !manager->IsTileReady(keys[gone].c_str()))
+        ++gone;
+    ASSERT_GT(gone, 0u);
+    int64_t kept = 0;
+    for (size_t i = gone; i < keys.size(); ++i) {
+        ASSERT_TRUE(manager->IsTileReady(keys[i].c_str())) << keys[i];
+        kept += sizes[i];
+    }
+    EXPECT_LT(kept, TileManager::kPurgeBelow);
+    EXPECT_GE(kept + sizes[gone - 1], TileManager::kPurgeBelow);
+    std::printf("%zu tiles, %lld bytes fetched; the oldest %zu purged, %lld bytes kept\n", keys.size(),
+                static_cast<long long>(fetched), gone, static_cast<long long>(kept));
+}
+
+}
