@@ -235,8 +235,9 @@ void Bridge::OnChatContact(const Packet& packet)
 
 OwnedContact Bridge::ContactById(uint64_t id)
 {
-    auto it = m_contactsById.find(id);
-    if (it != m_contactsById.end())
+    // One walk of the map for the look-up and the insertion: a list of thousands comes this way.
+    auto it = m_contactsById.lower_bound(id);
+    if (it != m_contactsById.end() && it->first == id)
         return OwnedContact(QV_DuplicateContactHandle(it->second.Get()));
     ContactData record {};
     record.size = sizeof record;
@@ -244,7 +245,7 @@ OwnedContact Bridge::ContactById(uint64_t id)
     record.id = static_cast<int64_t>(id);
     record.service = m_service.Get();
     OwnedContact created(QV_CreateContact(&record));
-    m_contactsById[id].Reset(QV_DuplicateContactHandle(created.Get()));
+    m_contactsById.emplace_hint(it, id, OwnedContact(QV_DuplicateContactHandle(created.Get())));
     return created;
 }
 
@@ -252,8 +253,8 @@ OwnedContact Bridge::GetContact(const std::string& userName, uint64_t id)
 {
     if (userName.empty())
         return ContactById(id);
-    auto named = m_contactsByName.find(userName);
-    if (named != m_contactsByName.end()) {
+    auto named = m_contactsByName.lower_bound(userName);
+    if (named != m_contactsByName.end() && named->first == userName) {
         ContactHandle contact = named->second.Get();
         const uint64_t current = static_cast<uint64_t>(QV_GetContactID(contact));
         if (id != 0 && id != current) {
@@ -291,7 +292,8 @@ OwnedContact Bridge::GetContact(const std::string& userName, uint64_t id)
         contact = ContactById(id);
         QV_SetContactData(contact.Get(), &record, 1);
     }
-    m_contactsByName[userName].Reset(QV_DuplicateContactHandle(contact.Get()));
+    // ContactById above left the name map alone, so the position found first still holds.
+    m_contactsByName.emplace_hint(named, userName, OwnedContact(QV_DuplicateContactHandle(contact.Get())));
     ContactData stored {};
     stored.size = sizeof stored;
     QV_GetContactData(contact.Get(), &stored);
