@@ -210,8 +210,15 @@ const Font::Glyph& Font::glyph(uint32_t code_point)
 {
     if (!m_face || is_invisible(code_point))
         return m_empty;
+    if (code_point < kDirectGlyphs) {
+        if (const Glyph* found = m_direct[code_point].load(std::memory_order_acquire))
+            return *found;
+    }
     std::lock_guard lock(m_mutex);
-    return glyph_by_index(glyph_index(code_point));
+    const Glyph& found = glyph_by_index(glyph_index(code_point));
+    if (code_point < kDirectGlyphs)
+        m_direct[code_point].store(&found, std::memory_order_release);
+    return found;
 }
 
 const Font::Glyph& Font::glyph_at(unsigned index)

@@ -7,6 +7,8 @@
 
 #include <win/gdi.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,6 +79,10 @@ private:
     std::mutex m_mutex;
     std::unordered_map<unsigned, Glyph> m_glyphs;
     std::unordered_map<uint32_t, unsigned> m_indices;
+    // The glyphs of the first code points, found without the lock or a lookup once rendered: text
+    // is drawn and measured a character at a time. They point into m_glyphs, whose entries stay.
+    static constexpr uint32_t kDirectGlyphs = 0x250;
+    std::array<std::atomic<const Glyph*>, kDirectGlyphs> m_direct {};
     Glyph m_empty;
 };
 

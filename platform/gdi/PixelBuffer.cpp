@@ -75,12 +75,6 @@ int PixelBuffer::mono_index(uint32_t rgb) const
     return luminance(rgb) >= luminance(m_palette[1]) ? 1 : 0;
 }
 
-uint8_t* PixelBuffer::row(int y) const
-{
-    int stored = m_bottom_up ? m_height - 1 - y : y;
-    return m_bits + static_cast<intptr_t>(stored) * m_stride;
-}
-
 uint32_t PixelBuffer::get(int x, int y) const
 {
     const uint8_t* r = row(y);
@@ -144,9 +138,16 @@ void PixelBuffer::fill_span(int y, int x0, int x1, uint32_t rgb)
     if (x1 <= x0)
         return;
     if (m_bpp == 32) {
-        uint8_t* r = row(y);
-        for (int x = x0; x < x1; ++x)
-            store32(r + static_cast<std::ptrdiff_t>(x) * 4, rgb);
+        // One pixel, then the filled part copied onto the rest, doubling: whole rows of the screen
+        // are filled at the speed of memcpy rather than a store per pixel.
+        uint8_t* start = row(y) + static_cast<std::ptrdiff_t>(x0) * 4;
+        const size_t total = static_cast<size_t>(x1 - x0) * 4;
+        store32(start, rgb);
+        for (size_t filled = 4; filled < total;) {
+            const size_t chunk = std::min(filled, total - filled);
+            std::memcpy(start + filled, start, chunk);
+            filled += chunk;
+        }
         return;
     }
     if (m_bpp == 1) {

@@ -35,7 +35,11 @@ public:
     int mono_index(uint32_t rgb) const;
 
     // Row y counted from the top of the picture.
-    uint8_t* row(int y) const;
+    uint8_t* row(int y) const
+    {
+        const int stored = m_bottom_up ? m_height - 1 - y : y;
+        return m_bits + static_cast<intptr_t>(stored) * m_stride;
+    }
     // A 32-bit pixel at any address: a picture file's pixel offset or a caller's packed DIB need
     // not be aligned, so pixels are moved as bytes.
     static uint32_t load32(const uint8_t* at)

@@ -82,14 +82,35 @@ void TextRenderer::fill_background(int x, int top, int width, const std::optiona
         fill(y, x, x + width, bk, limit);
 }
 
+namespace {
+
+// The text colour laid over a pixel with the glyph's coverage: each channel
+// (under x (255 - alpha) + fg x alpha) / 255, rounded to nearest. Red and blue are worked together
+// in one word (each product fits 16 bits), green alone; (x + 128 + ((x + 128) >> 8)) >> 8 is x / 255
+// rounded for every x up to 255 x 255.
+inline uint32_t blend(uint32_t under, uint32_t fg, uint32_t alpha)
+{
+    const uint32_t keep = 255 - alpha;
+    uint32_t rb = (under & 0xFF00FF) * keep + (fg & 0xFF00FF) * alpha + 0x800080;
+    uint32_t g = (under & 0x00FF00) * keep + (fg & 0x00FF00) * alpha + 0x008000;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
+    return rb | g;
+}
+
+}
+
 void TextRenderer::blit(const Font::Glyph& g, int pen_x, int baseline, int rise, uint32_t fg, const std::optional<RECT>& limit)
 {
     PixelBuffer& target = m_dc.target();
-    bool mono = target.bits_per_pixel() == 1;
-    int gx = pen_x + g.left;
-    int gy = baseline - g.top - rise;
+    const bool mono = target.bits_per_pixel() == 1;
+    const bool direct = target.bits_per_pixel() == 32;
+    // Looked up once for the glyph, not for each of its rows.
+    const std::vector<RECT>& clip = m_dc.clip_region().rects();
+    const int gx = pen_x + g.left;
+    const int gy = baseline - g.top - rise;
     for (int row = 0; row < g.rows; ++row) {
-        int y = gy + row;
+        const int y = gy + row;
         if (limit && (y < limit->top || y >= limit->bottom))
             continue;
         int x0 = gx, x1 = gx + g.width;
@@ -98,27 +119,35 @@ void TextRenderer::blit(const Font::Glyph& g, int pen_x, int baseline, int rise,
             x1 = std::min<int>(x1, limit->right);
         }
         const uint8_t* coverage = g.coverage.data() + static_cast<ptrdiff_t>(row) * g.width;
-        m_dc.for_each_clipped(y, x0, x1, [&](int yy, int a, int b) {
+        for (const RECT& r : clip) {
+            if (y < r.top || y >= r.bottom)
+                continue;
+            const int a = std::max<int>(x0, r.left);
+            const int b = std::min<int>(x1, r.right);
+            if (direct) {
+                // The common target: the pixels of the row addressed directly.
+                uint8_t* pixels = target.row(y);
+                for (int px = a; px < b; ++px) {
+                    const uint32_t alpha = coverage[px - gx];
+                    if (alpha == 0)
+                        continue;
+                    uint8_t* at = pixels + static_cast<ptrdiff_t>(px) * 4;
+                    PixelBuffer::store32(at, alpha == 255 ? fg : blend(PixelBuffer::load32(at), fg, alpha));
+                }
+                continue;
+            }
             for (int px = a; px < b; ++px) {
-                uint32_t alpha = coverage[px - gx];
+                const uint32_t alpha = coverage[px - gx];
                 if (alpha == 0)
                     continue;
                 if (alpha == 255 || mono) {
                     if (alpha >= 128)
-                        target.put(px, yy, fg);
+                        target.put(px, y, fg);
                     continue;
                 }
-                uint32_t d = target.get(px, yy);
-                uint32_t out = 0;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    int dc = static_cast<int>((d >> shift) & 0xFF);
-                    int fc = static_cast<int>((fg >> shift) & 0xFF);
-                    out |= static_cast<uint32_t>(dc + ((fc - dc) * static_cast<int>(alpha) + (fc > dc ? 127 : -127)) / 255)
-                        << shift;
-                }
-                target.put(px, yy, out);
+                target.put(px, y, blend(target.get(px, y), fg, alpha));
             }
-        });
+        }
     }
 }
 
