@@ -10,14 +10,40 @@ Packet::Packet(std::string command)
 {
 }
 
-std::string Packet::Lower(std::string_view name)
+Packet::Packet(const Packet& other)
+    : m_command(other.m_command)
+    , m_headers(other.m_headers)
+    , m_body(other.m_body)
+    , m_splittable(other.m_splittable)
 {
-    // ASCII letters only, as the C locale folds them, without a library call per character.
-    std::string lower(name);
-    for (char& c : lower) {
+}
+
+Packet& Packet::operator=(const Packet& other)
+{
+    m_command = other.m_command;
+    m_headers = other.m_headers;
+    m_body = other.m_body;
+    m_splittable = other.m_splittable;
+    return *this;
+}
+
+namespace {
+
+// ASCII letters only, as the C locale folds them, without a library call per character.
+void LowerInPlace(std::string& text)
+{
+    for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + ('a' - 'A'));
     }
+}
+
+}
+
+std::string Packet::Lower(std::string_view name)
+{
+    std::string lower(name);
+    LowerInPlace(lower);
     return lower;
 }
 
@@ -56,9 +82,39 @@ bool Packet::HasHeader(const std::string& name) const
     return m_headers.count(Lower(name)) != 0;
 }
 
-void Packet::SetHeader(std::string_view name, std::string value)
+void Packet::SetHeader(std::string_view name, std::string_view value)
 {
-    m_headers.insert_or_assign(Lower(name), std::move(value));
+    HeaderMap::node_type entry = TakeEntry();
+    entry.key().assign(name);
+    LowerInPlace(entry.key());
+    entry.mapped().assign(value);
+    // Headers mostly come in name order (the wire carries them sorted): a name after the last
+    // one goes in behind it with one comparison, any other is searched for.
+    auto position = m_headers.insert(m_headers.end(), std::move(entry));
+    if (entry) {
+        // The name was there already: it takes the new value.
+        position->second.swap(entry.mapped());
+        KeepEntry(std::move(entry));
+    }
+}
+
+// A header entry kept by Clear, whose strings already have room, or a new one.
+Packet::HeaderMap::node_type Packet::TakeEntry()
+{
+    if (!m_spareHeaders.empty()) {
+        HeaderMap::node_type entry = std::move(m_spareHeaders.back());
+        m_spareHeaders.pop_back();
+        return entry;
+    }
+    HeaderMap one;
+    one.emplace();
+    return one.extract(one.begin());
+}
+
+void Packet::KeepEntry(HeaderMap::node_type entry)
+{
+    if (m_spareHeaders.size() < kSpareHeaders)
+        m_spareHeaders.push_back(std::move(entry));
 }
 
 void Packet::SetHeaderInt(const std::string& name, int32_t value)
@@ -79,6 +135,8 @@ void Packet::SetHeaderRaw(std::string name, std::string value)
 void Packet::Clear()
 {
     m_command.clear();
+    while (!m_headers.empty() && m_spareHeaders.size() < kSpareHeaders)
+        KeepEntry(m_headers.extract(m_headers.begin()));
     m_headers.clear();
     m_body.clear();
 }

@@ -19,9 +19,11 @@ class Packet {
 public:
     Packet() = default;
     explicit Packet(std::string command);
-    Packet(const Packet&) = default;
     // A copy, whether made or assigned, is the same packet, splittable or not.
-    Packet& operator=(const Packet&) = default;
+    Packet(const Packet& other);
+    Packet& operator=(const Packet& other);
+    Packet(Packet&&) = default;
+    Packet& operator=(Packet&&) = default;
 
     const std::string& Command() const { return m_command; }
     void SetCommand(std::string command) { m_command = std::move(command); }
@@ -36,7 +38,7 @@ public:
     int32_t GetHeaderInt(const std::string& name) const;
     uint64_t GetHeaderUInt64(const std::string& name) const;
     bool HasHeader(const std::string& name) const;
-    void SetHeader(std::string_view name, std::string value);
+    void SetHeader(std::string_view name, std::string_view value);
     void SetHeaderInt(const std::string& name, int32_t value);
     void SetHeaderUInt64(const std::string& name, uint64_t value);
     // Stores the name as written, for the two mixed-case names of "LOGON".
@@ -50,15 +52,23 @@ public:
     // number of bytes after this packet (negative when the body is incomplete), 0 without length.
     int32_t Parse(const std::string& text);
 
+    // Empties the packet; its header entries are kept to hold the next headers set, so a packet
+    // filled again and again (as the reader's is) does not allocate per header.
     void Clear();
 
 private:
+    using HeaderMap = std::map<std::string, std::string>;
     static std::string Lower(std::string_view name);
+    HeaderMap::node_type TakeEntry();
+    void KeepEntry(HeaderMap::node_type entry);
+    // Enough for any packet of the protocol; a flood of headers is not kept.
+    static constexpr size_t kSpareHeaders = 16;
 
     std::string m_command;
-    std::map<std::string, std::string> m_headers;
+    HeaderMap m_headers;
     std::string m_body;
     bool m_splittable { false };
+    std::vector<HeaderMap::node_type> m_spareHeaders;
 };
 
 // Appends the pieces of text between separators; an empty text appends nothing.

@@ -116,14 +116,16 @@ bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, 
         size_t valueStart = colon + 1;
         if (valueStart < line.size() && line[valueStart] == ' ')
             ++valueStart;
-        m_packet.SetHeader(line.substr(0, colon), std::string(line.substr(valueStart)));
+        m_packet.SetHeader(line.substr(0, colon), line.substr(valueStart));
     }
 }
 
 bool PacketReader::HeadersComplete()
 {
-    const std::string text = m_packet.GetHeader("Content-Length");
-    long long length = std::atoll(text.c_str());
+    static const std::string kContentLength = "content-length";
+    const auto& headers = m_packet.Headers();
+    const auto found = headers.find(kContentLength);
+    long long length = found == headers.end() ? 0 : std::atoll(found->second.c_str());
     if (length < 0 || static_cast<unsigned long long>(length) > kMaxBodyLength)
         return false;
     m_bodyLength = static_cast<size_t>(length);
