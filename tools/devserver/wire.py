@@ -53,15 +53,16 @@ class Packet:
         return {key: value for key, (_, value) in self._headers.items()}
 
     def serialize(self, line_end=b"\n"):
-        out = bytearray(self.command.encode("latin-1") + line_end)
+        # Joined once: a profile's body of megabytes is copied a single time.
+        parts = [self.command.encode("latin-1"), line_end]
         for spelling, value in self._headers.values():
             if spelling.lower() == "content-length":
                 continue
-            out += spelling.encode("latin-1") + b": " + value.encode("latin-1") + line_end
+            parts += [spelling.encode("latin-1"), b": ", value.encode("latin-1"), line_end]
         if self.body:
-            out += b"Content-Length: " + str(len(self.body)).encode() + line_end
-        out += line_end + self.body
-        return bytes(out)
+            parts += [b"Content-Length: ", str(len(self.body)).encode(), line_end]
+        parts += [line_end, self.body]
+        return b"".join(parts)
 
     def __repr__(self):
         return "Packet(%r, %r, %d bytes)" % (self.command, self.header_dict(), len(self.body))
