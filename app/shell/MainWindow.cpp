@@ -3,6 +3,7 @@
 #include "StatusBar.h"
 
 #include "chat/ChatModule.h"
+#include "chat/RichText.h"
 #include "contacts/ContactList.h"
 #include "accounts/SignUpWizard.h"
 
@@ -27,14 +28,7 @@ constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
 // A page of the product's web site in the phone's browser.
 void OpenWebPage(const char16_t* path)
 {
-    WideString url = WideString(kWebSite) + path;
-    SHELLEXECUTEINFO info {};
-    info.cbSize = 60;
-    info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = u"open";
-    info.lpFile = url.c_str();
-    info.nShow = SW_SHOW;
-    ShellExecuteEx(&info);
+    OpenLink(WideString(kWebSite) + path);
 }
 
 HICON LoadProgramIcon(int size)

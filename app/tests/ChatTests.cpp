@@ -6,12 +6,12 @@
 #include "chat/MessageItem.h"
 #include "chat/MessageView.h"
 #include "chat/PhotoButton.h"
-#include "contacts/ContactItem.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
+#include "ContactListFixture.h"
 #include "ScreenSizes.h"
 
 #include "DemoProgramTest.h"
@@ -82,12 +82,7 @@ protected:
         int index = -1;
         ASSERT_TRUE(PumpUntil([&] {
             UpdateWindow(View().hwnd());
-            auto& rows = View().GetRows();
-            for (size_t i = 0; i < rows.size(); ++i) {
-                auto* contact = dynamic_cast<ContactItem*>(rows[i].Get());
-                if (contact && WideToUtf8(contact->DisplayName()) == name)
-                    index = static_cast<int>(i);
-            }
+            index = ContactRowIndex(View(), name);
             return index >= 0;
         })) << name;
         RECT row = View().GetItemRect(index);
@@ -112,7 +107,6 @@ protected:
     };
     std::vector<Shown> Rows()
     {
-        std::vector<Shown> shown;
         return RowsOf(Chat());
     }
     static std::vector<Shown> RowsOf(ChatWindow* chat)
