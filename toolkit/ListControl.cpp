@@ -345,6 +345,14 @@ LRESULT ListControl::OnLButtonUp(HWND window, int x, int y, UINT keys)
     return 0;
 }
 
+LRESULT ListControl::OnMouseMove(HWND window, int x, int y, UINT keys)
+{
+    const int index = HitTest(x, y);
+    if (index >= 0 && index < Count())
+        m_rows[static_cast<size_t>(index)]->UpdateCursor(GetItemRect(index), x, y);
+    return KineticScrollView::OnMouseMove(window, x, y, keys);
+}
+
 LRESULT ListControl::OnContextMenu(HWND window, HWND, int x, int y)
 {
     POINT client { x, y };

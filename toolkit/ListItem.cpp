@@ -32,6 +32,10 @@ void ListItem::Activate()
 {
 }
 
+void ListItem::UpdateCursor(const RECT&, int, int)
+{
+}
+
 void ListItem::OnStylusDown(const RECT&, bool, int, int, UINT)
 {
 }

@@ -595,6 +595,12 @@ bool MessageItem::HitsActiveArea(const RECT& row, int x, int y) const
     return PtInRect(&area, point) != FALSE;
 }
 
+void MessageItem::UpdateCursor(const RECT& row, int x, int y)
+{
+    if (HitsActiveArea(row, x, y))
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+}
+
 void MessageItem::Activate()
 {
     if (m_isAdvert)
@@ -742,6 +748,13 @@ void TextMessageItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y
         return;
     }
     MessageItem::OnStylusDown(row, doubleTap, x, y, keys);
+}
+
+void TextMessageItem::UpdateCursor(const RECT& row, int x, int y)
+{
+    const RECT content = ContentRect(row);
+    if (m_text->HitTestLink(POINT { x - content.left, y - content.top }))
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
 }
 
 void TextMessageItem::OnClick(const RECT& row, int x, int y, UINT keys)

@@ -43,6 +43,8 @@ public:
     // Nothing: the bubble is the row's background.
     void DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected) override;
     int Height() override;
+    // The hand over the part that reacts to a tap.
+    void UpdateCursor(const RECT& row, int x, int y) override;
     void Activate() override;
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
     void OnClick(const RECT& row, int x, int y, UINT keys) override;
@@ -115,6 +117,8 @@ public:
 
     // A double tap on another member's line in a group opens a private chat with the member.
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
+    // The hand over a link or a group name.
+    void UpdateCursor(const RECT& row, int x, int y) override;
     void OnClick(const RECT& row, int x, int y, UINT keys) override;
     int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
     void Refresh() override;

@@ -238,7 +238,8 @@ TEST_F(MessageViewTest, TimeStampsShowSecondsTodayYesterdayWithoutAndTheDateBefo
     EXPECT_EQ(older.find(':'), std::string::npos) << older;
 }
 
-// A tap on a link in a text row opens it; a tap beside it only selects the row.
+// A tap on a link in a text row opens it, with the hand under the stylus; a tap beside it only
+// selects the row.
 TEST_F(MessageViewTest, ATapOnALinkInARowOpensIt)
 {
     Add({ .sender = alice, .body = "first" });
@@ -256,8 +257,16 @@ TEST_F(MessageViewTest, ATapOnALinkInARowOpensIt)
                rect.top + GetSmallLineHeight() + (link.top + link.bottom) / 2 };
     ClientToScreen(view->hwnd(), &at);
     platform_test::ClearShellExecutions();
-    PlatformTest_Tap(at.x, at.y);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    // Down a little left of the middle, then along the link: further than a tap and hold lets
+    // the stylus wander, so the move reaches the list.
+    ASSERT_GT(link.right - link.left, 20);
+    PlatformTest_StylusDown(at.x - 8, at.y);
+    PlatformTest_StylusMove(at.x, at.y);
+    PlatformTest_StylusUp(at.x, at.y);
     PlatformTest_RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND)) << "the hand over the link";
     EXPECT_EQ(view->Selection(), 1);
     std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
     ASSERT_EQ(opened.size(), 1u) << "the first tap selects and opens";
@@ -265,8 +274,12 @@ TEST_F(MessageViewTest, ATapOnALinkInARowOpensIt)
 
     POINT beside { rect.right - 20, rect.bottom - 8 };
     ClientToScreen(view->hwnd(), &beside);
-    PlatformTest_Tap(beside.x, beside.y);
+    SetCursor(arrow);
+    PlatformTest_StylusDown(beside.x - 8, beside.y);
+    PlatformTest_StylusMove(beside.x, beside.y);
+    PlatformTest_StylusUp(beside.x, beside.y);
     PlatformTest_RunUntilIdle();
+    EXPECT_EQ(GetCursor(), arrow) << "no hand beside the link";
     EXPECT_EQ(platform_test::ShellExecutions().size(), 1u);
 }
 

@@ -55,6 +55,7 @@ protected:
     LRESULT OnKillFocus(HWND window, HWND gaining) override;
     LRESULT OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys) override;
     LRESULT OnLButtonUp(HWND window, int x, int y, UINT keys) override;
+    LRESULT OnMouseMove(HWND window, int x, int y, UINT keys) override;
     LRESULT OnPaint(HWND window) override;
     LRESULT OnSetFocus(HWND window, HWND losing) override;
     LRESULT OnSize(HWND window, UINT type, int width, int height) override;

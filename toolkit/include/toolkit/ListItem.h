@@ -16,6 +16,8 @@ public:
     // The theme's selection: filled only for the selected row of a focused list.
     virtual void DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected);
     virtual int Height();
+    // The stylus moved over the row (list client coordinates): the row may change the cursor.
+    virtual void UpdateCursor(const RECT& row, int x, int y);
     virtual void Activate();
     virtual void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys);
     virtual void OnClick(const RECT& row, int x, int y, UINT keys);
