@@ -1,0 +1,198 @@
+// Chats in the running program, as a user meets them on either screen: a contact's chat opened
+// from the contact list with older lines fetched and a message answered, and a group chat opened
+// from the chats menu with its history, the user's line and the members' answers. The pictures
+// are the README's.
+#include "ProgramEndToEnd.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <windows.h>
+
+namespace {
+
+class ChatInProgram : public ProgramOnScreen {
+protected:
+    void SetUp() override
+    {
+        ProgramOnScreen::SetUp();
+        StartServer();
+        StoreDemoAccount();
+        StartProgram();
+        ASSERT_FALSE(WizardOpen());
+        ASSERT_TRUE(WaitFor([&] { return Online("demo") && ContactsShown(); }));
+    }
+
+    // The visible top-level window titled `title`.
+    std::optional<WindowInfo> TopLevel(const std::u16string& title)
+    {
+        for (const WindowInfo& window : Windows())
+            if (window.depth == 0 && window.visible && window.text == title)
+                return window;
+        return std::nullopt;
+    }
+
+    // The chat's largest child: its message view.
+    std::optional<WindowInfo> MessageViewOf(const std::u16string& title)
+    {
+        std::optional<WindowInfo> view;
+        bool inChat = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inChat = window.visible && window.text == title;
+            else if (inChat && window.depth == 1 && window.visible
+                     && (!view || Height(window.rect) > Height(view->rect)))
+                view = window;
+        }
+        return view;
+    }
+
+    // The chat's text input.
+    std::optional<WindowInfo> InputOf(const std::u16string& title)
+    {
+        bool inChat = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inChat = window.visible && window.text == title;
+            else if (inChat && window.visible && window.class_name.find(u"EDIT") != std::u16string::npos)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // Older lines as a user fetches them: a tap on the view and Home bring its top, the history
+    // row, into sight, and a double tap on it asks for ten (the device clock held, so the two
+    // taps count as one double tap however slowly they arrive); the placeholders go as the lines
+    // arrive.
+    void FetchHistory(const std::u16string& title)
+    {
+        std::optional<WindowInfo> view = MessageViewOf(title);
+        ASSERT_TRUE(view);
+        const int x = (view->rect.left + view->rect.right) / 2, y = view->rect.top + 4;
+        // Far from the history row, so it is not half of the double tap.
+        ASSERT_TRUE(Device().Tap(x, view->rect.bottom - 4) && Device().Key(VK_HOME) && Device().WaitIdle());
+        Device().Call("clock-hold");
+        Device().Tap(x, y);
+        Device().WaitIdle();
+        Device().Tap(x, y);
+        Device().WaitIdle();
+        Device().Call("clock-run");
+        const std::vector<COLORREF> waiting = ViewColumn(title);
+        ASSERT_TRUE(WaitFor([&] { return ViewColumn(title) != waiting; })) << "the history arrives";
+        Settle(title);
+    }
+
+    // A tap on the view's last line puts the input panel away, so the whole chat shows.
+    void LookAtTheChat(const std::u16string& title)
+    {
+        std::optional<WindowInfo> input = InputOf(title);
+        ASSERT_TRUE(input);
+        ASSERT_TRUE(Device().Tap((input->rect.left + input->rect.right) / 2, input->rect.top - 10));
+        ASSERT_TRUE(Device().WaitIdle());
+        Settle(title);
+    }
+
+    // Taps the chat's input, types a line and sends it with Enter; the input is empty again.
+    void Say(const std::u16string& title, const std::u16string& text)
+    {
+        std::optional<WindowInfo> input;
+        ASSERT_TRUE(WaitFor([&] { return (input = InputOf(title)).has_value(); }));
+        ASSERT_TRUE(Type(*input, text));
+        ASSERT_TRUE(Device().Key(VK_RETURN));
+        ASSERT_TRUE(Device().WaitIdle());
+        EXPECT_TRUE(WaitFor([&] {
+            input = InputOf(title);
+            return input && input->text.empty();
+        }));
+    }
+
+    // How many times the server took `body` from `from`.
+    int TakenByServer(const std::string& from, const std::string& body)
+    {
+        char hex[33] {};
+        QV_MD5_Formatted(reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size()), hex);
+        const std::string answer = Control(R"({"cmd": "message_digests", "from": ")" + from + "\"}");
+        const size_t at = answer.find(std::string(hex) + "=");
+        return at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 33);
+    }
+
+    // Waits until the chat's view settles: what arrived is shown.
+    void Settle(const std::u16string& title)
+    {
+        std::vector<COLORREF> last;
+        int unchanged = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            std::vector<COLORREF> now = ViewColumn(title);
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = std::move(now);
+            return unchanged >= 3;
+        }));
+    }
+
+    // The chat view's pixels down its middle.
+    std::vector<COLORREF> ViewColumn(const std::u16string& title)
+    {
+        std::vector<COLORREF> column;
+        if (std::optional<WindowInfo> view = MessageViewOf(title))
+            for (int y = view->rect.top; y < view->rect.bottom; ++y)
+                column.push_back(Device().Pixel((view->rect.left + view->rect.right) / 2, y));
+        return column;
+    }
+
+    static int Height(const RECT& rect) { return rect.bottom - rect.top; }
+};
+
+// From the contact list by keys: type-ahead narrows it to Alice, Enter on her row opens its menu
+// and the first item opens her chat with her waiting welcome; the history row fetches the older
+// lines; a typed line is echoed back by her answering machine.
+TEST_P(ChatInProgram, AContactsChatOpensFromTheListFetchesHistoryAndCarriesALineBothWays)
+{
+    ASSERT_TRUE(Device().Text(u"2542")); // "alic"
+    ASSERT_TRUE(Device().WaitIdle());
+    ASSERT_TRUE(Device().Key(VK_END) && Device().WaitIdle());
+    ASSERT_TRUE(Device().Key(VK_RETURN) && Device().WaitIdle());
+    ASSERT_EQ(Device().Call("menu").text, "1") << "the row's menu";
+    ASSERT_TRUE(Device().Call("menu-choose 0").ok && Device().WaitIdle());
+    ASSERT_TRUE(WaitFor([&] { return TopLevel(u"Alice").has_value(); }));
+
+    FetchHistory(u"Alice");
+    Say(u"Alice", u"Back from the trip");
+    ASSERT_TRUE(WaitFor([&] { return TakenByServer("alice", "Back from the trip") == 1; })) << "her answer";
+    EXPECT_EQ(TakenByServer("demo", "Back from the trip"), 1);
+    Settle(u"Alice");
+    LookAtTheChat(u"Alice");
+    EXPECT_TRUE(TopLevel(u"Alice").has_value());
+    Screenshot("end-to-end-chat-" + ScreenName() + ".png");
+}
+
+// A member's line in the room brings it into the chats menu; the room's chat shows its history,
+// the members' lines and the user's own.
+TEST_P(ChatInProgram, AGroupChatOpensFromTheChatsMenuAndShowsItsMembersAndTheUsersLines)
+{
+    Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "text": "Who is coming on Friday?"})");
+    // The chats soft key lists the contact list, a separator, then the conversations with news,
+    // contacts first: the room is the last item, which Up reaches from the top.
+    ASSERT_TRUE(WaitFor([&] {
+        if (!SoftKey(0) || Device().Call("menu").text != "1")
+            return false;
+        Device().Key(VK_UP);
+        Device().Key(VK_RETURN);
+        Device().WaitIdle();
+        if (Device().Call("menu").text != "0")
+            Device().Call("menu-dismiss");
+        return TopLevel(u"Test room").has_value();
+    }));
+    FetchHistory(u"Test room");
+    Say(u"Test room", u"Count me in");
+    EXPECT_TRUE(WaitFor([&] { return TakenByServer("demo", "Count me in") == 1; }));
+    Control(R"({"cmd": "inject_message", "from": "alice", "group": 5001, "text": "Me too, see you there"})");
+    Settle(u"Test room");
+    LookAtTheChat(u"Test room");
+    EXPECT_TRUE(TopLevel(u"Test room").has_value());
+    Screenshot("end-to-end-group-chat-" + ScreenName() + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ChatInProgram, ::testing::ValuesIn(kScreenSizes),
+                         [](const auto& info) { return info.param.Name(); });
+
+}
