@@ -1,6 +1,6 @@
-// The development server with the roster of the user "bench" (10,000 contacts, 200 groups),
-// started once for a whole benchmark run and stopped when the program ends. It makes the
-// profile's bytes before it says it is ready, so a sign-in's time is the client's.
+// The development server with the roster of the user "bench" (10,000 contacts, 200 groups) and a
+// control port, started once for a whole benchmark run and stopped when the program ends. It makes
+// the profile's bytes before it says it is ready, so a sign-in's time is the client's.
 #pragma once
 
 #include <signal.h>
@@ -22,6 +22,7 @@ public:
         return server;
     }
     int Port() const { return m_port; }
+    int ControlPort() const { return m_controlPort; }
 
 private:
     RosterServer()
@@ -36,14 +37,15 @@ private:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const char* argv[] = { "python3", script.c_str(), "--data", data.c_str(), "--port", "0",
-            "--prepare-profile", "bench", nullptr };
+            "--prepare-profile", "bench", "--control-port", "0", nullptr };
         posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         FILE* lines = fdopen(out[0], "r");
         char line[256];
         while (lines && std::fgets(line, sizeof line, lines) && std::strncmp(line, "ready", 5) != 0)
-            std::sscanf(line, "listening on 127.0.0.1:%d", &m_port);
+            if (std::sscanf(line, "listening on 127.0.0.1:%d", &m_port) != 1)
+                std::sscanf(line, "control on 127.0.0.1:%d", &m_controlPort);
         m_out = lines;
     }
     ~RosterServer()
@@ -58,6 +60,7 @@ private:
 
     pid_t m_pid { 0 };
     int m_port { 0 };
+    int m_controlPort { 0 };
     FILE* m_out { nullptr };
 };
 
