@@ -11,16 +11,12 @@
 
 namespace {
 
-class ChatInProgram : public ProgramOnScreen {
+class ChatInProgram : public SignedInProgram {
 protected:
     void SetUp() override
     {
-        ProgramOnScreen::SetUp();
-        StartServer();
-        StoreDemoAccount();
-        StartProgram();
-        ASSERT_FALSE(WizardOpen());
-        ASSERT_TRUE(WaitFor([&] { return Online("demo") && ContactsShown(); }));
+        SignedInProgram::SetUp();
+        ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
     }
 
     // The visible top-level window titled `title`.
@@ -61,8 +57,7 @@ protected:
     }
 
     // Older lines as a user fetches them: a tap on the view and Home bring its top, the history
-    // row, into sight, and a double tap on it asks for ten (the device clock held, so the two
-    // taps count as one double tap however slowly they arrive); the placeholders go as the lines
+    // row, into sight, and a double tap on it asks for ten; the placeholders go as the lines
     // arrive.
     void FetchHistory(const std::u16string& title)
     {
@@ -71,12 +66,7 @@ protected:
         const int x = (view->rect.left + view->rect.right) / 2, y = view->rect.top + 4;
         // Far from the history row, so it is not half of the double tap.
         ASSERT_TRUE(Device().Tap(x, view->rect.bottom - 4) && Device().Key(VK_HOME) && Device().WaitIdle());
-        Device().Call("clock-hold");
-        Device().Tap(x, y);
-        Device().WaitIdle();
-        Device().Tap(x, y);
-        Device().WaitIdle();
-        Device().Call("clock-run");
+        DoubleTap(x, y);
         const std::vector<COLORREF> waiting = ViewColumn(title);
         ASSERT_TRUE(WaitFor([&] { return ViewColumn(title) != waiting; })) << "the history arrives";
         Settle(title);

@@ -9,19 +9,6 @@
 
 namespace {
 
-class SignedInProgram : public ProgramOnScreen {
-protected:
-    void SetUp() override
-    {
-        ProgramOnScreen::SetUp();
-        StartServer();
-        StoreDemoAccount();
-        StartProgram();
-        ASSERT_FALSE(WizardOpen());
-        ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
-    }
-};
-
 const std::vector<std::u16string> kDemoContacts {
     u"|", u"Alice", u"Dave", u"Echo Bot", u"Testnet Echo", // online, by name
     u"|", u"Bob",                                          // offline

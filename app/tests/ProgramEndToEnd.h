@@ -170,6 +170,17 @@ protected:
     {
         return Tap(field) && m_device->Text(text) && m_device->WaitIdle();
     }
+    // Two taps at a point with the device clock held, so they are one double tap however slowly
+    // they arrive.
+    void DoubleTap(int x, int y)
+    {
+        Device().Call("clock-hold");
+        Device().Tap(x, y);
+        Device().WaitIdle();
+        Device().Tap(x, y);
+        Device().WaitIdle();
+        Device().Call("clock-run");
+    }
     bool SoftKey(int key) { return m_device->Call("softkey " + std::to_string(key)).ok && m_device->WaitIdle(); }
     // The open message box as "caption\ntext", or empty when none is open.
     std::string Box()
@@ -376,16 +387,10 @@ private:
         return band;
     }
 
-    // Double-taps a point of the list with the device clock held, so the two taps are one double
-    // tap however slowly they arrive; the title of the chat it opened (which is closed again).
+    // Double-taps a point of the list; the title of the chat it opened (which is closed again).
     std::optional<std::u16string> OpenChatAt(int x, int y)
     {
-        Device().Call("clock-hold");
-        Device().Tap(x, y);
-        Device().WaitIdle();
-        Device().Tap(x, y);
-        Device().WaitIdle();
-        Device().Call("clock-run");
+        DoubleTap(x, y);
         std::optional<WindowInfo> chat;
         WaitFor([&] {
             for (const WindowInfo& window : Windows())
@@ -413,4 +418,18 @@ private:
 class ProgramOnScreen : public ProgramEndToEnd, public ::testing::WithParamInterface<ScreenSize> {
 protected:
     void SetUp() override { UseScreen(GetParam()); }
+};
+
+// The program on each screen, signed in as the demo account.
+class SignedInProgram : public ProgramOnScreen {
+protected:
+    void SetUp() override
+    {
+        ProgramOnScreen::SetUp();
+        StartServer();
+        StoreDemoAccount();
+        StartProgram();
+        ASSERT_FALSE(WizardOpen());
+        ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
+    }
 };
