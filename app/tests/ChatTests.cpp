@@ -23,8 +23,11 @@
 
 #include <platform_test.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -526,12 +529,217 @@ TEST_F(ChatEndToEnd, ADoubleTapOnAGroupMembersLineOpensAPrivateChatThatGroupLine
     EXPECT_EQ(Bodies(room), (std::vector<std::string> { "Hello room", "Hi all", "Anyone?" }));
 }
 
-// The user types hundreds of messages to Bob while Bob writes back, and the server cuts the
-// connection at random: each typed message ends with its time or "failed", none shows twice, and
-// the chat shows what the server took from each side.
-TEST_F(ChatEndToEnd, MessagesTypedThroughRandomCutsEndConfirmedOrFailedAndMatchTheServer)
+// Both sides of a conversation type at once: the user here, Bob in a process of his own on a
+// device root of his own (this test program started again, running the same program signed in
+// as Bob). Each side types its lines, waits until each ends with its time or "failed", and then
+// until it shows every line the server took from the other; what each side shows is written
+// down and held against what the server took.
+constexpr const char* kOtherSideAction = "chat-other-side";
+constexpr int kTypedEachSide = 200;
+// The handshake folder and the server's ports ("<control>:<messaging>"), handed to Bob's process.
+constexpr const char* kHandshakeVariable = "TEST_CHAT_HANDSHAKE";
+constexpr const char* kPortVariable = "TEST_CHAT_PORT";
+
+bool Exists(const std::string& path)
 {
-    constexpr int kTyped = 200;
+    return std::filesystem::exists(path);
+}
+
+void Touch(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file)
+        std::fclose(file);
+}
+
+// One side of the conversation, run the same way in either process.
+class ConversationSide : public ChatEndToEnd {
+public:
+    void TestBody() override { }
+
+    // Types the side's lines into its open chat: "<word> 0", "<word> 1", ...
+    std::vector<std::string> TypeLines(const std::string& word)
+    {
+        std::vector<std::string> typed;
+        for (int i = 0; i < kTypedEachSide; ++i) {
+            typed.push_back(word + " " + std::to_string(i));
+            PlatformTest_TypeText(Utf8StringToWide(typed.back()).c_str());
+            PlatformTest_KeyPress(VK_RETURN);
+            PlatformTest_RunUntilIdle();
+        }
+        return typed;
+    }
+
+    // Every line of the side's own ends with its time or "failed", and the session is up.
+    bool OwnLinesSettled(const std::string& me)
+    {
+        const std::string failed = QV_GetPhrase("failed");
+        for (const Shown& row : Rows())
+            if (row.sender == me && row.status != failed && row.status.find(':') == std::string::npos)
+                return false;
+        return QV_GetVariantLong(kVariantConnectionState) == 100;
+    }
+
+    // The side shows every line the server took from the other.
+    bool HasAllTheirs(const std::string& theirName, const std::string& from, const std::string& to)
+    {
+        std::set<std::string> shown;
+        for (const Shown& row : Rows())
+            if (row.sender == theirName)
+                shown.insert(Md5Hex(row.body));
+        for (const auto& [digest, count] : ParseDigests(
+                 Control(R"({"cmd": "message_digests", "from": ")" + from + R"(", "to": ")" + to + "\"}")))
+            if (!shown.count(digest))
+                return false;
+        return true;
+    }
+
+    // Bob's side in a process of its own: signs in to the parent's server, opens the user's chat,
+    // types, and writes what his chat shows once both sides are done; 0 when it got that far.
+    int RunAsBob()
+    {
+        const std::string handshake = std::getenv(kHandshakeVariable);
+        const char* ports = std::getenv(kPortVariable);
+        SetUp();
+        controlPort = std::atoi(ports);
+        m_needsServer = false;
+        UseServers({ std::atoi(std::strchr(ports, ':') + 1) });
+        WriteCredentials("bob", "bob");
+        QV_SetSettingLong("advanced.powersave", 0);
+        GetMainWindow();
+        GetContactList();
+        GetChatModule();
+        LoadAndStart();
+        bool done = WaitForState(100, 60);
+        if (done) {
+            OpenChatFromContactList("Demo User");
+            done = !HasFatalFailure() && PumpUntil([&] { return GetFocus() == Chat()->TextInput(); });
+        }
+        if (done) {
+            Touch(handshake + "/bob-ready");
+            done = PumpUntil([&] { return Exists(handshake + "/go"); }, 120); // both start typing together
+        }
+        if (done) {
+            TypeLines("Theirs");
+            done = PumpUntil([&] { return OwnLinesSettled("Bob"); }, 240);
+            Touch(handshake + "/bob-typed");
+        }
+        if (done)
+            done = PumpUntil([&] { return Exists(handshake + "/demo-typed"); }, 300)
+                && PumpUntil([&] { return HasAllTheirs("Demo User", "demo", "bob"); }, 120);
+        PlatformTest_RunUntilIdle();
+        if (Chat()) {
+            WriteReport(handshake + "/bob-report", Rows(), QV_GetUnreadMessageCount(Chat()->Handle(), 0));
+            SaveScreen("chat-through-cuts-other-side-240x320");
+        } else {
+            WriteReport(handshake + "/bob-report", {}, -1);
+        }
+        TearDown();
+        return done && !HasFailure() ? 0 : 1;
+    }
+
+    bool Online(const char* user)
+    {
+        return Control(std::string(R"({"cmd": "online", "user": ")") + user + "\"}").find("\"online\": true")
+            != std::string::npos;
+    }
+
+    // The chat's rows as "sender<TAB>status<TAB>body" lines, then "unread<TAB>n"; written
+    // whole under its name at once.
+    static void WriteReport(const std::string& path, const std::vector<Shown>& rows, int unread)
+    {
+        std::string text;
+        for (const Shown& row : rows)
+            text += row.sender + "\t" + row.status + "\t" + row.body + "\n";
+        text += "unread\t" + std::to_string(unread) + "\n";
+        const std::string partial = path + ".part";
+        std::FILE* file = std::fopen(partial.c_str(), "w");
+        if (!file)
+            return;
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+        std::filesystem::rename(partial, path);
+    }
+
+    static bool ReadReport(const std::string& path, std::vector<Shown>& rows, int& unread)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        if (!file)
+            return false;
+        char line[1024];
+        unread = -1;
+        while (std::fgets(line, sizeof line, file)) {
+            std::string text(line);
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            const size_t first = text.find('\t');
+            const size_t second = first == std::string::npos ? first : text.find('\t', first + 1);
+            if (text.rfind("unread\t", 0) == 0)
+                unread = std::atoi(text.c_str() + 7);
+            else if (second != std::string::npos)
+                rows.push_back({ text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1) });
+        }
+        std::fclose(file);
+        return true;
+    }
+
+};
+
+const testdevice::ChildAction g_otherSide(kOtherSideAction, [] {
+    ConversationSide side;
+    return side.RunAsBob();
+});
+
+class ChatEndToEndBothSides : public ConversationSide {
+protected:
+    // What one side shows, held against what the server took: every line once; each of the
+    // side's own with its time (taken once) or "failed" (taken at most once); each line the
+    // server took from the other side shown once; nothing unread in the open chat.
+    void CheckSide(const std::string& side, const std::vector<Shown>& rows, int unread, const std::string& me,
+                   const std::string& them, const std::vector<std::string>& mine, const std::vector<std::string>& theirs,
+                   const std::map<std::string, int>& tookFromMe, const std::map<std::string, int>& tookFromThem,
+                   unsigned seed)
+    {
+        const std::string failed = QV_GetPhrase("failed");
+        std::map<std::string, int> shown;
+        std::map<std::string, std::string> statusOf;
+        for (const Shown& row : rows) {
+            ++shown[row.sender + ": " + row.body];
+            if (row.sender == me)
+                statusOf[row.body] = row.status;
+        }
+        for (const auto& [line, count] : shown)
+            EXPECT_EQ(count, 1) << side << ": " << line << " shows more than once, seed " << seed;
+        int failures = 0;
+        for (const std::string& body : mine) {
+            ASSERT_EQ(statusOf.count(body), 1u) << side << ": " << body << " is not in the chat, seed " << seed;
+            const auto at = tookFromMe.find(Md5Hex(body));
+            const int atServer = at == tookFromMe.end() ? 0 : at->second;
+            if (statusOf[body] == failed) {
+                ++failures;
+                EXPECT_LE(atServer, 1) << side << ": " << body;
+            } else {
+                EXPECT_EQ(atServer, 1) << side << ": " << body << " shows " << statusOf[body] << ", seed " << seed;
+            }
+        }
+        size_t total = 0;
+        for (const auto& [digest, count] : tookFromMe)
+            total += static_cast<size_t>(count);
+        EXPECT_LE(total, mine.size()) << side << ": the server took nothing the user did not type";
+        for (const std::string& body : theirs) {
+            const auto at = tookFromThem.find(Md5Hex(body));
+            EXPECT_EQ(shown[them + ": " + body], at == tookFromThem.end() ? 0 : at->second)
+                << side << ": " << body << ", seed " << seed;
+        }
+        EXPECT_EQ(unread, 0) << side << ": everything arrived in the active chat";
+        EXPECT_EQ(failures, 0) << side << ": a resumed session confirms what it had on its way, seed " << seed;
+        std::printf("%s: %d typed, %d failed, %zu lines shown\n", side.c_str(), static_cast<int>(mine.size()), failures,
+                    rows.size());
+    }
+};
+
+TEST_F(ChatEndToEndBothSides, BothSidesTypingThroughRandomCutsEndConfirmedOrFailedAndShowWhatTheServerTook)
+{
     const unsigned seed = DropSeed();
     std::printf("drop seed %u (YARVO_DROP_SEED=%u repeats it)\n", seed, seed);
     FreshScreen screen(kScreenSizes[0]);
@@ -539,82 +747,67 @@ TEST_F(ChatEndToEnd, MessagesTypedThroughRandomCutsEndConfirmedOrFailedAndMatchT
     SignInAndOpen("Bob");
     ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; })) << "Bob's waiting message";
     ContactHandle bob = Chat()->Handle();
+
+    const std::string handshake = root + "/handshake";
+    std::filesystem::create_directories(handshake);
+    setenv(kHandshakeVariable, handshake.c_str(), 1);
+    // The control port, then the messaging port.
+    setenv(kPortVariable, (std::to_string(controlPort) + ":" + std::to_string(ports[0])).c_str(), 1);
+    const int child = testdevice::StartChild(kOtherSideAction);
+    unsetenv(kHandshakeVariable);
+    unsetenv(kPortVariable);
+    ASSERT_GT(child, 0);
+    int status = -1;
+    auto childEnded = [&] { return status != -1 || waitpid(child, &status, WNOHANG) == child; };
+    struct Reap {
+        int pid;
+        int& status;
+        ~Reap()
+        {
+            if (status == -1)
+                testdevice::KillChild(pid);
+        }
+    } reap { child, status };
+    ASSERT_TRUE(PumpUntil([&] { return Exists(handshake + "/bob-ready") || childEnded(); }, 120));
+    ASSERT_TRUE(Exists(handshake + "/bob-ready")) << "Bob's side did not get his chat open";
+    ASSERT_TRUE(PumpUntil([&] { return Online("bob"); }));
+
     Control("{\"cmd\": \"faults\", \"drop_chance\": 0.008, \"drop_seed\": " + std::to_string(seed)
-            + ", \"drop_limit\": 4}");
-
-    std::vector<std::string> typed;
-    std::vector<std::string> answers { "Call me when you are back" };
-    for (int i = 0; i < kTyped; ++i) {
-        typed.push_back("Mine " + std::to_string(i)); // the input capitalises a first word
-        PlatformTest_TypeText(Utf8StringToWide(typed.back()).c_str());
-        PlatformTest_KeyPress(VK_RETURN);
-        PlatformTest_RunUntilIdle();
-        if (i % 2 == 0) {
-            answers.push_back("theirs " + std::to_string(i / 2));
-            Control(R"({"cmd": "inject_message", "from": "bob", "to": "demo", "text": ")" + answers.back() + "\"}");
-        }
-    }
-
-    const std::string failed = QV_GetPhrase("failed");
-    auto settled = [&] {
-        std::vector<Shown> rows = Rows();
-        size_t theirs = 0;
-        for (const Shown& row : rows) {
-            if (row.sender == "Bob")
-                ++theirs;
-            else if (row.status != failed && row.status.find(':') == std::string::npos)
-                return false; // still on its way
-        }
-        return theirs >= answers.size() && QV_GetVariantLong(kVariantConnectionState) == 100;
-    };
-    ASSERT_TRUE(PumpUntil(settled, 180)) << "seed " << seed;
+            + ", \"drop_limit\": 6}");
+    Touch(handshake + "/go");
+    const std::vector<std::string> mine = TypeLines("Mine");
+    ASSERT_TRUE(PumpUntil([&] { return OwnLinesSettled("Demo User"); }, 240)) << "seed " << seed;
+    Touch(handshake + "/demo-typed");
+    ASSERT_TRUE(PumpUntil([&] { return Exists(handshake + "/bob-typed") || childEnded(); }, 300));
+    ASSERT_TRUE(PumpUntil([&] { return HasAllTheirs("Bob", "bob", "demo"); }, 120)) << "seed " << seed;
+    ASSERT_TRUE(PumpUntil([&] { return Exists(handshake + "/bob-report") || childEnded(); }, 300));
     PlatformTest_RunUntilIdle();
     SaveScreen("chat-through-cuts-240x320");
+    ASSERT_TRUE(PumpUntil([&] { return childEnded(); }, 60));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Bob's side, status " << status;
 
-    std::map<std::string, int> shown;
-    std::map<std::string, std::string> statusOf;
-    for (const Shown& row : Rows()) {
-        ++shown[row.sender + ": " + row.body];
-        statusOf[row.body] = row.status;
-    }
-    for (const auto& [line, count] : shown)
-        EXPECT_EQ(count, 1) << line << " shows more than once, seed " << seed;
-
-    const std::map<std::string, int> tookFromUser
+    std::vector<std::string> theirs;
+    for (int i = 0; i < kTypedEachSide; ++i)
+        theirs.push_back("Theirs " + std::to_string(i));
+    const std::map<std::string, int> fromDemo
         = ParseDigests(Control(R"({"cmd": "message_digests", "from": "demo", "to": "bob"})"));
-    int confirmed = 0, failures = 0;
-    for (const std::string& body : typed) {
-        ASSERT_EQ(statusOf.count(body), 1u) << body << " is not in the chat, seed " << seed;
-        const auto at = tookFromUser.find(Md5Hex(body));
-        const int atServer = at == tookFromUser.end() ? 0 : at->second;
-        if (statusOf[body] == failed) {
-            ++failures;
-            EXPECT_LE(atServer, 1) << body;
-        } else {
-            ++confirmed;
-            EXPECT_EQ(atServer, 1) << body << " shows " << statusOf[body] << ", seed " << seed;
-        }
-    }
-    size_t total = 0;
-    for (const auto& [digest, count] : tookFromUser)
-        total += static_cast<size_t>(count);
-    EXPECT_LE(total, typed.size()) << "the server took nothing the user did not type";
-
-    const std::map<std::string, int> tookFromBob
+    const std::map<std::string, int> fromBob
         = ParseDigests(Control(R"({"cmd": "message_digests", "from": "bob", "to": "demo"})"));
-    for (const std::string& body : answers) {
-        EXPECT_EQ(shown["Bob: " + body], 1) << body << ", seed " << seed;
-        if (body != answers.front()) {
-            EXPECT_EQ(tookFromBob.count(Md5Hex(body)), 1u) << body;
-        }
-    }
-    EXPECT_EQ(QV_GetUnreadMessageCount(bob, 0), 0) << "everything arrived in the active chat";
+    std::vector<std::string> theirsHere = theirs;
+    theirsHere.push_back("Call me when you are back");
+    std::map<std::string, int> fromBobHere = fromBob;
+    fromBobHere[Md5Hex("Call me when you are back")] = 1; // waiting from before the session
+    CheckSide("the user", Rows(), QV_GetUnreadMessageCount(bob, 0), "Demo User", "Bob", mine, theirsHere, fromDemo,
+              fromBobHere, seed);
+
+    std::vector<Shown> bobRows;
+    int bobUnread = -1;
+    ASSERT_TRUE(ReadReport(handshake + "/bob-report", bobRows, bobUnread));
+    CheckSide("Bob", bobRows, bobUnread, "Bob", "Demo User", theirs, mine, fromBob, fromDemo, seed);
+
     const std::string faults = Control(R"({"cmd": "faults"})");
     const size_t drops = faults.find("\"random_drops\": ");
-    std::printf("seed %u: %d cuts; %d typed, %d confirmed, %d failed; %zu answers shown\n", seed,
-                drops == std::string::npos ? -1 : std::atoi(faults.c_str() + drops + 16), kTyped, confirmed, failures,
-                answers.size());
-    EXPECT_EQ(failures, 0) << "a resumed session confirms what it had on its way, seed " << seed;
+    std::printf("seed %u: %d cuts\n", seed, drops == std::string::npos ? -1 : std::atoi(faults.c_str() + drops + 16));
 }
 
 }
