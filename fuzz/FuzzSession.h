@@ -6,10 +6,10 @@
 #pragma once
 
 #include "../connection/tests/TestSession.h"
+#include "FuzzLibrary.h"
 #include "Session.h"
 
 #include <api/Api.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -73,16 +73,6 @@ public:
     }
 
 private:
-    // The library holds its two profile maps only as the text of a variant, where the leak
-    // checker cannot see them: while the library lives on between inputs they are not leaks.
-    static void KeepProfileMapsInSight()
-    {
-        for (const char* name : { kVariantUserAcl, kVariantUserData }) {
-            if (void* map = QV_GetVariantPtr(name))
-                __lsan_ignore_object(map);
-        }
-    }
-
     // Often enough that the contacts a session meets stay few.
     static constexpr uint32_t kRenewEvery = 256;
 

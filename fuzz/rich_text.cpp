@@ -11,6 +11,7 @@
 
 #include "FuzzDeviceRoot.h"
 #include "FuzzInput.h"
+#include "FuzzLibrary.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         if (FuzzDeviceRoot("rich-text").empty())
             return false;
+        KeepProfileMapsInSight();
         // The library, its settings and the smiley strip live for the whole run, as in the
         // program: loading them for each input cost far more than laying out its text. The
         // theme manager holds a subscription of the library's.

@@ -5,7 +5,9 @@
 // leaves none.
 //
 // Input: a series of operations, each an operation byte and its arguments.
+#include "FuzzDeviceRoot.h"
 #include "FuzzInput.h"
+#include "FuzzLibrary.h"
 #include "TileManager.h"
 
 #include <api/Api.h>
@@ -42,7 +44,19 @@ intptr_t OnGetTile(void* context, void* parameter)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1 << 16))
+    // The library lives for the whole run, as in the program; the phone's clock is held from
+    // the first input on and each input starts it at the same time.
+    static const bool ready = [] {
+        if (FuzzDeviceRoot("tile-manager").empty())
+            return false;
+        KeepProfileMapsInSight();
+        std::atexit([] {
+            platform::simulator::UseHostClock();
+            QV_API_Cleanup();
+        });
+        return true;
+    }();
+    if (!ready || size > (1 << 16))
         return 0;
     FuzzInput input(data, size);
     SYSTEMTIME start {};
@@ -125,8 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (tiles.CachedBytes() != 0)
             std::abort();
     }
-    platform::simulator::UseHostClock();
-    // Each input starts from a library without state, as a fresh process would.
-    QV_API_Cleanup();
+    // The stand-in server goes with this input.
+    QV_UnregisterFunction(kFunctionGetTile);
     return 0;
 }
