@@ -132,6 +132,50 @@ int gif_read(GifFileType* gif, GifByteType* out, int length)
     return static_cast<int>(n);
 }
 
+// The first image's raster, read only once its descriptor fits the screen: the reader's own
+// slurp would first make room for whatever a frame claims, and a few bytes can claim a gigabyte.
+bool read_first_frame(GifFileType* gif, GraphicsControlBlock& control, std::vector<GifPixelType>& raster)
+{
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    do {
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return false;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                return false;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block)
+                DGifExtensionToGCB(block[0], block + 1, &control);
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    return false;
+            }
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) == GIF_ERROR)
+                return false;
+            const GifImageDesc& d = gif->Image;
+            if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0
+                || static_cast<int64_t>(d.Left) + d.Width > gif->SWidth
+                || static_cast<int64_t>(d.Top) + d.Height > gif->SHeight)
+                return false;
+            const size_t width = static_cast<size_t>(d.Width);
+            raster.assign(width * static_cast<size_t>(d.Height), 0);
+            if (!d.Interlace)
+                return DGifGetLine(gif, raster.data(), static_cast<int>(raster.size())) == GIF_OK;
+            // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th
+            // from 2, every 2nd from 1.
+            const int starts[] = { 0, 4, 2, 1 }, steps[] = { 8, 8, 4, 2 };
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = starts[pass]; y < d.Height; y += steps[pass])
+                    if (DGifGetLine(gif, &raster[static_cast<size_t>(y) * width], d.Width) == GIF_ERROR)
+                        return false;
+            return true;
+        }
+    } while (type != TERMINATE_RECORD_TYPE);
+    return false;
+}
+
 std::optional<Picture> decode_gif(const uint8_t* data, size_t size)
 {
     GifSource source { data, size, 0 };
@@ -140,21 +184,19 @@ std::optional<Picture> decode_gif(const uint8_t* data, size_t size)
     if (!gif)
         return std::nullopt;
     auto close = [&] { DGifCloseFile(gif, &error); };
-    if (!size_ok(gif->SWidth, gif->SHeight) || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
-        close();
-        return std::nullopt;
-    }
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& d = frame.ImageDesc;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    if (!map || !frame.RasterBits || d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0
-        || static_cast<int64_t>(d.Left) + d.Width > gif->SWidth || static_cast<int64_t>(d.Top) + d.Height > gif->SHeight) {
-        close();
-        return std::nullopt;
-    }
     GraphicsControlBlock control {};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif, 0, &control);
+    std::vector<GifPixelType> raster;
+    if (!size_ok(gif->SWidth, gif->SHeight) || !read_first_frame(gif, control, raster)) {
+        close();
+        return std::nullopt;
+    }
+    const GifImageDesc& d = gif->Image;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (!map) {
+        close();
+        return std::nullopt;
+    }
     Picture picture;
     picture.width = gif->SWidth;
     picture.height = gif->SHeight;
@@ -162,7 +204,7 @@ std::optional<Picture> decode_gif(const uint8_t* data, size_t size)
     picture.argb.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height), 0);
     for (int y = 0; y < d.Height; ++y)
         for (int x = 0; x < d.Width; ++x) {
-            int index = frame.RasterBits[static_cast<size_t>(y) * d.Width + x];
+            int index = raster[static_cast<size_t>(y) * d.Width + x];
             if (index == control.TransparentColor || index >= map->ColorCount)
                 continue;
             const GifColorType& c = map->Colors[index];

@@ -3,12 +3,14 @@
 #include "GdiCanvas.h"
 
 #include "com/PictureImage.h"
+#include "gdi/PictureCodec.h"
 
 #include <imaging.h>
 #include <objbase.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -220,6 +222,42 @@ TEST(Imaging, GifFirstFrameWithTransparency)
     clear->Release();
     f->Release();
 }
+
+TEST(Imaging, InterlacedGifRowsLandInPlace)
+{
+    // 1 x 4, rows 0..3 coloured black, red, green, blue by index; interlaced, the rows come as
+    // 0, 2, 1, 3. Each code is 3 bits after a clear code: clear 0 clear 2 clear 1 clear 3 end.
+    const std::vector<uint8_t> gif { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 4, 0, 0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255,
+                                     0, 0, 0, 255, 0x2C, 0, 0, 0, 0, 1, 0, 4, 0, 0x40, 2, 4, 0x04, 0xC5, 0x70, 0x05,
+                                     0, 0x3B };
+    auto picture = platform::gdi::DecodePicture(gif.data(), gif.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->argb, (std::vector<uint32_t> { 0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF }));
+}
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+
+size_t g_largest_allocation = 0;
+
+// A 1 x 5 screen whose frame claims 36,942 x 37,008 pixels at (65,280, 65,535), in 54 bytes.
+TEST(Imaging, GifFrameBeyondItsScreenIsRefusedBeforeItsRasterIsRead)
+{
+    const std::vector<uint8_t> gif { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x05, 0x00, 0x80, 0x00, 0x00, 0xff,
+                                     0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+                                     0x00, 0xff, 0xff, 0xff, 0x4e, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x00, 0x00,
+                                     0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b };
+    g_largest_allocation = 0;
+    __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t size) { g_largest_allocation = std::max(g_largest_allocation, size); },
+        [](const volatile void*) { });
+    auto picture = platform::gdi::DecodePicture(gif.data(), gif.size());
+    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+    EXPECT_FALSE(picture);
+    EXPECT_LT(g_largest_allocation, 1u << 20);
+}
+#endif
 
 TEST(Imaging, DamagedPicturesFailCleanly)
 {
