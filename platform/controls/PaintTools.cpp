@@ -2,7 +2,10 @@
 
 #include "display/Screen.h"
 
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform::controls {
 
@@ -42,10 +45,9 @@ SIZE MeasureText(HDC dc, std::u16string_view text)
 
 namespace {
 
-HFONT MakeFont(int weight)
+HFONT MakeFont(int weight, int dpi)
 {
     LOGFONTW lf {};
-    int dpi = display::Screen().dpi;
     lf.lfHeight = -(dpi * 8 / 72);
     lf.lfWeight = weight;
     const char16_t face[] = u"Tahoma";
@@ -54,18 +56,30 @@ HFONT MakeFont(int weight)
     return CreateFontIndirectW(&lf);
 }
 
+// 8 points at the screen's density. A screen set up anew (tests show one program at two sizes)
+// gets fonts of its own; the earlier ones stay, as a control may still hold them.
+HFONT FontAtScreenDensity(int weight)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, HFONT> fonts;
+    const int dpi = display::Screen().dpi;
+    std::lock_guard lock(mutex);
+    HFONT& font = fonts[{ weight, dpi }];
+    if (!font)
+        font = MakeFont(weight, dpi);
+    return font;
+}
+
 }
 
 HFONT DefaultFont()
 {
-    static HFONT font = MakeFont(FW_NORMAL);
-    return font;
+    return FontAtScreenDensity(FW_NORMAL);
 }
 
 HFONT BoldFont()
 {
-    static HFONT font = MakeFont(FW_BOLD);
-    return font;
+    return FontAtScreenDensity(FW_BOLD);
 }
 
 int LineHeight(HDC dc)
