@@ -6,9 +6,11 @@
 #include <DeviceTest.h>
 #include <platform_test.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 using namespace user_tests;
 
@@ -181,6 +183,27 @@ TEST_F(UserPaint, TheLayerDrawsBordersAndTheScrollBar)
     EXPECT_NE(thumb_top, track_bottom); // the thumb sits at the top of the track
     SetScrollPos(form, SB_VERT, 900, TRUE);
     EXPECT_EQ(PlatformTest_ScreenPixel(99 - bar / 2, 98 - bar - 1), thumb_top);
+
+    // The arrow boxes hold triangles pointing up and down: dark rows that widen away from the tip.
+    auto dark_rows = [&](int top, int bottom) {
+        std::vector<int> widths;
+        for (int y = top; y < bottom; ++y) {
+            int dark = 0;
+            for (int x = 99 - bar; x < 99; ++x)
+                dark += PlatformTest_ScreenPixel(x, y) == kBlack ? 1 : 0;
+            if (dark > 0)
+                widths.push_back(dark);
+        }
+        return widths;
+    };
+    const std::vector<int> up = dark_rows(1, 1 + bar);
+    ASSERT_GE(up.size(), 2u);
+    EXPECT_EQ(up.front(), 1);
+    for (size_t i = 1; i < up.size(); ++i)
+        EXPECT_EQ(up[i], up[i - 1] + 2) << "row " << i;
+    std::vector<int> down = dark_rows(99 - bar, 99);
+    std::reverse(down.begin(), down.end());
+    EXPECT_EQ(down, up);
 }
 
 TEST_F(UserPaint, PaintComesOnlyWhenNothingElseIsQueued)

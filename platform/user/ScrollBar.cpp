@@ -186,15 +186,25 @@ void ScrollBar::draw(const gdi::Surface& surface, const RECT& bar, const gdi::Re
     fill(surface, segment(length - l.arrow, l.arrow), kArrowColour, clip);
     if (needed())
         fill(surface, segment(l.thumb_start, l.thumb_length), kThumbColour, clip);
-    // A small mark in each arrow box tells the two ends apart.
-    auto mark = [&](int start) {
-        RECT box = segment(start, l.arrow);
-        int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-        fill(surface, RECT { cx - 1, cy - 1, cx + 2, cy + 2 }, kMarkColour, clip);
+    // Each arrow box shows a triangle pointing the way it scrolls, sized to the box: rows one
+    // pixel deep, each a pixel wider on both sides than the one before, from the tip.
+    auto arrow = [&](int start, bool towards_start) {
+        const RECT box = segment(start, l.arrow);
+        const int across = std::min(box.right - box.left, box.bottom - box.top);
+        const int depth = std::max(2, across / 4);
+        const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+        const int centre_along = m_vertical ? cy : cx;
+        const int tip = towards_start ? centre_along - depth / 2 : centre_along + (depth - 1) / 2;
+        for (int i = 0; i < depth; ++i) {
+            const int along = towards_start ? tip + i : tip - i;
+            const RECT row = m_vertical ? RECT { cx - i, along, cx + i + 1, along + 1 }
+                                        : RECT { along, cy - i, along + 1, cy + i + 1 };
+            fill(surface, row, kMarkColour, clip);
+        }
     };
     if (l.arrow >= 5) {
-        mark(0);
-        mark(length - l.arrow);
+        arrow(0, true);
+        arrow(length - l.arrow, false);
     }
 }
 
