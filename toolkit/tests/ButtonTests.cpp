@@ -204,9 +204,10 @@ Form* MakeLabelScreen(HWND&)
     screen->Add(std::make_unique<StaticLabel>(parent, u"A label of the platform wraps its text onto further lines"),
                 2);
     screen->Space();
-    screen->Add(std::make_unique<ScrollingLabel>(parent, u"At the lake", false));
+    // A heading with its rule line, then a text too wide for its frame, which scrolls round.
+    screen->Add(std::make_unique<ScrollingLabel>(parent, u"Account", true));
     screen->Add(std::make_unique<ScrollingLabel>(parent, u"At the lake until six, then home for dinner and a film",
-                                                 true));
+                                                 false));
     return screen;
 }
 
