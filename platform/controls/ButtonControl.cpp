@@ -109,7 +109,9 @@ void Paint(HWND hwnd, HDC dc)
             FillSolid(dc, mark, kWindowColor);
             FrameSolid(dc, mark, kFrameColor);
             if (state & (BST_CHECKED | BST_INDETERMINATE)) {
-                RECT inner { mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3 };
+                // The mark keeps its margin at every density, or it fills the box.
+                const int inset = shell::Scaled(3);
+                RECT inner { mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset };
                 FillSolid(dc, inner, (state & BST_INDETERMINATE) ? kGrayTextColor : kFrameColor);
             }
             DrawTextIn(dc, text, RECT { box + shell::Scaled(4), 0, client.right, client.bottom },

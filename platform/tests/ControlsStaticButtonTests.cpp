@@ -106,4 +106,38 @@ TEST_F(ControlsStaticButton, AutoCheckBoxesToggleAndRadiosExcludeEachOther)
     EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
+// A ticked box at either density: a dark mark in the middle, with a light margin between it and
+// the frame, so that it does not read as a solid block.
+TEST_F(ControlsStaticButton, CheckMarkKeepsItsMarginAtEveryDensity)
+{
+    struct Case {
+        int width, height, dpi;
+    };
+    for (const Case& c : { Case { 240, 320, 96 }, Case { 480, 640, 192 } }) {
+        SCOPED_TRACE(c.dpi);
+        PlatformTest_ConfigureScreen(c.width, c.height, c.dpi, u"PocketPC");
+        HWND host = windows.create("host", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, c.width, c.height });
+        const int height = 20 * c.dpi / 96;
+        HWND check = CreateWindowExW(0, u"BUTTON", u"c", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, c.width / 2,
+                                     height, host, nullptr, nullptr, nullptr);
+        SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+        UpdateWindow(check);
+        PlatformTest_RunUntilIdle();
+        // Across the box's middle row, from its frame at the left edge: dark frame, light margin,
+        // dark mark up to the middle.
+        const int box = 12 * c.dpi / 96;
+        const int y = height / 2;
+        auto dark = [&](int x) {
+            const COLORREF p = PlatformTest_ScreenPixel(x, y);
+            return GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 128;
+        };
+        EXPECT_TRUE(dark(0)) << "frame";
+        EXPECT_FALSE(dark(1)) << "margin";
+        EXPECT_FALSE(dark(box / 4 - 1)) << "margin";
+        EXPECT_TRUE(dark(box / 2)) << "mark";
+        DestroyWindow(host);
+    }
+    PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+}
+
 }
