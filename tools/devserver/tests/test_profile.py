@@ -41,6 +41,23 @@ class ProfileTest(ServerTestCase, unittest.TestCase):
         update = client.expect("SUB PROFILE").map()
         self.assertEqual(update.nested("contacts").nested("1003").text("Status"), "Back")
 
+    def test_a_sign_in_is_told_to_the_online_watchers_only(self):
+        # carol lists demo, echo shares a group with alice (and lists only demo), dora does neither.
+        cases = [("demo", {"carol": True, "dora": False}), ("alice", {"echo": True, "dora": False})]
+        for user, watchers in cases:
+            with self.subTest(user=user):
+                clients = {name: self.signed_in(name) for name in watchers}
+                uid = str(self.signed_in(user).sub_id)
+                for name, told in watchers.items():
+                    client = clients[name]
+                    # A ping's answer comes after anything queued for the client before it.
+                    client.send("P")
+                    client.expect("P")
+                    updates = [p for p in client.skipped if p.command == "SUB PROFILE"
+                               and uid in p.map().nested("contacts")]
+                    self.assertEqual(bool(updates), told, name)
+                    client.close()
+
     def test_prepared_profile_is_sent_as_made_with_a_fresh_resume_key_each_sign_in(self):
         self.server.prepare_profile("demo")
         self.server.store.accounts[1002].status = "Changed after preparing"
