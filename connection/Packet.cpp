@@ -113,7 +113,9 @@ Packet::HeaderMap::node_type Packet::TakeEntry()
 
 void Packet::KeepEntry(HeaderMap::node_type entry)
 {
-    if (m_spareHeaders.size() < kSpareHeaders)
+    // A long name or value is let go: the room kept stays that of ordinary headers.
+    if (m_spareHeaders.size() < kSpareHeaders && entry.key().capacity() <= kSpareText
+        && entry.mapped().capacity() <= kSpareText)
         m_spareHeaders.push_back(std::move(entry));
 }
 

@@ -61,8 +61,9 @@ private:
     static std::string Lower(std::string_view name);
     HeaderMap::node_type TakeEntry();
     void KeepEntry(HeaderMap::node_type entry);
-    // Enough for any packet of the protocol; a flood of headers is not kept.
+    // Enough for any packet of the protocol; a flood of headers, or a long one, is not kept.
     static constexpr size_t kSpareHeaders = 16;
+    static constexpr size_t kSpareText = 256;
 
     std::string m_command;
     HeaderMap m_headers;

@@ -80,6 +80,12 @@ TEST(PacketReader, ReadsHeadersBodiesAndSeveralPacketsPerArrival)
     outcome = ReadInPieces("X\nno colon here\nA: 1\nA: 2\nB:3\n\n", 1);
     ASSERT_EQ(outcome.packets.size(), 1u);
     EXPECT_EQ(outcome.packets[0], "X|a=2;b=3;|");
+    // Each packet holds its own headers only, however the one before filled the reader.
+    const std::string longValue(300, 'v');
+    outcome = ReadInPieces("A\nZeta: 1\nAlpha: " + longValue + "\nMid: m\n\nB\nalpha: 2\n\nC\n\nD\nZeta: 3\nAlpha: 4\n\n", 5);
+    const std::vector<std::string> expected { "A|alpha=" + longValue + ";mid=m;zeta=1;|", "B|alpha=2;|", "C||",
+        "D|alpha=4;zeta=3;|" };
+    EXPECT_EQ(outcome.packets, expected);
 }
 
 TEST(PacketReader, ReportsBodyProgressPerArrival)
