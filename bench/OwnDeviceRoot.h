@@ -1,5 +1,6 @@
 // Runs the benchmarks on a device root of the run's own, so the settings they write touch
-// nobody else's; 1 when a run failed.
+// nobody else's; 1 when a run failed. `prepare` and `cleanUp`, when given, run on that root
+// before and after the benchmarks.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,14 +9,19 @@
 #include <filesystem>
 #include <system_error>
 
-inline int RunBenchmarksOnOwnDeviceRoot(int argc, char** argv, const bool& failed)
+inline int RunBenchmarksOnOwnDeviceRoot(int argc, char** argv, const bool& failed, void (*prepare)() = nullptr,
+    void (*cleanUp)() = nullptr)
 {
     char root[] = "/tmp/yarvo-bench-XXXXXX";
     if (mkdtemp(root))
         setenv("DEVICE_ROOT", root, 1);
+    if (prepare)
+        prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (cleanUp)
+        cleanUp();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return failed ? 1 : 0;

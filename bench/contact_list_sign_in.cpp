@@ -1,6 +1,7 @@
 // From nothing to the contact list's page painted with the 10,000 contacts of "bench", signed in
 // to the development server: the main window, the list, the sign-in and the first full paint,
 // beside the same sign-in alone in the same run (x_sign_in is the ratio).
+#include "ProgramBench.h"
 #include "RosterServer.h"
 #include "ServerList.h"
 #include "Session.h"
@@ -10,8 +11,6 @@
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
-#include <toolkit/FontCache.h>
-#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
 #include <windows.h>
@@ -21,8 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -133,18 +130,5 @@ BENCHMARK(BM_SignInUntilTheContactListIsPainted)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    // A device root of the run's own, so the settings written here touch nobody else's.
-    char root[] = "/tmp/yarvo-bench-XXXXXX";
-    if (mkdtemp(root))
-        setenv("DEVICE_ROOT", root, 1);
-    PlatformTest_ConfigureScreen(480, 640, 192, u"PocketPC");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ResetFonts();
-    ReleaseThemeManager();
-    QV_API_Cleanup();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return g_failed ? 1 : 0;
+    return RunProgramBenchmarks(argc, argv, g_failed);
 }

@@ -46,13 +46,19 @@ public:
         return true;
     }
 
-    // The worker's notice that the socket can be read, and its pause after it. A trickle of small
-    // reads yields 100 ms between notices so the UI thread is not flooded; while the read the
-    // notice led to left bytes waiting, the worker goes straight on, so a large profile moves at
-    // the speed of the bytes. The pause counts from the read, or from the notice when no read
-    // comes within it. True when the socket let go.
+    // The worker's notice that the socket can be read. A trickle of small reads yields 100 ms
+    // between notices so the UI thread is not flooded; while the read a notice led to left bytes
+    // waiting, the worker goes straight on, so a large profile moves at the speed of the bytes.
+    // The pause counts from the read, or from the notice when no read comes within it, and is
+    // waited out only when bytes come within it: an idle connection's worker sleeps in select
+    // until the next bytes, with no wake-up of its own. False when the socket let go.
     bool PostReadable()
     {
+        if (m_pausing) {
+            const DWORD since = GetTickCount() - m_pauseStart;
+            if (since < kNoticePause && WaitForLetGo(kNoticePause - since))
+                return false;
+        }
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_letGo)
             return false;
@@ -61,20 +67,20 @@ public:
         SocketNotifyWindow::Post(m_window, SocketNotifyWindow::kReadable, m_socket, m_id);
         return true;
     }
-    bool PauseAfterNotice()
+    // After a notice: waits for its read. True when the socket let go.
+    bool AwaitRead()
     {
         const HANDLE events[] = { m_letGoEvent, m_readEvent };
         const DWORD woke = WaitForMultipleObjects(2, events, FALSE, kNoticePause);
         if (woke == WAIT_OBJECT_0)
             return true;
-        if (woke == WAIT_OBJECT_0 + 1) {
-            {
-                std::lock_guard<std::mutex> hold(m_lock);
-                if (m_bytesLeft)
-                    return false;
-            }
-            return WaitForLetGo(kNoticePause);
-        }
+        // No read within the pause: it has passed, counted from the notice.
+        m_pausing = false;
+        if (woke != WAIT_OBJECT_0 + 1)
+            return false;
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_pausing = !m_bytesLeft;
+        m_pauseStart = GetTickCount();
         return false;
     }
     // The UI thread's side: it read, and bytes still wait on the socket or not.
@@ -146,6 +152,9 @@ private:
     const HWND m_window;
     const uint32_t m_id;
     static constexpr DWORD kNoticePause = 100;
+    // The worker's own: whether the next notice waits for the pause that began at m_pauseStart.
+    bool m_pausing { false };
+    DWORD m_pauseStart { 0 };
     HANDLE m_letGoEvent { CreateEventW(nullptr, TRUE, FALSE, nullptr) };
     HANDLE m_readEvent { CreateEventW(nullptr, TRUE, FALSE, nullptr) };
     mutable std::mutex m_lock;
@@ -407,10 +416,10 @@ void TcpSocket::RunWorker(Attempt& attempt)
         FD_ZERO(&failed);
         FD_SET(s, &readable);
         FD_SET(s, &failed);
-        timeval timeout { 10, 0 };
-        int count = select(0, &readable, nullptr, &failed, &timeout);
+        // No time-out: closing the socket ends the select, so there is nothing to look for.
+        int count = select(0, &readable, nullptr, &failed, nullptr);
         if (count > 0) {
-            if (!attempt.PostReadable() || attempt.PauseAfterNotice())
+            if (!attempt.PostReadable() || attempt.AwaitRead())
                 return;
         } else if (count == SOCKET_ERROR) {
             if (attempt.IsLetGo())

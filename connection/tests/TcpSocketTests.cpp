@@ -8,6 +8,7 @@
 
 #include <api/Api.h>
 #include <platform/DeviceSimulator.h>
+#include <platform_wake_test.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,15 @@ protected:
         ASSERT_TRUE(Pump([&] { return socket.connected == 1; }));
     }
 
+    // Connected, the device clock held, and "one\n" read.
+    void ReadOneLineWithTheClockHeld(hostsockets::Peer& peer, RecordingSocket& socket)
+    {
+        ConnectTo(peer, socket);
+        simulator::HoldClock();
+        ASSERT_TRUE(peer.Write("one\n"));
+        ASSERT_TRUE(Pump([&] { return socket.received == "one\n"; }));
+    }
+
     // Starts an attempt whose worker is inside the lookup by the time this returns. Its port
     // refuses: once the lookup answers, a worker still waited for ends at once.
     static void ConnectToStuckHost(TcpSocket& socket)
@@ -161,17 +171,36 @@ TEST_F(TcpSocketTest, ATrickleOfSmallPacketsYieldsBetweenNotices)
 {
     hostsockets::Peer peer;
     RecordingSocket socket;
-    ConnectTo(peer, socket);
-    simulator::HoldClock();
-
-    ASSERT_TRUE(peer.Write("one\n"));
-    ASSERT_TRUE(Pump([&] { return socket.received == "one\n"; }));
+    ReadOneLineWithTheClockHeld(peer, socket);
     // Nothing waited after that read: the worker pauses, and the held clock keeps it there.
     ASSERT_TRUE(peer.Write("two\n"));
     PumpFor(300);
     EXPECT_EQ(socket.received, "one\n");
 
     simulator::AdvanceClock(100);
+    ASSERT_TRUE(Pump([&] { return socket.received == "one\ntwo\n"; }));
+    EXPECT_EQ(socket.notices, 2);
+}
+
+TEST_F(TcpSocketTest, AnIdleConnectionsWorkerSleepsUntilTheNextBytes)
+{
+    hostsockets::Peer peer;
+    RecordingSocket socket;
+    ReadOneLineWithTheClockHeld(peer, socket);
+    PumpFor(50);
+
+    PlatformTest_Wakes before {}, after {};
+    PlatformTest_GetWakes(&before);
+    for (int step = 0; step < 6; ++step) {
+        simulator::AdvanceClock(10000);
+        PumpFor(20);
+    }
+    PlatformTest_GetWakes(&after);
+    EXPECT_EQ(after.sockets - before.sockets, 0) << "the worker looked at a quiet socket";
+    EXPECT_EQ(after.objects - before.objects, 0) << "the worker woke from a pause with nothing to read";
+
+    // The pause after the last read is long over: the next bytes are told at once.
+    ASSERT_TRUE(peer.Write("two\n"));
     ASSERT_TRUE(Pump([&] { return socket.received == "one\ntwo\n"; }));
     EXPECT_EQ(socket.notices, 2);
 }

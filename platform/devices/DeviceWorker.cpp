@@ -1,4 +1,5 @@
 #include "devices/DeviceWorker.h"
+#include "kernel/KernelObject.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +80,8 @@ void DeviceWorker::Run()
         // The wait counts device time and ends early when the clock is moved.
         DWORD wait = next == m_jobs.end() ? INFINITE : static_cast<DWORD>(remaining(next->due, now));
         hold.unlock();
-        WaitForSingleObject(m_wake, wait);
+        // Through the layer's own wait: the device's thread is none of the program's wake-ups.
+        WaitForObjects({ LookupHandleAs<Waitable>(m_wake) }, false, wait);
         hold.lock();
     }
 }

@@ -1,5 +1,6 @@
 #include "kernel/Clock.h"
 #include "kernel/KernelObject.h"
+#include "kernel/WakeCounter.h"
 
 #include <unordered_map>
 
@@ -50,7 +51,7 @@ void NotifyWaiters()
     wait_state().changed.notify_all();
 }
 
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD milliseconds)
+DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD milliseconds, bool* slept)
 {
     auto& state = wait_state();
     DWORD thread = GetCurrentThreadId();
@@ -81,10 +82,14 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
         }
         if (milliseconds == 0)
             return WAIT_TIMEOUT;
+        if (milliseconds != INFINITE && clock.Now() >= deadline) {
+            milliseconds = 0; // one last look, then time out
+            continue;
+        }
+        if (slept)
+            *slept = true;
         if (milliseconds == INFINITE) {
             state.changed.wait(hold);
-        } else if (clock.Now() >= deadline) {
-            milliseconds = 0; // one last look, then time out
         } else if (auto host = clock.HostDeadline(deadline)) {
             state.changed.wait_until(hold, *host);
         } else {
@@ -153,7 +158,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
         }
         objects.push_back(std::move(w));
     }
-    return WaitForObjects(objects, wait_all != FALSE, milliseconds);
+    bool slept = false;
+    const DWORD result = WaitForObjects(objects, wait_all != FALSE, milliseconds, &slept);
+    if (slept)
+        CountWake(WakeKind::Object);
+    return result;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)

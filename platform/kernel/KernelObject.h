@@ -33,7 +33,9 @@ void NotifyWaiters();
 
 // Waits for one (or all) of the objects, as WaitForMultipleObjects does: WAIT_OBJECT_0 + index,
 // WAIT_ABANDONED + index or WAIT_TIMEOUT. Other layers (the message queue) wait through it too.
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD milliseconds);
+// `slept` tells whether the thread went to sleep before the answer.
+DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD milliseconds,
+    bool* slept = nullptr);
 
 // The process's handle table: values are never 0, never INVALID_HANDLE_VALUE and never reused.
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);

@@ -1,5 +1,6 @@
 #include "kernel/Clock.h"
 #include "kernel/KernelObject.h"
+#include "kernel/WakeCounter.h"
 
 #include <unistd.h>
 
@@ -173,8 +174,10 @@ void Sleep(DWORD milliseconds)
 {
     if (milliseconds == 0)
         std::this_thread::yield();
-    else
+    else {
         WaitForObjects({}, false, milliseconds); // device time, held with the clock
+        CountWake(WakeKind::Object);
+    }
 }
 
 DWORD GetTickCount(void)

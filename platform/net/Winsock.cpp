@@ -5,6 +5,8 @@ constexpr uint32_t kDeviceNonBlocking = FIONBIO;
 constexpr uint32_t kDevicePendingBytes = FIONREAD;
 
 #include "devices/DeviceSimulator.h"
+#include "kernel/Clock.h"
+#include "kernel/WakeCounter.h"
 #include "net/HostSockets.h"
 
 #include <fcntl.h>
@@ -21,7 +23,9 @@ constexpr uint32_t kDevicePendingBytes = FIONREAD;
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace platform::net {
 
@@ -154,13 +158,81 @@ bool started()
     return g_startups > 0;
 }
 
+// The threads in a select with a time-out, each with an eventfd of its own: the time-out counts
+// device time, so a change of the device clock makes them measure it again.
+struct ClockWaiters {
+    std::mutex lock;
+    std::vector<int> fds;
+};
+
+ClockWaiters& clock_waiters()
+{
+    static auto* waiters = [] {
+        auto* made = new ClockWaiters;
+        Clock::Get().Watch([] {
+            ClockWaiters& w = clock_waiters();
+            std::lock_guard<std::mutex> hold(w.lock);
+            const uint64_t one = 1;
+            for (int fd : w.fds)
+                [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+        });
+        return made;
+    }();
+    return *waiters;
+}
+
+struct ThreadEventFd {
+    int fd { eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) };
+    ~ThreadEventFd() { close(fd); }
+};
+
+// The calling thread's place among the clock waiters, for the span of one select.
+class ClockWaiter {
+public:
+    ClockWaiter()
+    {
+        ClockWaiters& w = clock_waiters();
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.fds.push_back(fd());
+    }
+    ~ClockWaiter()
+    {
+        ClockWaiters& w = clock_waiters();
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.fds.erase(std::find(w.fds.begin(), w.fds.end(), fd()));
+    }
+    ClockWaiter(const ClockWaiter&) = delete;
+    ClockWaiter& operator=(const ClockWaiter&) = delete;
+
+    int fd() const { return m_fd.fd; }
+    void drain() const
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = read(fd(), &count, sizeof count);
+    }
+
+private:
+    static inline thread_local ThreadEventFd m_fd;
+};
+
+// poll, with the wake-up counted when it had to sleep.
+int poll_counted(pollfd* fds, nfds_t count, int timeout_ms)
+{
+    int n = poll(fds, count, 0);
+    if (n != 0 || timeout_ms == 0)
+        return n;
+    n = poll(fds, count, timeout_ms);
+    CountWake(WakeKind::Socket);
+    return n;
+}
+
 // Waits until the socket is ready for `events` or closed. Returns false (error set) when it was
 // closed meanwhile.
 bool wait_for(const SocketEntry& entry, short events)
 {
     for (;;) {
         pollfd fds[2] = { { entry.fd, events, 0 }, { entry.wake, POLLIN, 0 } };
-        int n = poll(fds, 2, -1);
+        int n = poll_counted(fds, 2, -1);
         if (n < 0 && errno == EINTR)
             continue;
         if (entry.closed || (fds[1].revents & POLLIN)) {
@@ -511,22 +583,44 @@ int select(int, fd_set* readable, fd_set* writable, fd_set* failed, const timeva
         fds.push_back({ w.entry->fd, w.events, 0 });
     for (const auto& w : watches)
         fds.push_back({ w.entry->wake, POLLIN, 0 });
-    auto deadline = std::chrono::steady_clock::now();
-    if (timeout)
-        deadline += std::chrono::seconds(timeout->tv_sec) + std::chrono::microseconds(timeout->tv_usec);
-    int n;
-    for (;;) {
-        int wait_ms = -1;
-        if (timeout) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-            wait_ms = left < 0 ? 0 : static_cast<int>(left);
-            if (wait_ms == 0 && (timeout->tv_sec || timeout->tv_usec) && deadline > std::chrono::steady_clock::now())
-                wait_ms = 1;
-        }
-        n = poll(fds.data(), fds.size(), wait_ms);
-        if (n >= 0 || errno != EINTR)
-            break;
+    // The time-out counts device time, as every wait's does.
+    auto& clock = Clock::Get();
+    const bool timed = timeout && (timeout->tv_sec || timeout->tv_usec);
+    const int64_t deadline = timed
+        ? clock.Now() + (static_cast<int64_t>(timeout->tv_sec) * 1000000 + timeout->tv_usec) * 1000
+        : 0;
+    std::optional<ClockWaiter> clock_waiter;
+    if (timed) {
+        clock_waiter.emplace();
+        fds.push_back({ clock_waiter->fd(), POLLIN, 0 });
     }
+    const nfds_t watched = timed ? fds.size() - 1 : fds.size();
+    int n = poll(fds.data(), watched, 0);
+    bool slept = false;
+    while (n == 0 && (timed || !timeout)) {
+        int wait_ms = -1;
+        if (timed) {
+            const int64_t left = deadline - clock.Now();
+            if (left <= 0)
+                break;
+            if (auto host = clock.HostDeadline(deadline)) {
+                auto ms = std::chrono::ceil<std::chrono::milliseconds>(*host - std::chrono::steady_clock::now()).count();
+                wait_ms = static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
+            }
+        }
+        slept = true;
+        n = poll(fds.data(), fds.size(), wait_ms);
+        if (n < 0 && errno == EINTR) {
+            n = 0;
+            continue;
+        }
+        if (timed && n > 0 && (fds.back().revents & POLLIN)) {
+            clock_waiter->drain(); // the clock moved: look at the deadline again
+            --n;
+        }
+    }
+    if (slept)
+        CountWake(WakeKind::Socket);
     if (n < 0)
         return fail_from_errno();
     for (size_t i = 0; i < watches.size(); ++i)

@@ -1,5 +1,6 @@
 // The message queue, sending and posting, timers and keyboard state.
 #include "display/Display.h"
+#include "kernel/WakeCounter.h"
 #include "user/BroadcastChannel.h"
 #include "user/InputRouter.h"
 #include "user/MessageQueue.h"
@@ -18,11 +19,14 @@ using platform::user::WindowManager;
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max)
 {
     MessageQueue& queue = MessageQueue::current();
-    while (true) {
+    for (bool slept = false;;) {
         uint64_t seen = queue.generation();
-        if (queue.take(*msg, hwnd, filter_min, filter_max, true))
+        if (queue.take(*msg, hwnd, filter_min, filter_max, true)) {
+            if (slept)
+                platform::CountWake(msg->message == WM_TIMER ? platform::WakeKind::Timer : platform::WakeKind::Message);
             return msg->message == WM_QUIT ? FALSE : TRUE;
-        queue.wait(seen);
+        }
+        slept = queue.wait(seen) || slept;
     }
 }
 
@@ -38,8 +42,8 @@ BOOL WaitMessage(void)
     MessageQueue& queue = MessageQueue::current();
     uint64_t seen = queue.generation();
     MSG msg;
-    if (!queue.take(msg, nullptr, 0, 0, false))
-        queue.wait(seen);
+    if (!queue.take(msg, nullptr, 0, 0, false) && queue.wait(seen))
+        platform::CountWake(platform::WakeKind::Message);
     return TRUE;
 }
 

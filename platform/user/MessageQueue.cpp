@@ -389,20 +389,20 @@ bool MessageQueue::take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, b
     return found;
 }
 
-void MessageQueue::wait(uint64_t seen)
+bool MessageQueue::wait(uint64_t seen)
 {
-    while (true) {
+    for (bool slept = false;; slept = true) {
         int slice = display::Display::instance().serve(m_thread_id);
         std::unique_lock lock(m_mutex);
         if (m_generation != seen || !m_sent.empty())
-            return;
+            return slept;
         auto& clock = Clock::Get();
         std::optional<int64_t> next_timer;
         if (!clock.Suspended())
             for (const Timer& t : m_timers)
                 next_timer = std::min(next_timer.value_or(t.due), t.due);
         if (next_timer && *next_timer <= clock.Now())
-            return;
+            return slept;
         // The next timer in host time (none while the device clock is held), and the backend's slice.
         std::optional<std::chrono::steady_clock::time_point> deadline;
         if (next_timer)
@@ -418,9 +418,9 @@ void MessageQueue::wait(uint64_t seen)
             m_changed.wait_until(lock, *deadline, [&] { return m_generation != seen; });
         m_waiting = false;
         if (m_generation != seen)
-            return;
+            return true;
         if (next_timer && *next_timer <= clock.Now())
-            return;
+            return true;
     }
 }
 

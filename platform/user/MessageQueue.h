@@ -58,9 +58,10 @@ public:
     // timers). Runs sent messages first. False when nothing matched.
     bool take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
     // Blocks until the queue changed since `seen` (a generation() read before the last take) or
-    // the next timer is due. The display backend of this thread is served meanwhile.
+    // the next timer is due. The display backend of this thread is served meanwhile. True when
+    // the thread went to sleep.
     uint64_t generation() const;
-    void wait(uint64_t seen);
+    bool wait(uint64_t seen);
     // Wakes the owner's wait (new paint work, a backend event).
     void wake();
     bool has_posted() const;
