@@ -63,7 +63,7 @@ void QV_SetCustomNicknameForContact(ContactHandle contact, const char* nickname)
     ServiceData service {};
     service.size = sizeof service;
     QV_GetServiceData(object->Service(), &service);
-    std::string path = section + "." + (service.type ? object->Key() : std::to_string(object->Id()));
+    std::string path = section + "." + (service.type ? std::string(object->Key()) : std::to_string(object->Id()));
     std::string_view text = TextOf(nickname);
     SetUserDataAttribute(path, text);
     SendProfileUpdate("user_data." + path, text);

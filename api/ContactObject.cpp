@@ -81,7 +81,7 @@ void ContactObject::Get(ContactData& record) const
     record.userName = m_userName.c_str();
     record.nickname = m_nickname.c_str();
     record.statusMessage = m_statusMessage.c_str();
-    record.key = m_key.c_str();
+    record.key = m_key.data();
     record.onlineStatus = m_onlineStatus;
     record.deviceType = m_deviceType;
     record.userData = m_userData.Get();
@@ -98,7 +98,7 @@ void ContactObject::RecomputeKey()
 {
     auto* service = ObjectOf<ServiceObject>(m_service.Get());
     if (!service) {
-        m_key.clear();
+        m_key.fill('\0');
         m_keySource.clear();
         return;
     }
@@ -114,8 +114,10 @@ void ContactObject::RecomputeKey()
         for (int i = 0; i < 8; ++i)
             text.push_back(static_cast<char>((id >> (8 * i)) & 0xFF));
     }
-    if (text == m_keySource && !m_key.empty())
+    if (text == m_keySource && m_key[0] != '\0')
         return;
-    m_key = Md5Hex(text);
+    const std::string key = Md5Hex(text);
+    m_key.fill('\0');
+    key.copy(m_key.data(), m_key.size() - 1);
     m_keySource = std::move(text);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "HeldHandle.h"
-#include "Observable.h"
+#include "LazyNotifier.h"
 
 #include <api/Contacts.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 // One person (or bot) the user can talk to. The library never looks contacts up: finding one
 // again by id is the messaging plug-in's business.
@@ -20,14 +22,14 @@ public:
     HandleBlock* Service() const { return m_service.Get(); }
     HandleBlock* UserData() const { return m_userData.Get(); }
     int32_t OnlineStatus() const { return m_onlineStatus; }
-    const std::string& Key() const { return m_key; }
-    Observable& Notifier() { return m_notifier; }
+    std::string_view Key() const { return m_key.data(); }
+    Observable& Notifier() { return m_notifier.Get(); }
 
 private:
     void RecomputeKey();
 
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
-    Observable m_notifier;
+    LazyNotifier m_notifier;
     OwnedService m_service;
     int64_t m_id { 0 };
     std::string m_customNickname;
@@ -42,7 +44,8 @@ private:
     int32_t m_blocked { 0 };
     int32_t m_iconId { 0 };
     uint8_t m_avatarCached { 0 };
-    std::string m_key;
+    // The key in hexadecimal, or empty: held in place, since every contact of a large roster has one.
+    std::array<char, 33> m_key {};
     // What the key was made from: setting the same again makes the same key.
     std::string m_keySource;
 };

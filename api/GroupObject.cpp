@@ -5,7 +5,22 @@
 
 #include <api/Services.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+
+namespace {
+
+// The member of that handle in members ordered by handle, or where it would go.
+template<class Members>
+auto Place(Members& members, HandleBlock* contact)
+{
+    return std::lower_bound(members.begin(), members.end(), contact, [](const auto& member, HandleBlock* handle) {
+        return std::less<HandleBlock*>()(member.contact.Get(), handle);
+    });
+}
+
+}
 
 GroupObject::~GroupObject()
 {
@@ -69,30 +84,30 @@ void GroupObject::Get(GroupData& record) const
 
 void GroupObject::SetMember(HandleBlock* contact, int32_t value)
 {
-    auto it = m_members.find(contact);
-    if (it == m_members.end())
-        it = m_members.emplace(contact, Member { OwnedContact(AddReference(contact)), 0 }).first;
-    it->second.value = value;
+    auto it = Place(m_members, contact);
+    if (it == m_members.end() || it->contact.Get() != contact)
+        it = m_members.insert(it, Member { OwnedContact(AddReference(contact)), 0 });
+    it->value = value;
     m_notifier.Raise(nullptr);
 }
 
 bool GroupObject::GetMember(HandleBlock* contact, int32_t* value) const
 {
-    auto it = m_members.find(contact);
-    if (it == m_members.end())
+    auto it = Place(m_members, contact);
+    if (it == m_members.end() || it->contact.Get() != contact)
         return false;
     if (value)
-        *value = it->second.value;
+        *value = it->value;
     return true;
 }
 
 void GroupObject::RemoveMember(HandleBlock* contact)
 {
-    auto it = m_members.find(contact);
-    if (it == m_members.end())
+    auto it = Place(m_members, contact);
+    if (it == m_members.end() || it->contact.Get() != contact)
         return;
     // Out of the set before the reference goes, so a subscriber never finds a dying member.
-    Member member = std::move(it->second);
+    Member member = std::move(*it);
     m_members.erase(it);
     member.contact.Reset();
     m_notifier.Raise(nullptr);
@@ -100,7 +115,7 @@ void GroupObject::RemoveMember(HandleBlock* contact)
 
 void GroupObject::RemoveAllMembers()
 {
-    std::map<HandleBlock*, Member> members;
+    std::vector<Member> members;
     members.swap(m_members);
     members.clear();
     m_notifier.Raise(nullptr);
@@ -111,9 +126,9 @@ uint32_t GroupObject::WriteMembers(HandleBlock** out, int32_t* values, uint32_t 
     uint32_t written = 0;
     for (auto it = m_members.begin(); it != m_members.end() && written < room; ++it, ++written) {
         if (out)
-            out[written] = it->first;
+            out[written] = it->contact.Get();
         if (values)
-            values[written] = it->second.value;
+            values[written] = it->value;
     }
     return written;
 }
@@ -122,7 +137,7 @@ std::vector<HandleBlock*> GroupObject::MemberHandles() const
 {
     std::vector<HandleBlock*> handles;
     handles.reserve(m_members.size());
-    for (const auto& entry : m_members)
-        handles.push_back(entry.first);
+    for (const Member& member : m_members)
+        handles.push_back(member.contact.Get());
     return handles;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "HeldHandle.h"
-#include "Observable.h"
+#include "LazyNotifier.h"
 
 #include <api/Groups.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,7 @@ public:
     uint32_t MemberCount() const { return static_cast<uint32_t>(m_members.size()); }
     // The member handles, for walks that may remove members as they go.
     std::vector<HandleBlock*> MemberHandles() const;
-    Observable& Notifier() { return m_notifier; }
+    Observable& Notifier() { return m_notifier.Get(); }
 
 private:
     struct Member {
@@ -41,13 +40,15 @@ private:
     void MirrorUserFlags() const;
 
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
-    Observable m_notifier;
+    LazyNotifier m_notifier;
     int64_t m_id { 0 };
     OwnedService m_service;
     std::string m_name;
     std::string m_description;
-    // Ordered by handle address; each member holds one reference to its contact.
-    std::map<HandleBlock*, Member> m_members;
+    // Ordered by handle address, found by halving; each member holds one reference to its
+    // contact. The contact list's group holds every contact: a tree's node per member would
+    // weigh four times as much.
+    std::vector<Member> m_members;
     int32_t m_state { 0 };
     uint32_t m_userFlags { 0 };
     int32_t m_iconId { 0 };

@@ -63,7 +63,7 @@ void QV_ContinueMessage(MessageHandle message, const void* bytes, int32_t length
 {
     auto* object = ObjectOf<MessageObject>(message);
     if (object && object->Continue(bytes, length, complete))
-        object->Notifier().Raise(message);
+        object->Notify(message);
 }
 
 void QV_ReleaseMessage(MessageHandle message)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HeldHandle.h"
-#include "Observable.h"
+#include "LazyNotifier.h"
 
 #include <api/Messages.h>
 
@@ -21,7 +21,9 @@ public:
     bool IsGroup() const { return m_isGroup != 0; }
     HandleBlock* Sender() const { return m_sender.Get(); }
     HandleBlock* Target() const { return m_targetGroup ? m_targetGroup.Get() : m_targetContact.Get(); }
-    Observable& Notifier() { return m_notifier; }
+    Observable& Notifier() { return m_notifier.Get(); }
+    // Tells the subscribers, if any, of a change made outside Set.
+    void Notify(HandleBlock* self) { m_notifier.Raise(self); }
 
     // The most a declared total length may reserve ahead; a larger claim from the wire is only
     // a hint and the body grows as its pieces arrive.
@@ -29,7 +31,7 @@ public:
 
 private:
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
-    Observable m_notifier;
+    LazyNotifier m_notifier;
     int64_t m_id { 0 };
     OwnedContact m_sender;
     // The target is held as the kind it was given as, so it is released as that kind even if the

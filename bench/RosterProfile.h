@@ -4,6 +4,7 @@
 
 #include "DataMapEntry.h"
 
+#include <map>
 #include <string>
 
 inline constexpr int kRosterContacts = 10000;
@@ -12,13 +13,18 @@ inline constexpr int kRosterFirstId = 100000;
 inline std::string RosterProfile()
 {
     constexpr int kGroups = 200, kMembers = 50;
-    std::string contacts = Entry("1001", Entry("Nickname", "Bench User") + Entry("Username", "bench"));
+    // In the server's order: by key, byte for byte.
+    std::map<std::string, std::string> entries;
+    entries["1001"] = Entry("Nickname", "Bench User") + Entry("Username", "bench");
     for (int n = 0; n < kRosterContacts; ++n) {
         const std::string id = std::to_string(kRosterFirstId + n);
-        contacts += Entry(id, Entry("Device-Type", "3") + Entry("Nickname", "User " + id)
-                                  + Entry("Online-Status", std::to_string(n % 3)) + Entry("Status", "Status of " + id)
-                                  + Entry("Username", "user" + id) + Entry("contact", "1"));
+        entries[id] = Entry("Device-Type", "3") + Entry("Nickname", "User " + id)
+            + Entry("Online-Status", std::to_string(n % 3)) + Entry("Status", "Status of " + id)
+            + Entry("Username", "user" + id) + Entry("contact", "1");
     }
+    std::string contacts;
+    for (const auto& [id, entry] : entries)
+        contacts += Entry(id, entry);
     std::string groups;
     for (int g = 0; g < kGroups; ++g) {
         std::string entry = Entry("1001", Entry("capabilities", "1"));

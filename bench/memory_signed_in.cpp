@@ -2,8 +2,9 @@
 // development server's roster, applied by the sign-in handler) and holding 1,000 unread messages
 // of a few hundred bytes each (handed to the message handler as the server sends them), beside
 // the raw size of that data: the profile's bytes and the messages' bodies. Each run is one
-// sign-in into a library without state; the counters give the growth of the resident set over
-// the run, the process's peak, and the growth over the raw size.
+// sign-in into a library without state, after one session made and ended so that the
+// platform's own first-use costs are not counted; the counters give the growth of the resident
+// set over the run, the process's peak, and the growth over the raw size.
 #include "MessageCommands.h"
 #include "ProfileCommands.h"
 #include "Session.h"
@@ -57,6 +58,9 @@ void BM_SignedInWith10000ContactsAnd1000Messages(benchmark::State& state)
         messages.push_back(MessageFrom(n));
         messageBytes += messages.back().Body().size();
     }
+    // What the first session costs whatever it holds (the platform's windows and screen, code
+    // first run) is paid before the count starts.
+    TestSession().Start();
     long growth = 0;
     for (auto _ : state) {
         QV_API_Cleanup();
@@ -64,9 +68,13 @@ void BM_SignedInWith10000ContactsAnd1000Messages(benchmark::State& state)
         TestSession owner;
         Session& session = owner.Start();
         QV_SetVariantLong(kVariantConnectionState, Session::LoggingIn);
-        Packet packet("SUB PROFILE");
-        packet.SetBody(profile);
-        const bool applied = OnSubProfile(session, packet) != 0;
+        bool applied = false;
+        {
+            // The packet goes once handled, as the connection lets go of it.
+            Packet packet("SUB PROFILE");
+            packet.SetBody(profile);
+            applied = OnSubProfile(session, packet) != 0;
+        }
         for (Packet& message : messages) {
             Packet copy = message;
             OnMesg(session, copy);

@@ -268,8 +268,7 @@ int OnSubProfile(Session& session, Packet& packet)
     bool parsed = false;
     OwnedDataMap profile = OwnedDataMap::FromBytes(parts->map, &parsed);
     // Nothing of a body that does not decode everywhere is applied.
-    OwnedDataMap contacts(nullptr);
-    if (!parsed || !ProfileShape::Holds(profile.Get(), &contacts))
+    if (!parsed || !ProfileShape::Holds(profile.Get()))
         return 0;
     if (signIn)
         ApplyOwnIds(session, profile);
@@ -279,7 +278,7 @@ int OnSubProfile(Session& session, Packet& packet)
     if (signIn)
         session.SetState(Session::SyncTypes);
     if (profile.Entry("contacts", value))
-        session.ApplyContacts(0, contacts.Get());
+        session.ApplyContacts(0, value.data(), int32_t(value.size()));
     if (signIn) {
         FinishContactList(session);
         session.SetState(Session::SyncContacts);

@@ -37,13 +37,7 @@ bool ProfileShape::MapHolds(std::string_view bytes)
 
 bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check)
 {
-    OwnedDataMap map(nullptr);
-    return EveryValueHolds(bytes, check, map);
-}
-
-bool ProfileShape::EveryValueHolds(std::string_view bytes, ValueCheck check, OwnedDataMap& map)
-{
-    map = OwnedDataMap::New();
+    OwnedDataMap map = OwnedDataMap::New();
     bool holds = QV_ParseDataMap(map.Get(), bytes.data(), int32_t(bytes.size())) != 0;
     const char* key = nullptr;
     const char* value = nullptr;
@@ -73,14 +67,13 @@ bool ProfileShape::GroupEntryHolds(std::string_view entry)
     });
 }
 
-bool ProfileShape::Holds(DataMapHandle profile, OwnedDataMap* contacts)
+bool ProfileShape::Holds(DataMapHandle profile)
 {
     auto map = [](const char*, std::string_view value) { return MapHolds(value); };
     auto contact = [](const char*, std::string_view value) { return ContactEntryHolds(value); };
     auto group = [](const char*, std::string_view value) { return GroupEntryHolds(value); };
-    OwnedDataMap parsedContacts(nullptr);
     return EveryValueHolds(EntryOf(profile, "supported_services"), map)
-        && EveryValueHolds(EntryOf(profile, "contacts"), contact, contacts ? *contacts : parsedContacts)
+        && EveryValueHolds(EntryOf(profile, "contacts"), contact)
         && EveryValueHolds(EntryOf(profile, "group_sub"), group)
         && EveryValueHolds(EntryOf(profile, "CONTACT_ADD"), map)
         && MapHolds(EntryOf(profile, "BRIDGE")) && MapHolds(EntryOf(profile, "blocked"))

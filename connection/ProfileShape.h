@@ -9,9 +9,8 @@
 
 class ProfileShape {
 public:
-    // True when every nested map that the profile handler reads decodes completely. The contacts
-    // map it parsed for the check is handed out when asked for, so it is parsed once.
-    static bool Holds(DataMapHandle profile, OwnedDataMap* contacts = nullptr);
+    // True when every nested map that the profile handler reads decodes completely.
+    static bool Holds(DataMapHandle profile);
     // True when a contact entry's wire entries and its user data decode completely.
     static bool ContactEntryHolds(std::string_view entry);
     // True when a group entry and its member maps decode completely.
@@ -23,5 +22,4 @@ private:
     static bool MapHolds(std::string_view bytes);
     // The map decodes and check accepts each non-empty value.
     static bool EveryValueHolds(std::string_view bytes, ValueCheck check);
-    static bool EveryValueHolds(std::string_view bytes, ValueCheck check, OwnedDataMap& map);
 };

@@ -91,8 +91,6 @@ public:
     // Profile synchronisation: the parts of a "SUB PROFILE" that other commands share. Bridge
     // id 0 stands for the user's own service.
     void ApplyContacts(int64_t bridgeId, const char* bytes, int32_t length);
-    // The same, from the contacts map already parsed.
-    void ApplyContacts(int64_t bridgeId, DataMapHandle contacts);
     void ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool partial, const char* bytes, int32_t length);
     void ApplyGroupEntry(int64_t groupId, const char* bytes, int32_t length);
     void ApplySupportedServices(const char* bytes, int32_t length);
@@ -154,6 +152,9 @@ public:
     TileManager& Tiles() { return *m_tiles; }
 
 private:
+    // The contacts of a parsed map, and one listed contact (an entry of either form).
+    void ApplyContacts(int64_t bridgeId, DataMapHandle contacts);
+    void ApplyListedContact(int64_t bridgeId, bool partial, uint64_t id, std::string_view entry);
     void OnConnected() override;
     void OnClosed() override;
     void OnDataConnection(bool up) override;

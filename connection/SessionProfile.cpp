@@ -6,6 +6,7 @@
 #include "ContactEntryReader.h"
 #include "ServiceTypeRegistry.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,28 @@ bool StoredIconId(ServiceHandle service, const std::string& id, bool isGroup, st
                                           isGroup ? 1 : 0);
     side.resize(static_cast<size_t>(read > 0 ? read : 0));
     version = side.substr(0, side.find('\0'));
+    return true;
+}
+
+// An encoded map of contacts whose keys are decimal ids (that fit 64 bits) in increasing order,
+// as the server sends a roster, and that decodes whole: walked in place it gives the entries
+// parsing gives, in the same order. Anything else (keys out of order, a key repeated to carry a
+// long value on) is parsed instead.
+bool IdsInOrder(std::string_view encoded)
+{
+    std::string_view previous;
+    std::string_view key;
+    std::string_view entry;
+    size_t next = 0;
+    for (size_t at = 0; at < encoded.size() && encoded[at] != '\0'; at = next) {
+        if (!ContactEntryReader::EntryAt(encoded, at, key, entry, next))
+            return false;
+        if (key.size() > 19 || key.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        if (!previous.empty() && !(previous < key))
+            return false;
+        previous = key;
+    }
     return true;
 }
 
@@ -136,7 +159,22 @@ void ApplyUserData(DataMapHandle map, const std::string& key, const std::string&
 
 void Session::ApplyContacts(int64_t bridgeId, const char* bytes, int32_t length)
 {
-    ApplyContacts(bridgeId, OwnedDataMap::FromBytes(std::string_view(bytes, size_t(length))).Get());
+    const std::string_view encoded(bytes, size_t(length));
+    if (!IdsInOrder(encoded)) {
+        ApplyContacts(bridgeId, OwnedDataMap::FromBytes(encoded).Get());
+        return;
+    }
+    // Walked in place: a large roster is not copied into a map while its contacts are made.
+    const bool partial = CurrentState() != SyncTypes;
+    std::string_view key;
+    std::string_view entry;
+    size_t next = 0;
+    for (size_t at = 0; at < encoded.size() && encoded[at] != '\0'; at = next) {
+        ContactEntryReader::EntryAt(encoded, at, key, entry, next);
+        uint64_t id = 0;
+        std::from_chars(key.data(), key.data() + key.size(), id);
+        ApplyListedContact(bridgeId, partial, id, entry);
+    }
 }
 
 void Session::ApplyContacts(int64_t bridgeId, DataMapHandle map)
@@ -145,17 +183,21 @@ void Session::ApplyContacts(int64_t bridgeId, DataMapHandle map)
     const bool partial = CurrentState() != SyncTypes;
     OwnedDataMap contacts(QV_DuplicateDataMapHandle(map));
     contacts.ForEach([&](const char* key, std::string_view value) {
-        const uint64_t id = std::strtoull(key, nullptr, 10);
-        if (!value.empty()) {
-            ApplyContactEntry(bridgeId, id, partial, value.data(), int32_t(value.size()));
-            return;
-        }
-        // An empty value takes a bridge's contact off the list; the own service's is ignored.
-        if (bridgeId == 0 || !m_bridges)
-            return;
-        if (OwnedContact contact { m_bridges->ContactByUsername(uint64_t(bridgeId), id, std::string()) })
-            QV_RemoveGroupMember(OwnedGroup(QV_GetGroup(0, 1)).Get(), contact.Get());
+        ApplyListedContact(bridgeId, partial, std::strtoull(key, nullptr, 10), value);
     });
+}
+
+void Session::ApplyListedContact(int64_t bridgeId, bool partial, uint64_t id, std::string_view entry)
+{
+    if (!entry.empty()) {
+        ApplyContactEntry(bridgeId, id, partial, entry.data(), int32_t(entry.size()));
+        return;
+    }
+    // An empty value takes a bridge's contact off the list; the own service's is ignored.
+    if (bridgeId == 0 || !m_bridges)
+        return;
+    if (OwnedContact contact { m_bridges->ContactByUsername(uint64_t(bridgeId), id, std::string()) })
+        QV_RemoveGroupMember(OwnedGroup(QV_GetGroup(0, 1)).Get(), contact.Get());
 }
 
 void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool partial, const char* bytes,

@@ -1,6 +1,11 @@
 #include <api/Names.h>
 #include "StoreFixture.h"
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <vector>
+
 namespace {
 
 class Groups : public StoreFixture { };
@@ -130,6 +135,52 @@ TEST_F(Groups, MembersAreHeldOnceAndChangesNotifyWithZero)
     EXPECT_EQ(QV_GetHandleReferenceCount(b), 1);
     for (ContactHandle c : { a, b, stranger })
         QV_ReleaseContact(c);
+}
+
+TEST_F(Groups, ManyMembersStayInHandleOrderWithTheirValuesWhateverOrderTheyCameIn)
+{
+    GroupData empty {};
+    GroupHandle g = QV_CreateGroup(&empty);
+    std::vector<ContactHandle> contacts;
+    for (int n = 0; n < 60; ++n)
+        contacts.push_back(QV_CreateContact(nullptr));
+    std::map<ContactHandle, int32_t> expected;
+    std::vector<ContactHandle> shuffled = contacts;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    for (size_t n = 0; n < shuffled.size(); ++n) {
+        int32_t value = int32_t(n);
+        QV_SetGroupMember(g, shuffled[n], &value);
+        expected[shuffled[n]] = value;
+    }
+    // Every other one goes, and one comes again with a new value.
+    for (size_t n = 0; n < shuffled.size(); n += 2) {
+        QV_RemoveGroupMember(g, shuffled[n]);
+        expected.erase(shuffled[n]);
+    }
+    int32_t again = 99;
+    QV_SetGroupMember(g, shuffled[0], &again);
+    expected[shuffled[0]] = again;
+
+    uint32_t count = uint32_t(contacts.size());
+    std::vector<ContactHandle> members(count);
+    std::vector<int32_t> values(count);
+    QV_GetGroupMembers(g, members.data(), values.data(), &count);
+    ASSERT_EQ(count, expected.size());
+    size_t n = 0;
+    for (const auto& [contact, value] : expected) {
+        EXPECT_EQ(members[n], contact) << n;
+        EXPECT_EQ(values[n], value) << n;
+        int32_t found = -1;
+        EXPECT_EQ(QV_GetGroupMember(g, contact, &found), 1);
+        EXPECT_EQ(found, value);
+        ++n;
+    }
+    EXPECT_EQ(QV_GetGroupMember(g, shuffled[2], nullptr), 0);
+    QV_ReleaseGroup(g);
+    for (ContactHandle c : contacts) {
+        EXPECT_EQ(QV_GetHandleReferenceCount(c), 1);
+        QV_ReleaseContact(c);
+    }
 }
 
 TEST_F(Groups, EnumerationVisitsIdsInSignedOrder)

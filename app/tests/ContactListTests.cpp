@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -53,7 +54,12 @@ TEST_F(ContactListTest, EachContactIsInItsSectionInOrder)
                       "!!!", "42" } },
         { "OFFLINE", { "banned", "blocked", "offline near", "pending", "pending other", "unknown" } },
     };
-    EXPECT_EQ(Sections(view), expected);
+    auto sections = Sections(view);
+    // Names without a letter tie: they go last, in no order among themselves.
+    std::vector<std::string>& online = sections["ONLINE"];
+    if (online.size() >= 2)
+        std::sort(online.end() - 2, online.end());
+    EXPECT_EQ(sections, expected);
     // The list shows the sections with rows in their order; the root group has no group row.
     std::vector<std::string> headers;
     for (const std::string& row : Shown(view))

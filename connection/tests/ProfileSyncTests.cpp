@@ -420,6 +420,63 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ContactEntryFullness,
                                          EntryCase { "Update", false, "At work", "Alice" }),
                          [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
 
+// A contact entry too long for one wire entry: the encoding carries it on under the same key.
+std::string LongAliceEntry()
+{
+    return Map({ { "Nickname", "Alice" }, { "Status", std::string(40000, 's') }, { "contact", "1" },
+                 { "zz", std::string(30000, 'z') } });
+}
+
+struct RosterCase {
+    const char* name;
+    std::string contacts;
+    std::string aliceStatus;
+};
+
+void PrintTo(const RosterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RosterOrder : public ProfileSyncTest, public testing::WithParamInterface<RosterCase> {};
+
+// However the roster's entries come, its contacts are made as parsing it gives them: in key
+// order, a long entry joined whole.
+TEST_P(RosterOrder, ContactsAreAppliedAsTheParsedRosterGivesThem)
+{
+    Pairs pairs = SignInPairs();
+    pairs.erase(pairs.begin() + 5);
+    // The roster itself goes in pieces of the longest value an entry carries.
+    std::string body = Map(pairs);
+    const std::string& contacts = GetParam().contacts;
+    for (size_t at = 0; at < contacts.size(); at += 65535)
+        body += Entry("contacts", contacts.substr(at, 65535));
+    QV_SetVariantLong(kVariantConnectionState, Session::LoggingIn);
+    Packet packet = Profile(body);
+    ASSERT_EQ(OnSubProfile(*session, packet), 1);
+    std::vector<int64_t> order;
+    for (int64_t id : changedContacts)
+        if (std::find(order.begin(), order.end(), id) == order.end())
+            order.push_back(id);
+    EXPECT_EQ(order, (std::vector<int64_t> { 1001, 1002, 1003 }));
+    EXPECT_EQ(Contact(1002).nickname, "Alice");
+    EXPECT_EQ(Contact(1002).statusMessage, GetParam().aliceStatus);
+    EXPECT_EQ(Contact(1003).nickname, "bob");
+    EXPECT_EQ(Members(0), (std::map<int64_t, int32_t> { { 1002, 0 }, { 1003, 1 << 8 } }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rosters, RosterOrder,
+    testing::Values(
+        RosterCase { "InTheServersOrder",
+                     Map({ { "1001", OwnEntry() }, { "1002", AliceEntry() }, { "1003", BobEntry() } }), "At work" },
+        RosterCase { "OutOfOrder", Map({ { "1003", BobEntry() }, { "1001", OwnEntry() }, { "1002", AliceEntry() } }),
+                     "At work" },
+        RosterCase { "ALongEntryInTwoPieces",
+                     Entry("1001", OwnEntry()) + Entry("1002", LongAliceEntry().substr(0, 65535))
+                         + Entry("1002", LongAliceEntry().substr(65535)) + Entry("1003", BobEntry()),
+                     std::string(40000, 's') }),
+    [](const testing::TestParamInfo<RosterCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ProfileSyncTest, UpdateWhileOnlineReachesTheStoreAndItsEvent)
 {
     ASSERT_EQ(SignIn(), 1);
