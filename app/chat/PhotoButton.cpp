@@ -1,18 +1,16 @@
 #include "PhotoButton.h"
 
+#include "ChatButtonFace.h"
+
 #include <toolkit/ControlWindowClass.h>
-#include <toolkit/FontCache.h>
-#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/PaintDC.h>
 #include <common/TextConversion.h>
 
 namespace {
 
 constexpr DWORD kButtonStyle = WS_CHILD | WS_TABSTOP;
 constexpr int kInitialSize = 100;
-constexpr int kFocusInset = 4;
 
 bool IsRepeat(WORD keyDataHigh)
 {
@@ -103,27 +101,6 @@ LRESULT PhotoButton::OnKillFocus(HWND window, HWND)
 
 LRESULT PhotoButton::OnPaint(HWND window)
 {
-    PaintDC paint(window);
-    HDC dc = paint.Handle();
-    Theme& theme = *GetThemeManager()->CurrentTheme();
-    RECT client {};
-    GetClientRect(window, &client);
-    theme.DrawButtonFace(dc, client);
-    RECT edge = client;
-    InflateRect(&edge, -2, -2);
-    theme.DrawEdge(dc, &edge, m_isPressed ? Theme::SunkenInner : Theme::RaisedInner,
-                   Theme::Left | Theme::Top | Theme::Right | Theme::Bottom);
-    if (Font* font = GetBoldFont())
-        SelectObject(dc, font->Handle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, theme.ButtonText);
-    const std::u16string text = Utf8ToWide(QV_GetPhrase("capture photo"));
-    RECT box = client;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (m_hasFocus) {
-        RECT focus = client;
-        InflateRect(&focus, -kFocusInset, -kFocusInset);
-        DrawFocusRect(dc, &focus);
-    }
+    PaintChatButton(window, Utf8ToWide(QV_GetPhrase("capture photo")), m_isPressed, m_hasFocus);
     return 0;
 }

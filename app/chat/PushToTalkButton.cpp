@@ -1,17 +1,13 @@
 #include "PushToTalkButton.h"
 
+#include "ChatButtonFace.h"
 #include "ChatWindow.h"
 #include "NewMessageNotifier.h"
 #include "VoicePlayer.h"
 
-#include <toolkit/BufferedPaint.h>
 #include <toolkit/ControlWindowClass.h>
-#include <toolkit/FontCache.h>
-#include <toolkit/PushButton.h>
-#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 
 namespace {
@@ -195,26 +191,7 @@ LRESULT PushToTalkButton::OnKillFocus(HWND, HWND)
 
 LRESULT PushToTalkButton::OnPaint(HWND window)
 {
-    Theme& theme = *GetThemeManager()->CurrentTheme();
-    BufferedPaint paint(window);
-    HDC dc = paint.Handle();
-    RECT client = paint.Client();
-    theme.DrawButtonFace(dc, client);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, theme.ButtonText);
-    Font* font = GetBoldFont();
-    SelectedObject selectedFont(dc, font ? font->Handle() : nullptr);
-    RECT inner = client;
-    InflateRect(&inner, -2, -2);
     const bool recording = IsRecording();
-    theme.DrawEdge(dc, &inner, recording ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
-    std::u16string text = Utf8ToWide(QV_GetPhrase(recording ? "release to send" : "push to talk"));
-    RECT textRect = inner;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (m_hasFocus) {
-        RECT focus = client;
-        InflateRect(&focus, -4, -4);
-        DrawControlFocus(dc, focus);
-    }
+    PaintChatButton(window, Utf8ToWide(QV_GetPhrase(recording ? "release to send" : "push to talk")), recording, m_hasFocus);
     return 0;
 }
