@@ -117,6 +117,8 @@ def handle(server, request):
             return {"delivered": server.push_profile(account.id, DataMap.from_json(request["map"]))}
     if cmd == "message_digests":
         return {"digests": server.message_digests(request["from"], request.get("to"))}
+    if cmd == "message_bodies":
+        return {"bodies": server.message_bodies(request["from"], request.get("to"))}
     if cmd == "piece_summary":
         return {"summary": server.piece_summary(user, int(request.get("since", 0)))}
     if cmd == "online":

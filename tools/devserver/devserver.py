@@ -138,6 +138,7 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   online          user                     {"online": true | false}
   message_digests from, [to]               the messages the server took from a user (to that user):
                                            {"digests": "<md5 hex of body>=<count>;..."}
+  message_bodies  from, [to]               their bodies, oldest first: {"bodies": "<hex>;<hex>;..."}
   piece_summary   user, [since]            the user's "MESG" pieces: {"summary": "<length>[,first]
                                            [,total=N][,last];..."}, first = no "Correlation-Id"
   save            [path]                   write the data file

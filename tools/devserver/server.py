@@ -226,6 +226,7 @@ class DevServer:
         if self.sessions.get(user.id) is session:
             del self.sessions[user.id]
         self.requeue_unacked(session)
+        self.abandon_streams(session)
         if session.conn is not None:
             session.conn.close_after_sending()
             session.conn = None
@@ -356,6 +357,7 @@ class DevServer:
             old.conn = None
             del self.sessions[user.id]
             self.requeue_unacked(old)
+            self.abandon_streams(old)
         self.sessions[user.id] = session
         session.conn = conn
         session.signed_in = True
@@ -598,41 +600,49 @@ class DevServer:
     # Messages ----------------------------------------------------------------------------------
 
     def message_packets(self, message, recipient_id, hist=False, piece_size=PIECE_SIZE, command="MESG"):
-        sender = self.store.accounts.get(message.sender)
-        # The message keeps its id on every delivery: a copy sent again after a lost connection
-        # is recognised by the client.
-        first_id = message.id
-        body = message.body
-        pieces = [body[i:i + piece_size] for i in range(0, len(body), piece_size)] or [b""]
+        pieces = [message.body[i:i + piece_size] for i in range(0, len(message.body), piece_size)] or [b""]
         packets = []
         for index, piece in enumerate(pieces):
-            packet = Packet(command)
             if index == 0:
-                packet.set("Mesg-Id", str(first_id))
-                packet.set("Source-Id", str(message.sender))
-                packet.set("Content-Type", message.content_type)
-                packet.set("Timestamp", format_time(message.time))
-                if sender is not None and sender.nickname:
-                    packet.set("name", sender.nickname)
-                if message.group is not None:
-                    packet.set("Target-Id", str(message.group))
-                if message.caption:
-                    packet.set("Caption", message.caption)
-                if message.advert_url:
-                    packet.set("Advert-URL", message.advert_url)
-                if len(pieces) > 1:
-                    packet.set("Total-Length", str(len(body)))
-                if hist:
-                    packet.set("Hist", "1")
+                packet = self.first_piece(message, total=len(message.body) if len(pieces) > 1 else None,
+                                          hist=hist, command=command)
             else:
-                packet.set("Mesg-Id", str(self.store.new_message_id()))
-                packet.set("Correlation-Id", str(first_id))
-                packet.set("Source-Id", str(message.sender))
+                packet = self.later_piece(message, command)
             if index == len(pieces) - 1:
                 packet.set("Last", "1")
             packet.body = piece
             packets.append(packet)
         return packets
+
+    def first_piece(self, message, total=None, hist=False, command="MESG"):
+        """A message's first piece without its body. The message keeps its id on every delivery:
+        a copy sent again after a lost connection is recognised by the client."""
+        sender = self.store.accounts.get(message.sender)
+        packet = Packet(command)
+        packet.set("Mesg-Id", str(message.id))
+        packet.set("Source-Id", str(message.sender))
+        packet.set("Content-Type", message.content_type)
+        packet.set("Timestamp", format_time(message.time))
+        if sender is not None and sender.nickname:
+            packet.set("name", sender.nickname)
+        if message.group is not None:
+            packet.set("Target-Id", str(message.group))
+        if message.caption:
+            packet.set("Caption", message.caption)
+        if message.advert_url:
+            packet.set("Advert-URL", message.advert_url)
+        if total is not None:
+            packet.set("Total-Length", str(total))
+        if hist:
+            packet.set("Hist", "1")
+        return packet
+
+    def later_piece(self, message, command="MESG"):
+        packet = Packet(command)
+        packet.set("Mesg-Id", str(self.store.new_message_id()))
+        packet.set("Correlation-Id", str(message.id))
+        packet.set("Source-Id", str(message.sender))
+        return packet
 
     def deliver(self, message, recipient_id, piece_size=PIECE_SIZE):
         """Sends a message to a user now, or keeps it until the user signs in."""
@@ -674,28 +684,87 @@ class DevServer:
                       % (session.user.name, len(session.unacked)))
         session.unacked = []
 
-    def route(self, message, piece_size=PIECE_SIZE):
-        """Delivers a complete message to its private peer or to the group, and keeps it in the
-        history."""
-        self.store.history.append(message)
+    def recipients(self, message):
         if message.group is not None:
             group = self.store.groups.get(message.group)
-            for member in (group.active_members() if group else []):
-                if member != message.sender:
-                    self.deliver(message, member, piece_size)
-            return
-        if message.to == message.sender:
-            self.deliver(message, message.to, piece_size)
-            return
-        self.deliver(message, message.to, piece_size)
-        peer = self.store.accounts.get(message.to)
-        if peer is not None and peer.bot == "echo":
+            return [m for m in (group.active_members() if group else []) if m != message.sender]
+        return [message.to]
+
+    def route(self, message, piece_size=PIECE_SIZE, stream=None):
+        """Delivers a complete message to its private peer or to the group, and keeps it in the
+        history. Recipients it streamed to get its last piece; the others get it whole."""
+        self.store.history.append(message)
+        for recipient in self.recipients(message):
+            if stream is None or not self.finish_stream(stream, recipient):
+                self.deliver(message, recipient, piece_size)
+        peer = self.store.accounts.get(message.to) if message.group is None else None
+        if peer is not None and peer.id != message.sender and peer.bot == "echo":
             answer = Message({"id": self.store.new_message_id(), "from": peer.id, "to": message.sender,
                               "content_type": message.content_type, "body": "",
                               "time": format_time(now_pair())})
             answer.body = message.body
             answer.caption = message.caption
             self.route(answer, piece_size)
+
+    # A message of several pieces goes on to the recipients online at its first piece as its
+    # pieces come in, so a voice clip plays while it is recorded. The stream follows a
+    # recipient's session through a resume (pieces sent while it is down are replayed); one that
+    # ends gets the message whole once it is complete.
+
+    def start_stream(self, message, first):
+        stream = {"message": message, "sessions": {}, "last": None}
+        if self.faults.silent:
+            return stream
+        for recipient in self.recipients(message):
+            session = self.session_of(recipient)
+            if session is None:
+                continue
+            packet = self.first_piece(message, total=first.get("Total-Length") or None)
+            packet.body = first.body
+            session.conn.send(packet)
+            stream["sessions"][recipient] = session
+        return stream
+
+    def stream_piece(self, stream, piece):
+        for recipient, session in list(stream["sessions"].items()):
+            if self.sessions.get(recipient) is not session or not session.signed_in:
+                del stream["sessions"][recipient]  # that session ended: the rest comes whole
+                continue
+            self._send_later_piece(session, stream["message"], piece)
+
+    def finish_stream(self, stream, recipient):
+        """Sends the last piece to a recipient still on the session it streamed to; False when
+        it did not stream to that recipient."""
+        session = stream["sessions"].get(recipient)
+        if session is None or self.sessions.get(recipient) is not session or not session.signed_in:
+            return False
+        self._send_later_piece(session, stream["message"], stream["last"], last=True)
+        copy = Message(stream["message"].to_json())
+        copy.to = recipient
+        session.unacked.append((session.sent, copy))
+        return True
+
+    def _send_later_piece(self, session, message, body, last=False):
+        packet = self.later_piece(message)
+        if last:
+            packet.set("Last", "1")
+        packet.body = body
+        if session.live():
+            session.conn.send(packet)
+        else:
+            session.record(packet)  # replayed when the session resumes
+
+    def abandon_streams(self, session):
+        """The sender's session is gone with messages unfinished: their recipients hear that it
+        went offline, which ends what they were receiving from it."""
+        notices = []
+        for incoming in session.incoming.values():
+            if incoming.get("stream") is not None:
+                notices.extend(incoming["stream"]["sessions"])
+        session.incoming = {}
+        # One notice ends one unfinished message of the sender at each recipient.
+        for recipient in notices:
+            self.push_profile(recipient, {"contacts": {str(session.user.id): DataMap({"Online-Status": "0"})}})
 
     def message_target_code(self, user, packet):
         """0 when the first piece names a reachable target, else the refusal code."""
@@ -741,10 +810,18 @@ class DevServer:
             code = self.faults.piece_code
         session.answered[piece_id] = code
         self._answer_piece(conn, piece_id, code)
-        if incoming is not None and packet.has("Last"):
+        if incoming is None:
+            return
+        if packet.has("Last"):
             del session.incoming[correlation]
             if incoming["code"] == 0:
+                incoming["last"] = packet.body
                 self._complete_message(user, incoming, packet.command)
+        elif incoming["code"] == 0 and packet.command == "MESG":
+            if "stream" not in incoming:
+                incoming["stream"] = self.start_stream(self._message_of(user, incoming["first"]), packet)
+            else:
+                self.stream_piece(incoming["stream"], packet.body)
 
     def _answer_piece(self, conn, piece_id, code):
         if not self.faults.no_piece_response:
@@ -755,18 +832,27 @@ class DevServer:
         if command == "BRIDGE MESG":
             bridges.route_message(self, user, first, bytes(incoming["body"]))
             return
-        message = Message({"id": int(first.get("Mesg-Id")), "from": user.id,
+        stream = incoming.get("stream")
+        if stream is not None:
+            stream["last"] = incoming["last"]
+            message = stream["message"]
+        else:
+            message = self._message_of(user, first)
+        message.body = bytes(incoming["body"])
+        self.route(message, stream=stream)
+
+    def _message_of(self, user, first):
+        """The message a client's first piece starts, under an id of the server's."""
+        message = Message({"id": self.store.new_message_id(), "from": user.id,
                            "content_type": first.get("Content-Type", "text/plain"), "body": "",
                            "caption": first.get("Caption", ""), "time": format_time(now_pair())})
-        message.id = self.store.new_message_id()
-        message.body = bytes(incoming["body"])
         if first.get_int("Mesg-Target") == 1:
             message.group = first.get_int("Target-Id")
         else:
             target = self.store.accounts.get(first.get_int("Target-Id")) if first.get("Target-Id") \
                 else self.store.account_by_name(first.get("Name"))
             message.to = target.id
-        self.route(message)
+        return message
 
     def on_mesg_stored(self, conn, packet):
         user = conn.session.user
@@ -1244,6 +1330,15 @@ class DevServer:
                 digest = md5(message.body).hex()
                 counts[digest] = counts.get(digest, 0) + 1
             return ";".join("%s=%d" % item for item in sorted(counts.items()))
+
+    def message_bodies(self, sender, to=None):
+        """The bodies of the messages the server took from a user, oldest first, in hex and
+        separated by ";"."""
+        with self.lock:
+            source = self.account(sender)
+            target = self.account(to) if to is not None else None
+            return ";".join(m.body.hex() for m in self.store.history
+                            if m.sender == source.id and (target is None or m.to == target.id))
 
     def piece_summary(self, user, since=0):
         """The "MESG" pieces a user sent, one "length[,first][,total=N][,last]" each."""

@@ -2,7 +2,7 @@ import hashlib
 import time
 import unittest
 
-from tests.client import ServerTestCase
+from tests.client import Closed, ServerTestCase
 
 
 def send_pieces(client, target, body, group=False, piece=512, content_type="text/plain"):
@@ -72,6 +72,7 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         self.assertEqual(self.server.piece_summary("demo"), "512,first,total=1200;512;176,last;5,first,last")
         digests = dict(item.split("=") for item in self.server.message_digests("demo", to="bob").split(";"))
         self.assertEqual(digests, {hashlib.md5(body).hexdigest(): "1", hashlib.md5(b"short").hexdigest(): "1"})
+        self.assertEqual(self.server.message_bodies("demo", to="bob"), body.hex() + ";" + b"short".hex())
 
     def test_echo_bot_answers(self):
         demo = self.signed_in()
@@ -212,6 +213,145 @@ class MessageTest(ServerTestCase, unittest.TestCase):
                                    caption="a picture", advert_url="http://ads.example/1")
         first, _, _ = collect(demo, 1)
         self.assertEqual((first.get("Caption"), first.get("Advert-URL")), ("a picture", "http://ads.example/1"))
+
+
+class Growing:
+    """A message sent the way the client sends a recording: a piece at a time as it grows, with
+    neither "Total-Length" nor "Last" until its last piece."""
+
+    def __init__(self, client, target, group=False):
+        self.client = client
+        self.first = client.new_id()
+        self.target = (("Mesg-Target", 1 if group else 0), ("Target-Id", target))
+        self.ids = []
+
+    def piece(self, body, last=False):
+        mesg_id = self.first if not self.ids else self.client.new_id()
+        headers = [("Mesg-Id", mesg_id)]
+        if self.ids:
+            headers.append(("Correlation-Id", self.first))
+        else:
+            headers += [("Content-Type", "audio/x-speex")] + list(self.target)
+        if last:
+            headers.append(("Last", 1))
+        self.client.send("MESG", headers, body)
+        self.ids.append(str(mesg_id))
+        self.client.expect("RESPONSE", mesg_id=mesg_id)
+
+
+def nothing_more(client, command="MESG", wait=0.3):
+    """No packet of that command comes within the wait."""
+    try:
+        client.expect(command, timeout=wait)
+    except TimeoutError:
+        return True
+    return False
+
+
+class StreamTest(ServerTestCase, unittest.TestCase):
+    """A message of several pieces goes on to the recipients as its pieces come in."""
+
+    def setUp(self):
+        super().setUp()
+        self.server.store.stored = []
+
+    def test_pieces_reach_the_recipient_as_they_come_and_an_uncounted_stream_comes_back_whole(self):
+        for name, target, group in (("private", 1003, False), ("group", 5001, True)):
+            with self.subTest(case=name):
+                bob = self.signed_in("bob")
+                demo = self.signed_in()
+                clip = Growing(demo, target, group)
+                clip.piece(b"one ")
+                first = bob.expect("MESG")
+                self.assertEqual((first.body, first.get("Source-Id"), first.get("Content-Type")),
+                                 (b"one ", "1001", "audio/x-speex"))
+                self.assertEqual(first.get("Target-Id"), "5001" if group else None)
+                self.assertIsNone(first.get("Last"))
+                self.assertIsNone(first.get("Total-Length"))  # unknown while it grows
+                clip.piece(b"two ")
+                second = bob.expect("MESG")
+                self.assertEqual((second.body, second.get("Correlation-Id"), second.get("Last")),
+                                 (b"two ", first.get("Mesg-Id"), None))
+                clip.piece(b"three", last=True)
+                last = bob.expect("MESG")
+                self.assertEqual((last.body, last.get("Correlation-Id"), last.get("Last")),
+                                 (b"three", first.get("Mesg-Id"), "1"))
+                self.assertEqual(self.server.store.history[-1].body, b"one two three")
+                self.assertTrue(nothing_more(demo), "the sender gets no copy")
+                # Never counted by bob: his next session gets it whole, under the same id.
+                bob.close()
+                again = self.connect()
+                profile = again.sign_in("bob", "bob")
+                request = again.new_id()
+                again.send("MESG STORED", [("Count", 0), ("Include-self", "0"),
+                                           ("From-Private", profile.get("Last-Online")), ("Mesg-Id", request)])
+                whole, body, _ = collect(again, 1)
+                self.assertEqual((whole.get("Mesg-Id"), body), (first.get("Mesg-Id"), b"one two three"))
+                again.send("P", [("PS", 100)])
+                again.expect("P")
+                again.close()
+                demo.close()
+
+    def test_a_recipient_that_signs_in_mid_stream_gets_the_message_whole_when_complete(self):
+        demo = self.signed_in()
+        clip = Growing(demo, 1003)
+        clip.piece(b"a" * 300)
+        bob = self.signed_in("bob")
+        clip.piece(b"b" * 300)
+        self.assertTrue(nothing_more(bob))
+        clip.piece(b"c" * 10, last=True)
+        first, body, _ = collect(bob, 2)
+        self.assertEqual((body, first.get("Total-Length")), (b"a" * 300 + b"b" * 300 + b"c" * 10, "610"))
+
+    def test_a_recipient_resumed_mid_stream_gets_the_pieces_sent_while_it_was_down(self):
+        demo = self.signed_in()
+        bob = self.signed_in("bob")
+        clip = Growing(demo, 1003)
+        clip.piece(b"before ")
+        first = bob.expect("MESG")
+        key, received = bob.resume_key, bob.received
+        bob.close()
+        self.assertTrue(self.server.wait_until(lambda: not self.server.online("bob"), 5))
+        clip.piece(b"while down ")
+        bob = self.connect()
+        bob.resume("bob", 1003, key, received)
+        missed = bob.expect("MESG")
+        self.assertEqual((missed.body, missed.get("Correlation-Id")), (b"while down ", first.get("Mesg-Id")))
+        bob.expect("P")
+        clip.piece(b"after", last=True)
+        last = bob.expect("MESG")
+        self.assertEqual((last.body, last.get("Last")), (b"after", "1"))
+        self.assertTrue(nothing_more(bob), "nothing of it comes twice")
+
+    def test_a_recipient_signed_in_afresh_mid_stream_gets_the_message_whole_with_its_id(self):
+        demo = self.signed_in()
+        bob = self.signed_in("bob")
+        clip = Growing(demo, 1003)
+        clip.piece(b"x" * 100)
+        first = bob.expect("MESG")
+        bob.close()
+        bob = self.signed_in("bob")
+        clip.piece(b"y" * 100)
+        self.assertTrue(nothing_more(bob))
+        clip.piece(b"z", last=True)
+        whole, body, _ = collect(bob, 1)
+        self.assertEqual((whole.get("Mesg-Id"), body), (first.get("Mesg-Id"), b"x" * 100 + b"y" * 100 + b"z"))
+
+    def test_a_sender_whose_session_ends_mid_stream_is_seen_offline_and_the_stream_stops(self):
+        bob = self.signed_in("bob")
+        demo = self.signed_in()
+        clip = Growing(demo, 1003)
+        clip.piece(b"cut short")
+        bob.expect("MESG")
+        demo.close()
+        demo = self.signed_in()  # a fresh session: the old one's message will never finish
+        notices = []
+        while len(notices) < 2:
+            notices.append(bob.expect("SUB PROFILE").map().get_path("contacts.1001.Online-Status"))
+        self.assertEqual(notices, [b"0", b"1"])
+        Growing(demo, 1003).piece(b"new", last=True)
+        self.assertEqual(bob.expect("MESG").body, b"new")
+        self.assertEqual([m.body for m in self.server.store.history if m.sender == 1001][-1:], [b"new"])
 
 
 if __name__ == "__main__":
