@@ -451,6 +451,13 @@ bool RunControlCommand(const std::string& line, std::string& answer)
             return true;
         }, answer);
     }
+    if (command == "menu-items") {
+        return on_ui([&](std::string& out) {
+            for (const std::u16string& text : platform_test::PopupMenuItems())
+                out += escape(text) + "\n";
+            return true;
+        }, answer);
+    }
     if (command == "menu-choose" || command == "menu-dismiss") {
         if (command == "menu-choose" && !x)
             return bad("menu-choose <position>");
@@ -467,6 +474,19 @@ bool RunControlCommand(const std::string& line, std::string& answer)
             int index = 0;
             for (const auto& b : platform_test::Bubbles())
                 out += std::to_string(index++) + " " + std::to_string(b.id) + " " + (b.shown ? "1" : "0") + " " + escape(b.title) + "\n";
+            return true;
+        }, answer);
+    }
+    if (command == "bubble-html") {
+        if (!x)
+            return bad("bubble-html <index>");
+        return on_ui([&](std::string& out) {
+            auto bubbles = platform_test::Bubbles();
+            if (*x < 0 || static_cast<size_t>(*x) >= bubbles.size()) {
+                out = "no such bubble";
+                return false;
+            }
+            out = escape(bubbles[static_cast<size_t>(*x)].html);
             return true;
         }, answer);
     }

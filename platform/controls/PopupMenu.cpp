@@ -66,6 +66,15 @@ int PopupMenu::ItemHeight(const MenuItem& item)
     return TextHeight() + shell::Scaled(8);
 }
 
+std::vector<std::u16string> PopupMenu::item_texts(int level) const
+{
+    std::vector<std::u16string> texts;
+    if (level >= 0 && level < level_count())
+        for (const MenuItem& item : m_levels[level].items)
+            texts.push_back(item.is_separator() ? std::u16string() : item.text);
+    return texts;
+}
+
 HWND PopupMenu::level_window(int level) const
 {
     if (level < 0 || level >= level_count())

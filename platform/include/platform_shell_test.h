@@ -24,6 +24,8 @@ bool MessageBoxButtonRect(int result, RECT& rect);
 int PopupMenuLevels();
 bool PopupMenuItemRect(int level, int position, RECT& rect);
 bool ChoosePopupMenuItem(int position);
+// The innermost level's item texts in order ("" for a separator); none without a menu.
+std::vector<std::u16string> PopupMenuItems();
 bool DismissPopupMenu();
 
 // The menu bar of a window: soft-key texts and presses (0 left, 1 right).

@@ -70,6 +70,12 @@ bool PopupMenuItemRect(int level, int position, RECT& rect)
     return menu && menu->item_screen_rect(level, position, rect);
 }
 
+std::vector<std::u16string> PopupMenuItems()
+{
+    auto* menu = PopupMenu::Current();
+    return menu ? menu->item_texts(menu->level_count() - 1) : std::vector<std::u16string>();
+}
+
 bool ChoosePopupMenuItem(int position)
 {
     auto* menu = PopupMenu::Current();

@@ -187,6 +187,7 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     auto pressed = client.Call("softkey 1");
     ASSERT_TRUE(pressed.ok) << pressed.text;
     EXPECT_EQ(client.Call("menu").text, "1");
+    EXPECT_EQ(client.Call("menu-items").text, "Buzz\nAsk\n");
     auto chosen = client.Call("menu-choose 1");
     ASSERT_TRUE(chosen.ok) << chosen.text;
     ASSERT_TRUE(client.WaitIdle());

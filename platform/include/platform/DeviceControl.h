@@ -16,10 +16,12 @@
 //   box                           the message box's caption and text, a line each
 //   box-answer <id>               answers it (IDOK, IDYES, ...)
 //   menu                          the open popup menu's levels
+//   menu-items                    the innermost level's item texts, one a line (empty: a separator)
 //   menu-choose <position>        chooses an item of the innermost level
 //   menu-dismiss                  closes the menu
 //   bubbles                       "<index> <id> <shown> <title>" a line each
 //   bubble-press <index> <name>   presses the bubble's button "cmd:<n>"
+//   bubble-html <index>           the bubble's HTML
 //   idle [<ms>]                   waits (default 10 s of host time) until the UI thread is idle
 //   windows                       the window tree, a window a line (see WindowInfo)
 //   pixel <x> <y>                 the screen's colour there, RRGGBB
