@@ -13,6 +13,7 @@
 #include <api/Library.h>
 #include <api/Settings.h>
 #include <platform/DeviceControl.h>
+#include <platform_test.h>
 
 #include <gtest/gtest.h>
 
@@ -267,7 +268,8 @@ protected:
     // A contact's row shows the selection band at the list's left edge, and a double tap on it
     // opens the contact's chat, whose title names it (the chat is closed again). A row
     // without the band is a section header, read as "|". Ends where Down no longer moves.
-    std::vector<std::u16string> ReadContactList()
+    // With `keepOpen`, the walk stops at the contact of that title and leaves its chat open.
+    std::vector<std::u16string> ReadContactList(const std::u16string& keepOpen = {})
     {
         std::vector<std::u16string> rows;
         std::optional<WindowInfo> list = FocusContactList();
@@ -286,8 +288,10 @@ protected:
                 rows.push_back(u"|");
             } else {
                 std::optional<std::u16string> chat = OpenChatAt((list->rect.left + list->rect.right) / 2,
-                                                                (band->first + band->second) / 2);
+                                                                (band->first + band->second) / 2, keepOpen);
                 rows.push_back(chat ? *chat : u"<no chat>");
+                if (chat && !keepOpen.empty() && *chat == keepOpen)
+                    return rows;
             }
             Device().Key(VK_DOWN);
             Device().WaitIdle();
@@ -335,6 +339,23 @@ protected:
     }
 
     std::filesystem::path ProgramFolder() const { return programtest::ProgramFolder(root); }
+
+    // A second phone of the test: a device root, program and device control of its own.
+    // SwitchPhone makes it the one the helpers drive and the test's device root, and the
+    // current one the other; calling it again switches back.
+    struct Phone {
+        std::string root;
+        pid_t pid { 0 };
+        std::unique_ptr<platform::control::Client> device;
+    };
+    void SwitchPhone(Phone& other)
+    {
+        QV_API_Cleanup(); // settings cached from this root stay with it
+        std::swap(root, other.root);
+        std::swap(m_pid, other.pid);
+        std::swap(m_device, other.device);
+        PlatformTest_SetDeviceRoot(root.c_str());
+    }
 
     int serverPort { 0 };
     int controlPort { 0 };
@@ -387,8 +408,9 @@ private:
         return band;
     }
 
-    // Double-taps a point of the list; the title of the chat it opened (which is closed again).
-    std::optional<std::u16string> OpenChatAt(int x, int y)
+    // Double-taps a point of the list; the title of the chat it opened (closed again unless its
+    // title is `keepOpen`).
+    std::optional<std::u16string> OpenChatAt(int x, int y, const std::u16string& keepOpen = {})
     {
         DoubleTap(x, y);
         std::optional<WindowInfo> chat;
@@ -400,6 +422,8 @@ private:
         });
         if (!chat)
             return std::nullopt;
+        if (!keepOpen.empty() && chat->text == keepOpen)
+            return chat->text;
         SoftKey(1); // "close"
         WaitFor([&] { return !Find(chat->class_name, chat->text); });
         return chat->text;

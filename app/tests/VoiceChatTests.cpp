@@ -123,11 +123,7 @@ TEST_F(VoiceChat, AHeldClipIsSentEchoedAndPlayedFrameForFrame)
 // tries another): each ends sent and echoed once, or failed on the sender's side; no echo plays twice.
 TEST_F(VoiceChat, ClipsThroughRandomCutsEndSentOrFailedAndNonePlaysTwice)
 {
-    unsigned seed = 515151;
-    if (const char* text = std::getenv("YARVO_DROP_SEED"))
-        seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
-    std::printf("voice drop seed %u\n", seed);
-    std::mt19937 dice(seed);
+    std::mt19937 dice(voicetest::DropSeed(515151));
     platform::simulator::Set("microphone", voicetest::kVoiceWav);
     GetMainWindow();
     GetContactList();

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -81,6 +83,17 @@ inline size_t CountFrames(const std::string& body)
     while (ReadVoiceFrame(reinterpret_cast<const uint8_t*>(body.data()), body.size(), position, frame))
         ++frames;
     return position == body.size() ? frames : static_cast<size_t>(-1);
+}
+
+// The seed of a test's random cuts: YARVO_DROP_SEED when given, else `fallback`; printed, so a
+// failing run can be repeated.
+inline unsigned DropSeed(unsigned fallback)
+{
+    unsigned seed = fallback;
+    if (const char* text = std::getenv("YARVO_DROP_SEED"))
+        seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    std::printf("voice drop seed %u\n", seed);
+    return seed;
 }
 
 // Whether the audio lock is free, leaving it so.
