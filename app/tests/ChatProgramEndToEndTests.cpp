@@ -57,8 +57,8 @@ protected:
     }
 
     // Older lines as a user fetches them: a tap on the view and Home bring its top, the history
-    // row, into sight, and a double tap on it asks for ten; the placeholders go as the lines
-    // arrive.
+    // row, into sight, and a double tap on it asks for ten; the server answers with the lines
+    // between its two responses, and the placeholders go as the lines arrive.
     void FetchHistory(const std::u16string& title)
     {
         std::optional<WindowInfo> view = MessageViewOf(title);
@@ -66,10 +66,25 @@ protected:
         const int x = (view->rect.left + view->rect.right) / 2, y = view->rect.top + 4;
         // Far from the history row, so it is not half of the double tap.
         ASSERT_TRUE(Device().Tap(x, view->rect.bottom - 4) && Device().Key(VK_HOME) && Device().WaitIdle());
+        const std::string since = std::to_string(ServerSent());
         DoubleTap(x, y);
-        const std::vector<COLORREF> waiting = ViewColumn(title);
-        ASSERT_TRUE(WaitFor([&] { return ViewColumn(title) != waiting; })) << "the history arrives";
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string answer
+                = Control(R"({"cmd": "sent", "user": "demo", "command": "RESPONSE", "since": )" + since + "}");
+            size_t responses = 0;
+            for (size_t at = answer.find("\"RESPONSE\""); at != std::string::npos; at = answer.find("\"RESPONSE\"", at + 1))
+                ++responses;
+            return responses >= 2;
+        })) << "the history is answered";
         Settle(title);
+    }
+
+    // Packets the server has written so far, to all users.
+    int ServerSent()
+    {
+        const std::string answer = Control(R"({"cmd": "status"})");
+        const size_t at = answer.find("\"sent\": ", answer.rfind("\"received\": "));
+        return at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 8);
     }
 
     // A tap on the view's last line puts the input panel away, so the whole chat shows.
