@@ -7,6 +7,7 @@
 #include "chat/MessageView.h"
 #include "chat/PhotoButton.h"
 #include "contacts/ContactList.h"
+#include "contacts/CountedPhrase.h"
 #include "contacts/ContactListView.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
@@ -25,6 +26,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,7 +287,33 @@ TEST_F(ChatEndToEnd, RepliesInTheBackgroundStayUnreadAndAppearReadOnceTheChatIsA
     ASSERT_TRUE(PumpUntil([&] { return QV_GetUnreadMessageCount(alice, 0) == 2; }));
     EXPECT_EQ(Rows().size(), 1u) << "nothing is added while the chat is in the background";
 
-    QV_CallFunction("Messaging/Chat/Contact", alice);
+    // Her row in the contact list counts them.
+    UpdateWindow(View().hwnd());
+    const int row = ContactRowIndex(View(), "Alice");
+    ASSERT_GE(row, 0);
+    auto* item = static_cast<ContactItem*>(View().GetRows()[static_cast<size_t>(row)].Get());
+    EXPECT_TRUE(item->ShowingUnread());
+    EXPECT_EQ(WideToUtf8(item->StatusText()), WideToUtf8(PhraseWithCount("x new messages", 2)));
+
+    // So does the chats menu, from which the user goes back to her chat: the contact list, a
+    // separator, then the conversations, contacts before groups (Bob's welcome waits too).
+    std::vector<std::u16string> items;
+    MenuDriver driver;
+    driver.Post([&] {
+        items = platform_test::PopupMenuItems();
+        const auto at = std::find(items.begin(), items.end(), u"Alice (2)");
+        if (at == items.end())
+            platform_test::DismissPopupMenu();
+        else
+            platform_test::ChoosePopupMenuItem(static_cast<int>(at - items.begin()));
+    });
+    SendMessageW(main, WM_COMMAND, MainWindow::kCommandChats, 0);
+    ASSERT_EQ(items.size(), 5u) << ::testing::PrintToString(items.size());
+    EXPECT_EQ(items[0], Utf8ToWide(QV_GetPhrase("contact list")));
+    EXPECT_EQ(items[1], u"");
+    const std::set<std::u16string> contacts { items[2], items[3] };
+    EXPECT_EQ(contacts, (std::set<std::u16string> { u"Alice (2)", u"Bob (1)" }));
+    EXPECT_EQ(items[4], u"Test room (1)");
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Chat()->hwnd(); }));
     EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Welcome to Yarvo!", "Still there?", "Hello?" }));
     EXPECT_EQ(QV_GetUnreadMessageCount(alice, 0), 0);
