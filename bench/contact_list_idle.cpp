@@ -55,11 +55,13 @@ PlatformTest_Wakes Wakes()
     return wakes;
 }
 
-// Host time for the program to finish what a step woke: no further wake-up for a while.
+// Host time for the program to finish what a step woke: no further wake-up for a while, and
+// for longer once something woke, since a ping's answer may still be on its way from the server.
 void Settle()
 {
-    int64_t seen = ThreadWakes(Wakes());
-    for (int quiet = 0; quiet < 3;) {
+    const int64_t start = ThreadWakes(Wakes());
+    int64_t seen = start;
+    for (int quiet = 0; quiet < (seen == start ? 3 : 10);) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const int64_t now = ThreadWakes(Wakes());
         quiet = now == seen ? quiet + 1 : 0;
