@@ -23,17 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IImage* thumbnail = nullptr;
     if (SUCCEEDED(image->GetThumbnail(7, 5, &thumbnail)))
         thumbnail->Release();
-    BITMAPINFO bmi {};
-    bmi.bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), 9, 9, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, section);
+    // One small canvas for the run: what is drawn on it matters, not making it.
+    static HDC dc = [] {
+        BITMAPINFO bmi {};
+        bmi.bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), 9, 9, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+        void* bits = nullptr;
+        HDC canvas = CreateCompatibleDC(nullptr);
+        SelectObject(canvas, CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        return canvas;
+    }();
     RECT r { -2, 1, 8, 9 };
     image->Draw(dc, &r, nullptr);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(section);
     image->Release();
     return 0;
 }
