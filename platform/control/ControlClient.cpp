@@ -47,6 +47,14 @@ std::string hex(unsigned value)
     return text;
 }
 
+// The file name of the program a process runs, as the server writes it into its marker.
+std::string RunningProgram(int pid)
+{
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return error ? std::string() : exe.filename().string();
+}
+
 }
 
 std::vector<Process> Processes()
@@ -62,6 +70,9 @@ std::vector<Process> Processes()
         Process p;
         p.pid = static_cast<int>(pid);
         std::ifstream(entry.path()) >> p.program;
+        // A marker left by a killed program may name a pid that another process has since taken.
+        if (RunningProgram(p.pid) != p.program)
+            continue;
         found.push_back(p);
     }
     return found;

@@ -12,6 +12,7 @@
 #include <platform_test.h>
 #include <windows.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +120,30 @@ bool tap_on(control::Client& client, const control::WindowInfo& w)
 }
 
 class DeviceControl : public testdevice::DeviceTest { };
+
+TEST_F(DeviceControl, AMarkerWhosePidAnotherProgramTookIsNotListed)
+{
+    // A killed program leaves its marker; the pid may then belong to anything else.
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string marker = control::ControlFolder() + "/" + std::to_string(other);
+    std::filesystem::create_directories(control::ControlFolder());
+    std::ofstream(marker) << "Yarvo.exe\n";
+    // Wait until the child runs sleep, so the check reads its program rather than ours.
+    for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(other) + "/exe").filename() != "sleep"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool listed = false;
+    for (const auto& p : control::Processes())
+        listed = listed || p.pid == other;
+    EXPECT_FALSE(listed);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    std::filesystem::remove(marker);
+}
 
 TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
 {
