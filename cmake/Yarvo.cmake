@@ -141,7 +141,8 @@ function(yarvo_test target)
     YARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     YARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   # One ctest entry per test suite, listed from the built program after each build: ctest runs the
-  # suites apart and side by side, and a suite's tests share one process, as in a whole run.
+  # suites apart and side by side, and a suite's tests share one process, as in a whole run. A suite
+  # may hold many slow tests, so it has longer than the single test that `make ctest` allows.
   set(suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D SUITES_FILE=${suites}
@@ -152,7 +153,7 @@ function(yarvo_test target)
   include(\"${suites}\")
   foreach(suite IN LISTS yarvo_suites)
     add_test(\"\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
-    set_tests_properties(\"\${suite}\" PROPERTIES ENVIRONMENT
+    set_tests_properties(\"\${suite}\" PROPERTIES TIMEOUT 900 ENVIRONMENT
       \"ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1\")
   endforeach()
 else()
