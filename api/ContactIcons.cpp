@@ -2,6 +2,7 @@
 // greyed for offline contacts and marked with the presence overlay.
 #include <api/Connection.h>
 #include <api/Icons.h>
+#include <api/Names.h>
 
 #include <api/Contacts.h>
 #include <api/Functions.h>
@@ -53,7 +54,7 @@ HMODULE ProgramModule()
 
 bool AvatarsShown()
 {
-    return IsImagingAvailable() && QV_GetSettingLong("Display/ShowAvatars", 1) != 0;
+    return IsImagingAvailable() && QV_GetSettingLong(kSettingShowAvatars, 1) != 0;
 }
 
 std::string AvatarPathOf(const char* key, const std::string& id)

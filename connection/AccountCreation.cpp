@@ -105,9 +105,9 @@ void AccountCreation::Finish(int32_t code, const char* text, int32_t length)
     record.password = "";
     record.statusText = "";
     QV_SetServiceData(m_session.PrimaryService(), &record);
-    for (const char* name : { "connection.user", "connection.pass", "connection.pswd" })
+    for (const char* name : { kSettingUserName, kSettingPlainPassword, kSettingPlainPasswordDigest })
         QV_SetSettingString(name, "");
-    QV_SetEncryptedSettingString("connection.epwd", "");
+    QV_SetEncryptedSettingString(kSettingPasswordDigest, "");
     m_session.SetSignUpMode(false);
     if (Session::CurrentState() != Session::Offline) {
         m_session.WakeupTimer::Stop();

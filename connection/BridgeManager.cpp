@@ -38,7 +38,7 @@ bool IsPlainField(const char* key)
 // Before the privileges are known the list goes, so a premium user misses none.
 bool AsksForPictures()
 {
-    if (QV_GetSettingLong("Display/ShowAvatars", 1) == 0)
+    if (QV_GetSettingLong(kSettingShowAvatars, 1) == 0)
         return false;
     return QV_GetVariantLong(kVariantPrivileges) == 0 || QV_GetPremiumState() != 0;
 }

@@ -9,7 +9,7 @@
 uint32_t BridgeServiceType::CapabilitiesFromServer(uint32_t server)
 {
     uint32_t capabilities = server & ~0x20u;
-    if (!QV_GetSettingLong("Connection/EnableBridgeHistory", 0))
+    if (!QV_GetSettingLong(kSettingEnableBridgeHistory, 0))
         capabilities &= ~0x4u;
     return capabilities;
 }

@@ -165,7 +165,7 @@ intptr_t NativeServiceFunctions::GetAvatar(void* parameter)
     const auto* query = static_cast<const AvatarRequestRecord*>(parameter);
     if (!m_session || !query)
         return 0;
-    if (QV_GetSettingLong("Display/ShowAvatars", 1) != 0)
+    if (QV_GetSettingLong(kSettingShowAvatars, 1) != 0)
         RequestAvatar(*m_session, query->id, std::to_string(query->iconId), query->isGroup != 0, query->size);
     return 1;
 }

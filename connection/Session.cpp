@@ -98,17 +98,17 @@ void Session::ReadPrimaryRecord(ServiceData& record) const
 bool Session::StoredCredentialsExist()
 {
     char user[128] = {};
-    QV_GetSettingString("connection.user", "", user, sizeof user);
+    QV_GetSettingString(kSettingUserName, "", user, sizeof user);
     if (!user[0])
         return false;
     char text[128] = {};
-    QV_GetSettingString("connection.pass", "", text, sizeof text);
+    QV_GetSettingString(kSettingPlainPassword, "", text, sizeof text);
     if (text[0])
         return true;
-    QV_GetSettingString("connection.pswd", "", text, sizeof text);
+    QV_GetSettingString(kSettingPlainPasswordDigest, "", text, sizeof text);
     if (text[0])
         return true;
-    QV_GetEncryptedSettingString("connection.epwd", "", text, sizeof text);
+    QV_GetEncryptedSettingString(kSettingPasswordDigest, "", text, sizeof text);
     return text[0] != 0;
 }
 
@@ -117,29 +117,29 @@ void Session::MigrateCredentials()
     if (!StoredCredentialsExist())
         return;
     char user[128] = {};
-    QV_GetSettingString("connection.user", "", user, sizeof user);
+    QV_GetSettingString(kSettingUserName, "", user, sizeof user);
     ServiceData record {};
     record.size = sizeof record;
     record.mask = kServiceMaskUserName;
     record.userName = user;
     char password[128] = {};
-    QV_GetSettingString("connection.pass", "", password, sizeof password);
+    QV_GetSettingString(kSettingPlainPassword, "", password, sizeof password);
     if (password[0]) {
         record.mask |= kServiceMaskPassword;
         record.password = password;
         QV_SetServiceData(PrimaryService(), &record);
-        QV_SetEncryptedSettingString("connection.epwd", record.passwordDigest);
-        QV_SetSettingString("connection.pass", "");
+        QV_SetEncryptedSettingString(kSettingPasswordDigest, record.passwordDigest);
+        QV_SetSettingString(kSettingPlainPassword, "");
         return;
     }
     char digest[33] = {};
-    QV_GetSettingString("connection.pswd", "", digest, sizeof digest);
+    QV_GetSettingString(kSettingPlainPasswordDigest, "", digest, sizeof digest);
     if (digest[0]) {
         // Stored enciphered before the old copy goes, so an interruption loses nothing.
-        QV_SetEncryptedSettingString("connection.epwd", digest);
-        QV_SetSettingString("connection.pswd", "");
+        QV_SetEncryptedSettingString(kSettingPasswordDigest, digest);
+        QV_SetSettingString(kSettingPlainPasswordDigest, "");
     } else
-        QV_GetEncryptedSettingString("connection.epwd", "", digest, sizeof digest);
+        QV_GetEncryptedSettingString(kSettingPasswordDigest, "", digest, sizeof digest);
     record.mask |= kServiceMaskPasswordDigest;
     std::memcpy(record.passwordDigest, digest, sizeof digest);
     QV_SetServiceData(PrimaryService(), &record);

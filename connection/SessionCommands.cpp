@@ -212,7 +212,7 @@ void Session::SendLogon(const std::string& userName)
     if (m_subId != 0 && !m_resumeKey.empty())
         packet.SetHeaderUInt64("Sub-Id", m_subId);
     int32_t capabilities = 0x407;
-    if (QV_GetSettingLong("Connection/EnableBridgeHistory", 0))
+    if (QV_GetSettingLong(kSettingEnableBridgeHistory, 0))
         capabilities += 0x80;
     if (QV_GetSettingLong("Connection/EnableSpamFilter", 0))
         capabilities += 0x08;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr DWORD kFormStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | 0x80;
-constexpr const char* kRefreshEvent = "GUIRefresh";
 constexpr const char* kAlwaysOnTopSetting = "Display/AlwaysOnTop";
 constexpr int kLinePixels = 15;
 constexpr int kTitleChars = 127;
@@ -49,7 +48,7 @@ Form::Form(LPCWSTR title, HWND owner)
     CentreOverOwner();
     if (QV_GetSettingLong(kAlwaysOnTopSetting, 0) != 0)
         SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-    m_refreshSubscription = QV_EventSubscribe(&Form::OnRefresh, kRefreshEvent, this, 0);
+    m_refreshSubscription = QV_EventSubscribe(&Form::OnRefresh, kEventGuiRefresh, this, 0);
 }
 
 Form::~Form()

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* kTabSizeSetting = "Display/TabSize";
-constexpr const char* kPrivilegesVariable = "my_profile/privileges";
 
 // Privilege bits of a contact record and of the user's own profile.
 constexpr int32_t kPrivilegePest = 0x40000;
@@ -589,7 +588,7 @@ int Theme::DrawContactBadges(HDC dc, const RECT& rect, const ContactData* contac
         }
     }
     // Only staff and very important users are told who is marked a pest.
-    int32_t ownPrivileges = QV_GetVariantLong(kPrivilegesVariable);
+    int32_t ownPrivileges = QV_GetVariantLong(kVariantPrivileges);
     if ((contact->privileges & kPrivilegePest) && (ownPrivileges & (kPrivilegeStaff | kPrivilegeVip)))
         add("pest", PestLabel);
     if (contact->privileges & kPrivilegeStaff)

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* kThemeSetting = "Display/Theme";
-constexpr const char* kConnectionStateVariable = "connection.state";
-constexpr const char* kRefreshEvent = "GUIRefresh";
 constexpr int32_t kOnline = 100;
 constexpr int32_t kPremium = 2;
 constexpr const char16_t* kDefaultFontName = u"Tahoma";
@@ -32,7 +30,7 @@ std::unique_ptr<ThemeManager>& ManagerSlot()
 
 ThemeManager::ThemeManager()
 {
-    m_connectionState = QV_VariantSubscribe(&ThemeManager::OnConnectionState, kConnectionStateVariable, this);
+    m_connectionState = QV_VariantSubscribe(&ThemeManager::OnConnectionState, kVariantConnectionState, this);
     m_themes.push_back(std::make_unique<ClassicTheme>());
     m_themes.push_back(std::make_unique<IceTheme>());
     m_themes.push_back(std::make_unique<TerminalTheme>());
@@ -85,12 +83,12 @@ void ThemeManager::SelectTheme(uint32_t index)
     m_currentTheme = m_themes[index].get();
     char name[kNameBytes] = {};
     QV_SetSettingString(kThemeSetting, m_currentTheme->Name(name, sizeof(name)));
-    QV_EventRaise(kRefreshEvent, nullptr);
+    QV_EventRaise(kEventGuiRefresh, nullptr);
 }
 
 intptr_t ThemeManager::OnConnectionState(void* context, void*)
 {
-    if (QV_GetVariantLong(kConnectionStateVariable) != kOnline)
+    if (QV_GetVariantLong(kVariantConnectionState) != kOnline)
         return 0;
     if (QV_GetPremiumState() != kPremium) {
         SetFontName(kDefaultFontName);

@@ -51,8 +51,8 @@ void StoreCredentials(const WideString& email, const WideString& password)
     record.userName = user.c_str();
     record.password = secret.c_str();
     QV_SetServiceData(primary, &record);
-    QV_SetSettingString("connection.user", user.c_str());
-    QV_SetEncryptedSettingString("connection.epwd", record.passwordDigest);
+    QV_SetSettingString(kSettingUserName, user.c_str());
+    QV_SetEncryptedSettingString(kSettingPasswordDigest, record.passwordDigest);
     QV_ReleaseService(primary);
 }
 

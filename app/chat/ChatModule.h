@@ -5,6 +5,7 @@
 
 #include "shell/ComponentTable.h"
 
+#include <api/HomeWindow.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -15,8 +16,8 @@ class ChatWindow;
 class ChatModule : public SingleInstance<ChatModule> {
 public:
     // Open a conversation from any module: a ContactHandle or a GroupHandle, the caller's to keep.
-    static constexpr const char* kContactChatFunction = "Messaging/Chat/Contact";
-    static constexpr const char* kGroupChatFunction = "Messaging/Chat/Group";
+    static constexpr const char* kContactChatFunction = kFunctionChatContact;
+    static constexpr const char* kGroupChatFunction = kFunctionChatGroup;
 
     ChatModule();
     ~ChatModule();

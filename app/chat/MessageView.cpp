@@ -141,7 +141,7 @@ void MessageView::AddHistoryItem(ServiceHandle service)
             QV_GetServiceTypeData(data.type, &type);
             allowed = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegeHistory) != 0
                 && (type.capabilities & kCapabilityHistory) != 0
-                && QV_GetSettingLong("Connection/EnableBridgeHistory", 0) != 0;
+                && QV_GetSettingLong(kSettingEnableBridgeHistory, 0) != 0;
         }
     }
     if (!allowed)

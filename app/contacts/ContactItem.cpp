@@ -10,6 +10,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <api/HomeWindow.h>
 #include <common/BitmapDC.h>
 #include <common/GdiObject.h>
 #include <common/KeypadMatch.h>
@@ -403,7 +404,7 @@ void ContactItem::DrawRow(HDC dc, const RECT& row, bool expanded)
 
 void ContactItem::Activate()
 {
-    QV_CallFunction("Messaging/Chat/Contact", m_contact);
+    QV_CallFunction(kFunctionChatContact, m_contact);
 }
 
 void ContactItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT)

@@ -3,6 +3,7 @@
 #include "shell/AdminActionTable.h"
 
 #include <api/Api.h>
+#include <api/HomeWindow.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -119,7 +120,7 @@ bool ContactMenu::Execute(UINT command)
 {
     const ContactMenuCommands& commands = ContactMenuCommandIds();
     if (command == commands.chat) {
-        QV_CallFunction("Messaging/Chat/Contact", m_contact);
+        QV_CallFunction(kFunctionChatContact, m_contact);
     } else if (command == commands.remove) {
         ConfirmDelete();
     } else if (command == commands.add) {
@@ -127,7 +128,7 @@ bool ContactMenu::Execute(UINT command)
     } else if (command == commands.block || command == commands.unblock) {
         SetIgnore(command == commands.unblock);
     } else if (command == commands.properties) {
-        QV_CallFunction("Contact/Properties", m_contact);
+        QV_CallFunction(kFunctionContactProperties, m_contact);
     } else if (const AdminAction* action = AdminActionForCommand(command)) {
         if (!m_group)
             return false;

@@ -7,6 +7,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <api/HomeWindow.h>
 #include <common/SelectedObject.h>
 
 namespace {
@@ -122,7 +123,7 @@ void GroupItem::Draw(HDC dc, const RECT& row, bool, bool)
 
 void GroupItem::Activate()
 {
-    QV_CallFunction("Messaging/Chat/Group", m_group);
+    QV_CallFunction(kFunctionChatGroup, m_group);
 }
 
 void GroupItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)

@@ -8,6 +8,7 @@
 #include "accounts/SignUpWizard.h"
 
 #include <api/Api.h>
+#include <api/HomeWindow.h>
 #include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
 #include <toolkit/ControlWindowClass.h>
@@ -264,7 +265,7 @@ void MainWindow::CheckFirstRun()
 {
     m_firstRunChecked = true;
     char user[128] {};
-    QV_GetSettingString("connection.user", "", user, sizeof user);
+    QV_GetSettingString(kSettingUserName, "", user, sizeof user);
     if (user[0])
         return;
     if (SignUpWizard* wizard = GetSignUpWizard())
@@ -352,7 +353,7 @@ intptr_t MainWindow::JoinGroupByName(void*, void* parameter)
         data.size = sizeof data;
         QV_GetGroupData(group, &data);
         if (data.name && Utf8ToWide(data.name) == wanted) {
-            QV_CallFunction("Messaging/Chat/Group", group);
+            QV_CallFunction(kFunctionChatGroup, group);
             QV_ReleaseGroup(group);
             return 0;
         }

@@ -24,6 +24,18 @@ static_assert(sizeof(RequestResult) == 16 && offsetof(RequestResult, text) == 8)
 
 typedef intptr_t (*RequestCallback)(void* userData, RequestResult* result);
 
+// Settings of the account the plug-in signs in with; the program's sign-up writes them too.
+// Text: the user name.
+inline constexpr const char* kSettingUserName = "connection.user";
+// Enciphered text: the password's digest the plug-in signs in with.
+inline constexpr const char* kSettingPasswordDigest = "connection.epwd";
+// Text: a password, or its digest, stored in the clear by an older version; the plug-in moves it
+// into "connection.epwd" and empties it.
+inline constexpr const char* kSettingPlainPassword = "connection.pass";
+inline constexpr const char* kSettingPlainPasswordDigest = "connection.pswd";
+// Integer, default 0: nonzero asks the server for bridged accounts' message history.
+inline constexpr const char* kSettingEnableBridgeHistory = "Connection/EnableBridgeHistory";
+
 // Named functions of the connection as a whole. Every parameter record must not be null; a null
 // one is refused with 0. While the plug-in has no session, each answers "not online": 0, or its
 // callback called with code 100.

@@ -30,6 +30,8 @@ inline constexpr const char* kEventOverviewItemContextMenu = "Overview/Item/OnCo
 inline constexpr const char* kFunctionContactProperties = "Contact/Properties";
 // The contact handle (not taken over) -> finds or opens the contact's chat and brings it to the front.
 inline constexpr const char* kFunctionChatContact = "Messaging/Chat/Contact";
+// The group handle (not taken over) -> finds or opens the group's chat and brings it to the front.
+inline constexpr const char* kFunctionChatGroup = "Messaging/Chat/Group";
 
 struct HomeSectionRecord {
     uint32_t size;
