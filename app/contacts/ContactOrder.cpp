@@ -67,9 +67,12 @@ bool ContactOrder(const ContactSortKey& a, const ContactSortKey& b)
     if (rankA != rankB)
         return rankA < rankB;
     std::string_view nameA = Trimmed(a.name), nameB = Trimmed(b.name);
-    if (nameA.empty() || nameB.empty())
-        return !nameA.empty() && nameB.empty();
-    return CompareFolded(nameA, nameB) < 0;
+    if (nameA.empty() != nameB.empty())
+        return !nameA.empty();
+    // Names alike once trimmed ("42" and "!!!") go by their whole names, so the rows keep one
+    // order whatever order they came in.
+    const int trimmed = CompareFolded(nameA, nameB);
+    return trimmed != 0 ? trimmed < 0 : CompareFolded(a.name, b.name) < 0;
 }
 
 bool OfflineAutoCollapse::AfterPopulate(int offlineRows)

@@ -36,7 +36,8 @@ struct ContactSortKey {
 };
 
 // True when a sorts before b: administrators, then moderators, then by name without its leading
-// digits and punctuation, letters compared without case; names with nothing left come last.
+// digits and punctuation, letters compared without case; names with nothing left come last. Names
+// alike once trimmed go by their whole names.
 bool ContactOrder(const ContactSortKey& a, const ContactSortKey& b);
 
 // The automatic collapse of the OFFLINE section: once in a view's life, when the section first

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                     { "_alf", "@bea", "007bond", "carl", "[zed]" } },
         OrderCase { "NamesWithNothingLeftLast", { { 0, "42" }, { 0, "zoe" }, { 0, "amy" } }, { "amy", "zoe", "42" } },
         OrderCase { "EmptyNameLast", { { 0, "" }, { 0, "~" } }, { "~", "" } },
+        OrderCase { "NamesAlikeOnceTrimmedByTheirWholeNames",
+                    { { 0, "42" }, { 0, "!!!" }, { 0, "  bob" }, { 0, "Bob" } }, { "  bob", "Bob", "!!!", "42" } },
         OrderCase { "BytesFromBraceOnAreName", { { 0, "{x" }, { 0, "\xc3\xa9mile" }, { 0, "zoe" } },
                     { "zoe", "{x", "\xc3\xa9mile" } },
         OrderCase { "ShorterNameFirst", { { 0, "Annabel" }, { 0, "ann" } }, { "ann", "Annabel" } },
