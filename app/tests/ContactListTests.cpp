@@ -54,12 +54,8 @@ TEST_F(ContactListTest, EachContactIsInItsSectionInOrder)
                       "!!!", "42" } },
         { "OFFLINE", { "banned", "blocked", "offline near", "pending", "pending other", "unknown" } },
     };
-    auto sections = Sections(view);
-    // Names without a letter tie: they go last, in no order among themselves.
-    std::vector<std::string>& online = sections["ONLINE"];
-    if (online.size() >= 2)
-        std::sort(online.end() - 2, online.end());
-    EXPECT_EQ(sections, expected);
+    // Names without a letter go last, alike once trimmed, and then in the order of their whole names.
+    EXPECT_EQ(Sections(view), expected);
     // The list shows the sections with rows in their order; the root group has no group row.
     std::vector<std::string> headers;
     for (const std::string& row : Shown(view))
