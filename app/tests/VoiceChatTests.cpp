@@ -32,6 +32,17 @@ class VoiceChat : public DemoProgramTest {
 protected:
     VoiceChat() : DemoProgramTest("voice-chat-") { }
 
+    // The program's modules, signed in as demo, with Echo Bot's chat open.
+    void SignInAndOpenEchoBot()
+    {
+        GetMainWindow();
+        GetContactList();
+        GetNewMessageNotifier();
+        GetChatModule();
+        SignInAsDemo();
+        OpenEchoBot();
+    }
+
     void OpenEchoBot()
     {
         ContactItem* bot = nullptr;
@@ -64,12 +75,7 @@ TEST_F(VoiceChat, AHeldClipIsSentEchoedAndPlayedFrameForFrame)
 {
     FreshScreen screen(kScreenSizes[0]);
     platform::simulator::Set("microphone", voicetest::kVoiceWav);
-    GetMainWindow();
-    GetContactList();
-    GetNewMessageNotifier();
-    GetChatModule();
-    SignInAsDemo();
-    OpenEchoBot();
+    SignInAndOpenEchoBot();
 
     // Right from the empty text input: the voice mode.
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->TextInput(); }));
@@ -125,12 +131,7 @@ TEST_F(VoiceChat, ClipsThroughRandomCutsEndSentOrFailedAndNonePlaysTwice)
 {
     std::mt19937 dice(voicetest::DropSeed(515151));
     platform::simulator::Set("microphone", voicetest::kVoiceWav);
-    GetMainWindow();
-    GetContactList();
-    GetNewMessageNotifier();
-    GetChatModule();
-    SignInAsDemo();
-    OpenEchoBot();
+    SignInAndOpenEchoBot();
     PushToTalkButton* button = Chat()->PushToTalk();
 
     constexpr int kClips = 6;
