@@ -13,6 +13,8 @@ class SignUpWizard;
 class TrayIcon;
 class VoicePlayer;
 class VoicePlayerWindow;
+class SettingsWindow;
+class AboutWindow;
 
 struct ComponentTable {
     MainWindow* mainWindow { nullptr };
@@ -23,6 +25,8 @@ struct ComponentTable {
     NewMessageNotifier* newMessageNotifier { nullptr };
     VoicePlayer* voicePlayer { nullptr };
     VoicePlayerWindow* voicePlayerWindow { nullptr };
+    SettingsWindow* settingsWindow { nullptr };
+    AboutWindow* aboutWindow { nullptr };
 };
 
 ComponentTable& Components();

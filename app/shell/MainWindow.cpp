@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "SettingsWindow.h"
 #include "StatusBar.h"
 
 #include "chat/ChatModule.h"
@@ -236,6 +237,10 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
         break;
     case kCommandSupport:
         OpenWebPage(u"/mob/forum/");
+        break;
+    case kCommandSettings:
+        if (SettingsWindow* settings = GetSettingsWindow())
+            settings->Show();
         break;
     default:
         break;

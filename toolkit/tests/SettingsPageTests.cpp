@@ -5,7 +5,7 @@
 
 #include <toolkit/EditControl.h>
 #include <toolkit/PushButton.h>
-#include <toolkit/ScrollPanel.h>
+#include <toolkit/ScrollPanelPage.h>
 #include <toolkit/TabbedForm.h>
 #include <toolkit/ThemeManager.h>
 
@@ -20,33 +20,23 @@ namespace {
 
 using Store = std::map<std::string, std::u16string>;
 
-class PanelPage : public SettingsPage {
+class PanelPage : public ScrollPanelPage {
 public:
     PanelPage(TabbedForm* form, const char* title, Store& store, std::vector<std::string>& clicks)
-        : SettingsPage(form)
+        : ScrollPanelPage(form)
         , m_title(title)
         , m_store(store)
         , m_clicks(clicks)
-        , m_panel(form->hwnd(), form->Strip().hwnd())
-        , m_field(m_panel.hwnd(), 0, nullptr, false)
-        , m_button(m_panel.hwnd(), u"Test")
+        , m_field(panel->hwnd(), 0, nullptr, false)
+        , m_button(panel->hwnd(), u"Test")
     {
-        form->PageLayout().Place(m_panel.hwnd(), form->PageArea());
-        form->PageLayout().Layout(true);
-        m_panel.AddHeading(Utf8ToWide(title).c_str());
-        m_panel.AddRow(m_field.hwnd());
-        m_panel.AddRow(m_button.hwnd());
-        m_panel.EnableSip();
-        ShowWindow(m_panel.hwnd(), SW_HIDE);
+        panel->AddHeading(Utf8ToWide(title).c_str());
+        panel->AddRow(m_field.hwnd());
+        panel->AddRow(m_button.hwnd());
+        FinishPanel();
         Fill();
     }
 
-    void Show() override
-    {
-        ShowWindow(m_panel.hwnd(), SW_SHOW);
-        SettingsPage::Show();
-    }
-    void Hide() override { ShowWindow(m_panel.hwnd(), SW_HIDE); }
     void Fill() override { SetWindowTextW(m_field.hwnd(), m_store[m_title].c_str()); }
     void Apply() override
     {
@@ -61,7 +51,7 @@ public:
             m_clicks.push_back(m_title);
     }
 
-    HWND Panel() const { return m_panel.hwnd(); }
+    HWND PanelWindow() const { return panel->hwnd(); }
     HWND Field() const { return m_field.hwnd(); }
     HWND Button() const { return m_button.hwnd(); }
 
@@ -69,7 +59,6 @@ private:
     std::string m_title;
     Store& m_store;
     std::vector<std::string>& m_clicks;
-    ScrollPanel m_panel;
     EditControl m_field;
     PushButton m_button;
 };
@@ -123,8 +112,8 @@ TEST_F(SettingsPageTest, ANewPageShowsItsStoredValuesAndConfirmStoresTheEdits)
     WCHAR text[64] = {};
     GetWindowTextW(pages[0]->Field(), text, 64);
     EXPECT_EQ(std::u16string(text), u"Anna");
-    EXPECT_TRUE(IsWindowVisible(pages[0]->Panel()));
-    EXPECT_FALSE(IsWindowVisible(pages[1]->Panel()));
+    EXPECT_TRUE(IsWindowVisible(pages[0]->PanelWindow()));
+    EXPECT_FALSE(IsWindowVisible(pages[1]->PanelWindow()));
     EXPECT_EQ(form->Heading(), u"general");
 
     SetWindowTextW(pages[0]->Field(), u"Anna K.");
@@ -155,8 +144,8 @@ TEST_F(SettingsPageTest, TheFocusRunsFromTheStripThroughThePageAndBack)
     SetFocus(pages[0]->Field());
     PressWith({ VK_CONTROL }, VK_TAB);
     EXPECT_EQ(form->Strip().Selection(), 1);
-    EXPECT_TRUE(IsWindowVisible(pages[1]->Panel()));
-    EXPECT_FALSE(IsWindowVisible(pages[0]->Panel()));
+    EXPECT_TRUE(IsWindowVisible(pages[1]->PanelWindow()));
+    EXPECT_FALSE(IsWindowVisible(pages[0]->PanelWindow()));
 }
 
 }

@@ -1,0 +1,57 @@
+#include "SettingsWindow.h"
+
+#include "GeneralPage.h"
+#include "Phrase.h"
+
+#include <api/Events.h>
+#include <api/Names.h>
+
+#include <new>
+
+namespace {
+
+template <class Page>
+void AddPageOf(TabbedForm& form)
+{
+    SharedHandle<SettingsPage> page;
+    SharedHandle<SettingsPage>::Create(page, new Page(&form));
+    form.AddPage(page);
+}
+
+}
+
+SettingsWindow::SettingsWindow()
+    : TabbedForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+    , SingleInstance(Components().settingsWindow)
+{
+    AddPageOf<GeneralPage>(*this);
+    SetWindowTextW(hwnd(), Phrase("settings").c_str());
+}
+
+void SettingsWindow::OnInit()
+{
+    InitDialogMenuBar();
+}
+
+void SettingsWindow::Confirm()
+{
+    bool needsRestart = false;
+    for (const SharedHandle<SettingsPage>& page : Pages()) {
+        if (page->Validate() == 0)
+            needsRestart = true;
+    }
+    if (needsRestart)
+        MessageBoxW(hwnd(), Phrase("changes require restart").c_str(), Phrase("settings").c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
+    for (const SharedHandle<SettingsPage>& page : Pages())
+        page->Apply();
+    PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+}
+
+SettingsWindow* GetSettingsWindow()
+{
+    SettingsWindow*& slot = Components().settingsWindow;
+    if (!slot)
+        slot = new (std::nothrow) SettingsWindow();
+    return slot;
+}
