@@ -15,6 +15,11 @@ NotifyIconWindow::NotifyIconWindow(HICON icon)
 
 NotifyIconWindow::~NotifyIconWindow()
 {
+    Remove();
+}
+
+void NotifyIconWindow::Remove()
+{
     if (m_added) {
         Shell_NotifyIcon(NIM_DELETE, &iconData);
         m_added = false;

@@ -1,5 +1,7 @@
 #include "SettingsWindow.h"
 
+#include "AlertsPage.h"
+#include "DisplayPage.h"
 #include "GeneralPage.h"
 #include "Phrase.h"
 
@@ -25,6 +27,8 @@ SettingsWindow::SettingsWindow()
     , SingleInstance(Components().settingsWindow)
 {
     AddPageOf<GeneralPage>(*this);
+    AddPageOf<DisplayPage>(*this);
+    AddPageOf<AlertsPage>(*this);
     SetWindowTextW(hwnd(), Phrase("settings").c_str());
 }
 

@@ -122,6 +122,13 @@ def message_unread(s):
     s.line(28.5, 8.5, 16, 18, 1.8, OUTLINE)
 
 
+def message_none(s):
+    """A plain envelope: how a message is announced."""
+    s.framed_rect(2, 7, 30, 26, (235, 238, 242), 2)
+    s.line(3.5, 8.5, 16, 18, 1.8, OUTLINE)
+    s.line(28.5, 8.5, 16, 18, 1.8, OUTLINE)
+
+
 def application(s):
     """The program's own icon: a speech bubble with three dots."""
     s.framed_rect(3, 5, 29, 23, (40, 140, 220), 6)
@@ -175,6 +182,7 @@ ICONS = {
     "contact_iphone": (contact_iphone, False),
     "group": (group, False),
     "message_unread": (message_unread, False),
+    "message_none": (message_none, False),
     "overlay_away": (overlay_away, True),
     "overlay_invisible": (overlay_invisible, True),
     "overlay_busy": (overlay_busy, True),

@@ -71,6 +71,12 @@ TEST_F(NotifyIconWindowTest, ShowAddsTheIconOnceAndDestructionRemovesIt)
     tray->ChangeIcon(offline);
     EXPECT_EQ(platform_test::NotifyIcons().at(0).icon, offline);
 
+    tray->Remove();
+    EXPECT_TRUE(platform_test::NotifyIcons().empty());
+    EXPECT_FALSE(tray->IsAdded());
+    tray->Show();
+    ASSERT_EQ(platform_test::NotifyIcons().size(), 1u) << "a removed icon comes back with the next Show";
+
     HWND window = tray->hwnd();
     tray.reset();
     EXPECT_TRUE(platform_test::NotifyIcons().empty());

@@ -17,6 +17,8 @@ public:
 
     // Adds the icon once; the window itself is never shown.
     void Show() override;
+    // Takes the icon out of the notification area; the next Show adds it again.
+    void Remove();
     bool IsAdded() const { return m_added; }
 
 protected:
