@@ -11,8 +11,9 @@ namespace {
 
 LanguageManager* s_manager = nullptr;
 
-// The program's folder, up to and including its last backslash.
-WideString ProgramFolder()
+}
+
+WideString LanguageManager::ProgramFolder()
 {
     std::string defaultPath;
     WCHAR module[MAX_PATH] = {};
@@ -26,8 +27,12 @@ WideString ProgramFolder()
     return slash == WideString::npos ? WideString() : wide.substr(0, slash + 1);
 }
 
-// A name of hex digits followed by ".lang" gives its number; anything else is not a language file.
-bool ParseLanguageFileName(const WCHAR* name, int32_t& langId)
+LanguageManager::LanguageManager()
+{
+    Load(QV_GetSettingLong("Region/Language", 0));
+}
+
+bool LanguageManager::ParseFileName(const WCHAR* name, int32_t& langId)
 {
     uint32_t value = 0;
     int digits = 0;
@@ -44,13 +49,6 @@ bool ParseLanguageFileName(const WCHAR* name, int32_t& langId)
     return true;
 }
 
-}
-
-LanguageManager::LanguageManager()
-{
-    Load(QV_GetSettingLong("Region/Language", 0));
-}
-
 std::vector<int32_t> LanguageManager::AvailableLanguages(const WideString& folder)
 {
     std::vector<int32_t> available;
@@ -60,7 +58,7 @@ std::vector<int32_t> LanguageManager::AvailableLanguages(const WideString& folde
         return available;
     do {
         int32_t langId = 0;
-        if (ParseLanguageFileName(found.cFileName, langId))
+        if (ParseFileName(found.cFileName, langId))
             available.push_back(langId);
     } while (FindNextFileW(search, &found));
     FindClose(search);

@@ -1,9 +1,12 @@
 #include "SettingsWindow.h"
 
+#include "AccountPage.h"
 #include "AlertsPage.h"
+#include "ConnectionPage.h"
 #include "DisplayPage.h"
 #include "GeneralPage.h"
 #include "Phrase.h"
+#include "RegionalPage.h"
 
 #include <api/Events.h>
 #include <api/Names.h>
@@ -11,6 +14,8 @@
 #include <new>
 
 namespace {
+
+constexpr int32_t kPremiumPrivilege = 0x100000;
 
 template <class Page>
 void AddPageOf(TabbedForm& form)
@@ -29,6 +34,11 @@ SettingsWindow::SettingsWindow()
     AddPageOf<GeneralPage>(*this);
     AddPageOf<DisplayPage>(*this);
     AddPageOf<AlertsPage>(*this);
+    // Read once: a privilege that changes while the window is open adds or removes nothing.
+    if (QV_GetVariantLong(kVariantPrivileges) & kPremiumPrivilege)
+        AddPageOf<AccountPage>(*this);
+    AddPageOf<RegionalPage>(*this);
+    AddPageOf<ConnectionPage>(*this);
     SetWindowTextW(hwnd(), Phrase("settings").c_str());
 }
 
