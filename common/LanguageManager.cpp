@@ -1,6 +1,7 @@
 #include <common/LanguageManager.h>
 
 #include <api/Settings.h>
+#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -11,20 +12,6 @@ namespace {
 
 LanguageManager* s_manager = nullptr;
 
-}
-
-WideString LanguageManager::ProgramFolder()
-{
-    std::string defaultPath;
-    WCHAR module[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (n > 0 && n < MAX_PATH)
-        defaultPath = WideToUtf8(WideString(module, n));
-    char path[260] = {};
-    QV_GetSettingString("ExecutablePath", defaultPath.c_str(), path, sizeof path);
-    WideString wide = Utf8ToWide(path);
-    size_t slash = wide.rfind(u'\\');
-    return slash == WideString::npos ? WideString() : wide.substr(0, slash + 1);
 }
 
 LanguageManager::LanguageManager()
@@ -79,7 +66,7 @@ int32_t LanguageManager::ChooseLanguage(const std::vector<int32_t>& available, i
 
 void LanguageManager::Load(int32_t wanted)
 {
-    WideString folder = ProgramFolder();
+    WideString folder = GetProgramFolder();
     std::vector<int32_t> available = AvailableLanguages(folder);
     int32_t device = GetUserDefaultLangID();
 

@@ -4,6 +4,7 @@
 
 #include <api/Settings.h>
 #include <common/LanguageManager.h>
+#include <common/ProgramFolder.h>
 #include <toolkit/FontCache.h>
 
 namespace {
@@ -46,7 +47,7 @@ void RegionalPage::BuildLanguageList()
 
     // A file far smaller than the others is a stale or partial translation, not offered.
     int32_t leastCount = manager ? manager->MaxEntries() / 2 : 0;
-    WideString folder = LanguageManager::ProgramFolder();
+    WideString folder = GetProgramFolder();
     WIN32_FIND_DATAW found {};
     HANDLE search = FindFirstFileW((folder + u"*.lang").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)

@@ -24,8 +24,6 @@ public:
     int32_t MaxEntries() const { return m_maxEntries; }
     const std::vector<SharedHandle<LanguageFile>>& Files() const { return m_files; }
 
-    // The folder of "ExecutablePath" (the program's own path when unset), up to its last backslash.
-    static WideString ProgramFolder();
     // A name of hex digits followed by ".lang" gives its LANGID; anything else is no language file.
     static bool ParseFileName(const WCHAR* name, int32_t& langId);
     // The LANGIDs of the "*.lang" files in a folder (ending in a backslash), as listed.

@@ -1,0 +1,51 @@
+// The update library's HTTP client: one request and one reply per connection, read from the
+// socket as it arrives (status line, header lines, then the body, counted by its
+// "Content-Length" or running to the close of the connection).
+#pragma once
+
+#include <LineSocket.h>
+#include <Packet.h>
+
+#include <cstdint>
+#include <string>
+
+class HttpConnection : public LineSocket {
+public:
+    enum ReadState : int32_t { kStatusLine = 0, kHeaders = 1, kBody = 2, kComplete = 3 };
+
+    // Serialises the request, appends it to the send buffer and flushes.
+    void SendRequest();
+
+    void OnConnected() override;
+    void OnClosed() override;
+    void OnReceived() override;
+
+    int32_t CurrentReadState() const { return m_readState; }
+    Packet& Request() { return m_request; }
+    Packet& Reply() { return m_reply; }
+
+    // A status or header line longer than this ends the connection: no reply needs one.
+    static constexpr size_t kMaxLineLength = 8192;
+    // Room made for an announced body at once; a larger body grows as it arrives.
+    static constexpr size_t kMaxReserve = 16 * 1024 * 1024;
+
+protected:
+    virtual void OnHeadersComplete();
+    virtual void OnHeader(const std::string& name, const std::string& value);
+    // The reply is complete (or, without a length, the connection closed after its body).
+    virtual void OnResponse(Packet& reply) { (void)reply; }
+    // Body bytes held so far and the bytes announced.
+    virtual void OnProgress(uint32_t received, uint32_t total) { (void)received, (void)total; }
+
+private:
+    // One step of reading; false when it needs more bytes.
+    bool ReadStep();
+    void ReadHeaderLine(const std::string& line);
+    bool ReadBody();
+    // -1 without a usable "Content-Length".
+    int64_t AnnouncedLength() const;
+
+    int32_t m_readState { kStatusLine };
+    Packet m_request;
+    Packet m_reply;
+};

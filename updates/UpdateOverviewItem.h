@@ -1,0 +1,41 @@
+// The update plug-in's row on the home window, in a section of its own placed first: what the
+// updater is doing, and where the user asks for the download (an update is available) or the
+// installation (one is downloaded) by a double tap, the Enter key or the row's menu.
+#pragma once
+
+#include <api/Api.h>
+
+class UpdateOverviewItem {
+public:
+    UpdateOverviewItem();
+    // Stops listening; a row it showed stays on the home window.
+    ~UpdateOverviewItem();
+    UpdateOverviewItem(const UpdateOverviewItem&) = delete;
+    UpdateOverviewItem& operator=(const UpdateOverviewItem&) = delete;
+
+    // Shows the row, or updates it; both texts are already translated (UTF-8).
+    void Show(const char* title, const char* text);
+    // Takes the row away; the section stays.
+    void Remove();
+
+    // The home window's handle of the row; null when none is shown.
+    void* Handle() const { return m_item; }
+
+private:
+    static intptr_t OnContextMenu(void* context, void* parameter);
+    static intptr_t OnEnterKey(void* context, void* parameter);
+    static intptr_t OnLButton(void* context, void* parameter);
+    // What a double tap or Enter asks: the download, then the installation.
+    static void Act();
+
+    void* m_section { nullptr };
+    void* m_item { nullptr };
+    Subscription* m_contextMenuSubscription { nullptr };
+    Subscription* m_enterKeySubscription { nullptr };
+    Subscription* m_tapSubscription { nullptr };
+};
+
+// The one row of the plug-in, made on first use.
+UpdateOverviewItem& GetUpdateOverviewItem();
+// Deletes it when it exists (the plug-in stops).
+void DeleteUpdateOverviewItem();

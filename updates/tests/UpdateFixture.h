@@ -1,0 +1,170 @@
+// What the update tests share: a device whose program folder is "\Program Files\Yarvo\", the
+// home window standing in for the program's, the device clock held, and the update service of
+// the development server (or a test's own peer) on loopback.
+#pragma once
+
+#include "../../connection/tests/HostSockets.h"
+#include "../../connection/tests/MessagePump.h"
+#include "../../connection/tests/ServerFixture.h"
+#include "../../connection/tests/StandInHome.h"
+
+#include <api/Api.h>
+#include <platform/DeviceSimulator.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace updatetest {
+
+inline constexpr const WCHAR* kProgramFolder = u"\\Program Files\\Yarvo\\";
+
+// A package as the service builds it: payload length, digest, unpacked length, payload.
+inline std::string Package(const std::string& unpacked, const std::string& payload, const std::string& digest)
+{
+    auto be32 = [](uint32_t n) {
+        return std::string { char(n >> 24), char(n >> 16), char(n >> 8), char(n) };
+    };
+    return be32(static_cast<uint32_t>(payload.size())) + digest + be32(static_cast<uint32_t>(unpacked.size())) + payload;
+}
+
+inline std::string Md5Text(const std::string& bytes)
+{
+    char text[33] = {};
+    QV_MD5_Formatted(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), text);
+    return text;
+}
+
+// Bytes that do not compress, so a package is as long as its cabinet.
+inline std::string NoiseBytes(size_t length, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(length, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+
+class UpdateTest : public testdevice::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        QV_API_Cleanup();
+        std::filesystem::create_directories(root + "/Program Files/Yarvo");
+        QV_SetSettingString("ExecutablePath", "\\Program Files\\Yarvo\\Yarvo.exe");
+        QV_SetSettingString("Updates/ServerHost", "127.0.0.1");
+        home = std::make_unique<StandInHome>();
+    }
+
+    void TearDown() override
+    {
+        platform::simulator::RunClock();
+        for (servertest::ChildProcess& server : m_servers)
+            server.Stop();
+        home.reset();
+        QV_API_Cleanup();
+    }
+
+    // Starts the development server on a data file holding only the update (the cabinet's
+    // bytes); its update service's port. Extra arguments add faults.
+    int StartUpdateService(const std::string& cabinet, const std::vector<std::string>& extra = {})
+    {
+        const std::string folder = root + "/serverdata";
+        std::filesystem::create_directories(folder);
+        testdevice::WriteHostFile(folder + "/cabinet.bin", cabinet);
+        testdevice::WriteHostFile(folder + "/update.json", "{\"update\": {\"file\": \"cabinet.bin\"}}\n");
+        std::vector<std::string> arguments { "python3", std::string(YARVO_SOURCE_DIR) + "/tools/devserver/devserver.py",
+                                             "--data", folder + "/update.json", "--update-port", "0" };
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        servertest::ChildProcess& server = m_servers.emplace_back();
+        EXPECT_TRUE(server.Start(arguments));
+        int port = 0;
+        std::string line;
+        while (server.ReadLine(line) && line != "ready")
+            std::sscanf(line.c_str(), "updates on 127.0.0.1:%d", &port);
+        EXPECT_EQ(line, "ready");
+        return port;
+    }
+
+    // Pumps the test thread's messages until the condition holds; while the device clock is held,
+    // device time moves on in small steps whenever nothing was left to handle (sockets pause
+    // between reads in device time).
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        std::function<void()> passTime;
+        if (m_clockHeld)
+            passTime = [] { platform::simulator::AdvanceClock(10); };
+        return pump::Until(condition, std::chrono::seconds(30), passTime);
+    }
+
+    void HoldClock()
+    {
+        platform::simulator::HoldClock();
+        m_clockHeld = true;
+    }
+
+    static std::string ProgramFile(const char* name)
+    {
+        return testdevice::ReadDeviceFile((std::u16string(kProgramFolder) + std::u16string(name, name + strlen(name))).c_str());
+    }
+    static bool ProgramFileExists(const char* name) { return ProgramFile(name) != "<missing>"; }
+    static void WriteProgramFile(const char* name, const std::string& bytes)
+    {
+        ASSERT_TRUE(testdevice::WriteDeviceFile((std::u16string(kProgramFolder) + std::u16string(name, name + strlen(name))).c_str(), bytes));
+    }
+
+    std::unique_ptr<StandInHome> home;
+
+private:
+    std::list<servertest::ChildProcess> m_servers;
+    bool m_clockHeld { false };
+};
+
+// A loopback peer that takes one HTTP request (its headers and announced body) and answers it
+// with the bytes given, then closes.
+class CannedService {
+public:
+    explicit CannedService(std::string reply)
+        : m_reply(std::move(reply))
+        , m_thread([this] { Serve(); })
+    {
+    }
+    ~CannedService() { m_thread.join(); }
+
+    int Port() const { return m_peer.port; }
+    // The request as received; complete once the session saw the close.
+    const std::string& RequestText() const { return m_request; }
+
+private:
+    void Serve()
+    {
+        m_peer.Accept();
+        for (;;) {
+            const size_t end = m_request.find("\n\n");
+            if (end != std::string::npos) {
+                size_t length = 0;
+                const size_t at = m_request.find("content-length: ");
+                if (at != std::string::npos && at < end)
+                    length = std::strtoul(m_request.c_str() + at + 16, nullptr, 10);
+                if (m_request.size() >= end + 2 + length)
+                    break;
+            }
+            std::string bytes = m_peer.Read();
+            if (bytes.empty())
+                break;
+            m_request += bytes;
+        }
+        m_peer.Write(m_reply);
+        m_peer.Shut();
+    }
+
+    hostsockets::Peer m_peer;
+    std::string m_reply;
+    std::string m_request;
+    std::thread m_thread;
+};
+
+}

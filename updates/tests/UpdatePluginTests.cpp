@@ -1,0 +1,242 @@
+// updates.dll loaded as the program loads its plug-ins: what a start cleans up and offers, when
+// the periodic check asks the service, and the whole road of an update from the development
+// server's update service: found, downloaded, broken off, resumed, checked, unpacked, installed.
+#include "UpdateFixture.h"
+
+#include <common/TextConversion.h>
+#include <common/TimeOfDay.h>
+#include <platform_shell_test.h>
+
+namespace {
+
+using updatetest::Md5Text;
+using updatetest::NoiseBytes;
+
+class UpdatePluginTest : public updatetest::UpdateTest {
+protected:
+    void TearDown() override
+    {
+        QV_PluginStopAll();
+        if (m_module) {
+            if (auto unload = reinterpret_cast<PluginUnloadProc>(GetProcAddressW(m_module, u"PluginUnload")))
+                unload();
+        }
+        platform_test::ClearShellExecutions();
+        UpdateTest::TearDown();
+    }
+
+    HMODULE Module()
+    {
+        if (!m_module) {
+            const std::string folder = root + "/Program Files/Yarvo";
+            std::filesystem::copy_file(std::string(YARVO_PROGRAM_DIR) + "/updates.dll", folder + "/updates.dll.new",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::rename(folder + "/updates.dll.new", folder + "/updates.dll");
+            m_module = LoadLibraryW(u"\\Program Files\\Yarvo\\updates.dll");
+            EXPECT_NE(m_module, nullptr);
+        }
+        return m_module;
+    }
+
+    // Loads the plug-in and starts it, as the program does.
+    Plugin* LoadAndStart()
+    {
+        auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(Module(), u"PluginLoad"));
+        EXPECT_NE(load, nullptr);
+        Plugin* plugin = nullptr;
+        EXPECT_EQ(load(kPluginInterfaceVersion, &plugin, nullptr), 1);
+        if (plugin) {
+            plugin->module = m_module;
+            QV_PluginAdd(plugin);
+            QV_PluginStartAll();
+            EXPECT_EQ(plugin->started, 1);
+        }
+        return plugin;
+    }
+
+    // Lets five minutes of device time pass, so the periodic check runs once.
+    void NextTick()
+    {
+        platform::simulator::AdvanceClock(300000);
+        pump::For(std::chrono::milliseconds(20));
+    }
+
+    std::vector<std::string> ShellRecords()
+    {
+        std::vector<std::string> lines;
+        for (const auto& call : platform_test::ShellExecutions())
+            lines.push_back(WideToUtf8(call.verb) + " " + WideToUtf8(call.file));
+        return lines;
+    }
+
+    std::string Row() const
+    {
+        for (const auto& section : home->sections)
+            for (const auto& row : section.rows)
+                return row.title + " / " + row.subtitle;
+        return "";
+    }
+
+private:
+    HMODULE m_module { nullptr };
+};
+
+TEST_F(UpdatePluginTest, LoadsOnlyForItsInterfaceVersion)
+{
+    auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(Module(), u"PluginLoad"));
+    ASSERT_NE(load, nullptr);
+    Plugin* plugin = reinterpret_cast<Plugin*>(1);
+    EXPECT_EQ(load(4, &plugin, nullptr), 0);
+    EXPECT_EQ(plugin, nullptr);
+    EXPECT_EQ(load(5, &plugin, nullptr), 1);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_STREQ(plugin->Name(), "");
+}
+
+TEST_F(UpdatePluginTest, StartDeletesWhatAnInstallationLeftBehind)
+{
+    WriteProgramFile("Yarvo.exe.old", "old");
+    WriteProgramFile("connection.dll.new", "new");
+    WriteProgramFile("update.cab", "cabinet");
+    WriteProgramFile("notes.txt", "kept");
+    LoadAndStart();
+    EXPECT_FALSE(ProgramFileExists("Yarvo.exe.old"));
+    EXPECT_FALSE(ProgramFileExists("connection.dll.new"));
+    EXPECT_FALSE(ProgramFileExists("update.cab")) << "no installation pending";
+    EXPECT_EQ(ProgramFile("notes.txt"), "kept");
+    EXPECT_EQ(QV_GetSettingLong("updates.versionid", 0), 31);
+}
+
+TEST_F(UpdatePluginTest, ADifferentBuildsPendingInstallationIsDropped)
+{
+    QV_SetSettingLong("updates.versionid", 30);
+    QV_SetSettingLong("Updates/PendingInstallFlag", 1);
+    WriteProgramFile("update.cab", "cabinet");
+    LoadAndStart();
+    EXPECT_EQ(QV_GetSettingLong("Updates/PendingInstallFlag", -1), 0);
+    EXPECT_FALSE(ProgramFileExists("update.cab"));
+    EXPECT_EQ(QV_GetSettingLong("updates.versionid", 0), 31);
+    EXPECT_EQ(home->RowCount(), 0u);
+}
+
+struct PendingCase {
+    const char* name;
+    int answer;
+    std::vector<std::string> shell;
+    bool closeRequested;
+};
+
+class PendingInstallations : public UpdatePluginTest, public ::testing::WithParamInterface<PendingCase> { };
+
+TEST_P(PendingInstallations, AreOfferedAtStart)
+{
+    const PendingCase& c = GetParam();
+    QV_SetSettingLong("Updates/PendingInstallFlag", 1);
+    WriteProgramFile("update.cab", "cabinet");
+    std::u16string caption, text;
+    ModalScript script;
+    script.Then([&] {
+        if (!platform_test::MessageBoxWindow())
+            return false;
+        caption = platform_test::MessageBoxCaption();
+        text = platform_test::MessageBoxText();
+        return platform_test::AnswerMessageBox(c.answer);
+    });
+    LoadAndStart();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(caption, u"application name");
+    EXPECT_EQ(text, u"install latest update?");
+    EXPECT_EQ(Row(), "update downloaded / restart prompt");
+    EXPECT_EQ(ShellRecords(), c.shell);
+    MSG close {};
+    EXPECT_EQ(PeekMessageW(&close, home->mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0, c.closeRequested);
+    EXPECT_TRUE(ProgramFileExists("update.cab"));
+    EXPECT_EQ(QV_GetSettingLong("Updates/PendingInstallFlag", -1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdatePlugin, PendingInstallations, ::testing::Values(
+    PendingCase { "Declined", IDNO, {}, false },
+    PendingCase { "Accepted", IDYES, { "open \\Program Files\\Yarvo\\update.cab" }, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdatePluginTest, ChecksOnlyOnlineAndAtMostEveryTwoHours)
+{
+    const int port = StartUpdateService(NoiseBytes(5000, 1));
+    QV_SetSettingLong("Updates/ServerPort", port);
+    HoldClock();
+    TimeOfDay now;
+    CurrentTime(now);
+    // The clock was set back: the last check lies in the future.
+    QV_SetSettingLong("Updates/LastCheck", now.seconds + 100);
+    LoadAndStart();
+
+    QV_SetVariantLong(kVariantConnectionState, 40);
+    NextTick();
+    EXPECT_EQ(home->RowCount(), 0u) << "not signed in";
+    QV_SetVariantLong(kVariantConnectionState, 100);
+    NextTick();
+    EXPECT_EQ(home->RowCount(), 0u) << "checked 100 s from now";
+    for (int tick = 0; tick < 24 && home->RowCount() == 0; ++tick)
+        NextTick();
+    ASSERT_TRUE(PumpUntil([&] { return Row().rfind("update available", 0) == 0; })) << Row();
+    TimeOfDay later;
+    CurrentTime(later);
+    EXPECT_GT(later.seconds - now.seconds, 100 + 7200);
+    EXPECT_EQ(Row(), "update available / (4 kB)");
+    EXPECT_EQ(QV_GetSettingLong("Updates/LastCheck", -1), 0) << "found, not downloaded: look again soon";
+}
+
+// The cabinet the service offers: noise that no compression shortens, so that half the package is
+// more than a broken-off download must hold to be kept.
+const std::string kCabinet = NoiseBytes(24000, 42);
+
+TEST_F(UpdatePluginTest, AnUpdateIsFoundDownloadedResumedCheckedUnpackedAndInstalled)
+{
+    const int cutting = StartUpdateService(kCabinet, { "--update-fault", "cut" });
+    const int whole = StartUpdateService(kCabinet);
+    QV_SetSettingLong("Connection/AutoDownloadUpdates", 1);
+    QV_SetSettingLong("Updates/ServerPort", cutting);
+    QV_SetVariantLong(kVariantConnectionState, 100);
+    HoldClock();
+    LoadAndStart();
+
+    // The first check downloads at once, and the service breaks off halfway.
+    NextTick();
+    ASSERT_TRUE(PumpUntil([&] { return ProgramFileExists("update.part"); }));
+    const std::string part = ProgramFile("update.part");
+    EXPECT_GT(part.size(), 8192u);
+    EXPECT_LT(part.size(), kCabinet.size());
+    EXPECT_FALSE(ProgramFileExists("update.cab"));
+
+    // The next run of the plug-in, two hours on, asks again (without the package) and shows what is on offer.
+    QV_PluginStopAll();
+    home.reset();
+    home = std::make_unique<StandInHome>();
+    QV_SetSettingLong("Connection/AutoDownloadUpdates", 0);
+    QV_SetSettingLong("Updates/ServerPort", whole);
+    QV_PluginStartAll();
+    platform::simulator::AdvanceClock(7200 * 1000);
+    NextTick();
+    ASSERT_TRUE(PumpUntil([&] { return Row().rfind("update available", 0) == 0; })) << Row();
+    EXPECT_EQ(Row(), "update available / (23 kB)") << "the noise deflates to a few bytes more than its 24,000";
+
+    // A single tap does nothing; a double tap downloads the rest.
+    StandInHome::Row* row = &home->sections.front().rows.front();
+    StandInHome::Tap(row, false);
+    pump::For(std::chrono::milliseconds(50));
+    EXPECT_EQ(Row().rfind("update available", 0), 0u);
+    StandInHome::Tap(row, true);
+    ASSERT_TRUE(PumpUntil([&] { return Row() == "update downloaded / restart prompt"; })) << Row();
+    EXPECT_EQ(ProgramFile("update.cab"), kCabinet);
+    EXPECT_FALSE(ProgramFileExists("update.part")) << "the service went on from the part kept";
+    EXPECT_EQ(QV_GetSettingLong("Updates/PendingInstallFlag", 0), 1);
+
+    // Enter on the row installs: the installer opens the cabinet and the program is asked to close.
+    void* item = &home->sections.front().rows.front();
+    QV_EventRaise(kEventOverviewItemEnterKey, &item);
+    EXPECT_EQ(ShellRecords(), std::vector<std::string> { "open \\Program Files\\Yarvo\\update.cab" });
+    MSG close {};
+    EXPECT_TRUE(PeekMessageW(&close, home->mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+}
