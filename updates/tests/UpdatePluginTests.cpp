@@ -3,6 +3,7 @@
 // server's update service: found, downloaded, broken off, resumed, checked, unpacked, installed.
 #include "UpdateFixture.h"
 
+#include <PluginLoading.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 #include <platform_shell_test.h>
@@ -16,11 +17,7 @@ class UpdatePluginTest : public updatetest::UpdateTest {
 protected:
     void TearDown() override
     {
-        QV_PluginStopAll();
-        if (m_module) {
-            if (auto unload = reinterpret_cast<PluginUnloadProc>(GetProcAddressW(m_module, u"PluginUnload")))
-                unload();
-        }
+        pluginloading::StopAndUnload(m_module);
         platform_test::ClearShellExecutions();
         UpdateTest::TearDown();
     }
@@ -39,20 +36,7 @@ protected:
     }
 
     // Loads the plug-in and starts it, as the program does.
-    Plugin* LoadAndStart()
-    {
-        auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(Module(), u"PluginLoad"));
-        EXPECT_NE(load, nullptr);
-        Plugin* plugin = nullptr;
-        EXPECT_EQ(load(kPluginInterfaceVersion, &plugin, nullptr), 1);
-        if (plugin) {
-            plugin->module = m_module;
-            QV_PluginAdd(plugin);
-            QV_PluginStartAll();
-            EXPECT_EQ(plugin->started, 1);
-        }
-        return plugin;
-    }
+    Plugin* LoadAndStart() { return pluginloading::LoadAndStart(Module()); }
 
     // Lets five minutes of device time pass, so the periodic check runs once.
     void NextTick()
@@ -83,14 +67,7 @@ private:
 
 TEST_F(UpdatePluginTest, LoadsOnlyForItsInterfaceVersion)
 {
-    auto load = reinterpret_cast<PluginLoadProc>(GetProcAddressW(Module(), u"PluginLoad"));
-    ASSERT_NE(load, nullptr);
-    Plugin* plugin = reinterpret_cast<Plugin*>(1);
-    EXPECT_EQ(load(4, &plugin, nullptr), 0);
-    EXPECT_EQ(plugin, nullptr);
-    EXPECT_EQ(load(5, &plugin, nullptr), 1);
-    ASSERT_NE(plugin, nullptr);
-    EXPECT_STREQ(plugin->Name(), "");
+    pluginloading::ExpectLoadsOnlyForItsInterfaceVersion(Module());
 }
 
 TEST_F(UpdatePluginTest, StartDeletesWhatAnInstallationLeftBehind)

@@ -1,0 +1,65 @@
+#include "GlimmetModule.h"
+
+#include "GlimmetNames.h"
+#include "GlimmetSharedData.h"
+
+#include <api/Settings.h>
+#include <common/ProgramFolder.h>
+
+#include <shellapi.h>
+
+namespace {
+
+HINSTANCE g_module = nullptr;
+
+}
+
+HINSTANCE GlimmetModule()
+{
+    return g_module;
+}
+
+void SetGlimmetModule(HINSTANCE module)
+{
+    g_module = module;
+}
+
+PlatformFamily GetPlatformFamily()
+{
+    WCHAR type[64] {};
+    SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof type / sizeof type[0], type, 0);
+    if (type[0] == u'P')
+        return PlatformFamily::kPocketPC;
+    if (type[0] == u'S')
+        return PlatformFamily::kSmartphone;
+    return PlatformFamily::kNeither;
+}
+
+WideString GetGlimmetModulePath()
+{
+    return GetProgramFolder() + u"glimmet.dll";
+}
+
+WideString GetExecutablePath()
+{
+    char path[260] = {};
+    QV_GetSettingString("ExecutablePath", "", path, sizeof path);
+    return Utf8ToWide(path);
+}
+
+void ActivateOrStartProgram()
+{
+    const GlimmetSharedData* data = GetGlimmetSharedData();
+    if (data && data->running) {
+        PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kActivateMessage), 0, 0);
+        return;
+    }
+    const WideString program = GetExecutablePath();
+    SHELLEXECUTEINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = u"open";
+    info.lpFile = program.c_str();
+    info.nShow = SW_SHOW;
+    ShellExecuteEx(&info);
+}

@@ -1,0 +1,354 @@
+#include "HomePlugin.h"
+
+#include "GlimmetModule.h"
+#include "GlimmetNames.h"
+#include "RegistryValues.h"
+#include "TodayItemPainter.h"
+
+#include <aygshell.h>
+
+#include <new>
+
+namespace {
+
+const WideString kClassKey = u"CLSID\\{B9B490F7-3B5B-4d52-9E7A-507BCFED5A52}";
+const WideString kServerKey = kClassKey + u"\\InprocServer32";
+
+enum HomeEvent : int { kActionKey = 1, kPaint = 2, kDataChange = 3, kColoursChange = 5 };
+
+bool ReadExactly(IStream* stream, void* buffer, ULONG size)
+{
+    ULONG read = 0;
+    return SUCCEEDED(stream->Read(buffer, size, &read)) && read == size;
+}
+
+bool WriteExactly(IStream* stream, const void* buffer, ULONG size)
+{
+    ULONG written = 0;
+    return SUCCEEDED(stream->Write(buffer, size, &written)) && written == size;
+}
+
+}
+
+std::atomic<int32_t>& HomeModuleObjectCount()
+{
+    static std::atomic<int32_t> count { 0 };
+    return count;
+}
+
+HomePlugin::HomePlugin()
+{
+    ++HomeModuleObjectCount();
+}
+
+HomePlugin::~HomePlugin()
+{
+    SetSite(nullptr);
+    SysFreeString(m_name);
+    --HomeModuleObjectCount();
+}
+
+STDMETHODIMP HomePlugin::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IObjectWithSite) || IsEqualGUID(iid, IID_IHomePlugin))
+        *out = static_cast<IHomePlugin*>(this);
+    else if (IsEqualGUID(iid, IID_IPersist) || IsEqualGUID(iid, IID_IPersistStream))
+        *out = static_cast<IPersistStream*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) HomePlugin::AddRef()
+{
+    return static_cast<ULONG>(++m_references);
+}
+
+STDMETHODIMP_(ULONG) HomePlugin::Release()
+{
+    const LONG left = --m_references;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    return static_cast<ULONG>(left);
+}
+
+STDMETHODIMP HomePlugin::SetSite(IUnknown* site)
+{
+    if (m_site) {
+        m_site->Release();
+        m_site = nullptr;
+    }
+    if (!site)
+        return S_OK;
+    const HRESULT result = site->QueryInterface(IID_IHomePluginEnvironment2, reinterpret_cast<void**>(&m_site));
+    if (SUCCEEDED(result))
+        SHOnPluginDataChange(&CLSID_GlimmetHomePlugin);
+    return result;
+}
+
+STDMETHODIMP HomePlugin::GetSite(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return m_site ? m_site->QueryInterface(iid, out) : E_FAIL;
+}
+
+STDMETHODIMP HomePlugin::Initialize(HPLUGIN plugin, IXMLDOMNode* parameters, IXMLDOMNode*)
+{
+    IXMLDOMNamedNodeMap* attributes = nullptr;
+    if (!parameters || FAILED(parameters->get_attributes(&attributes)) || !attributes)
+        return E_FAIL;
+    BSTR key = SysAllocString(u"name");
+    if (!key) {
+        attributes->Release();
+        return E_OUTOFMEMORY;
+    }
+    IXMLDOMNode* attribute = nullptr;
+    HRESULT result = attributes->getNamedItem(key, &attribute);
+    SysFreeString(key);
+    attributes->Release();
+    if (result != S_OK || !attribute)
+        return E_FAIL;
+    VARIANT value;
+    VariantInit(&value);
+    result = attribute->get_nodeValue(&value);
+    attribute->Release();
+    if (FAILED(result) || value.vt != VT_BSTR) {
+        VariantClear(&value);
+        return E_FAIL;
+    }
+    SysFreeString(m_name);
+    // The variant's string becomes the name.
+    m_name = value.bstrVal;
+    m_nameLength = (SysStringLen(m_name) + 1) * sizeof(WCHAR);
+    m_handle = plugin;
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::GetHeight(int* height)
+{
+    if (!height)
+        return E_POINTER;
+    *height = 2 * GetTodayItemLineHeight();
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::GetSelectability(BOOL* selectable)
+{
+    if (!selectable)
+        return E_POINTER;
+    *selectable = TRUE;
+    return S_OK;
+}
+
+COLORREF HomePlugin::Colour(LPCWSTR name) const
+{
+    COLORREF colour = 0;
+    if (m_site)
+        m_site->GetColor(m_handle, name, &colour);
+    return colour;
+}
+
+void HomePlugin::Paint(const PEPaint& paint)
+{
+    if (paint.fSelected) {
+        HBRUSH brush = CreateSolidBrush(Colour(u"COLOR_HOMEHIGHLIGHT"));
+        FillRect(paint.hdc, &paint.rcDraw, brush);
+        DeleteObject(brush);
+    }
+    PaintTodayItem(paint.hdc, paint.rcDraw, Colour(paint.fSelected ? u"COLOR_HOMEHIGHLIGHTTEXT" : u"COLOR_HOMETEXT"), false);
+}
+
+STDMETHODIMP HomePlugin::OnEvent(PluginEvent* event)
+{
+    if (!event)
+        return S_OK;
+    switch (event->idEvent) {
+    case kActionKey:
+        ActivateOrStartProgram();
+        break;
+    case kPaint:
+        Paint(event->p.paint);
+        break;
+    case kDataChange:
+    case kColoursChange:
+        if (m_site)
+            m_site->InvalidatePlugin(m_handle, 0);
+        break;
+    default:
+        break;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::GetClassID(CLSID* clsid)
+{
+    if (!clsid)
+        return E_POINTER;
+    *clsid = CLSID_GlimmetHomePlugin;
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::IsDirty()
+{
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::Load(IStream* stream)
+{
+    uint32_t length = 0;
+    if (!stream || !ReadExactly(stream, &length, sizeof length))
+        return E_FAIL;
+    // A name is whole UTF-16 units ending in its terminator; anything else is not a saved plug-in.
+    if (length > kMaxNameBytes || length % sizeof(WCHAR) != 0 || length == 1)
+        return E_FAIL;
+    BSTR name = nullptr;
+    if (length) {
+        name = SysAllocStringLen(nullptr, length / sizeof(WCHAR) - 1);
+        if (!name)
+            return E_OUTOFMEMORY;
+        if (!ReadExactly(stream, name, length)) {
+            SysFreeString(name);
+            return E_FAIL;
+        }
+    }
+    uint32_t handle = 0;
+    if (!ReadExactly(stream, &handle, sizeof handle)) {
+        SysFreeString(name);
+        return E_FAIL;
+    }
+    SysFreeString(m_name);
+    m_name = name;
+    m_nameLength = length;
+    m_handle = reinterpret_cast<HPLUGIN>(static_cast<uintptr_t>(handle));
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::Save(IStream* stream, BOOL)
+{
+    const uint32_t handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_handle));
+    if (!stream || !WriteExactly(stream, &m_nameLength, sizeof m_nameLength)
+        || (m_nameLength && !WriteExactly(stream, m_name, m_nameLength)) || !WriteExactly(stream, &handle, sizeof handle))
+        return E_FAIL;
+    return S_OK;
+}
+
+STDMETHODIMP HomePlugin::GetSizeMax(ULARGE_INTEGER* size)
+{
+    if (!size)
+        return E_POINTER;
+    size->QuadPart = 0;
+    return S_OK;
+}
+
+STDMETHODIMP HomePluginFactory::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IClassFactory))
+        return E_NOINTERFACE;
+    *out = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) HomePluginFactory::AddRef()
+{
+    return static_cast<ULONG>(++m_references);
+}
+
+STDMETHODIMP_(ULONG) HomePluginFactory::Release()
+{
+    const LONG left = --m_references;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    return static_cast<ULONG>(left);
+}
+
+STDMETHODIMP HomePluginFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    auto* plugin = new (std::nothrow) HomePlugin();
+    if (!plugin)
+        return E_OUTOFMEMORY;
+    const HRESULT result = plugin->QueryInterface(iid, out);
+    plugin->Release();
+    return result;
+}
+
+STDMETHODIMP HomePluginFactory::LockServer(BOOL lock)
+{
+    HomeModuleObjectCount() += lock ? 1 : -1;
+    return S_OK;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualGUID(clsid, CLSID_GlimmetHomePlugin))
+        return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new (std::nothrow) HomePluginFactory();
+    if (!factory)
+        return E_OUTOFMEMORY;
+    const HRESULT result = factory->QueryInterface(iid, out);
+    factory->Release();
+    return result;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
+{
+    return HomeModuleObjectCount() == 0 ? S_OK : S_FALSE;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
+{
+    HKEY classKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey.c_str(), 0, const_cast<LPWSTR>(u""), 0, KEY_ALL_ACCESS, nullptr, &classKey,
+                        nullptr)
+        != ERROR_SUCCESS)
+        return E_FAIL;
+    const WideString description = u"Yarvo Plugin";
+    HRESULT result = RegSetValueExW(classKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(description.c_str()),
+                                    static_cast<DWORD>((description.size() + 1) * sizeof(WCHAR)))
+            == ERROR_SUCCESS
+        ? S_OK
+        : E_FAIL;
+    HKEY serverKey = nullptr;
+    if (result == S_OK
+        && RegCreateKeyExW(classKey, u"InprocServer32", 0, const_cast<LPWSTR>(u""), 0, KEY_ALL_ACCESS, nullptr, &serverKey, nullptr)
+            != ERROR_SUCCESS)
+        result = E_FAIL;
+    if (serverKey) {
+        const WideString path = GetGlimmetModulePath();
+        if (RegSetValueExW(serverKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                           static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)))
+            != ERROR_SUCCESS)
+            result = E_FAIL;
+        RegCloseKey(serverKey);
+    }
+    RegCloseKey(classKey);
+    return result;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
+{
+    if (RegDeleteKeyW(HKEY_CLASSES_ROOT, kServerKey.c_str()) != ERROR_SUCCESS)
+        return E_FAIL;
+    return RegDeleteKeyW(HKEY_CLASSES_ROOT, kClassKey.c_str()) == ERROR_SUCCESS ? S_OK : E_FAIL;
+}

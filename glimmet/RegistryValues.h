@@ -1,0 +1,14 @@
+// The few registry calls the home-screen entries need.
+#pragma once
+
+#include <common/TextConversion.h>
+
+#include <windows.h>
+
+// Creates the key with write access and writes a REG_SZ ((characters + 1) × 2 bytes) or a
+// REG_DWORD; true on success.
+bool WriteRegistryValue(HKEY root, const WideString& key, LPCWSTR name, const WideString& text);
+bool WriteRegistryValue(HKEY root, const WideString& key, LPCWSTR name, DWORD value);
+bool WriteMachineRegistryDword(const WideString& key, LPCWSTR name, DWORD value);
+// Opens the key for querying; true when the value was read into the buffer (size in bytes, in/out).
+bool QueryRegistryValue(HKEY root, const WideString& key, LPCWSTR name, void* buffer, DWORD& size);
