@@ -10,6 +10,7 @@ class ContactList;
 class MainWindow;
 class NewMessageNotifier;
 class SignUpWizard;
+class TimeZoneReporter;
 class TrayIcon;
 class VoicePlayer;
 class VoicePlayerWindow;
@@ -27,6 +28,7 @@ struct ComponentTable {
     VoicePlayerWindow* voicePlayerWindow { nullptr };
     SettingsWindow* settingsWindow { nullptr };
     AboutWindow* aboutWindow { nullptr };
+    TimeZoneReporter* timeZoneReporter { nullptr };
 };
 
 ComponentTable& Components();

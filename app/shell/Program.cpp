@@ -7,6 +7,7 @@
 #include "contacts/ContactList.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
+#include "TimeZoneReporter.h"
 #include "TrayIcon.h"
 #include "Uninstall.h"
 
@@ -67,6 +68,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
     GetContactList();
     GetNewMessageNotifier();
     GetChatModule();
+    GetTimeZoneReporter();
 
     AddPluginsOfProgramFolder();
     QV_PluginStartAll();
@@ -75,6 +77,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
 
     QV_PluginStopAll();
     QV_PruneMessages();
+    DeleteComponent(Components().timeZoneReporter);
     DeleteComponent(Components().chatModule);
     DeleteComponent(Components().contactList);
     DeleteComponent(Components().newMessageNotifier);
