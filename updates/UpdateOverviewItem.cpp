@@ -1,9 +1,12 @@
 #include "UpdateOverviewItem.h"
 
+#include "ChangelogDialog.h"
 #include "UpdatePlugin.h"
 #include "UpdatesModule.h"
 
 #include <api/HomeWindow.h>
+#include <common/MappedFile.h>
+#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -45,6 +48,7 @@ void DeleteUpdateOverviewItem()
 
 UpdateOverviewItem::UpdateOverviewItem()
 {
+    ShowChangelog();
     m_contextMenuSubscription = QV_EventSubscribe(&UpdateOverviewItem::OnContextMenu, kEventOverviewItemContextMenu, this, 0);
     m_enterKeySubscription = QV_EventSubscribe(&UpdateOverviewItem::OnEnterKey, kEventOverviewItemEnterKey, this, 0);
     m_tapSubscription = QV_EventSubscribe(&UpdateOverviewItem::OnLButton, kEventOverviewItemLButton, this, 0);
@@ -55,6 +59,20 @@ UpdateOverviewItem::~UpdateOverviewItem()
     QV_EventUnsubscribe(m_contextMenuSubscription);
     QV_EventUnsubscribe(m_enterKeySubscription);
     QV_EventUnsubscribe(m_tapSubscription);
+}
+
+void UpdateOverviewItem::ShowChangelog()
+{
+    const WideString path = GetProgramFolder() + u"changelog.txt";
+    {
+        MappedFile changelog(path.c_str());
+        if (changelog.View() && changelog.Size() > 0) {
+            const std::string text(reinterpret_cast<const char*>(changelog.View()), changelog.Size());
+            ChangelogDialog::Instance().SetText(Utf8StringToWide(text));
+        }
+    }
+    // Shown once; an empty one goes too.
+    DeleteFileW(path.c_str());
 }
 
 void UpdateOverviewItem::Show(const char* title, const char* text)

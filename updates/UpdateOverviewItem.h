@@ -7,6 +7,7 @@
 
 class UpdateOverviewItem {
 public:
+    // Shows the change log a new build left, then listens to the rows' events.
     UpdateOverviewItem();
     // Stops listening; a row it showed stays on the home window.
     ~UpdateOverviewItem();
@@ -25,6 +26,8 @@ private:
     static intptr_t OnContextMenu(void* context, void* parameter);
     static intptr_t OnEnterKey(void* context, void* parameter);
     static intptr_t OnLButton(void* context, void* parameter);
+    // The change log a new build left, shown once.
+    static void ShowChangelog();
     // What a double tap or Enter asks: the download, then the installation.
     static void Act();
 

@@ -34,9 +34,15 @@ bool HasSipPref(HWND window)
     return false;
 }
 
+// Only a field the user can type into brings the panel up.
+bool AcceptsText(HWND hwnd)
+{
+    return !(GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY);
+}
+
 bool IsEditWithSip(HWND hwnd)
 {
-    if (!hwnd)
+    if (!hwnd || !AcceptsText(hwnd))
         return false;
     WCHAR name[16] = { };
     GetClassNameW(hwnd, name, 16);
@@ -88,7 +94,8 @@ void InputPanel::follow_focus(HWND edit, bool focused, HWND next)
     if (!HasSipPref(edit))
         return;
     if (focused) {
-        show(true);
+        if (AcceptsText(edit))
+            show(true);
         return;
     }
     // Losing the focus to another edit that wants the panel keeps it up.

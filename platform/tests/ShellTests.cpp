@@ -245,6 +245,13 @@ TEST_F(Shell, InputPanelFollowsEditsOfWindowsWithSipPref)
     EXPECT_TRUE(platform_test::InputPanelVisible()) << "focus moving between edits keeps it up";
     SetFocus(button);
     EXPECT_FALSE(platform_test::InputPanelVisible());
+    HWND readOnly = CreateWindowExW(0, u"EDIT", u"text", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 10, 100, 100, 40, form,
+                                    nullptr, nullptr, nullptr);
+    SetFocus(readOnly);
+    EXPECT_FALSE(platform_test::InputPanelVisible()) << "nothing to type into";
+    SetFocus(edit);
+    SetFocus(readOnly);
+    EXPECT_FALSE(platform_test::InputPanelVisible()) << "leaving for a read-only edit lowers it";
     SetForegroundWindow(plain);
     SetFocus(lone);
     EXPECT_FALSE(platform_test::InputPanelVisible()) << "no SIPPREF, no panel";

@@ -7,6 +7,7 @@
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 #include <platform_shell_test.h>
+#include <platform_test.h>
 
 namespace {
 
@@ -82,6 +83,47 @@ TEST_F(UpdatePluginTest, StartDeletesWhatAnInstallationLeftBehind)
     EXPECT_FALSE(ProgramFileExists("update.cab")) << "no installation pending";
     EXPECT_EQ(ProgramFile("notes.txt"), "kept");
     EXPECT_EQ(QV_GetSettingLong("updates.versionid", 0), 31);
+}
+
+TEST_F(UpdatePluginTest, ANewBuildsChangeLogShowsOnceAndGoes)
+{
+    WriteProgramFile("changelog.txt", "Version 32\r\n\xE2\x80\xA2 Schnellere Anmeldung f\xC3\xBCr alle\r\n\xE2\x80\xA2 Fewer crashes");
+    LoadAndStart();
+    HWND dialog = FindWindowW(nullptr, u"new updates installed");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    HWND edit = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child && !edit; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[16] {};
+        GetClassNameW(child, name, 16);
+        if (std::u16string(name) == u"EDIT")
+            edit = child;
+    }
+    ASSERT_NE(edit, nullptr);
+    WCHAR text[200] {};
+    GetWindowTextW(edit, text, 200);
+    EXPECT_EQ(std::u16string(text), u"Version 32\r\n\u2022 Schnellere Anmeldung f\u00FCr alle\r\n\u2022 Fewer crashes");
+    EXPECT_FALSE(ProgramFileExists("changelog.txt"));
+    EXPECT_EQ(platform_test::SoftKeyText(dialog, 0), u"ok");
+    pump::For(std::chrono::milliseconds(50));
+    const std::filesystem::path gallery = YARVO_GALLERY_DIR;
+    std::filesystem::create_directories(gallery);
+    EXPECT_TRUE(PlatformTest_SaveScreenshot((gallery / "update-changelog-240x320.png").c_str()));
+
+    // "ok" closes it; the next start has nothing to show.
+    EXPECT_TRUE(platform_test::PressSoftKey(dialog, 0));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
+    QV_PluginStopAll();
+    QV_PluginStartAll();
+    EXPECT_EQ(FindWindowW(nullptr, u"new updates installed"), nullptr);
+}
+
+TEST_F(UpdatePluginTest, AnEmptyChangeLogIsDeletedUnseen)
+{
+    WriteProgramFile("changelog.txt", "");
+    LoadAndStart();
+    EXPECT_EQ(FindWindowW(nullptr, u"new updates installed"), nullptr);
+    EXPECT_FALSE(ProgramFileExists("changelog.txt"));
 }
 
 TEST_F(UpdatePluginTest, ADifferentBuildsPendingInstallationIsDropped)
@@ -197,8 +239,14 @@ TEST_F(UpdatePluginTest, AnUpdateIsFoundDownloadedResumedCheckedUnpackedAndInsta
     ASSERT_TRUE(PumpUntil([&] { return Row().rfind("update available", 0) == 0; })) << Row();
     EXPECT_EQ(Row(), "update available / (23 kB)") << "the noise deflates to a few bytes more than its 24,000";
 
-    // A single tap does nothing; a double tap downloads the rest.
+    // The row's icon is the plug-in's own.
     StandInHome::Row* row = &home->sections.front().rows.front();
+    EXPECT_EQ(row->iconModule, Module());
+    HICON icon = static_cast<HICON>(LoadImageW(row->iconModule, row->iconResource, IMAGE_ICON, 16, 16, 0));
+    EXPECT_NE(icon, nullptr);
+    DestroyIcon(icon);
+
+    // A single tap does nothing; a double tap downloads the rest.
     StandInHome::Tap(row, false);
     pump::For(std::chrono::milliseconds(50));
     EXPECT_EQ(Row().rfind("update available", 0), 0u);

@@ -1,0 +1,82 @@
+#include "ChangelogDialog.h"
+
+#include "UpdatesModule.h"
+
+#include <api/Api.h>
+#include <common/MenuTranslation.h>
+#include <toolkit/DialogMenuBar.h>
+
+#include <aygshell.h>
+
+namespace {
+
+ChangelogDialog* s_dialog = nullptr;
+
+// Child, visible, vertical scroll bar, tab stop, multi-line, scrolling on, read-only, keeping returns.
+constexpr DWORD kEditStyle = 0x50211844;
+
+}
+
+ChangelogDialog& ChangelogDialog::Instance()
+{
+    if (!s_dialog) {
+        s_dialog = new ChangelogDialog();
+        PostMessageW(s_dialog->hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(s_dialog->m_edit), TRUE);
+        s_dialog->Show();
+    }
+    return *s_dialog;
+}
+
+ChangelogDialog* ChangelogDialog::Existing()
+{
+    return s_dialog;
+}
+
+ChangelogDialog::ChangelogDialog()
+    : Form(Utf8ToWide(QV_GetPhrase("new updates installed")).c_str(), static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+{
+    m_edit = CreateWindowExW(0, u"EDIT", u"", kEditStyle, 0, 0, 10, 10, hwnd(), nullptr, UpdatesModule(), nullptr);
+    layout->Place(m_edit, LayoutSpec {});
+}
+
+ChangelogDialog::~ChangelogDialog()
+{
+    if (s_dialog == this)
+        s_dialog = nullptr;
+}
+
+void ChangelogDialog::SetText(const WideString& text)
+{
+    SetWindowTextW(m_edit, text.c_str());
+}
+
+void ChangelogDialog::OnInit()
+{
+    SHINITDLGINFO init {};
+    init.dwMask = SHIDIM_FLAGS;
+    init.hDlg = hwnd();
+    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN | (IsSmartPhone() ? SHIDIF_SIZEDLGFULLSCREEN : 0);
+    SHInitDialog(&init);
+
+    SHMENUBARINFO bar {};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = hwnd();
+    bar.nToolBarId = kMenuBarResource;
+    bar.hInstRes = UpdatesModule();
+    SHCreateMenuBar(&bar);
+    menuBar = SHFindMenuBar(hwnd());
+    if (!menuBar)
+        return;
+    TranslateMenuBar(menuBar);
+    EndAboveMenuBar(hwnd(), menuBar);
+    layout->Layout(true);
+}
+
+LRESULT ChangelogDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
+{
+    if (id == kCommandClose) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return Form::OnCommand(window, id, control, code);
+}
