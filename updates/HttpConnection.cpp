@@ -28,8 +28,15 @@ void HttpConnection::OnClosed()
 
 void HttpConnection::OnReceived()
 {
-    while (HasSocket() && ReadStep()) {
+    // A step that closes the connection empties the buffer, which ends the loop.
+    while (ReadStep()) {
     }
+}
+
+void HttpConnection::Arrive(std::string_view bytes)
+{
+    ReceiveBuffer().append(bytes);
+    OnReceived();
 }
 
 bool HttpConnection::ReadStep()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class HttpConnection : public LineSocket {
 public:
@@ -19,6 +20,8 @@ public:
     void OnConnected() override;
     void OnClosed() override;
     void OnReceived() override;
+    // Bytes that came in, read as the socket's own would be.
+    void Arrive(std::string_view bytes);
 
     int32_t CurrentReadState() const { return m_readState; }
     Packet& Request() { return m_request; }

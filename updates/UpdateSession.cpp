@@ -159,7 +159,7 @@ void UpdateSession::OnProgress(uint32_t received, uint32_t total)
 void UpdateSession::OnResponse(Packet& reply)
 {
     m_state = kAnswered;
-    m_state = Evaluate(reply);
+    m_state = Evaluate(reply, m_wantFile);
     switch (m_state) {
     case kFailed:
         GetUpdateOverviewItem().Remove();
@@ -180,7 +180,7 @@ void UpdateSession::OnResponse(Packet& reply)
     }
 }
 
-UpdateSession::State UpdateSession::Evaluate(Packet& reply)
+UpdateSession::State UpdateSession::Evaluate(Packet& reply, bool wantFile)
 {
     if (reply.Command().find(" 200 ") == std::string::npos)
         return kFailed;
@@ -201,7 +201,7 @@ UpdateSession::State UpdateSession::Evaluate(Packet& reply)
     // A head too short to carry the digest offers nothing.
     if (!header.valid)
         return kFailed;
-    if (!m_wantFile)
+    if (!wantFile)
         return kAvailable;
     return Unpack(body);
 }

@@ -47,6 +47,10 @@ public:
     // The XML body of the request, as it would be sent now.
     std::string RequestBody() const;
 
+    // The state a complete reply leads to; a package asked for (`wantFile`) is checked and
+    // unpacked into "update.cab", a resumed one first joined to "update.part".
+    static State Evaluate(Packet& reply, bool wantFile);
+
     void OnConnected() override;
     void OnClosed() override;
 
@@ -62,9 +66,7 @@ protected:
     void OnProgress(uint32_t received, uint32_t total) override;
 
 private:
-    // The state that the reply leads to.
-    State Evaluate(Packet& reply);
-    State Unpack(const std::string& package);
+    static State Unpack(const std::string& package);
     void SavePartial();
 
     Owner& m_owner;
