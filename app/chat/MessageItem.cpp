@@ -67,15 +67,6 @@ void SelectFont(HDC dc, Font* font)
         SelectObject(dc, font->Handle());
 }
 
-std::string BodyText(const MessageData& data)
-{
-    if (!data.body || data.bodyLength == 0)
-        return {};
-    if (data.bodyLength < 0)
-        return static_cast<const char*>(data.body);
-    return std::string(static_cast<const char*>(data.body), static_cast<size_t>(data.bodyLength));
-}
-
 // Web addresses in the body, in order: a link runs to the next space or carriage return.
 std::vector<std::string> WebLinks(const std::string& body)
 {
@@ -156,8 +147,20 @@ BubbleColours ColoursOf(const Theme& theme, MessageItem::Kind kind)
     }
 }
 
-COLORREF RichTextColour(const Theme& theme, MessageItem::Kind kind)
+}
+
+std::string MessageBodyText(const MessageData& data)
 {
+    if (!data.body || data.bodyLength == 0)
+        return {};
+    if (data.bodyLength < 0)
+        return static_cast<const char*>(data.body);
+    return std::string(static_cast<const char*>(data.body), static_cast<size_t>(data.bodyLength));
+}
+
+COLORREF MessageTextColour(MessageItem::Kind kind)
+{
+    const Theme& theme = *GetThemeManager()->CurrentTheme();
     switch (kind) {
     case MessageItem::Kind::Advert:
         return theme.MessageTextAdvert;
@@ -166,8 +169,6 @@ COLORREF RichTextColour(const Theme& theme, MessageItem::Kind kind)
     default:
         return theme.MessageTextOther;
     }
-}
-
 }
 
 MessageData MessageRecord(MessageHandle message)
@@ -365,7 +366,7 @@ std::u16string MessageItem::ContentText() const
 {
     const char* type = m_data.contentType ? m_data.contentType : "";
     if (std::strcmp(type, "text/plain") == 0)
-        return Utf8StringToWide(BodyText(m_data));
+        return Utf8StringToWide(MessageBodyText(m_data));
     if (StartsWith(type, "audio/"))
         return Phrase("audio message");
     if (StartsWith(type, "image/"))
@@ -625,29 +626,61 @@ void MessageItem::SendToSelf() const
     OwnedContact me(MyContact(primary.Get()));
     if (!me)
         return;
-    auto send = [&me](const char* type, const std::string& body) {
+    auto send = [&me](const char* type, const std::string& body, const char* caption) {
         MessageData record {};
         record.size = sizeof record;
         record.mask = kMessageMaskId | kMessageMaskTarget | kMessageMaskIsGroup | kMessageMaskContentType
-            | kMessageMaskBody | kMessageMaskComplete;
+            | kMessageMaskBody | kMessageMaskComplete | (caption ? kMessageMaskCaption : 0);
         record.id = static_cast<int64_t>(static_cast<uint32_t>(QV_GetLUID()));
         record.target = me.Get();
         record.contentType = type;
         record.body = body.data();
         record.bodyLength = static_cast<int32_t>(body.size());
         record.complete = 1;
+        record.caption = caption;
         OwnedMessage message(QV_CreateMessage(&record));
         if (message)
             QV_SendMessageEx(message.Get());
     };
     const std::string link = m_data.advertUrl ? m_data.advertUrl : "";
     if (StartsWith(m_data.contentType, "audio/")) {
-        send(m_data.contentType, BodyText(m_data));
-        send("text/plain", link + std::string(1, '\0'));
+        send(m_data.contentType, MessageBodyText(m_data), nullptr);
+        send("text/plain", link + std::string(1, '\0'), nullptr);
+    } else if (StartsWith(m_data.contentType, "image/")) {
+        send(m_data.contentType, MessageBodyText(m_data), m_data.caption ? m_data.caption : "");
+        send("text/plain", link + std::string(1, '\0'), nullptr);
     } else {
-        const std::string text = BodyText(m_data) + "\r\n" + link;
-        send("text/plain", text + std::string(1, '\0'));
+        const std::string text = MessageBodyText(m_data) + "\r\n" + link;
+        send("text/plain", text + std::string(1, '\0'), nullptr);
     }
+}
+
+std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu, UINT jumpToTop, UINT jumpToBottom) const
+{
+    // Another's line offers what can be done with its sender.
+    std::unique_ptr<ContactMenu> contactMenu;
+    if (!m_isOwn && !m_isAdvert && m_data.sender) {
+        contactMenu = std::make_unique<ContactMenu>(m_data.sender, m_data.isGroup ? m_data.target : nullptr);
+        contactMenu->SetShowChat(m_data.isGroup != 0);
+        contactMenu->SetShowDelete(false);
+        if (HMENU popup = contactMenu->Build()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Phrase("contact").c_str());
+        }
+    }
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, jumpToTop, Phrase("jump to top").c_str());
+    AppendMenuW(menu, MF_STRING, jumpToBottom, Phrase("jump to bottom").c_str());
+    return contactMenu;
+}
+
+UINT MessageItem::TrackMenu(HMENU menu, POINT screen) const
+{
+    HWND owner = m_view ? m_view->hwnd() : nullptr;
+    const UINT choice
+        = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner, nullptr));
+    DestroyMenu(menu);
+    return choice;
 }
 
 void MessageItem::ContextMenu(POINT screen)
@@ -666,7 +699,7 @@ void MessageItem::ContextMenu(POINT screen)
         AppendMenuW(menu, MF_STRING, kMenuPlay, Phrase(m_data.complete ? "play" : "stream").c_str());
     else
         AppendMenuW(menu, MF_STRING, kMenuCopy, Phrase("clipboard copy").c_str());
-    const std::string body = BodyText(m_data);
+    const std::string body = MessageBodyText(m_data);
     std::vector<std::string> links;
     std::vector<std::string> groups;
     if (text) {
@@ -677,24 +710,8 @@ void MessageItem::ContextMenu(POINT screen)
         for (size_t i = 0; i < groups.size(); ++i)
             AppendMenuW(menu, MF_STRING, kMenuFirstGroup + i, Utf8StringToWide(groups[i]).c_str());
     }
-    // Another's line offers what can be done with its sender.
-    std::unique_ptr<ContactMenu> contactMenu;
-    if (!m_isOwn && !m_isAdvert && m_data.sender) {
-        contactMenu = std::make_unique<ContactMenu>(m_data.sender, m_data.isGroup ? m_data.target : nullptr);
-        contactMenu->SetShowChat(m_data.isGroup != 0);
-        contactMenu->SetShowDelete(false);
-        if (HMENU popup = contactMenu->Build()) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Phrase("contact").c_str());
-        }
-    }
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kMenuJumpToTop, Phrase("jump to top").c_str());
-    AppendMenuW(menu, MF_STRING, kMenuJumpToBottom, Phrase("jump to bottom").c_str());
-    HWND owner = m_view ? m_view->hwnd() : nullptr;
-    const UINT choice
-        = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner, nullptr));
-    DestroyMenu(menu);
+    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu, kMenuJumpToTop, kMenuJumpToBottom);
+    const UINT choice = TrackMenu(menu, screen);
 
     switch (choice) {
     case 0:
@@ -734,7 +751,7 @@ void MessageItem::ContextMenu(POINT screen)
 TextMessageItem::TextMessageItem(MessageView* view, MessageHandle message)
     : MessageItem(view, message)
 {
-    const std::string body = BodyText(Data());
+    const std::string body = MessageBodyText(Data());
     m_text = std::make_unique<RichText>(body.data(), body.size(), Data().advertUrl);
     m_bodyLength = Data().bodyLength;
 }
@@ -783,7 +800,7 @@ void TextMessageItem::Refresh()
         return;
     // A body that grows while it arrives.
     m_bodyLength = Data().bodyLength;
-    const std::string body = BodyText(Data());
+    const std::string body = MessageBodyText(Data());
     m_text->SetText(body.data(), body.size(), Data().advertUrl);
     Remeasure();
     if (View())
@@ -804,7 +821,7 @@ int TextMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std:
     const int height = LayoutFor(rect.right - rect.left);
     if (!draw)
         return rect.top + height + 2;
-    m_text->Paint(dc, rect, RichTextColour(*GetThemeManager()->CurrentTheme(), GetKind()));
+    m_text->Paint(dc, rect, MessageTextColour(GetKind()));
     return rect.top + height;
 }
 

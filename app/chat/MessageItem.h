@@ -13,11 +13,14 @@
 #include <memory>
 #include <string>
 
+class ContactMenu;
 class MessageView;
 class RichText;
 
 // The message's record; the body is followed by a zero byte.
 MessageData MessageRecord(MessageHandle message);
+// The body as bytes (a negative length: up to its zero byte).
+std::string MessageBodyText(const MessageData& data);
 // What the chat calls a contact: the user's name for it, its nickname, else its user name.
 std::u16string ContactName(ContactHandle contact);
 // The user's own contact on the service, or null; the caller releases it.
@@ -85,6 +88,14 @@ protected:
     virtual bool HasContent() const;
     bool HitsActiveArea(const RECT& row, int x, int y) const;
     MessageView* View() const { return m_view; }
+    // Appends the sender's contact popup (for another's line) and the two jump items; the
+    // returned menu carries out the popup's commands.
+    std::unique_ptr<ContactMenu> AppendSenderAndJumpItems(HMENU menu, UINT jumpToTop, UINT jumpToBottom) const;
+    // Tracks the menu at the point and destroys it; the chosen command, 0 for none.
+    UINT TrackMenu(HMENU menu, POINT screen) const;
+    // To the user's own contact: a voice clip or a picture itself, else the text, then the
+    // advertisement's link.
+    void SendToSelf() const;
 
     RECT m_activeArea {};
 
@@ -95,7 +106,6 @@ private:
     void DrawAvatar(HDC dc, const RECT& row) const;
     // The state of the service the conversation runs on, and its name for the user.
     int32_t ServiceState(std::u16string* ownName) const;
-    void SendToSelf() const;
 
     MessageView* m_view { nullptr };
     bool m_isFirstOfRun { true };
@@ -108,6 +118,9 @@ private:
     int m_heightWidth { -1 }; // the width the cached height was measured at
     int m_height { 0 };
 };
+
+// The colour of a message's own text in a bubble of that kind.
+COLORREF MessageTextColour(MessageItem::Kind kind);
 
 // A text message: its body as rich text, whose links and group names react to a tap.
 class TextMessageItem : public MessageItem {

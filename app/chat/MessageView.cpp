@@ -1,7 +1,9 @@
 #include "MessageView.h"
 
 #include "ChatWindow.h"
+#include "EventItem.h"
 #include "HistoryItem.h"
+#include "ImageMessageItem.h"
 #include "MessageItem.h"
 
 #include <toolkit/FontCache.h>
@@ -20,36 +22,6 @@ namespace {
 constexpr int32_t kPrivilegeHistory = 0x100000;
 constexpr uint32_t kCapabilityHistory = 0x4;
 constexpr int kFollowSlack = 10;
-
-bool IsEventType(const char* type)
-{
-    return type
-        && (std::strcmp(type, "morvanta/x-admin") == 0 || std::strcmp(type, "morvanta/x-group") == 0
-            || std::strcmp(type, "morvanta/x-event") == 0);
-}
-
-// A line of the chat's own ("logged in"), centred in the status-line colour.
-class StatusLineItem : public ListItem {
-public:
-    explicit StatusLineItem(std::u16string text) : m_text(std::move(text)) { }
-
-    void Draw(HDC dc, const RECT& row, bool, bool) override
-    {
-        if (Font* font = GetSmallFont())
-            SelectObject(dc, font->Handle());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetThemeManager()->CurrentTheme()->StatusLineText);
-        RECT box = row;
-        DrawTextW(dc, m_text.c_str(), static_cast<int>(m_text.size()), &box,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    void DrawBackground(HDC, const RECT&, int, bool, bool) override { }
-    int Height() override { return GetSmallLineHeight() + 4; }
-    const WCHAR* GetText() override { return m_text.c_str(); }
-
-private:
-    std::u16string m_text;
-};
 
 }
 
@@ -71,6 +43,8 @@ intptr_t MessageView::OnGuiRefresh(void* context, void*)
     for (auto& row : view->m_rows) {
         if (auto* message = dynamic_cast<MessageItem*>(row.Get()))
             message->Remeasure();
+        else if (auto* event = dynamic_cast<EventItem*>(row.Get()))
+            event->Remeasure();
     }
     view->Refresh();
     return 0;
@@ -81,8 +55,17 @@ SharedHandle<ListItem> MessageView::CreateRow(MessageView* view, MessageHandle m
     MessageData record = MessageRecord(message);
     std::string_view type = record.contentType ? record.contentType : "";
     SharedHandle<ListItem> row;
-    if (type.starts_with("text/"))
+    if (type == "morvanta/x-admin")
+        SharedHandle<ListItem>::Create(row, new AdminEventItem(view, record));
+    else if (type == "morvanta/x-group")
+        SharedHandle<ListItem>::Create(row, new GroupEventItem(view, record));
+    else if (type == "morvanta/x-event")
+        SharedHandle<ListItem>::Create(row, new EventItem(view, Utf8StringToWide(MessageBodyText(record)),
+                                                          GetThemeManager()->CurrentTheme()->EventText));
+    else if (type.starts_with("text/"))
         SharedHandle<ListItem>::Create(row, new TextMessageItem(view, message));
+    else if (type.starts_with("image/"))
+        SharedHandle<ListItem>::Create(row, new ImageMessageItem(view, message));
     else if (type.starts_with("audio/"))
         SharedHandle<ListItem>::Create(row, new AudioMessageItem(view, message));
     else
@@ -93,13 +76,13 @@ SharedHandle<ListItem> MessageView::CreateRow(MessageView* view, MessageHandle m
 MessageItem* MessageView::AddMessage(MessageHandle message)
 {
     SharedHandle<ListItem> row = CreateRow(this, message);
-    auto* item = static_cast<MessageItem*>(row.Get());
-    const bool event = IsEventType(item->Data().contentType);
-    if (!event && m_lastMessageItem && m_lastMessageItem->Sender() == item->Sender()) {
+    auto* item = dynamic_cast<MessageItem*>(row.Get());
+    // An event row ends the current bubble.
+    if (item && m_lastMessageItem && m_lastMessageItem->Sender() == item->Sender()) {
         m_lastMessageItem->SetLastOfRun(false);
         item->SetFirstOfRun(false);
     }
-    m_lastMessageItem = event ? nullptr : item;
+    m_lastMessageItem = item;
     if (!m_firstMessageItem)
         m_firstMessageItem = item;
     AppendItem(std::move(row));
@@ -109,7 +92,7 @@ MessageItem* MessageView::AddMessage(MessageHandle message)
 void MessageView::AddStatusLine(const std::u16string& text)
 {
     SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new StatusLineItem(text));
+    SharedHandle<ListItem>::Create(row, new EventItem(this, text, GetThemeManager()->CurrentTheme()->StatusLineText));
     AppendItem(std::move(row));
     m_lastMessageItem = nullptr;
 }
@@ -157,15 +140,15 @@ MessageItem* MessageView::PlaceHistoryMessage(MessageHandle message, size_t inde
     if (index >= m_rows.size())
         return nullptr;
     SharedHandle<ListItem> row = CreateRow(this, message);
-    auto* item = static_cast<MessageItem*>(row.Get());
-    // Only a neighbour joins: a status line between them keeps two bubbles.
+    auto* item = dynamic_cast<MessageItem*>(row.Get());
+    // Only a neighbour joins: a status line or an event between them keeps two bubbles.
     const bool aboveFirst = index + 1 < m_rows.size() && m_rows[index + 1].Get() == m_firstMessageItem;
-    if (aboveFirst && m_firstMessageItem && m_firstMessageItem->Sender() == item->Sender()
-        && !IsEventType(item->Data().contentType) && !IsEventType(m_firstMessageItem->Data().contentType)) {
+    if (item && aboveFirst && m_firstMessageItem && m_firstMessageItem->Sender() == item->Sender()) {
         item->SetLastOfRun(false);
         m_firstMessageItem->SetFirstOfRun(false);
     }
-    m_firstMessageItem = item;
+    if (item)
+        m_firstMessageItem = item;
     if (index + 1 == m_rows.size())
         m_lastMessageItem = item; // the view had nothing below
     m_rows[index] = std::move(row);

@@ -19,7 +19,8 @@ public:
     // The row class that shows the message's content type.
     static SharedHandle<ListItem> CreateRow(MessageView* view, MessageHandle message);
 
-    // Appends the message's row; a row of the same sender as the last joins its bubble.
+    // Appends the message's row; a row of the same sender as the last joins its bubble, an event
+    // row ends it. Returns the bubble row, null for an event row.
     MessageItem* AddMessage(MessageHandle message);
     // A line of the chat's own between the messages; it ends the current bubble.
     void AddStatusLine(const std::u16string& text);
@@ -28,7 +29,8 @@ public:
     // The history row at the top, for a service whose history can be fetched.
     void AddHistoryItem(ServiceHandle service);
     // Puts an older message in place of the row at `index` (a placeholder): it joins the bubble
-    // of the topmost message when they share a sender. Null when there is no such row.
+    // of the topmost message when they share a sender. Null when there is no such row or the
+    // message is an event.
     MessageItem* PlaceHistoryMessage(MessageHandle message, size_t index);
     void AppendItem(SharedHandle<ListItem> row);
     void PrependItem(SharedHandle<ListItem> row);

@@ -3,6 +3,7 @@
 #include "chat/ChatModule.h"
 #include "chat/ChatWindow.h"
 #include "chat/HistoryItem.h"
+#include "chat/ImageMessageItem.h"
 #include "chat/MessageItem.h"
 #include "chat/MessageView.h"
 #include "chat/PhotoButton.h"
@@ -14,6 +15,7 @@
 
 #include "ContactListFixture.h"
 #include "ScreenSizes.h"
+#include "SolidPicture.h"
 
 #include "DemoProgramTest.h"
 
@@ -268,6 +270,43 @@ TEST_F(ChatEndToEnd, MessagesThatArrivedBeforeTheChatOpenedAreLoadedAndRead)
     ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); }));
 }
 
+
+// A picture another account sends arrives in pieces and shows in the open chat as a thumbnail
+// with its caption.
+TEST_F(ChatEndToEnd, APictureFromAContactShowsAsAThumbnailInHerChat)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }));
+    const std::string picture = SolidPicture(320, 240, u"image/jpeg");
+    ASSERT_GT(picture.size(), 400u);
+    Control(R"({"cmd": "inject_message", "from": "alice", "to": "demo", "content_type": "image/jpeg", )"
+            R"("caption": "From the summit", "piece_size": 200, "body_b64": ")" + Base64(picture) + "\"}");
+    MessageView& view = *Chat()->View();
+    ImageMessageItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        row = view.GetRows().empty() ? nullptr : dynamic_cast<ImageMessageItem*>(view.GetRows().back().Get());
+        return row && row->Data().complete;
+    }));
+    EXPECT_EQ(MessageBodyText(row->Data()), picture) << "every piece, in order";
+    EXPECT_EQ(WideToUtf8(row->ContentText()), "From the summit");
+    UpdateWindow(Chat()->hwnd());
+    UpdateWindow(view.hwnd());
+    ASSERT_TRUE(row->HasThumbnail());
+    // As wide as the bubble allows, three quarters of that high.
+    EXPECT_EQ(row->ThumbnailSize().cy, row->ThumbnailSize().cx * 3 / 4);
+    const RECT rect = view.GetItemRect(static_cast<int>(view.GetRows().size()) - 1);
+    POINT origin { 0, 0 };
+    ClientToScreen(view.hwnd(), &origin);
+    int red = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            const COLORREF pixel = PlatformTest_ScreenPixel(origin.x + x, origin.y + y);
+            red += GetRValue(pixel) > 150 && GetGValue(pixel) < 80 && GetBValue(pixel) < 80 ? 1 : 0;
+        }
+    EXPECT_GT(red, row->ThumbnailSize().cx * row->ThumbnailSize().cy * 9 / 10);
+    SaveScreen("chat-picture-240x320");
+}
 
 TEST_F(ChatEndToEnd, RepliesInTheBackgroundStayUnreadAndAppearReadOnceTheChatIsActivated)
 {

@@ -1,19 +1,25 @@
 // The message view's rows as pixels: bubbles that join along one sender's run and end at a status
 // line, and the progress bar of a message on its way.
+#include "chat/EventItem.h"
+#include "chat/ImageMessageItem.h"
 #include "chat/MessageItem.h"
 #include "chat/MessageView.h"
 #include "chat/RichText.h"
 
 #include "ScreenSizes.h"
+#include "SolidPicture.h"
 
 #include "../../toolkit/tests/MenuDriver.h"
 
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
+#include <toolkit/Timer.h>
 #include <toolkit/ThemeManager.h>
 #include <toolkit/Window.h>
 
 #include <api/Api.h>
+#include <api/Connection.h>
+#include <common/Image.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 
@@ -41,6 +47,8 @@ struct Incoming {
     uint8_t complete { 1 };
     int32_t totalLength { 0 };  // announced by the sender
     int32_t transferred { 0 };  // sent so far, for the user's own
+    const char* caption { nullptr };
+    const char* advertUrl { nullptr };
 };
 
 class MessageViewTest : public testdevice::DeviceTest {
@@ -93,6 +101,14 @@ protected:
         record.origin = incoming.origin;
         record.totalLength = incoming.totalLength;
         record.totalLength2 = incoming.transferred;
+        if (incoming.caption) {
+            record.mask |= kMessageMaskCaption;
+            record.caption = incoming.caption;
+        }
+        if (incoming.advertUrl) {
+            record.mask |= kMessageMaskAdvertUrl;
+            record.advertUrl = incoming.advertUrl;
+        }
         MessageHandle message = QV_CreateMessage(&record);
         messages.push_back(message);
         return view->AddMessage(message);
@@ -473,5 +489,478 @@ INSTANTIATE_TEST_SUITE_P(
         std::erase(name, '-');
         return name;
     });
+
+}
+
+namespace {
+
+std::string LittleEndianBytes(uint64_t value, int size)
+{
+    std::string bytes;
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string AdminBody(uint32_t action, const std::string& target)
+{
+    return LittleEndianBytes(action, 4) + LittleEndianBytes(1003, 8) + target;
+}
+
+// What a translated template reads with the names put in, found independently of the row.
+std::string Filled(const char* key, std::vector<std::pair<std::string, std::string>> names)
+{
+    std::string text = QV_GetPhrase(key);
+    for (const auto& [marker, name] : names) {
+        size_t at = text.find(marker);
+        if (at != std::string::npos)
+            text.replace(at, marker.size(), name);
+    }
+    return text;
+}
+
+// Event rows: {what arrived, the text its row shows}.
+struct EventCase {
+    const char* name;
+    const char* contentType;
+    std::string body;
+    std::string shown;
+};
+
+class EventRowTest : public MessageViewTest, public ::testing::WithParamInterface<EventCase> {
+protected:
+    static EventItem* EventAt(MessageView& view, size_t index)
+    {
+        return index < view.GetRows().size() ? dynamic_cast<EventItem*>(view.GetRows()[index].Get()) : nullptr;
+    }
+};
+
+TEST_P(EventRowTest, ShowsTheSentenceOfItsEvent)
+{
+    const EventCase& test = GetParam();
+    EXPECT_EQ(Add({ .sender = alice, .body = test.body, .contentType = test.contentType }), nullptr)
+        << "an event is no bubble";
+    EventItem* row = EventAt(*view, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(WideToUtf8(row->Text()), test.shown);
+    EXPECT_EQ(row->GetText(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EventRowTest,
+    ::testing::Values(
+        EventCase { "ban", "morvanta/x-admin", AdminBody(4, "Bob"),
+                    Filled("banned", { { "(TARGET)", "Bob" }, { "(SOURCE)", "Alice" } }) },
+        EventCase { "admin", "morvanta/x-admin", AdminBody(1, "Bob"),
+                    Filled("admined", { { "(TARGET)", "Bob" }, { "(SOURCE)", "Alice" } }) },
+        EventCase { "regularise", "morvanta/x-admin", AdminBody(0, "Bob"),
+                    Filled("regularized", { { "(TARGET)", "Bob" }, { "(SOURCE)", "Alice" } }) },
+        EventCase { "kick", "morvanta/x-admin", AdminBody(16, "Bob"),
+                    Filled("kicked", { { "(TARGET)", "Bob" }, { "(SOURCE)", "Alice" } }) },
+        EventCase { "unknown-action", "morvanta/x-admin", AdminBody(32, "Bob"), "" },
+        // A name that reads like a marker is a name: it is not filled in again.
+        EventCase { "marker-in-name", "morvanta/x-admin", AdminBody(8, "(SOURCE)"),
+                    Filled("silenced", { { "(TARGET)", "\x01" }, { "(SOURCE)", "Alice" }, { "\x01", "(SOURCE)" } }) },
+        // Another client's short body: nothing past it is read.
+        EventCase { "short-admin-body", "morvanta/x-admin", LittleEndianBytes(4, 4),
+                    Filled("banned", { { "(TARGET)", "" }, { "(SOURCE)", "Alice" } }) },
+        EventCase { "empty-admin-body", "morvanta/x-admin", "", "" },
+        EventCase { "joined", "morvanta/x-group", LittleEndianBytes(0, 4),
+                    Filled("joined the group", { { "(PERSON)", "Alice" } }) },
+        EventCase { "left", "morvanta/x-group", LittleEndianBytes(1, 4),
+                    Filled("left the group", { { "(PERSON)", "Alice" } }) },
+        EventCase { "group-other", "morvanta/x-group", LittleEndianBytes(2, 4), "" },
+        EventCase { "server-event", "morvanta/x-event", "Maintenance at noon", "Maintenance at noon" }),
+    [](const ::testing::TestParamInfo<EventCase>& info) {
+        std::string name = info.param.name;
+        std::erase(name, '-');
+        return name;
+    });
+
+TEST_F(EventRowTest, AnEventSplitsARunAndALongOneWrapsOverMoreLines)
+{
+    MessageItem* before = Add({ .sender = alice, .body = "one" });
+    Add({ .sender = alice, .body = AdminBody(8, "Bob"), .contentType = "morvanta/x-admin" });
+    MessageItem* after = Add({ .sender = alice, .body = "two" });
+    Add({ .sender = bob, .body = "Service notice: " + std::string(20, 'x') + " the server restarts at noon today",
+          .contentType = "morvanta/x-event" });
+    view->AddStatusLine(u"logged in");
+    Paint();
+    SaveScreen("message-view-events-240x320");
+    EXPECT_TRUE(before->IsLastOfRun() && after->IsFirstOfRun()) << "two bubbles";
+
+    EventItem* admin = EventAt(*view, 1);
+    EventItem* notice = EventAt(*view, 3);
+    EventItem* status = EventAt(*view, 4);
+    ASSERT_TRUE(admin && notice && status);
+    const RECT adminRect = view->GetItemRect(1);
+    const RECT noticeRect = view->GetItemRect(3);
+    HDC dc = GetDC(view->hwnd());
+    SelectObject(dc, GetSmallFont()->Handle());
+    RECT one { 0, 0, 200, 0 };
+    DrawTextW(dc, u"x", 1, &one, DT_CALCRECT | DT_WORDBREAK);
+    ReleaseDC(view->hwnd(), dc);
+    const int line = one.bottom - one.top;
+    EXPECT_EQ(adminRect.bottom - adminRect.top, line + 2);
+    EXPECT_GE(noticeRect.bottom - noticeRect.top, 2 * line + 2) << "wrapped";
+
+    // Each in its own colour, indented like the bubbles.
+    auto colourIn = [&](const RECT& rect, COLORREF colour) {
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                if (Pixel(x, y) == colour)
+                    return x;
+        return -1;
+    };
+    const int indent = colourIn(adminRect, theme().EventText);
+    EXPECT_GE(indent, MessageItem::Margin() + 3);
+    EXPECT_GE(colourIn(view->GetItemRect(4), theme().StatusLineText), MessageItem::Margin() + 3);
+}
+
+class EventMenuTest : public EventRowTest {
+protected:
+    EventMenuTest()
+    {
+        primary = QV_GetPrimaryService();
+        QV_RegisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary).c_str(), &EventMenuTest::Me, this);
+        room = QV_GetGroup(5001, 1);
+    }
+    ~EventMenuTest() override
+    {
+        QV_UnregisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary).c_str());
+        QV_ReleaseGroup(room);
+        QV_ReleaseService(primary);
+    }
+    static intptr_t Me(void* context, void*)
+    {
+        return reinterpret_cast<intptr_t>(QV_DuplicateContactHandle(static_cast<EventMenuTest*>(context)->me));
+    }
+
+    // The items of the row's menu; empty when none opened.
+    std::vector<std::u16string> MenuOf(size_t index)
+    {
+        std::vector<std::u16string> items;
+        MenuDriver driver;
+        driver.Post([&] {
+            items = platform_test::PopupMenuItems();
+            platform_test::DismissPopupMenu();
+        });
+        RECT rect = view->GetItemRect(static_cast<int>(index));
+        POINT at { rect.left + 10, rect.top + 2 };
+        ClientToScreen(view->hwnd(), &at);
+        view->GetRows()[index]->ContextMenu(at);
+        return items;
+    }
+
+    MessageHandle GroupMessage(ContactHandle sender, const char* type, const std::string& body)
+    {
+        MessageData record {};
+        record.size = sizeof record;
+        record.mask = kMessageMaskSender | kMessageMaskTarget | kMessageMaskIsGroup | kMessageMaskContentType
+            | kMessageMaskBody | kMessageMaskComplete | kMessageMaskOrigin;
+        record.sender = sender;
+        record.target = room;
+        record.isGroup = 1;
+        record.contentType = type;
+        record.body = body.data();
+        record.bodyLength = static_cast<int32_t>(body.size());
+        record.complete = 1;
+        record.origin = 1;
+        MessageHandle message = QV_CreateMessage(&record);
+        messages.push_back(message);
+        return message;
+    }
+
+    ServiceHandle primary { nullptr };
+    GroupHandle room { nullptr };
+    ContactHandle me { nullptr };
+};
+
+TEST_F(EventMenuTest, AnotherMembersEventOffersTheirContactMenuAndTheUsersOwnOffersNone)
+{
+    me = bob;
+    view->AddMessage(GroupMessage(alice, "morvanta/x-admin", AdminBody(8, "Bob")));
+    view->AddMessage(GroupMessage(alice, "morvanta/x-group", LittleEndianBytes(0, 4)));
+    view->AddMessage(GroupMessage(bob, "morvanta/x-group", LittleEndianBytes(1, 4)));
+    view->AddStatusLine(u"logged in");
+    EXPECT_EQ(MenuOf(0), std::vector<std::u16string> { Utf8ToWide(QV_GetPhrase("contact")) });
+    EXPECT_EQ(MenuOf(1), std::vector<std::u16string> { Utf8ToWide(QV_GetPhrase("contact")) });
+    EXPECT_TRUE(MenuOf(2).empty()) << "the user's own leaving";
+    EXPECT_TRUE(MenuOf(3).empty()) << "a status line";
+}
+
+}
+
+namespace {
+
+std::string Picture(int width, int height, const char16_t* type = u"image/png")
+{
+    return SolidPicture(width, height, type);
+}
+
+std::string ReadDeviceFile(const std::u16string& path)
+{
+    std::string bytes;
+    FILE* file = _wfopen(path.c_str(), u"rb");
+    if (!file)
+        return "<missing>";
+    char buffer[4096];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, read);
+    std::fclose(file);
+    return bytes;
+}
+
+std::u16string PictureFolder()
+{
+    char folder[520] {};
+    QV_GetFilePath(2, folder);
+    return Utf8ToWide(folder);
+}
+
+class ImageRowTest : public MessageViewTest {
+protected:
+    ~ImageRowTest() override { QV_SetSettingLong("Core/Messages/ShowThumbnails", 1); }
+
+    ImageMessageItem* AddPicture(Incoming incoming)
+    {
+        if (!incoming.contentType || std::strcmp(incoming.contentType, "text/plain") == 0)
+            incoming.contentType = "image/png";
+        return dynamic_cast<ImageMessageItem*>(Add(incoming));
+    }
+
+    // Pixels of the picture's colour in the row, and the box they fill.
+    int PictureArea(int index, RECT* box = nullptr)
+    {
+        const RECT rect = view->GetItemRect(index);
+        RECT found { INT_MAX, INT_MAX, INT_MIN, INT_MIN };
+        int count = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                if (Pixel(x, y) == kPictureColour) {
+                    ++count;
+                    found = RECT { std::min<LONG>(found.left, x), std::min<LONG>(found.top, y),
+                                   std::max<LONG>(found.right, x + 1), std::max<LONG>(found.bottom, y + 1) };
+                }
+        if (box)
+            *box = found;
+        return count;
+    }
+};
+
+TEST(ImageThumbnail, FitsTheBubblesWidthThenAnInchOfHeight)
+{
+    struct Case {
+        int width, height, maxWidth, maxHeight;
+        LONG fitWidth, fitHeight;
+    };
+    const Case cases[] = {
+        { 2000, 1000, 200, 96, 192, 96 }, // the width step, then the height step
+        { 100, 50, 200, 96, 100, 50 },    // small pictures keep their size
+        { 50, 400, 200, 96, 12, 96 },
+        { 3000, 2, 200, 96, 0, 0 },       // a line too thin to show
+        { 0, 100, 200, 96, 0, 0 },
+        { 100, 100, 0, 96, 0, 0 },        // no room at all
+    };
+    for (const Case& c : cases) {
+        const SIZE fit = ImageMessageItem::FitThumbnail(c.width, c.height, c.maxWidth, c.maxHeight);
+        EXPECT_EQ(fit.cx, c.fitWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(fit.cy, c.fitHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(ImageRowTest, AThumbnailFillsTheBubbleWidthWithItsCaptionCentredBelow)
+{
+    const std::string picture = Picture(600, 200);
+    ASSERT_FALSE(picture.empty());
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture, .caption = "Our new office" });
+    ASSERT_NE(row, nullptr);
+    Paint();
+    SaveScreen("message-view-picture-240x320");
+    ASSERT_TRUE(row->HasThumbnail());
+    // 240 less both margins and 6: 228 wide, so 76 high.
+    const int width = 240 - 2 * MessageItem::Margin() - 6;
+    EXPECT_EQ(row->ThumbnailSize().cx, width);
+    EXPECT_EQ(row->ThumbnailSize().cy, width / 3);
+    RECT box {};
+    EXPECT_GT(PictureArea(0, &box), width * (width / 3) * 9 / 10);
+    const RECT rect = view->GetItemRect(0);
+    EXPECT_NEAR((box.left + box.right) / 2, (rect.left + rect.right) / 2, 2) << "centred";
+    // The caption's line below the picture adds its height to the row.
+    EXPECT_GT(rect.bottom - rect.top, GetSmallLineHeight() + width / 3 + 8);
+    bool captionBelow = false;
+    for (int y = box.bottom + 1; y < rect.bottom && !captionBelow; ++y)
+        for (int x = rect.left; x < rect.right && !captionBelow; ++x)
+            captionBelow = Pixel(x, y) == theme().MessageTextOther;
+    EXPECT_TRUE(captionBelow);
+
+    // Five seconds after it was decoded the thumbnail goes; the next paint makes it again.
+    SendMessageW(TimerHost::Instance().hwnd(), WM_TIMER, row->Id(), 0);
+    EXPECT_FALSE(row->HasThumbnail());
+    Paint();
+    EXPECT_TRUE(row->HasThumbnail());
+}
+
+TEST_F(ImageRowTest, WithoutThumbnailsAPictureIsATappableLinkButAnAdvertisementStillShowsIt)
+{
+    QV_SetSettingLong("Core/Messages/ShowThumbnails", 0);
+    const std::string picture = Picture(120, 60);
+    ImageMessageItem* plain = AddPicture({ .sender = alice, .body = picture });
+    ImageMessageItem* advert = AddPicture({ .sender = bob, .body = picture, .advertUrl = "http://ads.example/1" });
+    ASSERT_TRUE(plain && advert);
+    Paint();
+    SaveScreen("message-view-picture-link-240x320");
+    EXPECT_FALSE(plain->HasThumbnail());
+    EXPECT_EQ(PictureArea(0), 0);
+    EXPECT_TRUE(advert->HasThumbnail());
+    EXPECT_EQ(PictureArea(1), 120 * 60);
+
+    // A tap on the words writes the picture to the picture folder and opens it in the viewer.
+    platform_test::ClearShellExecutions();
+    const RECT rect = view->GetItemRect(0);
+    POINT at { rect.left + MessageItem::Margin() + 3 + 10,
+               rect.top + GetSmallLineHeight() + 1 + GetSmallLineHeight() / 2 };
+    ClientToScreen(view->hwnd(), &at);
+    PlatformTest_Tap(at.x, at.y);
+    PlatformTest_RunUntilIdle();
+    std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].file, PictureFolder() + u"image..png");
+    EXPECT_TRUE(opened[0].verb.empty());
+    EXPECT_EQ(ReadDeviceFile(opened[0].file), picture);
+
+    // The advertisement's picture opens its link.
+    advert->Activate();
+    opened = platform_test::ShellExecutions();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].file, u"http://ads.example/1");
+}
+
+TEST_F(ImageRowTest, APictureThatDoesNotDecodeKeepsItsPlaceAndShowsNothing)
+{
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = "\xff\xd8 not really a picture",
+                                         .contentType = "image/jpeg" });
+    ASSERT_NE(row, nullptr);
+    Paint();
+    EXPECT_FALSE(row->HasThumbnail());
+    const RECT rect = view->GetItemRect(0);
+    EXPECT_GE(rect.bottom - rect.top, GetSmallLineHeight() + GetLogPixelsY()) << "an inch is kept";
+}
+
+TEST_F(ImageRowTest, ViewingWritesTheSecondNameWhenTheFirstIsTakenAndBeepsForAnUnknownType)
+{
+    const std::string picture = Picture(40, 30, u"image/jpeg");
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture, .contentType = "image/jpeg" });
+    ASSERT_NE(row, nullptr);
+    // Something holds the first name, as the viewer holds the last picture on the phone.
+    const std::u16string held = PictureFolder() + u"image..jpg";
+    ASSERT_TRUE(CreateDirectoryW(held.c_str(), nullptr));
+    platform_test::ClearShellExecutions();
+    row->SaveToFile();
+    std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].file, PictureFolder() + u"image1.jpg");
+    EXPECT_EQ(ReadDeviceFile(opened[0].file), picture);
+    RemoveDirectoryW(held.c_str());
+
+    ImageMessageItem* odd = AddPicture({ .sender = alice, .body = picture, .contentType = "image/x-unknown" });
+    ASSERT_NE(odd, nullptr);
+    odd->SaveToFile();
+    EXPECT_EQ(platform_test::ShellExecutions().size(), 1u) << "nothing to open";
+}
+
+TEST_F(ImageRowTest, SaveAsKeepsTheBytesForJpegAndReencodesUnderTheNewExtension)
+{
+    const std::string picture = Picture(64, 48);
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture });
+    ASSERT_NE(row, nullptr);
+    const std::u16string folder = PictureFolder();
+    EXPECT_EQ(row->WriteAs(folder + u"kept.jpg", 1), ImageMessageItem::SaveResult::Saved);
+    EXPECT_EQ(ReadDeviceFile(folder + u"kept.jpg"), picture) << "the bytes as they came, PNG or not";
+
+    const std::vector<std::u16string> formats = ImageMessageItem::ExtraSaveFormats();
+    ASSERT_FALSE(formats.empty());
+    ASSERT_EQ(formats[0], u"image/png");
+    EXPECT_EQ(row->WriteAs(folder + u"copy.jpg", 2), ImageMessageItem::SaveResult::Saved);
+    EXPECT_EQ(ReadDeviceFile(folder + u"copy.jpg"), "<missing>");
+    const std::string png = ReadDeviceFile(folder + u"copy.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    Image reread(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    UINT width = 0, height = 0;
+    EXPECT_TRUE(reread.Size(width, height));
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(height, 48u);
+
+    ImageMessageItem* broken = AddPicture({ .sender = alice, .body = "not a picture" });
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->WriteAs(folder + u"broken.jpg", 2), ImageMessageItem::SaveResult::ReformatFailed);
+    EXPECT_EQ(ReadDeviceFile(folder + u"broken.png"), "<missing>") << "nothing is written";
+}
+
+// An advertisement's picture sent to oneself: the picture with its caption, then its link.
+TEST_F(ImageRowTest, AnAdvertisementsMenuSendsThePictureAndItsLinkToTheUser)
+{
+    ServiceHandle primary = QV_GetPrimaryService();
+    const std::string myHandle = ServiceFunctionName(kServiceGetMyHandle, primary);
+    QV_RegisterFunction(myHandle.c_str(), [](void* context, void*) -> intptr_t {
+        return reinterpret_cast<intptr_t>(QV_DuplicateContactHandle(static_cast<ContactHandle>(context)));
+    }, bob);
+    struct Sent {
+        std::string type, body, caption;
+        HandleBlock* target;
+    };
+    std::vector<Sent> sent;
+    Subscription* outgoing = QV_EventSubscribe([](void* context, void* parameter) -> intptr_t {
+        MessageData record = MessageRecord(static_cast<MessageHandle>(parameter));
+        static_cast<std::vector<Sent>*>(context)->push_back(
+            { record.contentType, MessageBodyText(record), record.caption ? record.caption : "", record.target });
+        return 0;
+    }, kEventMessagesNewOutgoing, &sent, 0);
+
+    const std::string picture = Picture(30, 20);
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture, .caption = "Sale",
+                                         .advertUrl = "http://ads.example/2" });
+    ASSERT_NE(row, nullptr);
+    std::vector<std::u16string> items;
+    MenuDriver driver;
+    driver.Post([&] {
+        items = platform_test::PopupMenuItems();
+        platform_test::ChoosePopupMenuItem(0);
+    });
+    row->ContextMenu(POINT { 20, 20 });
+    QV_EventUnsubscribe(outgoing);
+    QV_UnregisterFunction(myHandle.c_str());
+    QV_ReleaseService(primary);
+
+    const std::vector<std::u16string> expected { Utf8ToWide(QV_GetPhrase("send to self")), u"http://ads.example/2",
+                                                 Utf8ToWide(QV_GetPhrase("view")), u"",
+                                                 Utf8ToWide(QV_GetPhrase("jump to top")),
+                                                 Utf8ToWide(QV_GetPhrase("jump to bottom")) };
+    EXPECT_EQ(items, expected) << "no saving and no contact menu for an advertisement";
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, "image/png");
+    EXPECT_EQ(sent[0].body, picture);
+    EXPECT_EQ(sent[0].caption, "Sale");
+    EXPECT_EQ(sent[0].target, bob);
+    EXPECT_EQ(sent[1].type, "text/plain");
+    EXPECT_EQ(sent[1].body, std::string("http://ads.example/2") + '\0');
+}
+
+TEST_F(ImageRowTest, MoreOfThePictureArrivingDropsTheThumbnail)
+{
+    const std::string picture = Picture(100, 50);
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture.substr(0, picture.size() / 2),
+                                         .complete = 0, .totalLength = static_cast<int32_t>(picture.size()) });
+    ASSERT_NE(row, nullptr);
+    Paint();
+    const std::string rest = picture.substr(picture.size() / 2);
+    row->DecodeThumbnail();
+    QV_ContinueMessage(row->Message(), rest.data(), static_cast<int32_t>(rest.size()), 1);
+    EXPECT_FALSE(row->HasThumbnail());
+    Paint();
+    EXPECT_TRUE(row->HasThumbnail()) << "the whole picture decodes";
+    EXPECT_EQ(PictureArea(0), 100 * 50);
+}
 
 }
