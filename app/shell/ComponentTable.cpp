@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 #include "accounts/SignUpWizard.h"
+#include "contacts/CreateGroupWizard.h"
+#include "contacts/JoinGroupWizard.h"
 
 #include <new>
 
@@ -31,4 +33,14 @@ MainWindow* GetMainWindow()
 SignUpWizard* GetSignUpWizard()
 {
     return MakeOnce(Components().signUpWizard);
+}
+
+CreateGroupWizard* GetCreateGroupWizard()
+{
+    return MakeOnce(Components().createGroupWizard);
+}
+
+JoinGroupWizard* GetJoinGroupWizard()
+{
+    return MakeOnce(Components().joinGroupWizard);
 }

@@ -7,6 +7,8 @@
 
 class ChatModule;
 class ContactList;
+class CreateGroupWizard;
+class JoinGroupWizard;
 class MainWindow;
 class NewMessageNotifier;
 class SignUpWizard;
@@ -29,6 +31,8 @@ struct ComponentTable {
     SettingsWindow* settingsWindow { nullptr };
     AboutWindow* aboutWindow { nullptr };
     TimeZoneReporter* timeZoneReporter { nullptr };
+    CreateGroupWizard* createGroupWizard { nullptr };
+    JoinGroupWizard* joinGroupWizard { nullptr };
 };
 
 ComponentTable& Components();
@@ -54,6 +58,8 @@ private:
 // The slot's component, made on first call; null when it cannot be made.
 MainWindow* GetMainWindow();
 SignUpWizard* GetSignUpWizard();
+CreateGroupWizard* GetCreateGroupWizard();
+JoinGroupWizard* GetJoinGroupWizard();
 
 // Deletes the component of a slot, when there is one.
 template <class Component>

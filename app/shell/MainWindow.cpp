@@ -6,6 +6,8 @@
 #include "chat/ChatModule.h"
 #include "chat/RichText.h"
 #include "contacts/ContactList.h"
+#include "contacts/CreateGroupWizard.h"
+#include "contacts/JoinGroupWizard.h"
 #include "accounts/SignUpWizard.h"
 
 #include <api/Api.h>
@@ -229,6 +231,14 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
     case kCommandExit:
         RunExitSequence();
         break;
+    case kCommandJoinGroup:
+        if (JoinGroupWizard* wizard = GetJoinGroupWizard())
+            wizard->Show();
+        break;
+    case kCommandCreateGroup:
+        if (CreateGroupWizard* wizard = GetCreateGroupWizard())
+            wizard->Show();
+        break;
     case kCommandGroupsGallery:
         OpenWebPage(u"/mob/groups/");
         break;
@@ -368,6 +378,10 @@ intptr_t MainWindow::JoinGroupByName(void*, void* parameter)
         more = next != 0 && next > id;
         id = next;
     }
-    // No group of that name: the join-group wizard offers it once it is part of the program.
+    // No group of that name: the wizard offers to join it.
+    if (JoinGroupWizard* wizard = GetJoinGroupWizard()) {
+        wizard->SetGroupName(wanted);
+        wizard->Show();
+    }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "chat/MessageView.h"
 #include "chat/PhotoButton.h"
 #include "contacts/ContactList.h"
+#include "contacts/CreateGroupWizard.h"
+#include "contacts/JoinGroupWizard.h"
 #include "contacts/CountedPhrase.h"
 #include "contacts/ContactListView.h"
 #include "shell/ComponentTable.h"
@@ -24,6 +26,7 @@
 #include <toolkit/ListControl.h>
 #include <toolkit/TextItem.h>
 
+#include <platform_shell_test.h>
 #include <platform_test.h>
 
 #include <sys/wait.h>
@@ -306,6 +309,62 @@ TEST_F(ChatEndToEnd, APictureFromAContactShowsAsAThumbnailInHerChat)
         }
     EXPECT_GT(red, row->ThumbnailSize().cx * row->ThumbnailSize().cy * 9 / 10);
     SaveScreen("chat-picture-240x320");
+}
+
+// Groups made and joined through the server: a new group, then a room that asks for its
+// password; both end up among the user's groups.
+TEST_F(ChatEndToEnd, AGroupIsCreatedAndAPasswordRoomJoinedThroughTheWizards)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    GetMainWindow();
+    GetContactList();
+    SignInAsDemo();
+    auto groupNamed = [](const std::string& name) {
+        int64_t id = 0;
+        for (bool more = QV_EnumGroupsBegin(&id) != 0; more; more = (id = QV_EnumGroupsNext(id)) != 0) {
+            GroupHandle group = QV_GetGroup(id, 0);
+            GroupData data {};
+            data.size = sizeof data;
+            QV_GetGroupData(group, &data);
+            const bool found = data.name && name == data.name;
+            QV_ReleaseGroup(group);
+            if (found)
+                return true;
+        }
+        return false;
+    };
+    auto ok = [](HWND wizard) {
+        ASSERT_TRUE(platform_test::PressSoftKey(wizard, 0));
+        PlatformTest_RunUntilIdle();
+    };
+
+    SendMessageW(GetMainWindow()->hwnd(), WM_COMMAND, MainWindow::kCommandCreateGroup, 0);
+    CreateGroupWizard* create = Components().createGroupWizard;
+    ASSERT_NE(create, nullptr);
+    PlatformTest_RunUntilIdle();
+    SetWindowTextW(create->NameEdit()->hwnd(), u"hikers");
+    ok(create->hwnd());
+    ASSERT_TRUE(PumpUntil([&] { return create->Step() == CreateGroupWizard::Created; }));
+    EXPECT_EQ(create->heading(), Utf8ToWide(QV_GetPhrase("group created")));
+    ASSERT_TRUE(PumpUntil([&] { return groupNamed("hikers"); }));
+    ok(create->hwnd());
+    EXPECT_EQ(Components().createGroupWizard, nullptr);
+
+    SendMessageW(GetMainWindow()->hwnd(), WM_COMMAND, MainWindow::kCommandJoinGroup, 0);
+    JoinGroupWizard* join = Components().joinGroupWizard;
+    ASSERT_NE(join, nullptr);
+    PlatformTest_RunUntilIdle();
+    SetWindowTextW(join->NameEdit()->hwnd(), u"secret room");
+    ok(join->hwnd());
+    ASSERT_TRUE(PumpUntil([&] { return join->Step() == JoinGroupWizard::Password; })) << "the room has a password";
+    SetWindowTextW(join->PasswordEdit()->hwnd(), u"letmein");
+    ok(join->hwnd());
+    ASSERT_TRUE(PumpUntil([&] { return join->Step() == JoinGroupWizard::Finished; }));
+    EXPECT_EQ(join->heading(), Utf8ToWide(QV_GetPhrase("group joined")));
+    EXPECT_TRUE(PumpUntil([&] { return groupNamed("Secret room"); }));
+    SaveScreen("join-group-joined-240x320");
+    ok(join->hwnd());
+    EXPECT_EQ(Components().joinGroupWizard, nullptr);
 }
 
 TEST_F(ChatEndToEnd, RepliesInTheBackgroundStayUnreadAndAppearReadOnceTheChatIsActivated)

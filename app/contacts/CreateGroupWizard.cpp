@@ -1,0 +1,85 @@
+#include "CreateGroupWizard.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+namespace {
+
+constexpr int kReadLimit = 63;
+constexpr int64_t kCreated = 0;
+constexpr int64_t kAlreadyExists = 11;
+constexpr int64_t kNotConnected = 100;
+
+std::u16string Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+}
+
+CreateGroupWizard::CreateGroupWizard()
+    : GroupWizard("create a group")
+    , SingleInstance(Components().createGroupWizard)
+{
+    SetHeading(Phrase("create group (header)"));
+    BuildPage();
+}
+
+void CreateGroupWizard::BuildPage()
+{
+    StartPage();
+    m_nameEdit = AddField("group name", ES_AUTOHSCROLL | ES_LOWERCASE, kFieldLimit, {});
+    AddGap(4);
+    m_descriptionEdit = AddField("group description", ES_AUTOHSCROLL, kFieldLimit, Phrase("chat group"));
+    FinishPage(m_nameEdit->hwnd());
+    SendMessageW(m_descriptionEdit->hwnd(), EM_SETSEL, 0, -1);
+}
+
+void CreateGroupWizard::OnNext()
+{
+    switch (step) {
+    case Entering: {
+        const std::u16string name = ReadEdit(m_nameEdit, kReadLimit);
+        std::u16string description = ReadEdit(m_descriptionEdit, kReadLimit);
+        if (IsBlank(name)) {
+            Warn(Phrase("group name not entered"), "create a group");
+            return;
+        }
+        // Square brackets mark a group's name in message text.
+        if (name.find_first_of(u"[]") != std::u16string::npos) {
+            Warn(Phrase("invalid characters") + u", []", "create a group");
+            return;
+        }
+        if (IsBlank(description))
+            description = Phrase("chat group");
+        if (!CheckSignedIn())
+            return;
+        m_nameEdit = nullptr;
+        m_descriptionEdit = nullptr;
+        step = Sent;
+        SendRequest(kServiceCreateGroup, WideToUtf8(name), WideToUtf8(description));
+        return;
+    }
+    case Created:
+        ShowStatusText(nullptr, false);
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void CreateGroupWizard::OnResult(int64_t code)
+{
+    if (code == kCreated) {
+        step = Created;
+        ShowDone("group created", "group created (footer)");
+        return;
+    }
+    step = Entering;
+    BuildPage();
+    const char* heading = code == kAlreadyExists ? "group already exists"
+        : code == kNotConnected                  ? "disconnected (response)"
+                                                 : "error";
+    SetHeading(Phrase(heading));
+}

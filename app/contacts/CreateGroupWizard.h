@@ -1,0 +1,28 @@
+// Creates a chat group on the service: a name (lower case) and a description, sent to the
+// primary service; the outcome shows in the heading, and a failure brings the page back.
+#pragma once
+
+#include "GroupWizard.h"
+
+#include "shell/ComponentTable.h"
+
+class CreateGroupWizard : public GroupWizard, public SingleInstance<CreateGroupWizard> {
+public:
+    enum Steps : int32_t { Entering = 0, Sent = 1, Created = 2 };
+    static constexpr int kFieldLimit = 50;
+
+    CreateGroupWizard();
+
+    EditControl* NameEdit() const { return m_nameEdit; }
+    EditControl* DescriptionEdit() const { return m_descriptionEdit; }
+
+protected:
+    void OnNext() override;
+    void OnResult(int64_t code) override;
+
+private:
+    void BuildPage();
+
+    EditControl* m_nameEdit { nullptr }; // the page's, null while it is not built
+    EditControl* m_descriptionEdit { nullptr };
+};

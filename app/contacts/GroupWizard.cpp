@@ -1,0 +1,185 @@
+#include "GroupWizard.h"
+
+#include <api/Api.h>
+#include <aygshell.h>
+#include <commctrl.h>
+#include <common/TextConversion.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int64_t kNotConnected = 100;
+
+std::u16string Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+// The wizards waiting for an answer, by the number of their request.
+std::map<uintptr_t, GroupWizard*>& Waiting()
+{
+    static std::map<uintptr_t, GroupWizard*> waiting;
+    return waiting;
+}
+
+uintptr_t NextRequest()
+{
+    static uintptr_t last = 0;
+    return ++last;
+}
+
+}
+
+GroupWizard::GroupWizard(const char* title)
+    : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+{
+    SetWindowTextW(hwnd(), Phrase(title).c_str());
+}
+
+GroupWizard::~GroupWizard()
+{
+    Waiting().erase(m_request);
+    RemovePage();
+}
+
+void GroupWizard::OnInit()
+{
+    InitDialogMenuBar();
+}
+
+void GroupWizard::StartPage()
+{
+    m_panel = std::make_unique<ScrollPanel>(hwnd(), nullptr);
+    layout->Place(m_panel->hwnd(), contentSpec);
+    layout->Layout(true);
+}
+
+EditControl* GroupWizard::AddField(const char* caption, DWORD style, int limit, const std::u16string& text)
+{
+    HWND panel = m_panel->hwnd();
+    auto label = std::make_unique<ScrollingLabel>(panel, Phrase(caption).c_str(), false);
+    auto edit = std::make_unique<EditControl>(panel, style, nullptr, false);
+    SendMessageW(edit->hwnd(), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+    SetWindowTextW(edit->hwnd(), text.c_str());
+    m_panel->AddRow(label->hwnd());
+    m_panel->AddGap(2);
+    m_panel->AddRow(edit->hwnd());
+    EditControl* field = edit.get();
+    m_controls.push_back(std::move(label));
+    m_controls.push_back(std::move(edit));
+    return field;
+}
+
+void GroupWizard::AddGap(int gaps)
+{
+    m_panel->AddGap(gaps);
+}
+
+void GroupWizard::FinishPage(HWND focus)
+{
+    m_panel->EnableSip();
+    m_panel->Show();
+    Redraw(false);
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
+}
+
+void GroupWizard::RemovePage()
+{
+    if (!m_panel)
+        return;
+    layout->Remove(m_panel->hwnd());
+    m_controls.clear();
+    m_panel.reset();
+}
+
+std::u16string GroupWizard::ReadEdit(const EditControl* edit, int limit)
+{
+    if (!edit)
+        return {};
+    std::u16string text(static_cast<size_t>(limit) + 1, u'\0');
+    const int length = GetWindowTextW(edit->hwnd(), text.data(), limit + 1);
+    text.resize(static_cast<size_t>(std::max(length, 0)));
+    return text;
+}
+
+bool GroupWizard::IsBlank(const std::u16string& text)
+{
+    return text.find_first_not_of(u" \t") == std::u16string::npos;
+}
+
+void GroupWizard::Warn(const std::u16string& text, const char* caption)
+{
+    MessageBoxW(hwnd(), text.c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool GroupWizard::CheckSignedIn()
+{
+    OwnedService primary(QV_GetPrimaryService());
+    ServiceData data {};
+    data.size = sizeof data;
+    if (primary)
+        QV_GetServiceData(primary.Get(), &data);
+    if (data.state != 0)
+        return true;
+    Warn(Phrase("not connected to service"), "not connected");
+    return false;
+}
+
+void GroupWizard::SendRequest(const char* pattern, const std::string& first, const std::string& second)
+{
+    Waiting().erase(m_request);
+    m_request = NextRequest();
+    Waiting()[m_request] = this;
+    SetHeading(Phrase("please wait"));
+    RemovePage();
+    ShowBusy(true, nullptr);
+    TextRequestRecord record {};
+    record.size = 20;
+    record.first = first.c_str();
+    record.second = second.c_str();
+    record.callback = &GroupWizard::OnAnswer;
+    record.userData = reinterpret_cast<void*>(m_request);
+    OwnedService primary(QV_GetPrimaryService());
+    // Without the plug-in nothing will answer: the wizard hears "not connected" at once.
+    if (!QV_CallFunction(ServiceFunctionName(pattern, primary.Get()).c_str(), &record)) {
+        RequestResult none { kNotConnected, nullptr };
+        OnAnswer(reinterpret_cast<void*>(m_request), &none);
+    }
+}
+
+intptr_t GroupWizard::OnAnswer(void* context, RequestResult* result)
+{
+    auto found = Waiting().find(reinterpret_cast<uintptr_t>(context));
+    if (found == Waiting().end() || !result)
+        return 0;
+    GroupWizard* wizard = found->second;
+    Waiting().erase(found);
+    wizard->m_request = 0;
+    if (!IsWindow(wizard->hwnd()))
+        return 0;
+    if (wizard->busyIndicator())
+        wizard->ShowBusy(false, nullptr);
+    wizard->OnResult(result->code);
+    return 0;
+}
+
+void GroupWizard::ShowDone(const char* heading, const char* status)
+{
+    const std::u16string finish = Phrase("finish");
+    if (confirmControl && cancelControl) {
+        SetWindowTextW(confirmControl->hwnd(), finish.c_str());
+        ShowWindow(cancelControl->hwnd(), SW_HIDE);
+    } else if (menuBar) {
+        // The soft keys are the wizard's buttons here: nothing is left to cancel.
+        TBBUTTONINFOW button {};
+        button.cbSize = sizeof button;
+        button.dwMask = TBIF_TEXT;
+        button.pszText = const_cast<WCHAR*>(finish.c_str());
+        SendMessageW(menuBar, TB_SETBUTTONINFOW, IDOK, reinterpret_cast<LPARAM>(&button));
+        SendMessageW(menuBar, TB_HIDEBUTTON, IDCANCEL, MAKELONG(TRUE, 0));
+    }
+    SetHeading(Phrase(heading));
+    ShowStatusText(Phrase(status).c_str(), true);
+}

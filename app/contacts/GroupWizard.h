@@ -1,0 +1,61 @@
+// What the create-group and join-group wizards share: one page of captioned fields on the
+// program's "ok" and "cancel" soft keys, a request to the primary service's named function whose
+// answer comes back by the request's own number (so an answer after the wizard closed finds
+// nobody), and the finished state that the next "ok" closes.
+#pragma once
+
+#include <toolkit/EditControl.h>
+#include <toolkit/ScrollPanel.h>
+#include <toolkit/ScrollingLabel.h>
+#include <toolkit/WizardForm.h>
+
+#include <api/Connection.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GroupWizard : public WizardForm {
+public:
+    ~GroupWizard() override;
+
+    void OnInit() override;
+    int32_t Step() const { return step; }
+
+protected:
+    explicit GroupWizard(const char* title);
+
+    void Confirm() override { OnNext(); }
+    virtual void OnNext() = 0;
+    // The server's answer to the request in flight, the busy indicator already hidden.
+    virtual void OnResult(int64_t code) = 0;
+
+    // A page is built by StartPage, AddField for each field and FinishPage, and goes with
+    // RemovePage.
+    void StartPage();
+    EditControl* AddField(const char* caption, DWORD style, int limit, const std::u16string& text);
+    void AddGap(int gaps);
+    void FinishPage(HWND focus);
+    void RemovePage();
+    bool HasPage() const { return m_panel != nullptr; }
+
+    // The edit's text, at most `limit` characters.
+    static std::u16string ReadEdit(const EditControl* edit, int limit);
+    // Nothing but spaces and tabs, or nothing at all.
+    static bool IsBlank(const std::u16string& text);
+    void Warn(const std::u16string& text, const char* caption);
+    // False, after telling the user, while the primary service is not signed in.
+    bool CheckSignedIn();
+    // Sends the two texts to the primary service's function and shows the wait.
+    void SendRequest(const char* pattern, const std::string& first, const std::string& second);
+    // The request succeeded: the heading and the status text say so, and "ok" closes.
+    void ShowDone(const char* heading, const char* status);
+
+private:
+    static intptr_t OnAnswer(void* context, RequestResult* result);
+
+    std::unique_ptr<ScrollPanel> m_panel;
+    std::vector<std::unique_ptr<Window>> m_controls;
+    uintptr_t m_request { 0 };
+};

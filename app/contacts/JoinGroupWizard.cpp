@@ -1,0 +1,124 @@
+#include "JoinGroupWizard.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kReadLimit = 127;
+constexpr int32_t kPrivilegePremium = 0x100000;
+
+std::u16string Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+}
+
+JoinGroupWizard::JoinGroupWizard()
+    : GroupWizard("join a group")
+    , SingleInstance(Components().joinGroupWizard)
+{
+    SetHeading(Phrase("join a group"));
+    BuildPage();
+}
+
+void JoinGroupWizard::BuildPage()
+{
+    StartPage();
+    m_nameEdit = AddField("group name", ES_AUTOHSCROLL | ES_LOWERCASE, kNameLimit, m_groupName);
+    AddGap(4);
+    m_passwordEdit = nullptr;
+    if (step == Password) {
+        EnableWindow(m_nameEdit->hwnd(), FALSE);
+        m_passwordEdit = AddField("password", ES_AUTOHSCROLL | ES_PASSWORD, kPasswordLimit, {});
+    }
+    FinishPage(m_passwordEdit ? m_passwordEdit->hwnd() : m_nameEdit->hwnd());
+}
+
+void JoinGroupWizard::SetGroupName(const std::u16string& name)
+{
+    m_groupName = name;
+    if (m_nameEdit) {
+        SetWindowTextW(m_nameEdit->hwnd(), name.c_str());
+        InvalidateRect(m_nameEdit->hwnd(), nullptr, TRUE);
+    }
+}
+
+void JoinGroupWizard::OnNext()
+{
+    switch (step) {
+    case Entering:
+    case Password: {
+        m_groupName = ReadEdit(m_nameEdit, kReadLimit);
+        const std::u16string password = ReadEdit(m_passwordEdit, kReadLimit);
+        if (IsBlank(m_groupName)) {
+            Warn(Phrase("group name not entered"), "join a group");
+            return;
+        }
+        if (!CheckSignedIn())
+            return;
+        m_nameEdit = nullptr;
+        m_passwordEdit = nullptr;
+        step = Sent;
+        SendRequest(kServiceGroupSubscribe, WideToUtf8(m_groupName), WideToUtf8(password));
+        return;
+    }
+    case Finished:
+        ShowStatusText(nullptr, false);
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void JoinGroupWizard::OnResult(int64_t code)
+{
+    if (code == 0) {
+        step = Finished;
+        ShowDone("group joined", "group joined (footer)");
+        return;
+    }
+    if (code == 20) {
+        step = Finished;
+        const bool premium = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegePremium) != 0;
+        ShowDone("access denied", premium ? "too many groups (premium acct)" : "too many groups (free acct)");
+        return;
+    }
+    // Only a code whose high half is clear is one of the server's.
+    const char* heading = nullptr;
+    switch (code) {
+    case 2:
+        heading = "no such group";
+        break;
+    case 11:
+        heading = "already in group";
+        break;
+    case 13:
+        heading = "access denied";
+        break;
+    case 17:
+        heading = "group is full";
+        break;
+    case 18:
+        heading = "you are banned";
+        break;
+    case 100:
+        heading = "disconnected";
+        break;
+    default:
+        break;
+    }
+    step = code == 13 ? Password : Entering;
+    BuildPage();
+    if (heading) {
+        SetHeading(Phrase(heading));
+        return;
+    }
+    char text[96] {};
+    std::snprintf(text, sizeof text, "%s %d", QV_GetPhrase("error"), static_cast<int>(static_cast<uint32_t>(code)));
+    SetHeading(Utf8ToWide(text));
+}
