@@ -15,7 +15,7 @@ bool IsSmartPhone()
     return std::u16string_view(platform) == u"SmartPhone";
 }
 
-HWND InitDialogMenuBar(HWND form)
+HWND InitDialogMenuBar(HWND form, UINT resource)
 {
     SHINITDLGINFO init {};
     init.dwMask = SHIDIM_FLAGS;
@@ -26,7 +26,7 @@ HWND InitDialogMenuBar(HWND form)
     SHMENUBARINFO bar {};
     bar.cbSize = sizeof(bar);
     bar.hwndParent = form;
-    bar.nToolBarId = kDialogMenuBarResource;
+    bar.nToolBarId = resource;
     bar.hInstRes = GetModuleHandleW(nullptr);
     SHCreateMenuBar(&bar);
     HWND menuBar = SHFindMenuBar(form);

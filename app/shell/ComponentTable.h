@@ -9,6 +9,7 @@ class ChatModule;
 class ContactList;
 class CreateGroupWizard;
 class JoinGroupWizard;
+class LocationDetailsForm;
 class MainWindow;
 class NewMessageNotifier;
 class SignUpWizard;
@@ -33,6 +34,7 @@ struct ComponentTable {
     TimeZoneReporter* timeZoneReporter { nullptr };
     CreateGroupWizard* createGroupWizard { nullptr };
     JoinGroupWizard* joinGroupWizard { nullptr };
+    LocationDetailsForm* locationDetailsForm { nullptr };
 };
 
 ComponentTable& Components();

@@ -7,9 +7,11 @@
 
 // The program's menu bar of the two dialog soft keys: "ok" sends command 1, "cancel" command 2.
 inline constexpr UINT kDialogMenuBarResource = 103;
+// The program's menu bar of forms that only show something: "ok" alone, command 1.
+inline constexpr UINT kOkMenuBarResource = 104;
 
 // Returns the form's menu bar (null when none could be made); the form shortens to end above it.
-HWND InitDialogMenuBar(HWND form);
+HWND InitDialogMenuBar(HWND form, UINT resource = kDialogMenuBarResource);
 
 // The keypad phone, whose dialogs are sized differently from the touch phone's.
 bool IsSmartPhone();

@@ -1,0 +1,56 @@
+// "Edit geotag": sets a location by hand in three steps (a country from a list with flags, the
+// marker moved on the map, the place's name) and writes the caller's record only on finish.
+// It runs modally: RunGeotagWizard returns once the wizard has closed, whichever way.
+#pragma once
+
+#include "map/MapView.h"
+
+#include <toolkit/EditControl.h>
+#include <toolkit/ListControl.h>
+#include <toolkit/WizardForm.h>
+
+#include <api/Location.h>
+
+#include <memory>
+
+class GeotagWizard : public WizardForm {
+public:
+    enum Step : int32_t { kCountryStep = 0, kMarkerStep = 1, kNameStep = 2 };
+    // Characters the name edit takes.
+    static constexpr int kNameLimit = 80;
+
+    // The owner takes no input while the wizard lives; `finished` is set on finish and `closed`
+    // when the wizard goes (both stay the caller's).
+    GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed);
+    ~GeotagWizard() override;
+
+    void OnInit() override;
+
+    int32_t Step() const { return step; }
+    ListControl& countryList() const { return *m_countryList; }
+    MapView& map() const { return *m_map; }
+    HWND nameEdit() const { return m_nameEdit->hwnd(); }
+    const LocationData& working() const { return m_working; }
+
+protected:
+    void Confirm() override;
+
+private:
+    void ShowCountryPage(bool show);
+    void ShowMarkerPage(bool show);
+    void ShowNamePage(bool show);
+
+    HBITMAP m_flagStrip { nullptr };
+    std::unique_ptr<ListControl> m_countryList;
+    std::unique_ptr<EditControl> m_nameEdit;
+    std::unique_ptr<MapView> m_map;
+    HWND m_owner { nullptr };
+    HANDLE m_finished { nullptr };
+    HANDLE m_closed { nullptr };
+    LocationData* m_target { nullptr };
+    LocationData m_working {};
+};
+
+// Runs the wizard over the owner and returns when it has closed; on finish the record holds the
+// new location, else it is unchanged.
+void RunGeotagWizard(HWND owner, LocationData* record);

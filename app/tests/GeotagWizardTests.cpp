@@ -1,0 +1,265 @@
+// The geotag wizard run modally as the profile runs it: country, marker and name, written back
+// only on finish; cancelling, quitting and keypad phones; pictures of its three pages.
+#include "MapFixture.h"
+#include "ScreenSizes.h"
+
+#include "map/CountryCodes.h"
+#include "map/GeotagWizard.h"
+
+#include "../../toolkit/tests/ControlFixture.h"
+#include "../../toolkit/tests/DialogScript.h"
+
+#include <common/TextConversion.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+LocationData Berlin()
+{
+    LocationData location {};
+    location.size = sizeof location;
+    location.mask = kLocationMaskLatitude | kLocationMaskLongitude | kLocationMaskAccuracy | kLocationMaskCountry
+        | kLocationMaskName | kLocationMaskArea | kLocationMaskTime;
+    location.latitude = 52.52f;
+    location.longitude = 13.40f;
+    location.accuracy = 250;
+    location.time = 1244000000;
+    std::strcpy(location.country, "DE");
+    std::strcpy(location.name, "Mitte");
+    std::strcpy(location.area, "Berlin");
+    return location;
+}
+
+GeotagWizard* OpenWizard()
+{
+    return dynamic_cast<GeotagWizard*>(static_cast<Window*>(GetPropW(GetForegroundWindow(), u"Yarvo")));
+}
+
+class GeotagWizardTest : public ControlTest, public MapWorld {
+protected:
+    // Runs the wizard over the host with the steps; `seen` gets the wizard at each step.
+    void Run(LocationData& record, std::deque<DialogScript::Step> steps)
+    {
+        script.Start(std::move(steps));
+        RunGeotagWizard(host.hwnd(), &record);
+        script.StopWatchdog();
+        EXPECT_FALSE(script.WatchdogFired());
+        EXPECT_TRUE(script.Finished());
+    }
+    static void SoftKey(int key) { platform_test::PressSoftKey(GetForegroundWindow(), key); }
+    // The "ok" soft key (next, then finish).
+    static void Ok() { SoftKey(0); }
+    // A step that waits until the wizard is at `wanted`, then acts.
+    DialogScript::Step At(int32_t wanted, std::function<void(GeotagWizard&)> action)
+    {
+        return [this, wanted, action] {
+            GeotagWizard* wizard = OpenWizard();
+            if (!wizard || wizard->Step() != wanted)
+                return script.Again();
+            action(*wizard);
+        };
+    }
+    void Shoot(GeotagWizard& wizard, const std::string& name)
+    {
+        // Painted now, with the soft keys and input panel: the script's steps come before the
+        // paints the loop would get to.
+        wizard.Redraw(true);
+        EnumWindows(
+            [](HWND window, LPARAM) -> BOOL {
+                if (IsWindowVisible(window))
+                    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                return TRUE;
+            },
+            0);
+        std::filesystem::create_directories(YARVO_GALLERY_DIR);
+        EXPECT_TRUE(PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/" + name + ".png").c_str()));
+    }
+
+    DialogScript script;
+};
+
+TEST_F(GeotagWizardTest, KeepingTheCountryStartsAtTheRecordsPlaceAndFinishWritesFiveFields)
+{
+    LocationData record = Berlin();
+    const LocationData before = record;
+    bool ownerDisabled = false;
+    int selected = -1;
+    int32_t zoom = 0;
+    float latitude = 0;
+    float accuracy = 0;
+    std::string name;
+    Run(record, {
+        At(0, [&](GeotagWizard& wizard) {
+            ownerDisabled = (GetWindowLongW(host.hwnd(), GWL_STYLE) & WS_DISABLED) != 0;
+            selected = wizard.countryList().Selection();
+            SoftKey(0);
+        }),
+        At(1, [&](GeotagWizard& wizard) {
+            zoom = wizard.map().zoom();
+            wizard.map().GetMarkerPosition(nullptr, &latitude, nullptr, &accuracy);
+            Ok();
+        }),
+        At(2, [&](GeotagWizard& wizard) {
+            WCHAR text[100] = {};
+            GetWindowTextW(wizard.nameEdit(), text, 100);
+            name = WideToUtf8(text);
+            SendMessageW(wizard.nameEdit(), EM_SETSEL, 0, -1);
+            PlatformTest_TypeText(u"Alexanderplatz");
+            SoftKey(0);
+        }),
+    });
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_EQ(GetWindowLongW(host.hwnd(), GWL_STYLE) & WS_DISABLED, 0);
+    ASSERT_GE(selected, 0);
+    EXPECT_STREQ(kCountryCodes[selected], "DE");
+    EXPECT_EQ(zoom, 10);
+    EXPECT_FLOAT_EQ(latitude, 52.52f);
+    EXPECT_EQ(accuracy, 250.0f);
+    EXPECT_EQ(name, "Mitte");
+    EXPECT_STREQ(record.name, "Alexanderplatz");
+    EXPECT_STREQ(record.country, "DE");
+    EXPECT_FLOAT_EQ(record.latitude, 52.52f);
+    // The other fields and their bits are left as they were.
+    EXPECT_EQ(record.mask, before.mask);
+    EXPECT_STREQ(record.area, "Berlin");
+    EXPECT_EQ(record.time, before.time);
+}
+
+TEST_F(GeotagWizardTest, AnotherCountryStartsAtItsCentreAndTheMarkerCanBeMoved)
+{
+    LocationData record = Berlin();
+    float centreLatitude = 0, centreLongitude = 0;
+    int32_t centreZoom = 0;
+    QV_GetCountryCentroid("GH", &centreLatitude, &centreLongitude, &centreZoom);
+    int32_t zoom = -1;
+    float startLatitude = 0;
+    float movedLatitude = 0, movedLongitude = 0;
+    Run(record, {
+        At(0, [&](GeotagWizard&) { PlatformTest_KeyPress(VK_DOWN); }), // Germany to Ghana
+        [&] {
+            GeotagWizard* wizard = OpenWizard();
+            if (!wizard || std::string(kCountryCodes[wizard->countryList().Selection()]) != "GH")
+                return script.Again();
+            Ok();
+        },
+        At(1, [&](GeotagWizard& wizard) {
+            zoom = wizard.map().zoom();
+            wizard.map().GetMarkerPosition(nullptr, &startLatitude, nullptr, nullptr);
+            // The keypad cursor, moved down, and the menu's "set location marker here".
+            PlatformTest_KeyPress(VK_RETURN);
+        }),
+        [&] {
+            GeotagWizard* wizard = OpenWizard();
+            if (!wizard || !wizard->map().cursorActive())
+                return script.Again();
+            for (int i = 0; i < 6; ++i)
+                PlatformTest_KeyPress(VK_DOWN);
+            PlatformTest_KeyPress(VK_RETURN);
+        },
+        [&] {
+            if (platform_test::PopupMenuLevels() == 0)
+                return script.Again();
+            platform_test::ChoosePopupMenuItem(0);
+        },
+        [&] {
+            GeotagWizard* wizard = OpenWizard();
+            if (!wizard || platform_test::PopupMenuLevels() != 0)
+                return script.Again();
+            wizard->map().GetMarkerPosition(nullptr, &movedLatitude, &movedLongitude, nullptr);
+            SoftKey(0);
+        },
+        At(2, [&](GeotagWizard& wizard) {
+            SetWindowTextW(wizard.nameEdit(), u"");
+            SoftKey(0);
+        }),
+    });
+    EXPECT_EQ(zoom, centreZoom);
+    EXPECT_FLOAT_EQ(startLatitude, centreLatitude);
+    EXPECT_STREQ(record.country, "GH");
+    EXPECT_LT(movedLatitude, centreLatitude); // the cursor went down, south
+    EXPECT_FLOAT_EQ(record.latitude, movedLatitude);
+    EXPECT_FLOAT_EQ(record.longitude, movedLongitude);
+    EXPECT_EQ(record.accuracy, 100.0f); // a new country's marker claims 100 m
+    // An empty name is a name.
+    EXPECT_STREQ(record.name, "");
+    EXPECT_TRUE(record.mask & kLocationMaskName);
+}
+
+TEST_F(GeotagWizardTest, WithoutACountryTheFirstRowIsTaken)
+{
+    LocationData record {};
+    record.size = sizeof record;
+    Run(record, {
+        At(0, [&](GeotagWizard&) { Ok(); }),
+        At(1, [&](GeotagWizard&) { Ok(); }),
+        At(2, [&](GeotagWizard&) { Ok(); }),
+    });
+    EXPECT_STREQ(record.country, "AF");
+    EXPECT_EQ(record.mask, kLocationMaskLatitude | kLocationMaskLongitude | kLocationMaskAccuracy
+                  | kLocationMaskCountry | kLocationMaskName);
+    EXPECT_EQ(record.accuracy, 100.0f);
+}
+
+TEST_F(GeotagWizardTest, CancellingOrQuittingLeavesTheRecordAsItWas)
+{
+    LocationData record = Berlin();
+    const LocationData before = record;
+    Run(record, {
+        At(0, [&](GeotagWizard&) { Ok(); }),
+        At(1, [&](GeotagWizard&) { Ok(); }),
+        At(2, [&](GeotagWizard& wizard) {
+            SetWindowTextW(wizard.nameEdit(), u"Somewhere else");
+            SoftKey(1);
+        }),
+    });
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+    EXPECT_EQ(GetWindowLongW(host.hwnd(), GWL_STYLE) & WS_DISABLED, 0);
+
+    // The program ending meanwhile: the wizard goes and the quit reaches the program's loop.
+    Run(record, { At(0, [&](GeotagWizard&) { PostQuitMessage(3); }) });
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+    EXPECT_EQ(OpenWizard(), nullptr);
+    MSG quit {};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 3u);
+}
+
+TEST_F(GeotagWizardTest, OnAKeypadPhoneTheMapPageShowsTheCursorAtOnce)
+{
+    testdevice::ScreenScope keypad(240, 320, 96, u"SmartPhone");
+    LocationData record = Berlin();
+    bool cursor = false;
+    Run(record, {
+        At(0, [&](GeotagWizard&) { Ok(); }),
+        At(1, [&](GeotagWizard& wizard) {
+            cursor = wizard.map().cursorActive();
+            SoftKey(1);
+        }),
+    });
+    EXPECT_TRUE(cursor);
+}
+
+TEST_F(GeotagWizardTest, Pictures)
+{
+    LocationData record = Berlin();
+    Run(record, {
+        At(0, [&](GeotagWizard& wizard) {
+            Shoot(wizard, "geotag-country-240x320");
+            Ok();
+        }),
+        At(1, [&](GeotagWizard& wizard) {
+            UpdateWindow(wizard.map().hwnd());
+            DeliverTiles(wizard.map().drawList());
+            Shoot(wizard, "geotag-marker-240x320");
+            Ok();
+        }),
+        At(2, [&](GeotagWizard& wizard) {
+            Shoot(wizard, "geotag-name-240x320");
+            SoftKey(1);
+        }),
+    });
+}
+
+}
