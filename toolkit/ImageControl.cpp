@@ -79,6 +79,15 @@ void ImageControl::SetImageData(const uint8_t* bytes, size_t length)
     SetImage(std::make_unique<Image>(bytes, length));
 }
 
+void ImageControl::SetIcon(HICON icon, int size)
+{
+    m_image.reset();
+    DestroyIcon();
+    m_icon = icon;
+    m_iconSize = size;
+    Invalidate(false);
+}
+
 void ImageControl::SetImage(std::unique_ptr<Image> image)
 {
     DestroyIcon();

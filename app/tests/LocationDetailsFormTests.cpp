@@ -46,24 +46,13 @@ std::string WindowText(HWND window)
     return WideToUtf8(text);
 }
 
-class LocationDetailsTest : public MapWorldTest {
+class LocationDetailsTest : public MapFormTest {
 protected:
-    LocationDetailsTest()
-    {
-        SYSTEMTIME start {};
-        start.wYear = 2009;
-        start.wMonth = 6;
-        start.wDay = 1;
-        start.wHour = 12;
-        platform::simulator::SetClock(start, false);
-    }
     ~LocationDetailsTest() override
     {
         if (LocationDetailsForm* form = Components().locationDetailsForm)
             DestroyWindow(form->hwnd());
         PlatformTest_RunUntilIdle();
-        testdevice::SaveScreenshotOnFailure("map-");
-        platform::simulator::UseHostClock();
     }
 };
 

@@ -12,6 +12,7 @@
 #include <common/Image.h>
 
 #include <DeviceTest.h>
+#include <platform/DeviceSimulator.h>
 
 #include <gtest/gtest.h>
 
@@ -155,3 +156,23 @@ private:
 };
 
 class MapWorldTest : public testdevice::DeviceTest, public MapWorld { };
+
+// A map's world for forms: the phone's clock held at a fixed day, and the screen kept when a
+// test fails.
+class MapFormTest : public MapWorldTest {
+protected:
+    MapFormTest()
+    {
+        SYSTEMTIME start {};
+        start.wYear = 2009;
+        start.wMonth = 6;
+        start.wDay = 1;
+        start.wHour = 12;
+        platform::simulator::SetClock(start, false);
+    }
+    ~MapFormTest() override
+    {
+        testdevice::SaveScreenshotOnFailure("map-");
+        platform::simulator::UseHostClock();
+    }
+};

@@ -20,6 +20,8 @@ public:
     void SetImageData(const uint8_t* bytes, size_t length);
     // Takes the picture over (none clears it) and drops the contact's icon.
     void SetImage(std::unique_ptr<Image> image);
+    // Takes the icon over in place of the picture or icon shown (both go), `size` pixels square.
+    void SetIcon(HICON icon, int size);
     // Shown when there is neither a picture nor an icon; not repainted here.
     void SetStatusText(const WCHAR* text);
     // Follows the contact's avatar or icon until another contact or none replaces it.
