@@ -271,6 +271,57 @@ TEST_F(MapViewTest, TheMenuNamesTheSelectedContactAndOpensItsProperties)
     EXPECT_EQ(opened, std::vector<ContactHandle> { alice });
 }
 
+TEST_F(MapViewTest, HoldingTheStylusOpensTheMenuAtThatPoint)
+{
+    Look(41.9f, 12.5f, 10);
+    const double longitude = MapModel::XToLongitude(view.centreX() + 40, 10);
+    std::vector<std::u16string> items;
+    menus.Post([&] {
+        items = platform_test::PopupMenuItems();
+        platform_test::ChoosePopupMenuItem(4); // centre here
+    });
+    // The hold is timed on the phone's clock, which runs for it.
+    platform::simulator::RunClock();
+    POINT held = OnScreen(view.hwnd(), 160, 160);
+    PlatformTest_AdvanceInputClock(1000);
+    PlatformTest_StylusDown(held.x, held.y);
+    PlatformTest_RunUntilIdle();
+    PlatformTest_StylusUp(held.x, held.y);
+    PlatformTest_RunUntilIdle();
+    platform::simulator::HoldClock();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0], Utf8ToWide(QV_GetPhrase("zoom in here")));
+    // The held point is now the centre, and no drag was left behind.
+    EXPECT_NEAR(MapModel::LongitudeToX(longitude, 10) - view.centreX(), 0, 1.5);
+    EXPECT_FALSE(view.dragging());
+}
+
+TEST_F(MapViewTest, OnAKeypadPhoneTheMenuOffersToSelectAnotherMarkerThere)
+{
+    testdevice::ScreenScope keypad(240, 320, 96, u"SmartPhone");
+    MapView map(host.hwnd(), false);
+    MoveWindow(map.hwnd(), 0, 0, 240, 320, TRUE);
+    ContactHandle first = AddContact("first", 40, 10);
+    ContactHandle second = AddContact("second", 40.0003f, 10.0003f);
+    map.AddContact(first);
+    map.AddContact(second);
+    map.SetZoom(10);
+    map.SelectContact(first); // centred on it
+    SetFocus(map.hwnd());
+    ControlTest::Press(VK_RETURN);
+    ASSERT_TRUE(map.cursorActive());
+    std::vector<std::u16string> items;
+    menus.Post([&] {
+        items = platform_test::PopupMenuItems();
+        platform_test::ChoosePopupMenuItem(0);
+    });
+    ControlTest::Press(VK_RETURN);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[0], Utf8ToWide(QV_GetPhrase("select")));
+    EXPECT_EQ(items[1], u"first");
+    EXPECT_EQ(map.selectedContact(), second);
+}
+
 TEST_F(MapViewTest, InMarkerPlacingModeTheMenuPlacesTheLocationMarker)
 {
     MapView placing(host.hwnd(), true);
