@@ -95,12 +95,14 @@ MapModel::MapModel()
     SetCentre(0, 0);
     SetZoom(1);
     m_newTileSubscription = QV_EventSubscribe(&MapModel::OnNewTile, kEventNewTile, this, 0);
+    m_tileManagerSubscription = QV_VariantSubscribe(&MapModel::OnTileManagerVariant, kVariantMapTileManager, this);
 }
 
 MapModel::~MapModel()
 {
     ClearContacts();
     QV_EventUnsubscribe(m_newTileSubscription);
+    QV_VariantUnsubscribe(m_tileManagerSubscription);
     if (m_selectedContact)
         QV_ReleaseContact(m_selectedContact);
     ReleaseGroup();
@@ -645,6 +647,15 @@ bool MapModel::AddTileItem(MapDrawList& list, int32_t sx, int32_t sy, int32_t tx
 intptr_t MapModel::OnNewTile(void* context, void*)
 {
     static_cast<MapModel*>(context)->ConstrainView();
+    return 0;
+}
+
+intptr_t MapModel::OnTileManagerVariant(void* context, void*)
+{
+    auto* model = static_cast<MapModel*>(context);
+    model->OnTileManagerChanged();
+    model->m_tileManager = static_cast<TileManagerInterface*>(QV_GetVariantPtr(kVariantMapTileManager));
+    model->m_tilesDirty = true;
     return 0;
 }
 

@@ -106,6 +106,9 @@ public:
 
 protected:
     TileManagerInterface* tileManager() const { return m_tileManager; }
+    // The plug-in published another tile manager, or none: tiles of the old one must be given
+    // back now, while it still exists.
+    virtual void OnTileManagerChanged() { }
 
 private:
     struct WorldPoint {
@@ -129,6 +132,7 @@ private:
                      int32_t srcZoom, const char* key);
 
     static intptr_t OnNewTile(void* context, void* parameter);
+    static intptr_t OnTileManagerVariant(void* context, void* parameter);
     static intptr_t OnGroupChanged(void* context, void* parameter);
     static intptr_t OnContactChanged(void* context, void* parameter);
 
@@ -150,6 +154,7 @@ private:
     bool m_markersDirty { true };
     TileManagerInterface* m_tileManager { nullptr };
     Subscription* m_newTileSubscription { nullptr };
+    Subscription* m_tileManagerSubscription { nullptr };
     Subscription* m_groupSubscription { nullptr };
     GroupHandle m_group { nullptr };
     ContactHandle m_selectedContact { nullptr };

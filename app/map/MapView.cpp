@@ -874,6 +874,17 @@ void MapView::PurgeTileBitmaps(bool force)
     }
 }
 
+void MapView::OnTileManagerChanged()
+{
+    m_drawList.tileItems.clear();
+    m_drawList.attributionImage.clear();
+    m_drawList.attributionText.clear();
+    PurgeTileBitmaps(true);
+    if (m_attributionBitmap)
+        DeleteObject(m_attributionBitmap);
+    m_attributionBitmap = nullptr;
+}
+
 intptr_t MapView::OnLowMemory(void* context, void*)
 {
     static_cast<MapView*>(context)->PurgeTileBitmaps(true);

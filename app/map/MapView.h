@@ -65,6 +65,8 @@ public:
     static void DarkenUnmaskedPixels(const uint8_t* mask, uint8_t* pixels, int width, int height);
 
 protected:
+    void OnTileManagerChanged() override;
+
     LRESULT OnContextMenu(HWND window, HWND target, int x, int y) override;
     LRESULT OnGetDlgCode(HWND window, MSG* message) override;
     LRESULT OnHotKey(HWND window, int id, UINT modifiers, UINT key) override;

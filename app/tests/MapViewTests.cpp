@@ -460,6 +460,25 @@ TEST_F(MapViewTest, DecodedTilesAreFreedWhenIdleOrMemoryRunsLow)
     EXPECT_EQ(view.cachedBitmaps(), 0u);
 }
 
+TEST_F(MapViewTest, TilesAreGivenBackWhenThePlugInsTileManagerGoes)
+{
+    Look(30, 30, 3);
+    Paint();
+    ASSERT_FALSE(view.drawList().tileItems.empty());
+    Tile* held = view.drawList().tileItems.front().tile();
+    EXPECT_EQ(held->UseCount(), 1);
+    // The plug-in withdraws its manager before it deletes it.
+    QV_SetVariantPtr(kVariantMapTileManager, nullptr);
+    EXPECT_TRUE(view.drawList().tileItems.empty());
+    EXPECT_EQ(held->UseCount(), 0);
+    Paint(); // nothing to draw tiles from, and nothing drawn from the old manager
+    EXPECT_TRUE(view.drawList().tileItems.empty());
+    // A new manager is used from the next paint on.
+    QV_SetVariantPtr(kVariantMapTileManager, tiles.get());
+    Paint();
+    EXPECT_FALSE(view.drawList().tileItems.empty());
+}
+
 TEST(MapDarkening, PixelsUnderTheMaskLoseThirtyTwoDownToBlack)
 {
     // Two rows of two pixels, each row padded by two bytes; the mask's first byte decides.
