@@ -324,6 +324,17 @@ struct AutoTextParse {
 };
 static_assert(sizeof(AutoTextParse) == 136);
 
+// Parameter: AutoTextFields*: the raiser lists the autotext keys a text may hold; each subscriber
+// adds its own description and key while there is room.
+inline constexpr const char* kEventAutoTextFields = "autotext/fields";
+// "autotext/fields": the raiser zero-fills it.
+struct AutoTextFields {
+    int32_t count;
+    const char* descriptions[8];
+    const char* keys[8];
+};
+static_assert(sizeof(AutoTextFields) == 136 && offsetof(AutoTextFields, keys) == 72);
+
 // The record of the registration functions of a bridgeable network's service type. The
 // procedure's second argument is the record (a copy, valid during the call), or for
 // "RegisterFacebook" the outcome 1 or 0 as a number.

@@ -1,0 +1,93 @@
+#include "LocationOptInDialog.h"
+
+#include "LocationModule.h"
+#include "LocationPlugin.h"
+
+#include <api/Api.h>
+#include <common/MenuTranslation.h>
+#include <common/TextConversion.h>
+#include <toolkit/DialogMenuBar.h>
+
+#include <aygshell.h>
+
+namespace {
+
+// The plug-in's menu bar: "no" (string 596) sends 2, "i agree" (string 597) sends 1.
+constexpr UINT kMenuBarResource = 102;
+constexpr DWORD kDisclaimerStyle = ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN;
+
+LocationOptInDialog* g_dialog = nullptr;
+
+}
+
+LocationOptInDialog& GetOptInDialog()
+{
+    if (!g_dialog)
+        g_dialog = new LocationOptInDialog();
+    return *g_dialog;
+}
+
+LocationOptInDialog* ExistingOptInDialog()
+{
+    return g_dialog;
+}
+
+LocationOptInDialog::LocationOptInDialog()
+    : Form(Utf8ToWide(QV_GetPhrase("opt-in")).c_str(), static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+{
+    m_disclaimer = std::make_unique<EditControl>(hwnd(), kDisclaimerStyle, nullptr, false);
+    SetWindowTextW(m_disclaimer->hwnd(), Utf8ToWide(QV_GetPhrase("location opt-in")).c_str());
+    layout->Place(m_disclaimer->hwnd(), contentSpec);
+    layout->Layout(true);
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_disclaimer->hwnd()), 1);
+}
+
+LocationOptInDialog::~LocationOptInDialog()
+{
+    if (g_dialog == this)
+        g_dialog = nullptr;
+    if (m_disclaimer)
+        layout->Remove(m_disclaimer->hwnd());
+    m_disclaimer.reset();
+}
+
+void LocationOptInDialog::OnInit()
+{
+    SHINITDLGINFO init {};
+    init.dwMask = SHIDIM_FLAGS;
+    init.hDlg = hwnd();
+    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN | (IsSmartPhone() ? SHIDIF_SIZEDLGFULLSCREEN : 0);
+    SHInitDialog(&init);
+
+    SHMENUBARINFO bar {};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = hwnd();
+    bar.nToolBarId = kMenuBarResource;
+    bar.hInstRes = LocationModule();
+    SHCreateMenuBar(&bar);
+    menuBar = SHFindMenuBar(hwnd());
+    if (!menuBar)
+        return;
+    TranslateMenuBar(menuBar);
+    EndAboveMenuBar(hwnd(), menuBar);
+}
+
+LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
+{
+    switch (id) {
+    case kAgree: {
+        LocationPlugin& plugin = GetLocationPlugin();
+        plugin.RecordOptIn();
+        // Without a signed-in user the opt-in is not recorded: the switch finds this dialog again,
+        // which closes below.
+        plugin.SetLocationMode(pendingMode, pendingStore);
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    case kDecline:
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return Form::OnCommand(window, id, control, code);
+    }
+}

@@ -1,0 +1,46 @@
+// The WiFi access points in range, through wireless zero configuration loaded at run time: a
+// refresh asks every wireless interface for a new scan and reads the results 6 seconds later,
+// keeping the five strongest infrastructure access points.
+#pragma once
+
+#include "PositionProvider.h"
+
+#include <toolkit/Timer.h>
+
+#include <wzcsapi.h>
+
+class WifiBeaconProvider final : public BeaconProvider, private Timer {
+public:
+    WifiBeaconProvider() = default;
+    ~WifiBeaconProvider() override;
+
+    std::string Name() const override { return "WinCE WiFi Beacon Provider"; }
+    int32_t Kind() const override { return 1; }
+    void ListBeacons(BeaconReadingSet& out) override;
+    bool Refresh() override;
+    bool IsAsync() const override { return true; }
+    void Start() override;
+    void Stop() override;
+
+    static constexpr DWORD kRefreshMilliseconds = 6000;
+    static constexpr size_t kStrongestKept = 5;
+
+private:
+    using EnumInterfacesProc = DWORD (*)(LPWSTR, PINTFS_KEY_TABLE);
+    using QueryInterfaceProc = DWORD (*)(LPWSTR, DWORD, PINTF_ENTRY, LPDWORD);
+    using RefreshInterfaceProc = DWORD (*)(LPWSTR, DWORD, PINTF_ENTRY, LPDWORD);
+    using DeleteIntfObjProc = void (*)(PINTF_ENTRY);
+
+    void OnTimer() override;
+    void Unload();
+    // The access points of one queried interface, added to `seen`.
+    static void ReadBssidList(const INTF_ENTRY& entry, BeaconReadingSet& seen);
+
+    HMODULE m_library { nullptr };
+    QueryInterfaceProc m_query { nullptr };
+    EnumInterfacesProc m_enumerate { nullptr };
+    RefreshInterfaceProc m_refresh { nullptr };
+    DeleteIntfObjProc m_delete { nullptr };
+    bool m_inProgress { true };
+    BeaconReadingSet m_readings;
+};

@@ -1,0 +1,171 @@
+// The reports in the automatic modes: every beacon and fix of one refresh in one "PLS SUBMIT",
+// sent again only when it changed, when the server has not confirmed it by a profile update, or
+// after an hour; the first fix becomes the own profile location.
+#include "LocationTest.h"
+
+#include "LocationNames.h"
+#include "LocationPlugin.h"
+#include "ProviderAggregator.h"
+#include "RilBeaconProvider.h"
+
+#include <api/OwnedHandle.h>
+
+namespace {
+
+using locationtest::LocationTest;
+namespace simulator = platform::simulator;
+
+// A report's body as "key=value" lines, each beacon or fix as "key: type id/lat,lng,acc sig".
+std::vector<std::string> ReportEntries(const std::string& packet)
+{
+    std::vector<std::string> out;
+    const size_t body = packet.find("\n\n");
+    if (body == std::string::npos)
+        return out;
+    OwnedDataMap report = OwnedDataMap::FromBytes(std::string_view(packet).substr(body + 2));
+    report.ForEach([&](const char* key, std::string_view value) {
+        if (std::string(key) == "v") {
+            out.push_back("v=" + std::string(value));
+            return;
+        }
+        OwnedDataMap entry = OwnedDataMap::FromBytes(value);
+        std::string text = std::string(key) + ":";
+        for (const char* field : { "type", "id", "sig", "lat", "lng", "acc" }) {
+            if (const char* v = QV_GetDataMapString(entry.Get(), field))
+                text += std::string(" ") + v;
+        }
+        out.push_back(text);
+    });
+    return out;
+}
+
+class AggregatorTest : public LocationTest {
+protected:
+    void SetUp() override
+    {
+        LocationTest::SetUp();
+        simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1000 cell=4321 rx=20");
+        SignInAs(1001);
+        QV_SetSettingLong(kSettingLocationOptIn, 1);
+        QV_SetSettingString(kSettingLocationLastUser, "1001");
+        QV_SetSettingLong(kSettingLocationMode, kLocationModeBeacons);
+        GetLocationPlugin().Start();
+    }
+
+    void TearDown() override
+    {
+        delete ExistingLocationPlugin();
+        LocationTest::TearDown();
+    }
+
+    // Signs in; the switch to the stored mode starts a cycle whose report follows the refresh.
+    void SignIn()
+    {
+        SetConnectionState(100);
+        Advance(RilBeaconProvider::kRefreshMilliseconds + 100, 500);
+    }
+
+    // Device time on to the next wake-up that refreshes, and through its refresh.
+    void NextCycle() { Advance(2 * ProviderAggregator::kCycleMilliseconds, 1000); }
+};
+
+TEST_F(AggregatorTest, OneCellAndThreeAccessPointsInOneReport)
+{
+    simulator::Set("wifi", "present");
+    simulator::Set("wifi.ap.0", "1 0000000000A1 -40 infra One");
+    simulator::Set("wifi.ap.1", "1 0000000000B2 -50 infra Two");
+    simulator::Set("wifi.ap.2", "1 0000000000C3 -60 infra Three");
+    SignIn();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string& packet = sent[0];
+    const size_t body = packet.find("\n\n") + 2;
+    char head[64];
+    std::snprintf(head, sizeof head, "PLS SUBMIT\nContent-Length: %zu\nMesg-Id: ", packet.size() - body);
+    EXPECT_EQ(packet.rfind(head, 0), 0u) << packet;
+    EXPECT_EQ(ReportEntries(packet), (std::vector<std::string> {
+                                         "Beacon0: Cell c234-15-1000-4321 20",
+                                         "Beacon1: WiFi w0000000000A1 -40",
+                                         "Beacon2: WiFi w0000000000B2 -50",
+                                         "Beacon3: WiFi w0000000000C3 -60",
+                                         "v=1",
+                                     }));
+}
+
+TEST_F(AggregatorTest, AConfirmedReportIsNotRepeatedWithinTheHour)
+{
+    SignIn();
+    ASSERT_EQ(sent.size(), 1u);
+    // The server's answer: the own location in the profile.
+    SetOwnLocation(51.5f, -0.12f);
+    QV_EventRaise(kEventUserDataUpdated, nullptr);
+    NextCycle();
+    EXPECT_EQ(sent.size(), 1u) << "unchanged and confirmed";
+
+    simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1000 cell=9999 rx=20");
+    NextCycle();
+    ASSERT_EQ(sent.size(), 2u) << "the phone moved to another cell";
+    EXPECT_EQ(ReportEntries(sent[1])[0], "Beacon0: Cell c234-15-1000-9999 20");
+
+    QV_EventRaise(kEventUserDataUpdated, nullptr);
+    Advance(ProviderAggregator::kResendSeconds * 1000, 60000);
+    size_t before = sent.size();
+    NextCycle();
+    EXPECT_EQ(sent.size(), before + 1) << "the same report after an hour";
+}
+
+TEST_F(AggregatorTest, AnUnconfirmedOrRefusedReportIsSentAgain)
+{
+    SignIn();
+    ASSERT_EQ(sent.size(), 1u);
+    NextCycle();
+    EXPECT_EQ(sent.size(), 2u) << "no profile update since it went";
+    EXPECT_EQ(sent[1].substr(sent[1].find("\n\n")), sent[0].substr(sent[0].find("\n\n")));
+
+    online = false;
+    SetOwnLocation(51.5f, -0.12f);
+    QV_EventRaise(kEventUserDataUpdated, nullptr);
+    simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1 cell=2 rx=3");
+    NextCycle();
+    EXPECT_EQ(sent.size(), 2u);
+    online = true;
+    NextCycle();
+    ASSERT_EQ(sent.size(), 3u) << "the refused report goes once the connection takes it";
+    EXPECT_EQ(ReportEntries(sent[2])[0], "Beacon0: Cell c234-15-1-2 3");
+}
+
+TEST_F(AggregatorTest, AFixBecomesTheOwnLocationAndGoesIntoTheReport)
+{
+    simulator::Set("radio", "off");
+    simulator::Set("gps", "present");
+    simulator::Set("gps.fix", "48.85 2.35 2.0 3.0 6");
+    // The receiver is looked for when the plug-in starts.
+    GetLocationPlugin().Stop();
+    GetLocationPlugin().Start();
+    QV_SetSettingLong(kSettingLocationMode, kLocationModeGps);
+    SetConnectionState(100);
+    Advance(3000, 500);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(ReportEntries(sent[0]), (std::vector<std::string> { "Loc0: GPS 48.850000 2.350000 5.000000", "v=1" }));
+    LocationData own {};
+    own.size = sizeof own;
+    ASSERT_NE(QV_GetLocationData(static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData)), &own), 0);
+    EXPECT_NEAR(own.latitude, 48.85f, 1e-4);
+    EXPECT_NEAR(own.longitude, 2.35f, 1e-4);
+    EXPECT_NEAR(own.accuracy, 5.0f, 1e-4);
+}
+
+TEST_F(AggregatorTest, NothingHeardSendsNothingAndLeavingTheModesStopsTheCycles)
+{
+    simulator::Set("radio", "off");
+    SignIn();
+    NextCycle();
+    EXPECT_TRUE(sent.empty());
+
+    simulator::Set("radio", "on");
+    GetLocationPlugin().SetLocationMode(kLocationModeManual, true);
+    EXPECT_FALSE(ExistingProviderAggregator()->Armed());
+    NextCycle();
+    EXPECT_TRUE(sent.empty());
+}
+
+}
