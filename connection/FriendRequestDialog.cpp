@@ -5,7 +5,6 @@
 #include "ModuleInstance.h"
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 
@@ -117,25 +116,7 @@ FriendRequestDialog::~FriendRequestDialog()
 
 void FriendRequestDialog::OnInit()
 {
-    SHINITDLGINFO init {};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = hwnd();
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN | (IsSmartPhone() ? SHIDIF_SIZEDLGFULLSCREEN : 0);
-    SHInitDialog(&init);
-
-    SHMENUBARINFO bar {};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = hwnd();
-    bar.nToolBarId = kMenuBarResource;
-    bar.hInstRes = ConnectionModule();
-    SHCreateMenuBar(&bar);
-    menuBar = SHFindMenuBar(hwnd());
-    if (!menuBar)
-        return;
-    TranslateMenuBar(menuBar);
-    EndAboveMenuBar(hwnd(), menuBar);
-    SendMessageW(menuBar, SHCMBM_OVERRIDEKEY, VK_TBACK,
-                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    menuBar = InitModuleDialogMenuBar(hwnd(), ConnectionModule(), kMenuBarResource, true);
 }
 
 LRESULT FriendRequestDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,11 +4,8 @@
 #include "LocationPlugin.h"
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
-
-#include <aygshell.h>
 
 namespace {
 
@@ -16,20 +13,6 @@ namespace {
 constexpr UINT kMenuBarResource = 102;
 constexpr DWORD kDisclaimerStyle = ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN;
 
-LocationOptInDialog* g_dialog = nullptr;
-
-}
-
-LocationOptInDialog& GetOptInDialog()
-{
-    if (!g_dialog)
-        g_dialog = new LocationOptInDialog();
-    return *g_dialog;
-}
-
-LocationOptInDialog* ExistingOptInDialog()
-{
-    return g_dialog;
 }
 
 LocationOptInDialog::LocationOptInDialog()
@@ -44,8 +27,6 @@ LocationOptInDialog::LocationOptInDialog()
 
 LocationOptInDialog::~LocationOptInDialog()
 {
-    if (g_dialog == this)
-        g_dialog = nullptr;
     if (m_disclaimer)
         layout->Remove(m_disclaimer->hwnd());
     m_disclaimer.reset();
@@ -53,23 +34,7 @@ LocationOptInDialog::~LocationOptInDialog()
 
 void LocationOptInDialog::OnInit()
 {
-    SHINITDLGINFO init {};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = hwnd();
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN | (IsSmartPhone() ? SHIDIF_SIZEDLGFULLSCREEN : 0);
-    SHInitDialog(&init);
-
-    SHMENUBARINFO bar {};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = hwnd();
-    bar.nToolBarId = kMenuBarResource;
-    bar.hInstRes = LocationModule();
-    SHCreateMenuBar(&bar);
-    menuBar = SHFindMenuBar(hwnd());
-    if (!menuBar)
-        return;
-    TranslateMenuBar(menuBar);
-    EndAboveMenuBar(hwnd(), menuBar);
+    menuBar = InitModuleDialogMenuBar(hwnd(), LocationModule(), kMenuBarResource, false);
 }
 
 LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
