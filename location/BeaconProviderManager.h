@@ -2,19 +2,25 @@
 // GetBeaconProviderManager and deleted by the plug-in's stop.
 #pragma once
 
+#include "OneInstance.h"
 #include "PositionProvider.h"
 #include "ProviderManager.h"
 
-class BeaconProviderManager final : public ProviderManager<BeaconProvider> {
+class BeaconProviderManager final : public ProviderManager<BeaconProvider>, public OneInstance<BeaconProviderManager> {
 public:
     BeaconProviderManager();
-    ~BeaconProviderManager() override;
 
     // Refreshes every enabled provider; "Location/BPRefreshComplete" follows when all have ended.
     void RefreshAll();
 };
 
 // The manager, made on first use.
-BeaconProviderManager& GetBeaconProviderManager();
+inline BeaconProviderManager& GetBeaconProviderManager()
+{
+    return BeaconProviderManager::Get();
+}
 // The manager, or null while none exists.
-BeaconProviderManager* ExistingBeaconProviderManager();
+inline BeaconProviderManager* ExistingBeaconProviderManager()
+{
+    return BeaconProviderManager::Existing();
+}

@@ -3,13 +3,15 @@
 // a mode switch or the manual-location wizard. At most one exists.
 #pragma once
 
+#include "OneInstance.h"
+
 #include <toolkit/EditControl.h>
 #include <toolkit/Form.h>
 
 #include <cstdint>
 #include <memory>
 
-class LocationOptInDialog final : public Form {
+class LocationOptInDialog final : public Form, public OneInstance<LocationOptInDialog> {
 public:
     ~LocationOptInDialog() override;
 
@@ -29,13 +31,19 @@ protected:
     LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
 
 private:
-    friend LocationOptInDialog& GetOptInDialog();
+    friend class OneInstance<LocationOptInDialog>;
     LocationOptInDialog();
 
     std::unique_ptr<EditControl> m_disclaimer;
 };
 
 // The dialog, made on first call.
-LocationOptInDialog& GetOptInDialog();
+inline LocationOptInDialog& GetOptInDialog()
+{
+    return LocationOptInDialog::Get();
+}
 // The dialog, or null while none is open.
-LocationOptInDialog* ExistingOptInDialog();
+inline LocationOptInDialog* ExistingOptInDialog()
+{
+    return LocationOptInDialog::Existing();
+}

@@ -17,8 +17,6 @@
 
 namespace {
 
-LocationPlugin* g_plugin = nullptr;
-
 constexpr size_t kUserIdSize = 128;
 // The "loc" section's rights before the stored ones are read: contacts and group members see it.
 constexpr uint8_t kSeenByContacts = 1;
@@ -39,21 +37,10 @@ bool Automatic(int32_t mode)
 
 }
 
-LocationPlugin& GetLocationPlugin()
-{
-    if (!g_plugin)
-        g_plugin = new LocationPlugin();
-    return *g_plugin;
-}
-
-LocationPlugin* ExistingLocationPlugin()
-{
-    return g_plugin;
-}
-
 int32_t CurrentLocationMode()
 {
-    return g_plugin ? g_plugin->Mode() : kLocationModeOff;
+    const LocationPlugin* plugin = ExistingLocationPlugin();
+    return plugin ? plugin->Mode() : kLocationModeOff;
 }
 
 bool OwnUserId(char* out, size_t size)
@@ -90,8 +77,6 @@ LocationPlugin::~LocationPlugin()
     QV_VariantUnsubscribe(m_stateSubscription);
     QV_EventUnsubscribe(m_activatedSubscription);
     QV_EventUnsubscribe(m_userDataSubscription);
-    if (g_plugin == this)
-        g_plugin = nullptr;
 }
 
 void LocationPlugin::Start()

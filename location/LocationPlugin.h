@@ -4,6 +4,8 @@
 // loading on, before Start.
 #pragma once
 
+#include "OneInstance.h"
+
 #include <api/Library.h>
 #include <api/Types.h>
 #include <common/TimeOfDay.h>
@@ -18,7 +20,7 @@ public:
 
 class LocationAutotextItem;
 
-class LocationPlugin final : public Plugin, public PluginInstance {
+class LocationPlugin final : public Plugin, public PluginInstance, public OneInstance<LocationPlugin> {
 public:
     LocationPlugin();
     ~LocationPlugin() override;
@@ -70,9 +72,15 @@ private:
 };
 
 // The plug-in object, made on first call.
-LocationPlugin& GetLocationPlugin();
+inline LocationPlugin& GetLocationPlugin()
+{
+    return LocationPlugin::Get();
+}
 // The plug-in object, or null before PluginLoad and after PluginUnload.
-LocationPlugin* ExistingLocationPlugin();
+inline LocationPlugin* ExistingLocationPlugin()
+{
+    return LocationPlugin::Existing();
+}
 // The current location mode; 0 without a plug-in object.
 int32_t CurrentLocationMode();
 // The signed-in user's own contact id as "%lli"; false when nobody has signed in yet.

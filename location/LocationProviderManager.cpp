@@ -3,24 +3,6 @@
 #include "GpsLocationProvider.h"
 #include "LocationNames.h"
 
-namespace {
-
-LocationProviderManager* g_manager = nullptr;
-
-}
-
-LocationProviderManager& GetLocationProviderManager()
-{
-    if (!g_manager)
-        g_manager = new LocationProviderManager();
-    return *g_manager;
-}
-
-LocationProviderManager* ExistingLocationProviderManager()
-{
-    return g_manager;
-}
-
 LocationProviderManager::LocationProviderManager()
     : ProviderManager(kEventLocationProviderRefreshed, kEventLocationRefreshComplete)
 {
@@ -28,12 +10,6 @@ LocationProviderManager::LocationProviderManager()
     m_gps = gps.get();
     m_gpsAvailable = gps->Present();
     Add(std::move(gps));
-}
-
-LocationProviderManager::~LocationProviderManager()
-{
-    if (g_manager == this)
-        g_manager = nullptr;
 }
 
 void LocationProviderManager::RefreshAll()

@@ -2,15 +2,16 @@
 // deleted by the plug-in's stop; it also tells whether the phone has a GPS receiver at all.
 #pragma once
 
+#include "OneInstance.h"
 #include "PositionProvider.h"
 #include "ProviderManager.h"
 
 class GpsLocationProvider;
 
-class LocationProviderManager final : public ProviderManager<LocationProvider> {
+class LocationProviderManager final : public ProviderManager<LocationProvider>,
+                                      public OneInstance<LocationProviderManager> {
 public:
     LocationProviderManager();
-    ~LocationProviderManager() override;
 
     // Refreshes every active provider; "Location/LPRefreshComplete" follows when all have ended
     // (at once with the GPS provider, which polls synchronously).
@@ -25,6 +26,12 @@ private:
 };
 
 // The manager, made on first use.
-LocationProviderManager& GetLocationProviderManager();
+inline LocationProviderManager& GetLocationProviderManager()
+{
+    return LocationProviderManager::Get();
+}
 // The manager, or null while none exists.
-LocationProviderManager* ExistingLocationProviderManager();
+inline LocationProviderManager* ExistingLocationProviderManager()
+{
+    return LocationProviderManager::Existing();
+}

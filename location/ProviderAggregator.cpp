@@ -13,8 +13,6 @@
 
 namespace {
 
-ProviderAggregator* g_aggregator = nullptr;
-
 // The id as the server tells beacon kinds apart.
 std::string BeaconId(int32_t kind, const std::string& id)
 {
@@ -74,18 +72,6 @@ bool AutomaticMode()
 
 }
 
-ProviderAggregator& GetProviderAggregator()
-{
-    if (!g_aggregator)
-        g_aggregator = new ProviderAggregator();
-    return *g_aggregator;
-}
-
-ProviderAggregator* ExistingProviderAggregator()
-{
-    return g_aggregator;
-}
-
 ProviderAggregator::ProviderAggregator()
 {
     m_locationsComplete = QV_EventSubscribe(&ProviderAggregator::OnLocationRefreshComplete,
@@ -99,8 +85,6 @@ ProviderAggregator::~ProviderAggregator()
     Stop();
     QV_EventUnsubscribe(m_beaconsComplete);
     QV_EventUnsubscribe(m_locationsComplete);
-    if (g_aggregator == this)
-        g_aggregator = nullptr;
 }
 
 void ProviderAggregator::Rescan()

@@ -4,6 +4,8 @@
 // within the hour. The first fix also becomes the user's own profile location.
 #pragma once
 
+#include "OneInstance.h"
+
 #include <WakeupTimer.h>
 
 #include <api/Types.h>
@@ -12,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class ProviderAggregator final : public WakeupTimer {
+class ProviderAggregator final : public WakeupTimer, public OneInstance<ProviderAggregator> {
 public:
     ProviderAggregator();
     ~ProviderAggregator() override;
@@ -55,6 +57,12 @@ private:
 };
 
 // The aggregator, made on first use.
-ProviderAggregator& GetProviderAggregator();
+inline ProviderAggregator& GetProviderAggregator()
+{
+    return ProviderAggregator::Get();
+}
 // The aggregator, or null while none exists.
-ProviderAggregator* ExistingProviderAggregator();
+inline ProviderAggregator* ExistingProviderAggregator()
+{
+    return ProviderAggregator::Existing();
+}
