@@ -71,19 +71,11 @@ bool WifiBeaconProvider::Refresh()
     if (m_enabled && !m_library)
         Start();
     bool started = false;
-    if (m_library) {
-        INTFS_KEY_TABLE table {};
-        if (m_enumerate(nullptr, &table) == ERROR_SUCCESS) {
-            for (DWORD i = 0; i < table.dwNumIntfs; ++i) {
-                INTF_ENTRY entry {};
-                entry.wszGuid = table.pIntfs[i].wszGuid;
-                DWORD answered = 0;
-                if (m_refresh(nullptr, INTF_ALL, &entry, &answered) == ERROR_SUCCESS)
-                    started = true;
-            }
-            LocalFree(table.pIntfs);
-        }
-    }
+    ForEachInterface([&](INTF_ENTRY& entry) {
+        DWORD answered = 0;
+        if (m_refresh(nullptr, INTF_ALL, &entry, &answered) == ERROR_SUCCESS)
+            started = true;
+    });
     if (!started) {
         m_readings.clear();
         return false;
@@ -98,32 +90,39 @@ void WifiBeaconProvider::OnTimer()
     m_readings.clear();
     if (!m_library)
         Start();
-    if (m_library) {
-        INTFS_KEY_TABLE table {};
-        if (m_enumerate(nullptr, &table) == ERROR_SUCCESS) {
-            for (DWORD i = 0; i < table.dwNumIntfs; ++i) {
-                INTF_ENTRY entry {};
-                entry.wszGuid = table.pIntfs[i].wszGuid;
-                DWORD answered = 0;
-                if (m_query(nullptr, INTF_ALL, &entry, &answered) != ERROR_SUCCESS)
-                    continue;
-                if ((answered & INTF_BSSIDLIST) && entry.rdBSSIDList.dwDataLen && (entry.dwCtlFlags & INTFCTL_OIDSSUPP)) {
-                    BeaconReadingSet seen;
-                    ReadBssidList(entry, seen);
-                    for (size_t kept = 0; kept < kStrongestKept && !seen.empty(); ++kept) {
-                        auto strongest = std::max_element(seen.begin(), seen.end(),
-                            [](const BeaconReading& a, const BeaconReading& b) { return a.signal < b.signal; });
-                        m_readings.insert(*strongest);
-                        seen.erase(strongest);
-                    }
-                }
-                m_delete(&entry);
+    ForEachInterface([&](INTF_ENTRY& entry) {
+        DWORD answered = 0;
+        if (m_query(nullptr, INTF_ALL, &entry, &answered) != ERROR_SUCCESS)
+            return;
+        if ((answered & INTF_BSSIDLIST) && entry.rdBSSIDList.dwDataLen && (entry.dwCtlFlags & INTFCTL_OIDSSUPP)) {
+            BeaconReadingSet seen;
+            ReadBssidList(entry, seen);
+            for (size_t kept = 0; kept < kStrongestKept && !seen.empty(); ++kept) {
+                auto strongest = std::max_element(seen.begin(), seen.end(),
+                    [](const BeaconReading& a, const BeaconReading& b) { return a.signal < b.signal; });
+                m_readings.insert(*strongest);
+                seen.erase(strongest);
             }
-            LocalFree(table.pIntfs);
         }
-    }
+        m_delete(&entry);
+    });
     m_inProgress = false;
     QV_EventRaise(kEventBeaconProviderRefreshed, nullptr);
+}
+
+void WifiBeaconProvider::ForEachInterface(const std::function<void(INTF_ENTRY&)>& use)
+{
+    if (!m_library)
+        return;
+    INTFS_KEY_TABLE table {};
+    if (m_enumerate(nullptr, &table) != ERROR_SUCCESS)
+        return;
+    for (DWORD i = 0; i < table.dwNumIntfs; ++i) {
+        INTF_ENTRY entry {};
+        entry.wszGuid = table.pIntfs[i].wszGuid;
+        use(entry);
+    }
+    LocalFree(table.pIntfs);
 }
 
 void WifiBeaconProvider::ReadBssidList(const INTF_ENTRY& entry, BeaconReadingSet& seen)

@@ -9,6 +9,8 @@
 
 #include <wzcsapi.h>
 
+#include <functional>
+
 class WifiBeaconProvider final : public BeaconProvider, private Timer {
 public:
     WifiBeaconProvider() = default;
@@ -33,6 +35,8 @@ private:
 
     void OnTimer() override;
     void Unload();
+    // Runs `use` on an entry naming each wireless interface, then frees the interface table.
+    void ForEachInterface(const std::function<void(INTF_ENTRY&)>& use);
     // The access points of one queried interface, added to `seen`.
     static void ReadBssidList(const INTF_ENTRY& entry, BeaconReadingSet& seen);
 
