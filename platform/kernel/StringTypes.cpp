@@ -1,10 +1,47 @@
-// Character classification by type: the bidirectional layout types that right-to-left text
-// detection reads, from FriBidi's Unicode tables whatever the host's locale.
+// Character classification by type: the classes of CT_CTYPE1 from the C library's Unicode
+// locale, and the bidirectional layout types that right-to-left text detection reads, from
+// FriBidi's Unicode tables; neither depends on the host's locale.
+#include "kernel/UnicodeLocale.h"
+
 #include <windows.h>
+#include <winnls.h>
 
 #include <fribidi.h>
 
+#include <wctype.h>
+
 namespace {
+
+WORD character_type(WCHAR unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return 0;
+    const wint_t c = unit;
+    const locale_t l = platform::UnicodeLocale();
+    WORD type = 0;
+    if (iswupper_l(c, l))
+        type |= C1_UPPER;
+    if (iswlower_l(c, l))
+        type |= C1_LOWER;
+    if (iswdigit_l(c, l))
+        type |= C1_DIGIT;
+    if (iswspace_l(c, l))
+        type |= C1_SPACE;
+    // Punctuation is every visible character that is neither a letter nor a digit.
+    if (iswpunct_l(c, l) && !iswalnum_l(c, l))
+        type |= C1_PUNCT;
+    if (iswcntrl_l(c, l))
+        type |= C1_CNTRL;
+    if (iswblank_l(c, l))
+        type |= C1_BLANK;
+    if (iswxdigit_l(c, l))
+        type |= C1_XDIGIT;
+    if (iswalpha_l(c, l))
+        type |= C1_ALPHA;
+    if (type || iswprint_l(c, l))
+        type |= C1_DEFINED;
+    return type;
+}
 
 WORD layout_type(FriBidiChar c)
 {
@@ -33,12 +70,17 @@ BOOL GetStringTypeW(DWORD type, LPCWSTR text, int count, LPWORD types)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (type != CT_CTYPE2) {
+    if (type != CT_CTYPE1 && type != CT_CTYPE2) {
         SetLastError(ERROR_INVALID_FLAGS);
         return FALSE;
     }
     if (count == -1)
         count = lstrlenW(text) + 1;
+    if (type == CT_CTYPE1) {
+        for (int i = 0; i < count; ++i)
+            types[i] = character_type(text[i]);
+        return TRUE;
+    }
     for (int i = 0; i < count; ++i) {
         FriBidiChar c = text[i];
         // A surrogate pair is one character: both units get its type.
@@ -55,6 +97,6 @@ BOOL GetStringTypeW(DWORD type, LPCWSTR text, int count, LPWORD types)
 
 BOOL GetStringTypeExW(LCID, DWORD type, LPCWSTR text, int count, LPWORD types)
 {
-    // The layout types are the same in every locale.
+    // The types are the same in every locale.
     return GetStringTypeW(type, text, count, types);
 }

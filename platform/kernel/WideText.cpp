@@ -1,5 +1,6 @@
 // The C runtime's wide-text functions on UTF-16 units (formatting is in WideFormat.cpp).
 #include "kernel/DeviceText.h"
+#include "kernel/UnicodeLocale.h"
 
 #include <locale.h>
 
@@ -8,15 +9,6 @@
 #include <string>
 
 namespace {
-
-locale_t unicode_locale()
-{
-    static locale_t l = [] {
-        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-        return made ? made : newlocale(LC_CTYPE_MASK, "C", nullptr);
-    }();
-    return l;
-}
 
 bool surrogate(WCHAR c)
 {
@@ -205,7 +197,7 @@ WCHAR towupper(WCHAR unit)
         return unit >= u'a' && unit <= u'z' ? static_cast<WCHAR>(unit - 32) : unit;
     if (surrogate(unit))
         return unit;
-    wint_t up = towupper_l(unit, unicode_locale());
+    wint_t up = towupper_l(unit, platform::UnicodeLocale());
     return up <= 0xFFFF ? static_cast<WCHAR>(up) : unit;
 }
 
@@ -215,13 +207,13 @@ WCHAR towlower(WCHAR unit)
         return unit >= u'A' && unit <= u'Z' ? static_cast<WCHAR>(unit + 32) : unit;
     if (surrogate(unit))
         return unit;
-    wint_t low = towlower_l(unit, unicode_locale());
+    wint_t low = towlower_l(unit, platform::UnicodeLocale());
     return low <= 0xFFFF ? static_cast<WCHAR>(low) : unit;
 }
 
-int iswspace(WCHAR unit) { return unit == u' ' || (unit >= 9 && unit <= 13) || (unit > 0x80 && !surrogate(unit) && iswspace_l(unit, unicode_locale())); }
+int iswspace(WCHAR unit) { return unit == u' ' || (unit >= 9 && unit <= 13) || (unit > 0x80 && !surrogate(unit) && iswspace_l(unit, platform::UnicodeLocale())); }
 int iswdigit(WCHAR unit) { return unit >= u'0' && unit <= u'9'; }
-int iswalpha(WCHAR unit) { return !surrogate(unit) && iswalpha_l(unit, unicode_locale()); }
+int iswalpha(WCHAR unit) { return !surrogate(unit) && iswalpha_l(unit, platform::UnicodeLocale()); }
 int iswalnum(WCHAR unit) { return iswdigit(unit) || iswalpha(unit); }
 
 LPWSTR lstrcpyW(LPWSTR to, LPCWSTR from) { return wcscpy(to, from); }
@@ -238,4 +230,13 @@ LPWSTR lstrcpynW(LPWSTR to, LPCWSTR from, int size)
         to[i] = from[i];
     to[i] = 0;
     return to;
+}
+
+locale_t platform::UnicodeLocale()
+{
+    static locale_t l = [] {
+        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        return made ? made : newlocale(LC_CTYPE_MASK, "C", nullptr);
+    }();
+    return l;
 }

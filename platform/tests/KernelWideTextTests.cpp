@@ -1,11 +1,14 @@
 #include <windows.h>
+#include <winnls.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +137,48 @@ TEST(WideCase, UnitsTable)
         EXPECT_EQ(towupper(c.in), c.upper) << std::hex << static_cast<int>(c.in);
         EXPECT_EQ(towlower(c.in), c.lower) << std::hex << static_cast<int>(c.in);
     }
+}
+
+// One row per unit: the CT_CTYPE1 classes that hold it, as letters: u upper, l lower, d digit,
+// s space, p punctuation, c control, b blank, x hexadecimal digit, a alphabetic. The answers
+// follow the unit, never the process's locale.
+TEST(CharacterTypes, ClassesOfUnits)
+{
+    struct Case {
+        WCHAR unit;
+        const char* classes;
+    };
+    const Case cases[] = {
+        { u'a', "alx" },   { u'G', "au" },    { u'F', "aux" },   { u'7', "dx" },   { u'_', "p" },
+        { u'-', "p" },     { u'$', "p" },     { u' ', "bs" },    { u'\t', "bcs" }, { u'\n', "cs" },
+        { 0x7F, "c" },     { 0x00E9, "al" },  { 0x0416, "au" },  { 0x00A9, "p" },  { 0x3000, "bs" },
+        { 0x4E2D, "a" },   { 0xD83D, "" },
+    };
+    constexpr std::pair<WORD, char> kBits[] = {
+        { C1_UPPER, 'u' }, { C1_LOWER, 'l' }, { C1_DIGIT, 'd' }, { C1_SPACE, 's' }, { C1_PUNCT, 'p' },
+        { C1_CNTRL, 'c' }, { C1_BLANK, 'b' }, { C1_XDIGIT, 'x' }, { C1_ALPHA, 'a' },
+    };
+    for (const auto& c : cases) {
+        WORD type = 0xFFFF;
+        ASSERT_TRUE(GetStringTypeW(CT_CTYPE1, &c.unit, 1, &type));
+        std::string got;
+        for (const auto& [bit, letter] : kBits)
+            if (type & bit)
+                got += letter;
+        std::string want = c.classes;
+        // Compared as sets: the row lists them in any order.
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << std::hex << static_cast<int>(c.unit);
+        // Every assigned character is defined; a lone surrogate is not.
+        EXPECT_EQ((type & C1_DEFINED) != 0, c.unit != 0xD83D) << std::hex << static_cast<int>(c.unit);
+    }
+    // A whole text at once, its terminating zero included.
+    WORD types[3] {};
+    ASSERT_TRUE(GetStringTypeW(CT_CTYPE1, u"a1", -1, types));
+    EXPECT_EQ(types[0] & (C1_ALPHA | C1_DIGIT), C1_ALPHA);
+    EXPECT_EQ(types[1] & (C1_ALPHA | C1_DIGIT), C1_DIGIT);
+    EXPECT_EQ(types[2] & C1_CNTRL, C1_CNTRL);
 }
 
 TEST(WideStrings, CompareCopySearch)
