@@ -1,6 +1,7 @@
 #include "ComponentTable.h"
 
 #include "MainWindow.h"
+#include "accounts/AddServiceWizard.h"
 #include "accounts/SignUpWizard.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/JoinGroupWizard.h"
@@ -43,4 +44,9 @@ CreateGroupWizard* GetCreateGroupWizard()
 JoinGroupWizard* GetJoinGroupWizard()
 {
     return MakeOnce(Components().joinGroupWizard);
+}
+
+AddServiceWizard* GetAddServiceWizard()
+{
+    return MakeOnce(Components().addServiceWizard);
 }

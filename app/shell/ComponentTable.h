@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class AddServiceWizard;
 class ChatModule;
 class ContactList;
 class CreateGroupWizard;
@@ -35,6 +36,7 @@ struct ComponentTable {
     CreateGroupWizard* createGroupWizard { nullptr };
     JoinGroupWizard* joinGroupWizard { nullptr };
     LocationDetailsForm* locationDetailsForm { nullptr };
+    AddServiceWizard* addServiceWizard { nullptr };
 };
 
 ComponentTable& Components();
@@ -62,6 +64,7 @@ MainWindow* GetMainWindow();
 SignUpWizard* GetSignUpWizard();
 CreateGroupWizard* GetCreateGroupWizard();
 JoinGroupWizard* GetJoinGroupWizard();
+AddServiceWizard* GetAddServiceWizard();
 
 // Deletes the component of a slot, when there is one.
 template <class Component>

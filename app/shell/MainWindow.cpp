@@ -8,6 +8,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/JoinGroupWizard.h"
+#include "accounts/AddServiceWizard.h"
 #include "accounts/SignUpWizard.h"
 
 #include <api/Api.h>
@@ -237,6 +238,10 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
         break;
     case kCommandCreateGroup:
         if (CreateGroupWizard* wizard = GetCreateGroupWizard())
+            wizard->Show();
+        break;
+    case kCommandAddService:
+        if (AddServiceWizard* wizard = GetAddServiceWizard())
             wizard->Show();
         break;
     case kCommandGroupsGallery:

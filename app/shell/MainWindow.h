@@ -34,6 +34,7 @@ public:
     static constexpr WORD kCommandExit = 40005;
     static constexpr WORD kCommandJoinGroup = 40033;
     static constexpr WORD kCommandCreateGroup = 40034;
+    static constexpr WORD kCommandAddService = 40023;
     static constexpr WORD kCommandGroupsGallery = 40042;
     static constexpr WORD kCommandFaq = 40044;
     static constexpr WORD kCommandSupport = 40043;

@@ -1,6 +1,7 @@
 // The sign-up wizard in the test's own process, driven by taps, typing and the soft keys, with
 // the messaging plug-in's functions stood in for, so that every answer of a registration, and
 // its timing, is the test's to choose.
+#include "ProgramLoop.h"
 #include "ScreenSizes.h"
 #include "SignUpUser.h"
 #include "shell/MainWindow.h"
@@ -87,17 +88,7 @@ protected:
     }
 
     // The program's loop: the foreground form takes its dialog keys first.
-    static void Pump()
-    {
-        MSG message {};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            HWND foreground = GetForegroundWindow();
-            if (foreground && IsDialogMessageW(foreground, &message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    static void Pump() { PumpAsProgram(); }
     static SignUpWizard* Wizard() { return SignUpUser::Wizard(); }
     SignUpWizard* Open() { return user.Open(); }
     void Tap(HWND control) { user.Tap(control); }
