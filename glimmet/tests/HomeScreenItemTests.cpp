@@ -145,6 +145,8 @@ TEST_F(HomeScreenItemTest, TodayItemShowsTheAccountAndRepaintsWhenTheProgramsSta
     // A tap while the program runs brings it to the front.
     Device().Tap((item.rect.left + item.rect.right) / 2, (item.rect.top + item.rect.bottom) / 2);
     EXPECT_TRUE(Eventually([&] { return listener.Activations() == 1; }));
+    for (const std::string& line : Device().Records("shell"))
+        EXPECT_EQ(line.find("program"), std::string::npos) << "no second instance: " << line;
 
     // The program stops: the item says so.
     QV_PluginStopAll();

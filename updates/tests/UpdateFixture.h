@@ -105,6 +105,12 @@ protected:
         platform::simulator::HoldClock();
         m_clockHeld = true;
     }
+    // Back to the host's pace: modal loops' timers run again.
+    void RunClock()
+    {
+        platform::simulator::RunClock();
+        m_clockHeld = false;
+    }
 
     static std::string ProgramFile(const char* name)
     {

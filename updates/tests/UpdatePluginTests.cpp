@@ -203,6 +203,22 @@ TEST_F(UpdatePluginTest, ChecksOnlyOnlineAndAtMostEveryTwoHours)
     EXPECT_GT(later.seconds - now.seconds, 100 + 7200);
     EXPECT_EQ(Row(), "update available / (4 kB)");
     EXPECT_EQ(QV_GetSettingLong("Updates/LastCheck", -1), 0) << "found, not downloaded: look again soon";
+
+    // The row's menu offers the download.
+    RunClock();
+    std::vector<std::u16string> items;
+    ModalScript script;
+    script.Then([&] {
+        if (platform_test::PopupMenuLevels() == 0)
+            return false;
+        items = platform_test::PopupMenuItems();
+        return platform_test::ChoosePopupMenuItem(0);
+    });
+    StandInHome::OpenMenu(&home->sections.front().rows.front());
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(items, std::vector<std::u16string> { u"download" });
+    ASSERT_TRUE(PumpUntil([&] { return Row() == "update downloaded / restart prompt"; })) << Row();
+    EXPECT_EQ(ProgramFile("update.cab"), NoiseBytes(5000, 1));
 }
 
 // The cabinet the service offers: noise that no compression shortens, so that half the package is
