@@ -5,6 +5,8 @@
 #include <api/Api.h>
 #include <common/TextConversion.h>
 
+#include <DeviceTest.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +17,12 @@ WideString Phrase(const char* key)
 {
     return Utf8ToWide(QV_GetPhrase(key));
 }
+
+// The phrases come from the library, whose state goes with each test.
+class TodayItemTest : public testdevice::DeviceTest {
+protected:
+    void TearDown() override { QV_API_Cleanup(); }
+};
 
 struct LinesCase {
     const char* name;
@@ -31,7 +39,7 @@ struct LinesCase {
     bool secondIsPhrase;
 };
 
-class TodayItemLinesTest : public ::testing::TestWithParam<LinesCase> { };
+class TodayItemLinesTest : public TodayItemTest, public ::testing::WithParamInterface<LinesCase> { };
 
 TEST_P(TodayItemLinesTest, FollowTheSharedData)
 {
@@ -60,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(TodayItem, TodayItemLinesTest, ::testing::Values(
     LinesCase { "OneUnread", 1, "Ada", "ada", 2, 2, 1, "Ada", "away", "new message", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TodayItem, AnUnknownPresenceHasNoWord)
+TEST_F(TodayItemTest, AnUnknownPresenceHasNoWord)
 {
     GlimmetSharedData data {};
     data.running = 1;
@@ -69,7 +77,7 @@ TEST(TodayItem, AnUnknownPresenceHasNoWord)
     EXPECT_EQ(ComposeTodayItemLines(data).first, u"Ada - ");
 }
 
-TEST(TodayItem, TextsAreCutToTheirFieldNeverInsideACharacter)
+TEST_F(TodayItemTest, TextsAreCutToTheirFieldNeverInsideACharacter)
 {
     GlimmetSharedData data {};
     const std::string ascii(300, 'n');
