@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AboutWindow.h"
 #include "SettingsWindow.h"
 #include "StatusBar.h"
 
@@ -256,6 +257,10 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
     case kCommandSettings:
         if (SettingsWindow* settings = GetSettingsWindow())
             settings->Show();
+        break;
+    case kCommandAbout:
+        if (AboutWindow* about = GetAboutWindow())
+            about->Show();
         break;
     default:
         break;

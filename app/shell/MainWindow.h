@@ -39,6 +39,7 @@ public:
     static constexpr WORD kCommandFaq = 40044;
     static constexpr WORD kCommandSupport = 40043;
     static constexpr WORD kCommandSettings = 40028;
+    static constexpr WORD kCommandAbout = 40004;
     // Joins or opens a group by its name (a UTF-16 string).
     static constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
     // Broadcast by a second start, the tray icon and the home-screen item: brings the window to the front.

@@ -12,6 +12,12 @@ public:
 
     // Drops the icon held, then loads the resource at size x size; null when it cannot.
     void Load(HINSTANCE module, UINT resource, int size);
+    // Drops the icon held and takes over one made elsewhere.
+    void Adopt(HICON icon)
+    {
+        Destroy();
+        m_icon = icon;
+    }
     void Destroy();
     HICON Get() const { return m_icon; }
 

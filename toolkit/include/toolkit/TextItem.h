@@ -14,6 +14,8 @@ public:
     int Height() override;
 
     void* Data() const { return m_data; }
+    const std::u16string& FirstLine() const { return m_firstLine; }
+    const std::u16string& SecondLine() const { return m_secondLine; }
     int IconSize() const { return m_iconSize; }
 
 protected:
