@@ -1,5 +1,7 @@
 #include "AboutPage.h"
 
+#include "MainWindow.h"
+
 #include <api/Device.h>
 #include <api/Phrases.h>
 #include <common/TextConversion.h>
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr const char* kProductName = "Yarvo";
-constexpr const char* kWebSite = "http://www.yarvo.com";
 constexpr const char* kOwnership = "\xC2\xA9 Yarvo Mobile Ltd.";
 constexpr int32_t kVersionBytes = 64;
 
@@ -83,7 +84,7 @@ std::string AboutPage::BuildHtml(COLORREF text, COLORREF background, const char*
 {
     const std::string t = HexColour(text);
     const std::string b = HexColour(background);
-    const std::string site = EscapeText(kWebSite);
+    const std::string site = EscapeText(WideToUtf8(MainWindow::kWebSite).c_str());
     std::string html = "<html><body style=\"background-color:#" + b + "\">";
     html += "<table width=\"97%\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
             "style=\"font-family:Arial,Helvetica,Verdana,Tahoma,sans-serif;color:#"

@@ -1,5 +1,6 @@
 #include "AccountPage.h"
 
+#include "MainWindow.h"
 #include "Phrase.h"
 
 #include "chat/RichText.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int32_t kPremium = 2;
 constexpr int32_t kOnline = 100;
-constexpr const char16_t* kUpgradePage = u"http://www.yarvo.com/upgrade-account?platform=WinMobile";
+constexpr const char16_t* kUpgradePage = u"/upgrade-account?platform=WinMobile";
 
 constexpr SettingCheckBox::Spec kBoxes[AccountPage::BoxCount] = {
     { "save bridge messages", kSettingEnableBridgeHistory, 1 },
@@ -197,7 +198,7 @@ void AccountPage::OnCommand(HWND, WORD, HWND control, WORD code)
     if (!control)
         return;
     if (control == m_upgradeButton->hwnd() && code == BN_CLICKED) {
-        OpenLink(kUpgradePage);
+        OpenLink(WideString(MainWindow::kWebSite) + kUpgradePage);
     } else if (control == m_themeList->hwnd() && code == CBN_SELCHANGE) {
         if (!IsWindowEnabled(control))
             return;

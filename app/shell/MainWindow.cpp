@@ -29,12 +29,11 @@ namespace {
 
 constexpr UINT kMenuBarResource = 102;
 constexpr WORD kIconResource = 100;
-constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
 
 // A page of the product's web site in the phone's browser.
 void OpenWebPage(const char16_t* path)
 {
-    OpenLink(WideString(kWebSite) + path);
+    OpenLink(WideString(MainWindow::kWebSite) + path);
 }
 
 HICON LoadProgramIcon(int size)

@@ -42,6 +42,8 @@ public:
     static constexpr WORD kCommandAbout = 40004;
     // Joins or opens a group by its name (a UTF-16 string).
     static constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
+    // The product's web site, where the menu's help pages and the account's upgrade live.
+    static constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
     // Broadcast by a second start, the tray icon and the home-screen item: brings the window to the front.
     static constexpr const char16_t* kActivateMessage = u"YARVO_ACTIVATE";
 
