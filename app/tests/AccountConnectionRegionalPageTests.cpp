@@ -5,6 +5,7 @@
 
 #include "shell/AccountPage.h"
 #include "shell/ConnectionPage.h"
+#include "shell/GeneralPage.h"
 #include "shell/RegionalPage.h"
 
 #include <api/Connection.h>
@@ -355,8 +356,11 @@ TEST_F(RegionalPageTest, ChoosingAnotherLanguageWaitsForARestart)
     ASSERT_NE(french, ids.end());
     SendMessageW(page->LanguageList().hwnd(), CB_SETCURSEL, static_cast<WPARAM>(french - ids.begin()), 0);
     Tap(page->MetricUnits().hwnd());
+    // A second page that waits for a restart too.
+    FindPage<GeneralPage>(window)->Box(4).SetChecked(true);
     Confirm(window);
-    EXPECT_EQ(boxes, std::vector<std::u16string> { Phrase("changes require restart") });
+    EXPECT_EQ(boxes, std::vector<std::u16string> { Phrase("changes require restart") }) << "told once";
+    EXPECT_EQ(QV_GetSettingLong("Connection/EnablePrimarySpamFilter", -1), 1);
     EXPECT_EQ(QV_GetSettingLong("Region/Language", -1), 0x040c);
     EXPECT_EQ(QV_GetSettingLong("Region/UseMetricUnits", -1), 1);
 
