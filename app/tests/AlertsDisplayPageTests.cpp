@@ -16,9 +16,6 @@
 
 #include <platform/DeviceSimulator.h>
 
-#include <algorithm>
-#include <fstream>
-
 namespace {
 
 int g_refreshes = 0;
