@@ -106,8 +106,10 @@ TEST_F(SettingsWindowTest, RunAtStartupMakesAndRemovesTheShortcut)
     EXPECT_FALSE(ShortcutExists());
 }
 
-TEST_F(SettingsWindowTest, PicturesOfTheGeneralTab)
+TEST_F(SettingsWindowTest, PicturesOfEveryTab)
 {
+    // A premium account, so that its tab is among them.
+    QV_SetVariantLong(kVariantPrivileges, 0x100800);
     for (const ScreenSize& size : kScreenSizes) {
         DeleteComponent(Components().mainWindow);
         PlatformTest_RunUntilIdle();
@@ -115,7 +117,15 @@ TEST_F(SettingsWindowTest, PicturesOfTheGeneralTab)
         mainWindow = GetMainWindow();
         SettingsWindow* window = Open();
         ASSERT_NE(window, nullptr);
-        Picture("settings-general-" + size.Name());
+        for (size_t tab = 0; tab < window->Pages().size(); ++tab) {
+            window->Strip().SelectTab(static_cast<int>(tab));
+            // The strip glides to the chosen tab on its timer.
+            for (int wait = 0; wait < 500 && window->Strip().ScrollOffset() != window->Strip().TargetOffset(); ++wait) {
+                Sleep(10);
+                PlatformTest_RunUntilIdle();
+            }
+            Picture("settings-" + std::string(window->Pages()[tab]->GetTitleKey()) + "-" + size.Name());
+        }
         Close();
         DeleteComponent(Components().mainWindow);
         PlatformTest_RunUntilIdle();
