@@ -41,6 +41,14 @@ void TabbedForm::AddPage(const SharedHandle<SettingsPage>& page)
     ShowSelectedPage();
 }
 
+void TabbedForm::RemovePages()
+{
+    m_pages.clear();
+    m_tabStrip->Tabs().clear();
+    m_tabStrip->Refresh();
+    SetHeading({});
+}
+
 void TabbedForm::ShowSelectedPage()
 {
     LRESULT selected = SendMessageW(m_tabStrip->hwnd(), TCM_GETCURSEL, 0, 0);

@@ -1,6 +1,7 @@
 #include "accounts/AddServiceWizard.h"
 
 #include "accounts/ServiceTypeItem.h"
+#include "shell/Phrase.h"
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
@@ -22,11 +23,6 @@ namespace {
 // The search only waits: the networks are those the library already knows.
 constexpr UINT kSearchMilliseconds = 2500;
 constexpr uint32_t kMaxTypes = 16;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 bool PrimaryInEffect()
 {

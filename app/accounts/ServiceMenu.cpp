@@ -1,5 +1,9 @@
 #include "ServiceMenu.h"
 
+#include "accounts/AddServiceWizard.h"
+#include "accounts/ServiceSettingsWindow.h"
+#include "shell/ComponentTable.h"
+
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/TextConversion.h>
@@ -105,6 +109,23 @@ HMENU ServiceMenu::Build()
     return outer;
 }
 
+void ServiceMenu::OpenSettings(ServiceHandle service, int32_t presence)
+{
+    ServiceData data = ReadService(service);
+    // A bridge that is not in effect runs its registration again instead.
+    if (data.type && data.state == 0) {
+        if (AddServiceWizard* wizard = GetAddServiceWizard()) {
+            wizard->EditService(service);
+            wizard->Show();
+        }
+        return;
+    }
+    if (ServiceSettingsWindow* window = GetServiceSettingsWindow()) {
+        window->SetService(service, presence);
+        window->Show();
+    }
+}
+
 intptr_t ServiceMenu::SetPresence(ServiceHandle service, int32_t presence)
 {
     char name[64];
@@ -133,6 +154,11 @@ bool ServiceMenu::Execute(UINT id)
         return true;
     }
 
+    if (id == m_ids[kEdit]) {
+        OpenSettings(m_service, 1);
+        return true;
+    }
+
     int position = -1;
     for (int i = 0; i < kPresenceCount * 2; ++i)
         if (id == m_ids[i])
@@ -142,7 +168,10 @@ bool ServiceMenu::Execute(UINT id)
     const int32_t presence = kPresences[position % kPresenceCount].code;
     const bool own = position < kAllFirst;
     if (own || presence == 1) {
-        SetPresence(m_service, presence);
+        // A sign-in the plug-in refuses (no account stored, or not offline) is for the user to
+        // make in the service's settings.
+        if (SetPresence(m_service, presence) == 0 && presence != 0)
+            OpenSettings(m_service, presence);
         if (own)
             return true;
     }

@@ -16,8 +16,7 @@ public:
     // A new popup menu; the caller runs and destroys it.
     HMENU Build();
     // Carries out a command id the popup returned; true when it was one of this menu's. The edit
-    // entry ("sign in as", "edit service") opens the service's settings, which are not part of
-    // this menu: it answers false for it.
+    // entry ("sign in as", "edit service") opens the service's settings.
     bool Execute(UINT id);
 
 private:
@@ -25,6 +24,8 @@ private:
 
     HMENU BuildPresences(int first, int32_t checkedPresence);
     static intptr_t SetPresence(ServiceHandle service, int32_t presence);
+    // The service's settings window, or for a bridge not in effect the add-service wizard.
+    static void OpenSettings(ServiceHandle service, int32_t presence);
 
     uint32_t m_ids[kIdCount] {};
     ServiceHandle m_service { nullptr };

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "accounts/AddServiceWizard.h"
+#include "accounts/ServiceSettingsWindow.h"
 #include "accounts/SignUpWizard.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/JoinGroupWizard.h"
@@ -49,4 +50,9 @@ JoinGroupWizard* GetJoinGroupWizard()
 AddServiceWizard* GetAddServiceWizard()
 {
     return MakeOnce(Components().addServiceWizard);
+}
+
+ServiceSettingsWindow* GetServiceSettingsWindow()
+{
+    return MakeOnce(Components().serviceSettingsWindow);
 }

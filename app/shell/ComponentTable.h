@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class AddServiceWizard;
+class ServiceSettingsWindow;
 class ChatModule;
 class ContactList;
 class CreateGroupWizard;
@@ -37,6 +38,7 @@ struct ComponentTable {
     JoinGroupWizard* joinGroupWizard { nullptr };
     LocationDetailsForm* locationDetailsForm { nullptr };
     AddServiceWizard* addServiceWizard { nullptr };
+    ServiceSettingsWindow* serviceSettingsWindow { nullptr };
 };
 
 ComponentTable& Components();
@@ -65,6 +67,7 @@ SignUpWizard* GetSignUpWizard();
 CreateGroupWizard* GetCreateGroupWizard();
 JoinGroupWizard* GetJoinGroupWizard();
 AddServiceWizard* GetAddServiceWizard();
+ServiceSettingsWindow* GetServiceSettingsWindow();
 
 // Deletes the component of a slot, when there is one.
 template <class Component>

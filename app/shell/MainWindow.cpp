@@ -30,12 +30,6 @@ namespace {
 constexpr UINT kMenuBarResource = 102;
 constexpr WORD kIconResource = 100;
 
-// A page of the product's web site in the phone's browser.
-void OpenWebPage(const char16_t* path)
-{
-    OpenLink(WideString(MainWindow::kWebSite) + path);
-}
-
 HICON LoadProgramIcon(int size)
 {
     return static_cast<HICON>(
@@ -393,4 +387,10 @@ intptr_t MainWindow::JoinGroupByName(void*, void* parameter)
         wizard->Show();
     }
     return 0;
+}
+
+// A page of the product's web site in the phone's browser.
+void OpenWebPage(const char16_t* path)
+{
+    OpenLink(WideString(MainWindow::kWebSite) + path);
 }

@@ -81,3 +81,6 @@ private:
     HICON m_smallIcon { nullptr };
     HICON m_largeIcon { nullptr };
 };
+
+// A page of the product's web site (a path such as "/mob/faq/") in the phone's browser.
+void OpenWebPage(const char16_t* path);

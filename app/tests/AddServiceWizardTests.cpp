@@ -73,11 +73,6 @@ std::map<std::string, std::string> Entries(DataMapHandle map)
     return entries;
 }
 
-struct Box {
-    WideString text;
-    WideString caption;
-};
-
 // What the plug-in was asked.
 struct Calls {
     int registers { 0 };
@@ -107,7 +102,6 @@ protected:
         AddFunction(kServiceTypeRegister, m_type, &AddServiceWizardTest::Register);
         AddFunction(kServiceTypeRegisterFields, m_type, &AddServiceWizardTest::RegisterFields);
         AddFunction(kServiceTypeRegisterCancel, m_type, &AddServiceWizardTest::RegisterCancel);
-        m_boxTimer = SetTimer(nullptr, 0, 10, &AddServiceWizardTest::AnswerBoxes);
     }
     ~AddServiceWizardTest() override
     {
@@ -115,7 +109,6 @@ protected:
         if (AddServiceWizard* wizard = Components().addServiceWizard)
             DestroyWindow(wizard->hwnd());
         Pump();
-        KillTimer(nullptr, m_boxTimer);
         for (const std::string& name : m_functions)
             QV_UnregisterFunction(name.c_str());
         if (m_bridged)
@@ -172,33 +165,10 @@ protected:
         QV_EventRaise(kEventBridgeRegisterReply, &reply);
         Pump();
     }
-    void Tap(HWND control, int dy = -1)
-    {
-        ASSERT_NE(control, nullptr);
-        RECT rect {};
-        GetWindowRect(control, &rect);
-        PlatformTest_AdvanceInputClock(1000);
-        PlatformTest_Tap((rect.left + rect.right) / 2, dy < 0 ? (rect.top + rect.bottom) / 2 : rect.top + dy);
-        Pump();
-    }
-    void Type(HWND field, const char16_t* text)
-    {
-        Tap(field);
-        PlatformTest_TypeText(text);
-        Pump();
-    }
-    void Ok()
-    {
-        ASSERT_NE(Wizard(), nullptr);
-        ASSERT_TRUE(platform_test::PressSoftKey(Wizard()->hwnd(), 0));
-        Pump();
-    }
-    void SaveScreen(const std::string& name)
-    {
-        std::filesystem::create_directories(YARVO_GALLERY_DIR);
-        const std::string file = std::string(YARVO_GALLERY_DIR) + "/" + name + ".png";
-        EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
-    }
+    void Tap(HWND control, int dy = -1) { TapControl(control, dy); }
+    void Type(HWND field, const char16_t* text) { TypeIntoControl(field, text); }
+    void Ok() { PressFormSoftKey(Wizard() ? Wizard()->hwnd() : nullptr, 0); }
+    void SaveScreen(const std::string& name) { SaveGalleryPicture(name); }
     // A bridged service on the test network, signed out.
     ServiceHandle Bridged(const char* user, const char* password)
     {
@@ -232,8 +202,9 @@ protected:
     }
 
     Calls calls;
-    std::vector<Box> boxes;
-    int boxAnswer { IDOK };
+    MessageBoxAnswerer answerer;
+    std::vector<MessageBoxAnswerer::Box>& boxes { answerer.boxes };
+    int& boxAnswer { answerer.answer };
     ServiceTypeHandle m_type { nullptr };
     ServiceHandle m_bridged { nullptr };
 
@@ -268,18 +239,10 @@ private:
         static_cast<AddServiceWizardTest*>(context)->calls.updates.push_back(Entries(static_cast<DataMapHandle>(parameter)));
         return 1;
     }
-    static void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (s_self && platform_test::MessageBoxWindow()) {
-            s_self->boxes.push_back({ platform_test::MessageBoxText(), platform_test::MessageBoxCaption() });
-            platform_test::AnswerMessageBox(s_self->boxAnswer);
-        }
-    }
 
     static inline AddServiceWizardTest* s_self = nullptr;
     MainWindow* m_mainWindow { nullptr };
     std::vector<std::string> m_functions;
-    UINT_PTR m_boxTimer { 0 };
 };
 
 const Form kAccountForm = {

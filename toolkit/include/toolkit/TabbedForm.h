@@ -18,6 +18,8 @@ public:
 
     // Adds a tab labelled with the page's translated title and shows the selected page.
     void AddPage(const SharedHandle<SettingsPage>& page);
+    // Releases every page and removes every tab.
+    void RemovePages();
     // Validates every page; when all agree, applies every page and closes the form.
     virtual void Confirm();
 

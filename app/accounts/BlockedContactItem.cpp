@@ -1,0 +1,101 @@
+#include "accounts/BlockedContactItem.h"
+
+#include <api/Api.h>
+#include <api/HomeWindow.h>
+#include <common/TextConversion.h>
+#include <toolkit/ListControl.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+WideString IdText(uint64_t id)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRIu64, id);
+    return Utf8ToWide(text);
+}
+
+}
+
+BlockedContactItem::BlockedContactItem(ListControl* list, uint64_t contactId)
+    : LabelItem(list, IdText(contactId))
+    , m_contactId(contactId)
+    , m_service(QV_GetPrimaryService())
+{
+    ContactHandleQuery query {};
+    query.id = contactId;
+    query.create = 0;
+    QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, m_service).c_str(), &query);
+    if (!query.contact)
+        return;
+    m_contact = QV_DuplicateContactHandle(query.contact);
+    m_subscription = QV_ContactSubscribe(&BlockedContactItem::OnContactChanged, m_contact, this);
+    RefreshLabel();
+    QV_ReleaseContact(query.contact);
+}
+
+BlockedContactItem::~BlockedContactItem()
+{
+    QV_ContactUnsubscribe(m_subscription);
+    if (m_contact)
+        QV_ReleaseContact(m_contact);
+    QV_ReleaseService(m_service);
+}
+
+int BlockedContactItem::Height()
+{
+    return ItemHeightForLines(2);
+}
+
+intptr_t BlockedContactItem::OnContactChanged(void* context, void*)
+{
+    auto* item = static_cast<BlockedContactItem*>(context);
+    item->RefreshLabel();
+    if (item->m_list)
+        InvalidateRect(item->m_list->hwnd(), nullptr, FALSE);
+    return 0;
+}
+
+void BlockedContactItem::RefreshLabel()
+{
+    ContactData record {};
+    record.size = sizeof record;
+    QV_GetContactData(m_contact, &record);
+    if (record.customNickname && *record.customNickname)
+        m_text = Utf8ToWide(record.customNickname);
+    else if (record.nickname && *record.nickname)
+        m_text = Utf8ToWide(record.nickname);
+    else
+        m_text = IdText(m_contactId);
+}
+
+void BlockedContactItem::ContextMenu(POINT screen)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, Unblock, Utf8ToWide(QV_GetPhrase("unblock contact")).c_str());
+    AppendMenuW(menu, MF_STRING, Properties, Utf8ToWide(QV_GetPhrase("properties")).c_str());
+    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD, screen.x, screen.y,
+                                                           static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), nullptr));
+    DestroyMenu(menu);
+    // The list may be rebuilt by the command: the row is held by it until the call returns.
+    ListControl* list = m_list;
+    Execute(chosen);
+    if (list)
+        list->Refresh();
+}
+
+void BlockedContactItem::Execute(UINT command)
+{
+    if (command == Unblock) {
+        // The row goes once the server's block list comes back without the contact.
+        BlockRecord record {};
+        record.contactId = m_contactId;
+        record.kinds = 1;
+        record.remove = 1;
+        QV_CallFunction(ServiceFunctionName(kServiceSetIgnore, m_service).c_str(), &record);
+    } else if (command == Properties && m_contact) {
+        QV_CallFunction(kFunctionContactProperties, m_contact);
+    }
+}

@@ -1,0 +1,33 @@
+// A row of the block list: the blocked contact by its name when the library knows it (following
+// later changes of the name), else by its number. Its menu unblocks it or opens its profile.
+#pragma once
+
+#include <api/Types.h>
+#include <toolkit/LabelItem.h>
+
+#include <cstdint>
+
+class BlockedContactItem : public LabelItem {
+public:
+    enum Command : UINT { Unblock = 1, Properties = 2 };
+
+    BlockedContactItem(ListControl* list, uint64_t contactId);
+    ~BlockedContactItem() override;
+
+    int Height() override;
+    void ContextMenu(POINT screen) override;
+    // What the menu does with a chosen command.
+    void Execute(UINT command);
+
+    uint64_t ContactId() const { return m_contactId; }
+    ContactHandle Contact() const { return m_contact; }
+
+private:
+    static intptr_t OnContactChanged(void* context, void* parameter);
+    void RefreshLabel();
+
+    uint64_t m_contactId { 0 };
+    ContactHandle m_contact { nullptr };
+    ServiceHandle m_service { nullptr };
+    Subscription* m_subscription { nullptr };
+};

@@ -1,0 +1,44 @@
+// The only page of a bridged service that is not in effect: the account the server uses on the
+// other network (user name, password and, for the networks that need them, server and port).
+// Changes go to the server through the bridge's update.
+#pragma once
+
+#include <api/Types.h>
+#include <toolkit/EditControl.h>
+#include <toolkit/ScrollPanelPage.h>
+#include <toolkit/ScrollingLabel.h>
+
+#include <memory>
+
+class BridgeAccountPage : public ScrollPanelPage {
+public:
+    BridgeAccountPage(TabbedForm* host, ServiceHandle service);
+    ~BridgeAccountPage() override;
+
+    void Show() override;
+    void Apply() override;
+    void Fill() override;
+    int Validate() override;
+    const char* GetTitleKey() override { return "login"; }
+    const char* GetHeadingKey() override { return "account details"; }
+
+    EditControl& UsernameEdit() { return *m_usernameEdit; }
+    EditControl& PasswordEdit() { return *m_passwordEdit; }
+    EditControl& ServerEdit() { return *m_serverEdit; }
+    EditControl& PortEdit() { return *m_portEdit; }
+    bool UsesServer() const { return m_usesServer; }
+    bool UsesPort() const { return m_usesPort; }
+
+private:
+    ServiceHandle m_service { nullptr };
+    bool m_usesServer { false };
+    bool m_usesPort { false };
+    std::unique_ptr<ScrollingLabel> m_usernameLabel;
+    std::unique_ptr<EditControl> m_usernameEdit;
+    std::unique_ptr<ScrollingLabel> m_passwordLabel;
+    std::unique_ptr<EditControl> m_passwordEdit;
+    std::unique_ptr<ScrollingLabel> m_serverLabel;
+    std::unique_ptr<EditControl> m_serverEdit;
+    std::unique_ptr<ScrollingLabel> m_portLabel;
+    std::unique_ptr<EditControl> m_portEdit;
+};

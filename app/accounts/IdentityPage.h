@@ -1,0 +1,37 @@
+// The first page of a signed-in service: the nickname and status message others see, and the
+// services, signed in, to which they are applied (by default only the page's own).
+#pragma once
+
+#include <api/Types.h>
+#include <toolkit/EditControl.h>
+#include <toolkit/ListControl.h>
+#include <toolkit/ScrollPanelPage.h>
+#include <toolkit/ScrollingLabel.h>
+#include <toolkit/StaticLabel.h>
+
+#include <memory>
+
+class IdentityPage : public ScrollPanelPage {
+public:
+    IdentityPage(TabbedForm* host, ServiceHandle service);
+    ~IdentityPage() override;
+
+    void Apply() override;
+    void Fill() override;
+    void Layout() override;
+    const char* GetTitleKey() override { return "identity"; }
+    const char* GetHeadingKey() override { return "nickname and status"; }
+
+    EditControl& NicknameEdit() { return *m_nicknameEdit; }
+    EditControl& StatusEdit() { return *m_statusEdit; }
+    ListControl& ServiceList() { return *m_serviceList; }
+
+private:
+    ServiceHandle m_service { nullptr };
+    std::unique_ptr<ScrollingLabel> m_nicknameLabel;
+    std::unique_ptr<EditControl> m_nicknameEdit;
+    std::unique_ptr<ScrollingLabel> m_statusLabel;
+    std::unique_ptr<EditControl> m_statusEdit;
+    std::unique_ptr<StaticLabel> m_applyLabel;
+    std::unique_ptr<ListControl> m_serviceList;
+};

@@ -1,0 +1,40 @@
+#include "accounts/RegisterPage.h"
+
+#include "accounts/SignUpWizard.h"
+#include "shell/ComponentTable.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+RegisterPage::RegisterPage(TabbedForm* host)
+    : ScrollPanelPage(host)
+{
+    m_promptLabel = std::make_unique<StaticLabel>(panel->hwnd(), Utf8ToWide(QV_GetPhrase("press ok to begin registration")).c_str());
+    panel->AddRow(m_promptLabel->hwnd());
+    FinishPanel();
+}
+
+RegisterPage::~RegisterPage() = default;
+
+void RegisterPage::Show()
+{
+    ScrollPanelPage::Show();
+    m_shown = true;
+}
+
+void RegisterPage::Hide()
+{
+    ScrollPanelPage::Hide();
+    m_shown = false;
+}
+
+void RegisterPage::Apply()
+{
+    if (!m_shown)
+        return;
+    SignUpWizard* wizard = GetSignUpWizard();
+    if (!wizard)
+        return;
+    wizard->StartAtCreateAccount();
+    wizard->Show();
+}

@@ -1,0 +1,57 @@
+#include "accounts/ServiceCheckItem.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+#include <toolkit/ListControl.h>
+
+namespace {
+
+std::u16string LabelOf(ServiceHandle service)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(service, &record);
+    std::string network = QV_GetPhrase("application name");
+    if (record.type) {
+        ServiceTypeData type {};
+        type.size = sizeof type;
+        QV_GetServiceTypeData(record.type, &type);
+        network = type.code ? type.code : "";
+    }
+    return Utf8ToWide((network + " - " + (record.userName ? record.userName : "")).c_str());
+}
+
+}
+
+ServiceCheckItem::ServiceCheckItem(ListControl* list, ServiceHandle service, bool checked)
+    : CheckItem(list, LabelOf(service), Selectable(service), checked)
+    , m_service(QV_DuplicateServiceHandle(service))
+{
+    m_subscription = QV_ServiceSubscribe(&ServiceCheckItem::OnServiceChanged, m_service, this);
+}
+
+ServiceCheckItem::~ServiceCheckItem()
+{
+    QV_ServiceUnsubscribe(m_subscription);
+    QV_ReleaseService(m_service);
+}
+
+bool ServiceCheckItem::Selectable(ServiceHandle service)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(service, &record);
+    return record.state != 0 && record.state != kServiceStateDropped && record.autoConnect != 0;
+}
+
+intptr_t ServiceCheckItem::OnServiceChanged(void* context, void*)
+{
+    auto* item = static_cast<ServiceCheckItem*>(context);
+    const bool selectable = Selectable(item->m_service);
+    if (selectable != item->isEnabled) {
+        item->isEnabled = selectable;
+        if (item->m_list)
+            item->m_list->Refresh();
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "accounts/ServiceSettingsWindow.h"
+
+#include "accounts/BlockedContactsPage.h"
+#include "accounts/BridgeAccountPage.h"
+#include "accounts/IdentityPage.h"
+#include "accounts/RegisterPage.h"
+#include "accounts/SignInPage.h"
+#include "shell/MainWindow.h"
+
+#include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <common/TextConversion.h>
+
+namespace {
+
+template <class Page, class... Arguments>
+void AddPageOf(TabbedForm& form, Arguments... arguments)
+{
+    SharedHandle<SettingsPage> page;
+    SharedHandle<SettingsPage>::Create(page, new Page(&form, arguments...));
+    form.AddPage(page);
+}
+
+HWND MainWindowHandle()
+{
+    MainWindow* main = Components().mainWindow;
+    return main ? main->hwnd() : nullptr;
+}
+
+}
+
+ServiceSettingsWindow::ServiceSettingsWindow()
+    : TabbedForm(Utf8ToWide(QV_GetPhrase("edit service")).c_str(), MainWindowHandle())
+    , SingleInstance(Components().serviceSettingsWindow)
+{
+}
+
+ServiceSettingsWindow::~ServiceSettingsWindow()
+{
+    RemovePages();
+    if (m_service)
+        QV_ReleaseService(m_service);
+}
+
+void ServiceSettingsWindow::OnInit()
+{
+    InitDialogMenuBar();
+}
+
+void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
+{
+    RemovePages();
+    if (m_service)
+        QV_ReleaseService(m_service);
+    m_service = QV_DuplicateServiceHandle(service);
+
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(m_service, &record);
+    OwnedService primary(QV_GetPrimaryService());
+    const bool isPrimary = primary.Get() == m_service;
+    if (record.state != 0) {
+        AddPageOf<IdentityPage>(*this, m_service);
+        if (isPrimary)
+            AddPageOf<BlockedContactsPage>(*this);
+    } else if (isPrimary) {
+        AddPageOf<SignInPage>(*this, presence);
+        AddPageOf<RegisterPage>(*this);
+    } else {
+        AddPageOf<BridgeAccountPage>(*this, m_service);
+    }
+}

@@ -1,0 +1,26 @@
+// The one window in which the user edits one account: the user's own on the messaging service or
+// a bridged one. Its pages follow the service and whether it is in effect: signing in (or
+// registering) while it is not, the identity and the account's lists while it is.
+#pragma once
+
+#include "shell/ComponentTable.h"
+
+#include <api/Types.h>
+#include <toolkit/TabbedForm.h>
+
+#include <cstdint>
+
+class ServiceSettingsWindow : public TabbedForm, public SingleInstance<ServiceSettingsWindow> {
+public:
+    ServiceSettingsWindow();
+    ~ServiceSettingsWindow() override;
+
+    void OnInit() override;
+    // Replaces the pages by those of the service; `presence` is what the sign-in page offers to
+    // sign in as.
+    void SetService(ServiceHandle service, int32_t presence);
+    ServiceHandle Service() const { return m_service; }
+
+private:
+    ServiceHandle m_service { nullptr };
+};
