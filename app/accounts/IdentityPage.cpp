@@ -4,9 +4,12 @@
 #include "shell/Phrase.h"
 
 #include <api/Api.h>
+#include <common/Image.h>
 #include <common/TextConversion.h>
 #include <toolkit/TabbedForm.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -14,12 +17,56 @@ namespace {
 constexpr int kNameLimit = 50;
 constexpr int kReadLimit = 256;
 constexpr uint32_t kMaxServices = 256;
+constexpr int32_t kPremiumWithAvatars = 2;
+constexpr uint32_t kAvatarByteLimit = 100000;
+// The user's own service takes JPEG avatars of at most this side.
+constexpr uint32_t kOwnAvatarSide = 150;
+constexpr int kMinimumAvatarRows = 3;
 
 std::string ReadEdit(const EditControl& edit)
 {
     WCHAR text[kReadLimit + 1] {};
     GetWindowTextW(edit.hwnd(), text, kReadLimit + 1);
     return WideToUtf8(text);
+}
+
+// The picture format a service takes for avatars: its type's, or JPEG for the user's own
+// service; false for a network that takes none.
+bool AvatarFormat(ServiceHandle service, WideString& mimeType, uint32_t& sideLimit)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(service, &record);
+    if (!record.type) {
+        mimeType = u"image/jpeg";
+        sideLimit = kOwnAvatarSide;
+        return true;
+    }
+    ServiceTypeData type {};
+    type.size = sizeof type;
+    QV_GetServiceTypeData(record.type, &type);
+    if (!type.avatarType || !*type.avatarType || type.avatarWidth <= 0 || type.avatarHeight <= 0)
+        return false;
+    mimeType = Utf8ToWide(type.avatarType);
+    sideLimit = static_cast<uint32_t>(std::max(type.avatarWidth, type.avatarHeight));
+    return true;
+}
+
+void SendAvatar(ServiceHandle service, const Image& picture)
+{
+    WideString mimeType;
+    uint32_t sideLimit = 0;
+    if (!AvatarFormat(service, mimeType, sideLimit))
+        return;
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    if (!picture.Encode(&bytes, &length, kAvatarByteLimit, mimeType.c_str(), sideLimit) || length == 0) {
+        std::free(bytes);
+        return;
+    }
+    PacketBytes record { bytes, length };
+    QV_CallFunction(ServiceFunctionName(kServiceSetAvatar, service).c_str(), &record);
+    std::free(bytes);
 }
 
 }
@@ -29,6 +76,10 @@ IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
     , m_service(QV_DuplicateServiceHandle(service))
 {
     const HWND parent = panel->hwnd();
+    WideString mimeType;
+    uint32_t sideLimit = 0;
+    if (QV_GetPremiumState() == kPremiumWithAvatars && AvatarFormat(m_service, mimeType, sideLimit))
+        m_avatarPicture = std::make_unique<PictureControl>(parent, u"");
     m_nicknameLabel = std::make_unique<ScrollingLabel>(parent, Phrase("nickname").c_str(), false);
     m_nicknameEdit = std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, nullptr, false);
     SendMessageW(m_nicknameEdit->hwnd(), EM_LIMITTEXT, kNameLimit, 0);
@@ -61,6 +112,12 @@ IdentityPage::~IdentityPage()
 void IdentityPage::Layout()
 {
     panel->ResetRows();
+    if (m_avatarPicture) {
+        const int32_t rowHeight = std::max(panel->RowHeight(), 1);
+        const int32_t rows = (m_avatarPicture->GetPreferredHeight() + rowHeight - 1) / rowHeight;
+        panel->AddRow(m_avatarPicture->hwnd(), std::max(rows, kMinimumAvatarRows));
+        panel->AddGap(2);
+    }
     panel->AddRow(m_nicknameLabel->hwnd());
     panel->AddGap();
     panel->AddRow(m_nicknameEdit->hwnd());
@@ -77,6 +134,8 @@ void IdentityPage::Layout()
 
 void IdentityPage::Fill()
 {
+    if (m_avatarPicture)
+        m_avatarPicture->SetImage(nullptr);
     SetWindowTextW(m_nicknameEdit->hwnd(), u"");
     SetWindowTextW(m_statusEdit->hwnd(), u"");
     ServiceData record {};
@@ -90,6 +149,23 @@ void IdentityPage::Fill()
     const char* nickname = (outlines.mask & kExtendedMaskNicknameOutline) ? outlines.nicknameOutline : record.nickname;
     SetWindowTextW(m_statusEdit->hwnd(), Utf8ToWide(status ? status : "").c_str());
     SetWindowTextW(m_nicknameEdit->hwnd(), Utf8ToWide(nickname ? nickname : "").c_str());
+    if (!m_avatarPicture)
+        return;
+    const int before = m_avatarPicture->GetPreferredHeight();
+    if (ContactHandle own = static_cast<ContactHandle>(reinterpret_cast<void*>(
+            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service).c_str(), nullptr)))) {
+        m_avatarPicture->SetContact(own);
+        QV_ReleaseContact(own);
+    }
+    if (m_avatarPicture->GetPreferredHeight() != before)
+        Layout();
+}
+
+void IdentityPage::OnCommand(HWND, WORD, HWND control, WORD code)
+{
+    // The picture changed size.
+    if (m_avatarPicture && control == m_avatarPicture->hwnd() && code == 0)
+        Layout();
 }
 
 void IdentityPage::Apply()
@@ -102,5 +178,7 @@ void IdentityPage::Apply()
             continue;
         IdentityRecord identity { nickname.c_str(), status.c_str() };
         QV_CallFunction(ServiceFunctionName(kServiceSetIdentity, chosen).c_str(), &identity);
+        if (m_avatarPicture && m_avatarPicture->Changed() && m_avatarPicture->GetImage())
+            SendAvatar(chosen, *m_avatarPicture->GetImage());
     }
 }

@@ -1,10 +1,12 @@
-// The first page of a signed-in service: the nickname and status message others see, and the
-// services, signed in, to which they are applied (by default only the page's own).
+// The first page of a signed-in service: the nickname and status message others see, a new
+// avatar for a premium account, and the services, signed in, to which they are applied (by
+// default only the page's own).
 #pragma once
 
 #include <api/Types.h>
 #include <toolkit/EditControl.h>
 #include <toolkit/ListControl.h>
+#include <toolkit/PictureControl.h>
 #include <toolkit/ScrollPanelPage.h>
 #include <toolkit/ScrollingLabel.h>
 #include <toolkit/StaticLabel.h>
@@ -21,13 +23,17 @@ public:
     void Layout() override;
     const char* GetTitleKey() override { return "identity"; }
     const char* GetHeadingKey() override { return "nickname and status"; }
+    void OnCommand(HWND window, WORD id, HWND control, WORD code) override;
 
     EditControl& NicknameEdit() { return *m_nicknameEdit; }
     EditControl& StatusEdit() { return *m_statusEdit; }
     ListControl& ServiceList() { return *m_serviceList; }
+    // Null unless the account is premium and the service takes avatars.
+    PictureControl* AvatarPicture() { return m_avatarPicture.get(); }
 
 private:
     ServiceHandle m_service { nullptr };
+    std::unique_ptr<PictureControl> m_avatarPicture;
     std::unique_ptr<ScrollingLabel> m_nicknameLabel;
     std::unique_ptr<EditControl> m_nicknameEdit;
     std::unique_ptr<ScrollingLabel> m_statusLabel;

@@ -17,6 +17,8 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/DibSurface.h>
+#include <common/Image.h>
 #include <common/TextConversion.h>
 
 #include <DeviceTest.h>
@@ -71,6 +73,7 @@ protected:
         Stand(kServiceGetContactHandle, primary.Get(), &ServiceSettingsWindowTest::OnContactHandle);
         Stand(kServiceSetIgnore, primary.Get(), &ServiceSettingsWindowTest::OnIgnore);
         Stand(kServiceSetIdentity, primary.Get(), &ServiceSettingsWindowTest::OnIdentity);
+        Stand(kServiceSetAvatar, primary.Get(), &ServiceSettingsWindowTest::OnAvatar);
     }
     ~ServiceSettingsWindowTest() override
     {
@@ -134,6 +137,7 @@ protected:
         bridge.Reset(QV_CreateService(&data));
         Stand(kServiceTypeUpdate, bridge.Get(), &ServiceSettingsWindowTest::OnUpdate);
         Stand(kServiceSetIdentity, bridge.Get(), &ServiceSettingsWindowTest::OnIdentity);
+        Stand(kServiceSetAvatar, bridge.Get(), &ServiceSettingsWindowTest::OnAvatar);
         Stand(kServiceTypeRegister, m_type, &ServiceSettingsWindowTest::OnRegister);
         return bridge.Get();
     }
@@ -176,6 +180,7 @@ protected:
     std::vector<std::pair<ServiceHandle, std::pair<std::string, std::string>>> identities;
     std::vector<std::map<std::string, std::string>> updates;
     int registers { 0 };
+    std::vector<std::pair<ServiceHandle, std::string>> avatars;
     MessageBoxAnswerer answerer;
     std::vector<MessageBoxAnswerer::Box>& boxes { answerer.boxes };
     int& boxAnswer { answerer.answer };
@@ -226,6 +231,13 @@ private:
         OwnedDataMap view(QV_DuplicateDataMapHandle(static_cast<DataMapHandle>(parameter)));
         view.ForEach([&](const char* key, std::string_view value) { entries[key] = std::string(value); });
         s_self->updates.push_back(entries);
+        return 1;
+    }
+    static intptr_t OnAvatar(void* service, void* parameter)
+    {
+        const auto* bytes = static_cast<const PacketBytes*>(parameter);
+        s_self->avatars.push_back({ static_cast<ServiceHandle>(service),
+                                    std::string(static_cast<const char*>(bytes->bytes), bytes->length) });
         return 1;
     }
     static intptr_t OnRegister(void*, void* parameter)
@@ -477,6 +489,41 @@ TEST_F(ServiceSettingsWindowTest, IdentityGoesToTheCheckedSignedInServices)
     EXPECT_EQ(identities[1].first, bridge.Get());
     EXPECT_EQ(identities[0].second.first, "Demo");
     EXPECT_EQ(identities[0].second.second, std::string(50, 's'));
+}
+
+TEST_F(ServiceSettingsWindowTest, APremiumAccountSendsANewAvatarInEachServicesFormat)
+{
+    AddBridge(1, "jo@testnet", "pw");
+    SetState(primary.Get(), 1, 100);
+    SetState(bridge.Get(), 1, 100);
+    // Without the premium privileges there is no picture to change.
+    Open(primary.Get());
+    EXPECT_EQ(PageAt<IdentityPage>(0).AvatarPicture(), nullptr);
+    DestroyWindow(Window()->hwnd());
+    Pump();
+    QV_SetVariantLong(kVariantPrivileges, 0x800 | 0x100000);
+    Open(primary.Get());
+    IdentityPage& page = PageAt<IdentityPage>(0);
+    ASSERT_NE(page.AvatarPicture(), nullptr);
+    // A large picture chosen by the user; the bridge, whose network takes no avatars, is checked too.
+    DibSurface surface(400, 300);
+    page.AvatarPicture()->SetImage(Image::FromBitmap(surface.Bitmap()));
+    page.AvatarPicture()->SetChanged(true);
+    Pump();
+    SaveScreen("service-settings-identity-avatar-240x320");
+    static_cast<ServiceCheckItem*>(page.ServiceList().GetRows()[1].Get())->Toggle();
+    Ok();
+    EXPECT_EQ(identities.size(), 2u);
+    ASSERT_EQ(avatars.size(), 1u);
+    EXPECT_EQ(avatars[0].first, primary.Get());
+    const std::string& jpeg = avatars[0].second;
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(static_cast<uint8_t>(jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(jpeg[1]), 0xD8);
+    Image sent(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(sent.Size(width, height));
+    EXPECT_EQ(std::max(width, height), 150u);
 }
 
 TEST_F(ServiceSettingsWindowTest, TheServiceMenuOpensTheSettingsOrRerunsABridgesRegistration)
