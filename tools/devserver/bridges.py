@@ -359,3 +359,11 @@ def control(server, cmd, request):
             return {"delivered": False}
         session.conn.send(packet)
         return {"delivered": True}
+
+
+def listed(server, name):
+    """The bridges of the named account, each as its network type and user name on it."""
+    with server.lock:
+        owner = server.account(name).id
+        return [{"type": bridge.type, "username": bridge.username}
+                for bridge in server.store.bridges.values() if bridge.owner == owner]

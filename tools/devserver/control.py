@@ -123,6 +123,8 @@ def handle(server, request):
         return {"summary": server.piece_summary(user, int(request.get("since", 0)))}
     if cmd == "online":
         return {"online": server.online(user)}
+    if cmd == "bridges":
+        return {"bridges": bridges.listed(server, user)}
     if cmd == "save":
         path = request.get("path") or server.save_path
         if not path:

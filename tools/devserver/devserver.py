@@ -136,6 +136,7 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
                                            the path's own answer again)
   profile         user, map                a "SUB PROFILE" update to the user
   online          user                     {"online": true | false}
+  bridges         user                     {"bridges": [{"type", "username"}]} the account's bridges
   message_digests from, [to]               the messages the server took from a user (to that user):
                                            {"digests": "<md5 hex of body>=<count>;..."}
   message_bodies  from, [to]               their bodies, oldest first: {"bodies": "<hex>;<hex>;..."}

@@ -1,0 +1,87 @@
+// Adding an account on another network in the running program, signed in as the demo account:
+// the main menu's "add service", the network the server offers, its disclaimer, and the form the
+// development server describes, filled in and sent until the server holds the new bridge.
+#include "ProgramEndToEnd.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+
+#include <windows.h>
+
+namespace {
+
+class AddServiceProgram : public SignedInProgram {
+protected:
+    // The wizard's visible windows at that depth below it (1 its own, 2 those of its form).
+    std::vector<WindowInfo> WizardChildren(int depth)
+    {
+        const std::u16string title = Utf8ToWide(QV_GetPhrase("add service"));
+        std::vector<WindowInfo> children;
+        bool inWizard = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inWizard = window.visible && window.text == title;
+            else if (inWizard && window.depth == depth && window.visible)
+                children.push_back(window);
+        }
+        return children;
+    }
+    bool WizardShown() { return Find(u"", Utf8ToWide(QV_GetPhrase("add service"))).has_value(); }
+    std::vector<WindowInfo> FormFields()
+    {
+        std::vector<WindowInfo> fields;
+        for (const WindowInfo& window : WizardChildren(2))
+            if (window.class_name == u"EDIT")
+                fields.push_back(window);
+        return fields;
+    }
+};
+
+TEST_P(AddServiceProgram, TheServersFormMakesANewBridge)
+{
+    ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
+    // "menu", then its first item, "add service".
+    ASSERT_TRUE(SoftKey(1));
+    ASSERT_EQ(Device().Call("menu").text, "1");
+    ASSERT_TRUE(Device().Key(VK_DOWN) && Device().Key(VK_RETURN) && Device().WaitIdle());
+    ASSERT_TRUE(WaitFor([&] { return WizardShown(); }));
+    // The busy indicator fills the page while the wizard searches; once the search is over the
+    // list of networks fills it in its place.
+    HWND busy = nullptr;
+    for (const WindowInfo& child : WizardChildren(1))
+        if (child.rect.bottom - child.rect.top > 100)
+            busy = child.hwnd;
+    std::optional<WindowInfo> list;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const WindowInfo& child : WizardChildren(1))
+            if (child.rect.bottom - child.rect.top > 100 && child.hwnd != busy && child.class_name != u"EDIT")
+                list = child;
+        return list.has_value();
+    }));
+    Screenshot("end-to-end-add-service-networks-" + ScreenName() + ".png");
+    ASSERT_TRUE(Device().Tap((list->rect.left + list->rect.right) / 2, list->rect.top + 10) && Device().WaitIdle());
+    // The disclaimer, then the server's form.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const WindowInfo& child : WizardChildren(1))
+            if (child.class_name == u"EDIT")
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return FormFields().size() >= 2; }));
+    Screenshot("end-to-end-add-service-form-" + ScreenName() + ".png");
+    const std::vector<WindowInfo> fields = FormFields();
+    ASSERT_TRUE(Type(fields[0], u"newcomer@testnet"));
+    ASSERT_TRUE(Type(fields[1], u"secret"));
+    ASSERT_TRUE(SoftKey(0));
+    // The server took the form: the wizard closes and the account holds the bridge.
+    ASSERT_TRUE(WaitFor([&] { return !WizardShown(); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return Control(R"({"cmd": "bridges", "user": "demo"})").find("\"newcomer@testnet\"") != std::string::npos;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AddServiceProgram, ::testing::ValuesIn(kScreenSizes),
+                         [](const auto& info) { return info.param.Name(); });
+
+}
