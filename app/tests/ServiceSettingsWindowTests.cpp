@@ -351,6 +351,33 @@ TEST_F(ServiceSettingsWindowTest, ADifferentAddressNeedsItsPasswordAndForgetsThe
     EXPECT_EQ(EncryptedSetting(kSettingPasswordDigest), "");
 }
 
+TEST_F(ServiceSettingsWindowTest, ForgottenPasswordOpensTheWebPageForTheTypedAddress)
+{
+    SetState(primary.Get(), 0, 0);
+    Open(primary.Get());
+    SignInPage& page = PageAt<SignInPage>(0);
+    struct Case {
+        const char16_t* address;
+        const char16_t* ending;
+    };
+    const Case cases[] = { { u"ann@example.com", u"/mob/new-pass/?email=ann@example.com" }, { u"", u"/mob/new-pass/" } };
+    for (const Case& c : cases) {
+        SetWindowTextW(page.EmailEdit().hwnd(), c.address);
+        const size_t before = platform_test::ShellExecutions().size();
+        Tap(page.ResetPasswordButton().hwnd());
+        const std::vector<platform_test::ShellExecution> runs = platform_test::ShellExecutions();
+        ASSERT_EQ(runs.size(), before + 1) << WideToUtf8(c.address);
+        EXPECT_EQ(runs.back().verb, u"open");
+        const std::u16string& url = runs.back().file;
+        EXPECT_EQ(url.rfind(u"http://", 0), 0u) << WideToUtf8(url);
+        const std::u16string ending = c.ending;
+        ASSERT_GE(url.size(), ending.size());
+        EXPECT_EQ(url.substr(url.size() - ending.size()), ending) << WideToUtf8(url);
+    }
+    // Nothing was signed in on the way.
+    EXPECT_TRUE(presences.empty());
+}
+
 TEST_F(ServiceSettingsWindowTest, OkOnTheRegisterTabOpensTheSignUpWizardInsteadOfSigningIn)
 {
     SetState(primary.Get(), 0, 0);
