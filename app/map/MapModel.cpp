@@ -31,6 +31,24 @@ int32_t Truncate(double value)
     return static_cast<int32_t>(value);
 }
 
+// Cuts a span of the screen to [0, limit) and its source span by as much, `scale` source pixels a
+// screen pixel.
+void ClipSpan(int32_t& dest, int32_t& destLength, int32_t& src, int32_t& srcLength, int32_t limit, double scale)
+{
+    if (dest < 0) {
+        const int32_t cut = -dest;
+        destLength -= cut;
+        src += Truncate(cut * scale);
+        srcLength -= Truncate(cut * scale);
+        dest = 0;
+    }
+    if (dest + destLength > limit) {
+        const int32_t excess = dest + destLength - limit;
+        destLength -= excess;
+        srcLength -= Truncate(excess * scale);
+    }
+}
+
 float Clamp(float value, float low, float high)
 {
     return std::min(std::max(value, low), high);
@@ -611,30 +629,8 @@ bool MapModel::AddTileItem(MapDrawList& list, int32_t sx, int32_t sy, int32_t tx
         item.srcWidth = item.srcHeight = kTileSize / 2;
         scale = 0.5;
     }
-    if (item.destX < 0) {
-        const int32_t cut = -item.destX;
-        item.destWidth -= cut;
-        item.srcX += Truncate(cut * scale);
-        item.srcWidth -= Truncate(cut * scale);
-        item.destX = 0;
-    }
-    if (item.destX + item.destWidth > m_viewWidth) {
-        const int32_t excess = item.destX + item.destWidth - m_viewWidth;
-        item.destWidth -= excess;
-        item.srcWidth -= Truncate(excess * scale);
-    }
-    if (item.destY < 0) {
-        const int32_t cut = -item.destY;
-        item.destHeight -= cut;
-        item.srcY += Truncate(cut * scale);
-        item.srcHeight -= Truncate(cut * scale);
-        item.destY = 0;
-    }
-    if (item.destY + item.destHeight > m_viewHeight) {
-        const int32_t excess = item.destY + item.destHeight - m_viewHeight;
-        item.destHeight -= excess;
-        item.srcHeight -= Truncate(excess * scale);
-    }
+    ClipSpan(item.destX, item.destWidth, item.srcX, item.srcWidth, m_viewWidth, scale);
+    ClipSpan(item.destY, item.destHeight, item.srcY, item.srcHeight, m_viewHeight, scale);
     // Checked before the tile is asked for: a tile off the view would push a wanted one out of
     // the manager's short queue.
     if (item.destWidth < 1 || item.destHeight < 1)
