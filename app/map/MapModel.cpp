@@ -49,6 +49,21 @@ void ClipSpan(int32_t& dest, int32_t& destLength, int32_t& src, int32_t& srcLeng
     }
 }
 
+// The part of the world a view shows along one axis; a world narrower than the view is centred,
+// and the margin that centres it is returned (else 0).
+int32_t WorldWindow(int32_t size, int32_t view, int32_t centre, int32_t half, int32_t& low, int32_t& high)
+{
+    if (size < view) {
+        const int32_t margin = (view - size) / 2;
+        low = -margin;
+        high = size + 2 * margin;
+        return margin;
+    }
+    low = centre - half;
+    high = centre + half;
+    return 0;
+}
+
 float Clamp(float value, float low, float high)
 {
     return std::min(std::max(value, low), high);
@@ -503,26 +518,8 @@ bool MapModel::BuildDrawList(MapDrawList& list)
 
     const int32_t size = WorldSize();
     int32_t left, right, top, bottom;
-    if (size < m_viewWidth) {
-        const int32_t margin = (m_viewWidth - size) / 2;
-        left = -margin;
-        right = size + 2 * margin;
-        m_offsetX = margin;
-    } else {
-        left = m_centreX - m_halfWidth;
-        right = m_centreX + m_halfWidth;
-        m_offsetX = 0;
-    }
-    if (size < m_viewHeight) {
-        const int32_t margin = (m_viewHeight - size) / 2;
-        top = -margin;
-        bottom = size + 2 * margin;
-        m_offsetY = margin;
-    } else {
-        top = m_centreY - m_halfHeight;
-        bottom = m_centreY + m_halfHeight;
-        m_offsetY = 0;
-    }
+    m_offsetX = WorldWindow(size, m_viewWidth, m_centreX, m_halfWidth, left, right);
+    m_offsetY = WorldWindow(size, m_viewHeight, m_centreY, m_halfHeight, top, bottom);
     // Markers sit on the tiles, so a moved view moves them too.
     BuildMarkerItems(list, left, top);
     if (m_tilesDirty)
