@@ -202,6 +202,29 @@ TEST_F(GeotagWizardTest, WithoutACountryTheFirstRowIsTaken)
     EXPECT_EQ(record.accuracy, 100.0f);
 }
 
+TEST_F(GeotagWizardTest, ALongNameIsCutBetweenCharactersToFitTheRecord)
+{
+    LocationData record = Berlin();
+    int typed = 0;
+    Run(record, {
+        At(0, [&](GeotagWizard&) { Ok(); }),
+        At(1, [&](GeotagWizard&) { Ok(); }),
+        At(2, [&](GeotagWizard& wizard) {
+            SetWindowTextW(wizard.nameEdit(), u"");
+            // 90 typed (characters no key of the test keyboard makes), 80 taken: 240 bytes of
+            // UTF-8, more than the record holds.
+            for (int i = 0; i < 90; ++i)
+                SendMessageW(wizard.nameEdit(), WM_CHAR, u'\u20AC', 1);
+            typed = GetWindowTextLengthW(wizard.nameEdit());
+            Ok();
+        }),
+    });
+    EXPECT_EQ(typed, GeotagWizard::kNameLimit);
+    const std::string name = record.name;
+    EXPECT_EQ(name.size(), 177u); // 59 whole characters of 3 bytes
+    EXPECT_EQ(Utf8ToWide(name.c_str()), std::u16string(59, u'\u20AC'));
+}
+
 TEST_F(GeotagWizardTest, CancellingOrQuittingLeavesTheRecordAsItWas)
 {
     LocationData record = Berlin();
