@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         LocationTest::SetUp();
+        m_refreshes = QV_EventSubscribe(&AggregatorTest::OnRefreshed, kEventAllProvidersRefreshed, this, 0);
         simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1000 cell=4321 rx=20");
         SignInAs(1001);
         QV_SetSettingLong(kSettingLocationOptIn, 1);
@@ -54,6 +55,7 @@ protected:
 
     void TearDown() override
     {
+        QV_EventUnsubscribe(m_refreshes);
         delete ExistingLocationPlugin();
         LocationTest::TearDown();
     }
@@ -66,7 +68,29 @@ protected:
     }
 
     // Device time on to the next wake-up that refreshes, and through its refresh.
-    void NextCycle() { Advance(2 * ProviderAggregator::kCycleMilliseconds, 1000); }
+    void NextCycle()
+    {
+        const int before = m_refreshCount;
+        ASSERT_TRUE(AdvanceUntil([&] { return m_refreshCount > before; }, 3 * ProviderAggregator::kCycleMilliseconds));
+    }
+
+    // The server's answer to a report: the own location in the profile, a moment after it went.
+    void Confirm()
+    {
+        Advance(1000);
+        QV_EventRaise(kEventUserDataUpdated, nullptr);
+    }
+
+    int m_refreshCount { 0 };
+
+private:
+    static intptr_t OnRefreshed(void* context, void*)
+    {
+        ++static_cast<AggregatorTest*>(context)->m_refreshCount;
+        return 0;
+    }
+
+    Subscription* m_refreshes { nullptr };
 };
 
 TEST_F(AggregatorTest, OneCellAndThreeAccessPointsInOneReport)
@@ -95,22 +119,23 @@ TEST_F(AggregatorTest, AConfirmedReportIsNotRepeatedWithinTheHour)
 {
     SignIn();
     ASSERT_EQ(sent.size(), 1u);
-    // The server's answer: the own location in the profile.
     SetOwnLocation(51.5f, -0.12f);
-    QV_EventRaise(kEventUserDataUpdated, nullptr);
+    Confirm();
     NextCycle();
     EXPECT_EQ(sent.size(), 1u) << "unchanged and confirmed";
 
     simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1000 cell=9999 rx=20");
     NextCycle();
+    const DWORD movedAt = GetTickCount();
     ASSERT_EQ(sent.size(), 2u) << "the phone moved to another cell";
     EXPECT_EQ(ReportEntries(sent[1])[0], "Beacon0: Cell c234-15-1000-9999 20");
 
-    QV_EventRaise(kEventUserDataUpdated, nullptr);
-    Advance(ProviderAggregator::kResendSeconds * 1000, 60000);
-    size_t before = sent.size();
-    NextCycle();
-    EXPECT_EQ(sent.size(), before + 1) << "the same report after an hour";
+    Confirm();
+    ASSERT_TRUE(AdvanceUntil([&] { return sent.size() > 2; }, 2 * ProviderAggregator::kResendSeconds * 1000, 10000));
+    const DWORD waited = GetTickCount() - movedAt;
+    EXPECT_GT(waited, ProviderAggregator::kResendSeconds * 1000) << "the same report only after an hour";
+    EXPECT_LT(waited, (ProviderAggregator::kResendSeconds + 300) * 1000) << "a cycle soon after the hour sends it";
+    EXPECT_EQ(ReportEntries(sent.back())[0], "Beacon0: Cell c234-15-1000-9999 20");
 }
 
 TEST_F(AggregatorTest, AnUnconfirmedOrRefusedReportIsSentAgain)
@@ -123,7 +148,7 @@ TEST_F(AggregatorTest, AnUnconfirmedOrRefusedReportIsSentAgain)
 
     online = false;
     SetOwnLocation(51.5f, -0.12f);
-    QV_EventRaise(kEventUserDataUpdated, nullptr);
+    Confirm();
     simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1 cell=2 rx=3");
     NextCycle();
     EXPECT_EQ(sent.size(), 2u);
@@ -164,7 +189,9 @@ TEST_F(AggregatorTest, NothingHeardSendsNothingAndLeavingTheModesStopsTheCycles)
     simulator::Set("radio", "on");
     GetLocationPlugin().SetLocationMode(kLocationModeManual, true);
     EXPECT_FALSE(ExistingProviderAggregator()->Armed());
-    NextCycle();
+    const int refreshes = m_refreshCount;
+    Advance(3 * ProviderAggregator::kCycleMilliseconds, 10000);
+    EXPECT_EQ(m_refreshCount, refreshes) << "no more wake-ups";
     EXPECT_TRUE(sent.empty());
 }
 

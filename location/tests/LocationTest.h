@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace locationtest {
@@ -70,8 +71,32 @@ protected:
         }
     }
 
-    // Handles this thread's messages until the radio's and the scans' answers due now are in.
-    void Settle() { pump::For(std::chrono::milliseconds(30)); }
+    // Moves device time on in steps until the condition holds (at most `limit` ms of it).
+    bool AdvanceUntil(const std::function<bool()>& condition, DWORD limit, DWORD step = 1000)
+    {
+        for (DWORD passed = 0; !condition(); passed += step) {
+            if (passed >= limit)
+                return false;
+            simulator::AdvanceClock(step);
+            Settle();
+        }
+        return true;
+    }
+
+    // Waits until the radio has answered every request whose answer is due by now and every WiFi
+    // scan due has ended (their threads run on their own), then handles this thread's messages.
+    void Settle()
+    {
+        // Not handling messages meanwhile: a refresh's time-out must not overtake an answer due first.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!DueAnswersGiven() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pump::For(std::chrono::milliseconds(1));
+    }
+
+    // What the simulator was told to take for an answer; tests that change it say so here too.
+    DWORD radioDelay { 50 };
+    DWORD scanTime { 2000 };
 
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000)
     {
@@ -107,6 +132,31 @@ protected:
     bool online { true };
 
 private:
+    bool DueAnswersGiven() const
+    {
+        const DWORD now = GetTickCount();
+        int dueRequests = 0, answers = 0, dueScans = 0, scans = 0;
+        for (const auto& record : simulator::Records()) {
+            auto is = [&](const char* prefix) { return record.text.rfind(prefix, 0) == 0; };
+            if (record.device == "radio") {
+                if (is("request ") && now - record.time >= radioDelay)
+                    ++dueRequests;
+                else if (is("answer "))
+                    ++answers;
+                else if (is("deinit"))
+                    dueRequests = answers; // what was asked of a closed handle is never answered
+            } else if (record.device == "wifi") {
+                const bool started = is("refresh ") && record.text.find(" refused") == std::string::npos
+                    && record.text.find(" unknown") == std::string::npos;
+                if (started && now - record.time >= scanTime)
+                    ++dueScans;
+                else if (is("scanned "))
+                    ++scans;
+            }
+        }
+        return answers >= dueRequests && scans >= dueScans;
+    }
+
     void ReleaseOwnContact()
     {
         if (m_own)
