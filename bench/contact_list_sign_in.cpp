@@ -8,6 +8,7 @@
 
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
+#include "contacts/ContactTabStrip.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
@@ -62,7 +63,9 @@ double SignIn(bool withContactList)
     const auto start = std::chrono::steady_clock::now();
     if (withContactList) {
         GetMainWindow();
-        GetContactList();
+        // The contacts tab: the list starts on its home page.
+        if (ContactList* list = GetContactList(); list && list->TabStrip())
+            list->TabStrip()->SelectTab(1);
     }
     ServerList servers = ServerList::FromSettings();
     auto session = std::make_unique<Session>(servers);
@@ -71,7 +74,10 @@ double SignIn(bool withContactList)
             return false;
         if (!withContactList)
             return true;
-        UpdateWindow(Components().contactList->CurrentView()->hwnd());
+        ContactListView* view = Components().contactList->CurrentView();
+        if (!view)
+            return false;
+        UpdateWindow(view->hwnd());
         return ContactsShown() == kContacts;
     };
     const auto end = start + std::chrono::minutes(2);

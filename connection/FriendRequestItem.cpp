@@ -16,9 +16,8 @@ constexpr const char* kSectionName = "AWAITING_ACCEPTANCE";
 
 enum MenuCommand : UINT { kMenuAccept = 1, kMenuDecline = 2, kMenuChat = 3, kMenuProperties = 4, kMenuView = 5 };
 
-// The section of this run: asked for at the first row, kept even when no home window gave one.
+// The section of this run: asked for at the first row, and again while no home window gave one.
 struct SectionHolder {
-    bool asked { false };
     void* handle { nullptr };
 };
 
@@ -31,7 +30,7 @@ SectionHolder& Section()
 void* SectionHandle()
 {
     SectionHolder& section = Section();
-    if (!section.asked) {
+    if (!section.handle) {
         const std::string title = QV_GetPhrase("friend requests (header)");
         HomeSectionRecord record {};
         record.size = sizeof record;
@@ -39,7 +38,6 @@ void* SectionHandle()
         record.title = title.c_str();
         record.insertFirst = 1;
         section.handle = reinterpret_cast<void*>(QV_CallFunction(kFunctionOverviewCreateSection, &record));
-        section.asked = true;
     }
     return section.handle;
 }

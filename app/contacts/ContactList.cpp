@@ -1,14 +1,18 @@
 #include "ContactList.h"
 
 #include "ContactListView.h"
+#include "ContactTabStrip.h"
+#include "OverviewWindow.h"
 
 #include <toolkit/LayoutManager.h>
+#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -28,15 +32,35 @@ ContactList::ContactList()
     names.name = QV_GetPhrase("contacts");
     names.description = QV_GetPhrase("contact list");
     QV_SetGroupData(root, &names);
-    ShowGroup(root, nullptr);
     QV_ReleaseGroup(root);
+    if (!m_mainWindow || !m_layout)
+        return;
+
+    m_tabStrip = new ContactTabStrip(m_mainWindow);
+    ThemeManager* themes = GetThemeManager();
+    m_layout->AddTopRow(m_tabStrip->hwnd(), themes && themes->CurrentTheme() ? themes->CurrentTheme()->TabHeight() : 0);
+    m_tabStrip->Rebuild();
+    ShowOverview();
+    // The home page starts with the keyboard focus, on its first row under the first heading.
+    m_overview->SetSelection(1);
+    PostMessageW(m_mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_overview->hwnd()), 1);
 }
 
 ContactList::~ContactList()
 {
-    RemoveCurrentView();
     if (m_flagStrip)
         DeleteObject(m_flagStrip);
+    if (m_overview) {
+        if (m_layout)
+            m_layout->Remove(m_overview->hwnd());
+        delete std::exchange(m_overview, nullptr);
+    }
+    if (m_tabStrip) {
+        if (m_layout)
+            m_layout->Remove(m_tabStrip->hwnd());
+        delete std::exchange(m_tabStrip, nullptr);
+    }
+    RemoveCurrentView();
 }
 
 HBITMAP ContactList::FlagStrip()
@@ -56,8 +80,7 @@ void ContactList::ShowGroup(GroupHandle group, ServiceHandle service)
     m_currentView = new ContactListView(m_mainWindow, group, service);
     m_layout->Fill(m_currentView->hwnd());
     m_layout->Layout(true);
-    // The page takes the keyboard focus until the tabs above it do.
-    PostMessageW(m_mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_currentView->hwnd()), 1);
+    FocusTabStrip();
     m_currentView->Refresh();
     GroupData data {};
     data.size = sizeof data;
@@ -69,23 +92,65 @@ void ContactList::ShowGroup(GroupHandle group, ServiceHandle service)
     }
 }
 
+void ContactList::ShowOverview()
+{
+    if (!m_mainWindow || !m_layout)
+        return;
+    RemoveCurrentView();
+    if (!m_overview)
+        m_overview = new OverviewWindow(m_mainWindow);
+    ShowWindow(m_overview->hwnd(), SW_SHOWNORMAL);
+    m_layout->Fill(m_overview->hwnd());
+    m_layout->Layout(true);
+    FocusTabStrip();
+    m_overview->Refresh();
+}
+
+void ContactList::PassKeyToTabs(ListControl& page, UINT key, SHORT keyDataLow, WORD keyDataHigh)
+{
+    if (!page.GetRows().empty()) {
+        page.SetSelection(0);
+        page.EnsureVisible(0);
+    }
+    page.Invalidate(false);
+    if (m_tabStrip)
+        PostMessageW(m_tabStrip->hwnd(), WM_KEYDOWN, key, MAKELPARAM(static_cast<WORD>(keyDataLow), keyDataHigh));
+}
+
+void ContactList::FocusTabStrip()
+{
+    if (m_tabStrip)
+        PostMessageW(m_mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_tabStrip->hwnd()), 1);
+}
+
 void ContactList::RemoveCurrentView()
 {
-    if (!m_currentView)
-        return;
-    // The layout must never hold the window of a deleted page.
-    if (m_layout)
-        m_layout->Remove(m_currentView->hwnd());
-    delete m_currentView;
-    m_currentView = nullptr;
+    if (m_currentView) {
+        // The layout must never hold the window of a deleted page.
+        if (m_layout)
+            m_layout->Remove(m_currentView->hwnd());
+        delete m_currentView;
+        m_currentView = nullptr;
+    }
+    if (m_overview)
+        ShowWindow(m_overview->hwnd(), SW_HIDE);
 }
 
 void ContactList::RefreshViews()
 {
+    if (m_tabStrip && m_layout) {
+        // The tab height follows the theme and the font.
+        m_layout->Remove(m_tabStrip->hwnd());
+        ThemeManager* themes = GetThemeManager();
+        m_layout->AddTopRow(m_tabStrip->hwnd(), themes && themes->CurrentTheme() ? themes->CurrentTheme()->TabHeight() : 0);
+        m_tabStrip->Rebuild();
+    }
     if (m_layout)
         m_layout->Layout(true);
     if (m_currentView)
         m_currentView->Refresh();
+    if (m_overview)
+        m_overview->Refresh();
 }
 
 ContactList* GetContactList()

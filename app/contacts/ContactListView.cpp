@@ -1,6 +1,7 @@
 #include "ContactListView.h"
 
 #include "ContactItem.h"
+#include "ContactList.h"
 #include "GroupItem.h"
 
 #include <toolkit/FontCache.h>
@@ -286,11 +287,8 @@ LRESULT ContactListView::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLo
 {
     // Left and Right belong to the tabs above the list: the list goes back to its first row.
     if (down && (key == VK_LEFT || key == VK_RIGHT)) {
-        if (!m_rows.empty()) {
-            SetSelection(0);
-            EnsureVisible(0);
-        }
-        Invalidate(false);
+        if (ContactList* list = Components().contactList)
+            list->PassKeyToTabs(*this, key, keyDataLow, keyDataHigh);
         return 0;
     }
     return SectionedListControl::OnKey(window, key, down, keyDataLow, keyDataHigh);

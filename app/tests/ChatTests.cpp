@@ -140,7 +140,7 @@ protected:
     void SignInAndOpen(const std::string& name)
     {
         GetMainWindow();
-        GetContactList();
+        OpenContactsTab();
         GetChatModule();
         SignInAsDemo();
         OpenChatFromContactList(name);
@@ -201,7 +201,7 @@ TEST_F(ChatEndToEnd, AMessageTypedAndSentWithEnterIsConfirmedAndAnswered)
 {
     FreshScreen screen(kScreenSizes[0]);
     GetMainWindow();
-    GetContactList();
+    OpenContactsTab();
     GetChatModule();
     SignInAsDemo();
     OpenChatFromContactList("Echo Bot");
@@ -244,7 +244,7 @@ TEST_F(ChatEndToEnd, MessagesThatArrivedBeforeTheChatOpenedAreLoadedAndRead)
 {
     FreshScreen screen(kScreenSizes[0]);
     GetMainWindow();
-    GetContactList();
+    OpenContactsTab();
     GetChatModule();
     SignInAsDemo();
     ContactHandle alice = nullptr;
@@ -733,7 +733,7 @@ public:
         WriteCredentials("bob", "bob");
         QV_SetSettingLong("advanced.powersave", 0);
         GetMainWindow();
-        GetContactList();
+        OpenContactsTab();
         GetChatModule();
         LoadAndStart();
         bool done = WaitForState(100, 60);

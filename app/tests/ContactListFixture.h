@@ -5,6 +5,7 @@
 #include "contacts/ContactItem.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
+#include "contacts/ContactTabStrip.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +55,26 @@ inline int ContactRowIndex(ContactListView& view, const std::string& name)
     return -1;
 }
 
+// Opens a popup menu by `open` and chooses the item at `position` (separators count; -1
+// dismisses it); returns how many items the menu showed.
+inline int ChooseFromMenu(int position, const std::function<void()>& open)
+{
+    int items = 0;
+    MenuDriver driver;
+    driver.Post([&] {
+        RECT item {};
+        while (platform_test::PopupMenuItemRect(0, items, item))
+            ++items;
+        if (position < 0)
+            platform_test::DismissPopupMenu();
+        else
+            platform_test::ChoosePopupMenuItem(position);
+    });
+    open();
+    PlatformTest_RunUntilIdle();
+    return items;
+}
+
 // Opens the menu of the view's row at `index` as a tap and hold does and chooses the item at
 // `position` (separators count); returns how many items the menu showed.
 inline int ChooseFromRowMenu(ListControl& view, int index, int position)
@@ -60,17 +82,25 @@ inline int ChooseFromRowMenu(ListControl& view, int index, int position)
     RECT rect = view.GetItemRect(index);
     POINT at { rect.left + 30, (rect.top + rect.bottom) / 2 };
     ClientToScreen(view.hwnd(), &at);
-    int items = 0;
-    MenuDriver driver;
-    driver.Post([&] {
-        RECT item {};
-        while (platform_test::PopupMenuItemRect(0, items, item))
-            ++items;
-        platform_test::ChoosePopupMenuItem(position);
+    return ChooseFromMenu(position, [&] {
+        SendMessageW(view.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.hwnd()), MAKELPARAM(at.x, at.y));
     });
-    SendMessageW(view.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.hwnd()), MAKELPARAM(at.x, at.y));
-    PlatformTest_RunUntilIdle();
-    return items;
+}
+
+// `count` unread messages from a contact, or in a group chat.
+inline void AddUnread(HandleBlock* from, int count, bool group = false)
+{
+    for (int i = 0; i < count; ++i) {
+        MessageData record {};
+        record.size = sizeof record;
+        record.mask = kMessageMaskSender | kMessageMaskTarget | kMessageMaskIsGroup;
+        record.sender = group ? nullptr : reinterpret_cast<ContactHandle>(from);
+        record.target = group ? from : nullptr;
+        record.isGroup = group ? 1 : 0;
+        MessageHandle message = QV_CreateMessage(&record);
+        QV_UnreadMessageAdd(message);
+        QV_ReleaseMessage(message);
+    }
 }
 
 class ContactListTest : public testdevice::DeviceTest {
@@ -123,12 +153,19 @@ protected:
         return contact;
     }
 
-    // Opens the list and paints it, which populates its page.
+    // Opens the list on its contacts tab and paints it, which populates its page.
     ContactListView& Open()
     {
         ContactList* list = GetContactList();
         EXPECT_NE(list, nullptr);
+        ShowContactsTab();
         return Paint();
+    }
+
+    // The contacts tab, as the user chooses it; the list starts on its home page.
+    static void ShowContactsTab()
+    {
+        Components().contactList->TabStrip()->SelectTab(1);
     }
 
     // The group of that id, named; the caller releases it.

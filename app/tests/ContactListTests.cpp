@@ -1,6 +1,7 @@
 // The contact list in the test's own process: the main window's page of a group, its sections and
 // their order on the rows, collapsing, type-ahead and how the page leaves the main window.
 #include "ContactListFixture.h"
+#include "contacts/OverviewWindow.h"
 #include "ScreenSizes.h"
 
 #include <api/Api.h>
@@ -211,10 +212,17 @@ TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesAndNewFontsRepopulat
     EXPECT_TRUE(view.NeedsPopulate());
 }
 
-TEST_F(ContactListTest, ThePageHasTheFocusAtStartAndGetsItBackWhenTheWindowReturns)
+TEST_F(ContactListTest, TheFocusStartsOnTheHomePageStaysOnTheTabsAndComesBackWhenTheWindowReturns)
 {
     Add({ "bob" });
+    ContactList* list = GetContactList();
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(GetFocus(), list->Overview()->hwnd());
+    // A tab chosen keeps the focus on the tabs; Down moves it to the page below them.
     ContactListView& view = Open();
+    EXPECT_EQ(GetFocus(), list->TabStrip()->hwnd());
+    SendMessageW(list->TabStrip()->hwnd(), WM_KEYDOWN, VK_DOWN, 1);
+    PlatformTest_RunUntilIdle();
     EXPECT_EQ(GetFocus(), view.hwnd());
     HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     SetActiveWindow(other);
@@ -233,15 +241,28 @@ TEST_F(ContactListTest, DeletingTheListTakesItsPageOutOfTheMainWindow)
     HWND page = view.hwnd();
     ASSERT_NE(window->layout().SpecOf(page), nullptr);
     EXPECT_EQ(GetParent(page), window->hwnd());
-    // The page fills the main window above the status bar.
-    RECT client {}, shown {};
+    // The page fills the main window between the tabs and the status bar.
+    RECT client {};
     GetClientRect(window->hwnd(), &client);
-    GetClientRect(page, &shown);
+    auto placed = [&](HWND child) {
+        RECT rect {};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, window->hwnd(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    HWND tabs = Components().contactList->TabStrip()->hwnd();
+    HWND home = Components().contactList->Overview()->hwnd();
+    const RECT shown = placed(page);
+    EXPECT_EQ(placed(tabs).top, 0);
+    EXPECT_EQ(shown.top, placed(tabs).bottom);
     EXPECT_EQ(shown.right, client.right);
     EXPECT_EQ(shown.bottom, client.bottom - GetSmallLineHeight() * 5 / 2);
+    EXPECT_FALSE(IsWindowVisible(home));
     DeleteComponent(Components().contactList);
-    EXPECT_EQ(window->layout().SpecOf(page), nullptr);
-    EXPECT_FALSE(IsWindow(page));
+    for (HWND gone : { page, tabs, home }) {
+        EXPECT_EQ(window->layout().SpecOf(gone), nullptr);
+        EXPECT_FALSE(IsWindow(gone));
+    }
     window->layout().Layout(true);
     EXPECT_EQ(Components().contactList, nullptr);
 }

@@ -31,7 +31,7 @@ protected:
     {
         DemoProgramTest::SetUp();
         GetMainWindow();
-        GetContactList();
+        OpenContactsTab();
         SignInAsDemo();
         ASSERT_TRUE(PumpUntil([&] {
             room = QV_GetGroup(kRoom, 0);

@@ -106,20 +106,6 @@ protected:
     }
 
     // Messages from the contact (or to the group) that nobody has read.
-    static void AddUnread(HandleBlock* from, int count, bool group = false)
-    {
-        for (int i = 0; i < count; ++i) {
-            MessageData record {};
-            record.size = sizeof record;
-            record.mask = kMessageMaskSender | kMessageMaskTarget | kMessageMaskIsGroup;
-            record.sender = group ? nullptr : reinterpret_cast<ContactHandle>(from);
-            record.target = group ? from : nullptr;
-            record.isGroup = group ? 1 : 0;
-            MessageHandle message = QV_CreateMessage(&record);
-            QV_UnreadMessageAdd(message);
-            QV_ReleaseMessage(message);
-        }
-    }
     static void ReadAll(HandleBlock* handle, bool group = false)
     {
         MessageHandle messages[16] {};
@@ -524,6 +510,8 @@ TEST_F(ContactRowTest, PicturesAtBothSizes)
         EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
         int index = -1;
         ASSERT_NE(Row(view, "Bob", &index), nullptr);
+        view.EnsureVisible(index);
+        Paint();
         EXPECT_TRUE(ShowsEnvelope(view, IconBox(view.GetItemRect(index))));
         DeleteComponent(Components().contactList);
         DeleteComponent(Components().mainWindow);

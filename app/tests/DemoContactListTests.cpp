@@ -44,7 +44,7 @@ TEST_F(DemoContactList, ShowsTheDemoAccountsContactsInTheirSections)
     for (const ScreenSize& size : kScreenSizes) {
         FreshScreen screen(size);
         GetMainWindow();
-        GetContactList();
+        OpenContactsTab();
         if (size.width == 240)
             SignInAsDemo();
         std::map<std::string, std::vector<std::string>> expected {
@@ -69,7 +69,7 @@ TEST_F(DemoContactList, ShowsTheDemoAccountsContactsInTheirSections)
 TEST_F(DemoContactList, AGroupChatsPageListsItsAdministratorsAndModeratorsFirst)
 {
     GetMainWindow();
-    GetContactList();
+    OpenContactsTab();
     SignInAsDemo();
     GroupHandle room = nullptr;
     ASSERT_TRUE(PumpUntil([&] {

@@ -7,6 +7,7 @@
 #include "chat/VoicePlayer.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactListView.h"
+#include "contacts/ContactTabStrip.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
@@ -41,6 +42,15 @@ protected:
     }
 
     ContactListView& View() { return *Components().contactList->CurrentView(); }
+
+    // The contact list on its contacts tab, as the user chooses it: the list starts on its home page.
+    static ContactList* OpenContactsTab()
+    {
+        ContactList* list = GetContactList();
+        if (list && list->TabStrip())
+            list->TabStrip()->SelectTab(1);
+        return list;
+    }
 
 private:
     std::string m_screenshotPrefix;

@@ -105,7 +105,7 @@ protected:
 TEST_F(GroupChatEndToEnd, AdministratorsComeFirstAndSilencingAMemberMakesHerChatReadOnlyAtOnce)
 {
     GetMainWindow();
-    GetContactList();
+    OpenContactsTab();
     SignInAsDemo();
     StartMember("alice");
     ASSERT_TRUE(PumpUntil([&] { return Online("alice"); }, 60));

@@ -272,6 +272,7 @@ protected:
     std::vector<std::u16string> ReadContactList(const std::u16string& keepOpen = {})
     {
         std::vector<std::u16string> rows;
+        ShowContactsTab();
         std::optional<WindowInfo> list = FocusContactList();
         if (!list)
             return rows;
@@ -316,9 +317,30 @@ protected:
         return list;
     }
 
+    // The contacts tab, tapped near its left end (its right end opens the accounts' popup): the
+    // program starts on its home page, the tab before it, whose width goes by the tabs' height.
+    bool ShowContactsTab()
+    {
+        std::optional<WindowInfo> tabs;
+        bool inMain = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inMain = window.visible && window.text == u"Yarvo";
+            else if (inMain && window.depth == 1 && window.visible && (!tabs || window.rect.top < tabs->rect.top))
+                tabs = window;
+        }
+        if (!tabs)
+            return false;
+        // The tap leaves the focus on the tabs; Down takes it to the page below them.
+        const int height = tabs->rect.bottom - tabs->rect.top;
+        return Device().Tap(tabs->rect.left + height * 3 / 2 + 12, (tabs->rect.top + tabs->rect.bottom) / 2)
+            && Device().WaitIdle() && Device().Key(VK_DOWN) && Device().WaitIdle();
+    }
+
     // Whether the contact list shows any row.
     bool ContactsShown()
     {
+        ShowContactsTab();
         std::optional<WindowInfo> list = ContactListWindow();
         if (!list)
             return false;

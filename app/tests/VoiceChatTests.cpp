@@ -36,7 +36,7 @@ protected:
     void SignInAndOpenEchoBot()
     {
         GetMainWindow();
-        GetContactList();
+        OpenContactsTab();
         GetNewMessageNotifier();
         GetChatModule();
         SignInAsDemo();

@@ -153,6 +153,21 @@ def morvanta_gray(s):
         s.circle(x, 14, 2.2, (235, 238, 242))
 
 
+def home(s):
+    """A house: the home page of the contact list."""
+    s.polygon([(16, 3), (30, 16), (26, 16), (26, 29), (6, 29), (6, 16), (2, 16)], OUTLINE)
+    s.polygon([(16, 5.6), (27, 15.4), (24.4, 15.4), (24.4, 27.4), (7.6, 27.4), (7.6, 15.4), (5, 15.4)],
+              (40, 140, 220))
+    s.rect(13, 19, 19, 27.4, (255, 255, 255), 1)
+
+
+def add(s):
+    """A plus in a green disc: adds an account."""
+    s.circle(16, 16, 13, (60, 170, 70), OUTLINE, 1.6)
+    s.rect(14, 8, 18, 24, (255, 255, 255), 1)
+    s.rect(8, 14, 24, 18, (255, 255, 255), 1)
+
+
 def badge(s, fill):
     s.circle(24, 24, 7.5, fill, (255, 255, 255), 1.6)
 
@@ -189,6 +204,8 @@ ICONS = {
     "application": (application, False),
     "application_unread": (application_unread, False),
     "morvanta_gray": (morvanta_gray, False),
+    "home": (home, False),
+    "add": (add, False),
 }
 
 

@@ -18,6 +18,8 @@ public:
         Destroy();
         m_icon = icon;
     }
+    // The same for a resource given by name or, as MAKEINTRESOURCE, by number.
+    void Load(HINSTANCE module, LPCWSTR resource, int size);
     void Destroy();
     HICON Get() const { return m_icon; }
 

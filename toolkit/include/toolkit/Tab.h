@@ -30,6 +30,7 @@ public:
     int Width() override;
 
     const WideString& Text() const { return m_text; }
+    void SetText(WideString text) { m_text = std::move(text); }
 
 private:
     WideString m_text;
@@ -49,6 +50,8 @@ public:
     void SetIcons(HICON icon, HICON second);
     HICON Icon() const { return m_icon; }
     int IconSize() const { return m_iconSize; }
+    // Keeps the icon at most `size` pixels square, whatever the tab has room for.
+    void LimitIconSize(int size) { m_iconSize = m_iconSize < size ? m_iconSize : size; }
 
 private:
     HICON m_icon { nullptr };

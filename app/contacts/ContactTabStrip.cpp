@@ -1,0 +1,383 @@
+#include "ContactTabStrip.h"
+
+#include "ContactList.h"
+
+#include <toolkit/FontCache.h>
+#include <toolkit/ThemeManager.h>
+
+#include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <common/TextConversion.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+constexpr const char* kPerGroupSetting = "Clist/TabPerGroup";
+constexpr const char* kLastGroupSetting = "Display/LastSelectedGroup";
+constexpr UINT kAllServicesCommand = 1;
+constexpr WORD kProgramIcon = 100;
+
+WideString Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+int ThemeTabHeight()
+{
+    ThemeManager* manager = GetThemeManager();
+    return manager && manager->CurrentTheme() ? manager->CurrentTheme()->TabHeight() : 0;
+}
+
+WideString GroupName(GroupHandle group)
+{
+    GroupData data {};
+    data.size = sizeof data;
+    QV_GetGroupData(group, &data);
+    return Utf8ToWide(data.name ? data.name : "");
+}
+
+// The ids of the user's group chats in the store's order; the root group is not among them.
+std::vector<int64_t> GroupIds()
+{
+    std::vector<int64_t> ids;
+    int64_t id = 0;
+    for (int64_t next = QV_EnumGroupsNext(0); next != 0; next = QV_EnumGroupsNext(id)) {
+        // Ids come in ascending order; anything else would never end.
+        if (!ids.empty() && next <= id)
+            break;
+        ids.push_back(next);
+        id = next;
+    }
+    return ids;
+}
+
+ContactTabStrip* Strip()
+{
+    ContactList* list = Components().contactList;
+    return list ? list->TabStrip() : nullptr;
+}
+
+void RelayoutStrip()
+{
+    if (ContactTabStrip* strip = Strip())
+        strip->Refresh();
+}
+
+}
+
+ContactTabStrip::ContactTabStrip(HWND parent)
+    : ScrollingTabStrip(parent)
+    , m_perGroupTabs(QV_GetSettingLong(kPerGroupSetting, 0) != 0)
+{
+    m_groupsChangedSubscription
+        = QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventGroupsChanged, this, 0);
+    m_servicesChangedSubscription
+        = QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventServicesChanged, this, 0);
+    m_userChangedSubscription = QV_EventSubscribe(&ContactTabStrip::OnUserChanged, kEventUserChanged, this, 0);
+}
+
+ContactTabStrip::~ContactTabStrip()
+{
+    QV_EventUnsubscribe(m_groupsChangedSubscription);
+    QV_EventUnsubscribe(m_servicesChangedSubscription);
+    QV_EventUnsubscribe(m_userChangedSubscription);
+    // The tabs hold store handles: they go while the store is sure to be there.
+    m_tabs.clear();
+}
+
+void ContactTabStrip::Rebuild()
+{
+    m_tabs.clear();
+    m_perGroupTabs = QV_GetSettingLong(kPerGroupSetting, 0) != 0;
+    auto append = [this](Tab* tab) {
+        SharedHandle<Tab> handle;
+        SharedHandle<Tab>::Create(handle, tab);
+        m_tabs.push_back(handle);
+    };
+    append(new OverviewTab);
+    append(new ServicesTab);
+    if (!m_perGroupTabs) {
+        if (QV_EnumGroupsNext(0) != 0)
+            append(new GroupsTab);
+    } else {
+        for (int64_t id : GroupIds()) {
+            OwnedGroup group(QV_GetGroup(id, 1));
+            if (group)
+                append(new GroupTab(group.Get()));
+        }
+    }
+    Refresh();
+}
+
+void ContactTabStrip::NotifySelectionChanged(int index)
+{
+    Select(index);
+}
+
+void ContactTabStrip::Select(int index)
+{
+    ContactList* list = Components().contactList;
+    if (!list || index < 0 || index >= Count())
+        return;
+    Tab* tab = m_tabs[static_cast<size_t>(index)].Get();
+    if (index == 0) {
+        list->ShowOverview();
+    } else if (auto* services = dynamic_cast<ServicesTab*>(tab)) {
+        services->Show(services->CurrentIndex());
+    } else if (auto* one = dynamic_cast<GroupTab*>(tab)) {
+        list->ShowGroup(one->Group(), nullptr);
+    } else if (auto* all = dynamic_cast<GroupsTab*>(tab)) {
+        if (all->Group())
+            list->ShowGroup(all->Group(), nullptr);
+    }
+}
+
+intptr_t ContactTabStrip::OnGroupsOrServicesChanged(void* context, void*)
+{
+    auto* self = static_cast<ContactTabStrip*>(context);
+    self->Rebuild();
+    self->Select(static_cast<int>(SendMessageW(self->hwnd(), TCM_GETCURSEL, 0, 0)));
+    return 0;
+}
+
+intptr_t ContactTabStrip::OnUserChanged(void* context, void*)
+{
+    auto* self = static_cast<ContactTabStrip*>(context);
+    self->Rebuild();
+    self->m_selection = 0;
+    self->EnsureVisible(0);
+    self->Invalidate(false);
+    self->Select(0);
+    return 1;
+}
+
+OverviewTab::OverviewTab()
+{
+    LimitIconSize(22);
+    SetIcons(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                           IconSize(), IconSize(), 0)),
+             nullptr);
+}
+
+int OverviewTab::Width()
+{
+    return std::max(IconSize() * 3 / 2, ThemeTabHeight() * 3 / 2);
+}
+
+void DropDownTab::Draw(HDC dc, const RECT& rect)
+{
+    const int line = GetLineHeight();
+    RECT text = rect;
+    text.right -= line;
+    TextTab::Draw(dc, text);
+    RECT mark { text.right, rect.top, rect.right, rect.bottom };
+    if (ThemeManager* manager = GetThemeManager())
+        manager->CurrentTheme()->DrawDropTriangle(dc, mark);
+}
+
+int DropDownTab::Width()
+{
+    return TextTab::Width() + GetLineHeight();
+}
+
+void DropDownTab::OnStylusDown(HWND strip, BOOL, int x, int, UINT)
+{
+    const auto selected = static_cast<WPARAM>(SendMessageW(strip, TCM_GETCURSEL, 0, 0));
+    RECT rect {};
+    if (!SendMessageW(strip, TCM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&rect)))
+        return;
+    // The drop-down mark: the tab's right end, as wide as the tab is high.
+    if (x >= (rect.right - rect.bottom) - rect.left)
+        OnKey(strip, VK_RETURN, TRUE, 1, 0);
+}
+
+UINT DropDownTab::TrackBelowTab(HWND strip, HMENU menu)
+{
+    const auto selected = static_cast<WPARAM>(SendMessageW(strip, TCM_GETCURSEL, 0, 0));
+    RECT rect {};
+    SendMessageW(strip, TCM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&rect));
+    POINT corner { rect.left, rect.bottom };
+    ClientToScreen(strip, &corner);
+    return static_cast<UINT>(
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, corner.x, corner.y, strip, nullptr));
+}
+
+void DropDownTab::SetIconResource(HMODULE module, LPCWSTR resource)
+{
+    const int size = Icon().IconSize();
+    Icon().SetIcons(static_cast<HICON>(LoadImageW(module, resource, IMAGE_ICON, size, size, 0)), nullptr);
+}
+
+SharedHandle<Tab> DropDownTab::Hold()
+{
+    if (ContactTabStrip* strip = Strip())
+        for (SharedHandle<Tab>& tab : strip->Tabs())
+            if (tab.Get() == this)
+                return tab;
+    return {};
+}
+
+bool DropDownTab::Listed()
+{
+    return !Hold().IsEmpty();
+}
+
+ServicesTab::ServicesTab()
+    : DropDownTab(Phrase("contacts"))
+{
+    uint32_t count = kMostServices;
+    QV_GetServices(m_services, &count);
+    m_serviceCount = static_cast<int32_t>(std::min<uint32_t>(count, kMostServices));
+    SetIconResource(GetModuleHandleW(nullptr), u"CONTACT_ONLINE");
+}
+
+ServicesTab::~ServicesTab()
+{
+    for (int32_t i = 0; i < m_serviceCount; ++i)
+        QV_ReleaseService(m_services[i]);
+}
+
+void ServicesTab::Show(int index)
+{
+    m_currentIndex = index;
+    ServiceHandle service = nullptr;
+    if (index < 0 || index >= m_serviceCount) {
+        m_currentIndex = -1;
+        SetIconResource(GetModuleHandleW(nullptr), u"CONTACT_ONLINE");
+    } else {
+        service = m_services[index];
+        ServiceData data {};
+        data.size = sizeof data;
+        QV_GetServiceData(service, &data);
+        if (data.type && data.iconModule && data.iconResource)
+            SetIconResource(data.iconModule, data.iconResource);
+        else
+            SetIconResource(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon));
+    }
+    if (ContactList* list = Components().contactList) {
+        OwnedGroup root(QV_GetGroup(0, 1));
+        list->ShowGroup(root.Get(), service);
+    }
+    RelayoutStrip();
+}
+
+void ServicesTab::OnKey(HWND strip, UINT key, BOOL down, SHORT, WORD)
+{
+    if (!down || key != VK_RETURN)
+        return;
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    AppendMenuW(menu, MF_STRING | (m_currentIndex == -1 ? MF_CHECKED : 0), kAllServicesCommand,
+                Phrase("all services").c_str());
+    if (m_serviceCount >= 2) {
+        for (int32_t i = 0; i < m_serviceCount; ++i) {
+            ServiceData data {};
+            data.size = sizeof data;
+            QV_GetServiceData(m_services[i], &data);
+            WideString text;
+            if (!data.type) {
+                text = Phrase("application name");
+            } else {
+                ServiceTypeData type {};
+                type.size = sizeof type;
+                QV_GetServiceTypeData(data.type, &type);
+                text = Utf8ToWide(type.code ? type.code : "") + u" (" + Utf8ToWide(data.userName ? data.userName : "")
+                    + u")";
+            }
+            const UINT flags = MF_STRING | (i == m_currentIndex ? MF_CHECKED : 0) | (data.state == 0 ? MF_GRAYED : 0);
+            AppendMenuW(menu, flags, CommandOf(i), text.c_str());
+        }
+    }
+    const SharedHandle<Tab> hold = Hold();
+    const UINT command = TrackBelowTab(strip, menu);
+    DestroyMenu(menu);
+    if (command != 0 && Listed())
+        Show(static_cast<int>(command) - 2);
+}
+
+GroupTab::GroupTab(GroupHandle group)
+    : TextTab(GroupName(group))
+    , m_group(QV_DuplicateGroupHandle(group))
+{
+    const int size = Icon().IconSize();
+    Icon().SetIcons(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), u"GROUP", IMAGE_ICON, size, size, 0)),
+                    nullptr);
+}
+
+GroupTab::~GroupTab()
+{
+    QV_ReleaseGroup(m_group);
+}
+
+GroupsTab::GroupsTab()
+    : DropDownTab(u"")
+{
+    char text[32] {};
+    QV_GetSettingString(kLastGroupSetting, nullptr, text, sizeof text);
+    const int64_t last = text[0] ? std::strtoll(text, nullptr, 10) : 0;
+    if (last != 0)
+        m_group = QV_GetGroup(last, 0);
+    if (m_group) {
+        m_groupId = last;
+    } else {
+        m_groupId = QV_EnumGroupsNext(0);
+        if (m_groupId != 0)
+            m_group = QV_GetGroup(m_groupId, 1);
+    }
+    if (m_group)
+        Label().SetText(GroupName(m_group));
+    SetIconResource(GetModuleHandleW(nullptr), u"GROUP");
+}
+
+GroupsTab::~GroupsTab()
+{
+    if (m_group)
+        QV_ReleaseGroup(m_group);
+}
+
+void GroupsTab::SelectGroup(int64_t id)
+{
+    GroupHandle group = QV_GetGroup(id, 1);
+    if (!group)
+        return;
+    if (m_group)
+        QV_ReleaseGroup(m_group);
+    m_group = group;
+    m_groupId = id;
+    Label().SetText(GroupName(group));
+    if (ContactList* list = Components().contactList)
+        list->ShowGroup(group, nullptr);
+    RelayoutStrip();
+}
+
+void GroupsTab::OnKey(HWND strip, UINT key, BOOL down, SHORT, WORD)
+{
+    if (!down || key != VK_RETURN)
+        return;
+    // By name, code unit by code unit; of two groups of one name the later one stays.
+    std::map<WideString, int64_t> byName;
+    for (int64_t id : GroupIds()) {
+        OwnedGroup group(QV_GetGroup(id, 1));
+        if (group)
+            byName[GroupName(group.Get())] = id;
+    }
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    // Commands are positions: group ids need not fit a menu command.
+    m_popupIds.clear();
+    for (const auto& [name, id] : byName) {
+        m_popupIds.push_back(id);
+        AppendMenuW(menu, MF_STRING | (id == m_groupId ? MF_CHECKED : 0), static_cast<UINT>(m_popupIds.size()),
+                    name.c_str());
+    }
+    const SharedHandle<Tab> hold = Hold();
+    const UINT command = TrackBelowTab(strip, menu);
+    DestroyMenu(menu);
+    if (command >= 1 && command <= m_popupIds.size() && Listed())
+        SelectGroup(m_popupIds[command - 1]);
+}
