@@ -1,6 +1,7 @@
 #include "GroupItem.h"
 
 #include "CountedPhrase.h"
+#include "GroupPropertiesDialog.h"
 
 #include <toolkit/FontCache.h>
 #include <toolkit/ListControl.h>
@@ -186,9 +187,12 @@ void GroupItem::Execute(UINT command)
             QV_CallFunction(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), m_group);
         break;
     }
-    case Properties:
-        // The group's properties dialog opens here once it is built.
+    case Properties: {
+        auto* dialog = new GroupPropertiesDialog(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)));
+        dialog->SetGroup(m_group);
+        dialog->Show();
         break;
+    }
     default:
         break;
     }

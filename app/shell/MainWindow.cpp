@@ -8,12 +8,14 @@
 #include "chat/RichText.h"
 #include "contacts/ContactList.h"
 #include "contacts/CreateGroupWizard.h"
+#include "contacts/GroupPropertiesDialog.h"
 #include "contacts/JoinGroupWizard.h"
 #include "accounts/AddServiceWizard.h"
 #include "accounts/SignUpWizard.h"
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
+#include <api/OwnedHandle.h>
 #include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
 #include <toolkit/ControlWindowClass.h>
@@ -226,6 +228,14 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
     case kCommandExit:
         RunExitSequence();
         break;
+    case kCommandGroupProperties: {
+        // The properties of the user's own contacts: the root group.
+        auto* dialog = new GroupPropertiesDialog(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)));
+        OwnedGroup root(QV_GetGroup(0, 1));
+        dialog->SetGroup(root.Get());
+        dialog->Show();
+        break;
+    }
     case kCommandJoinGroup:
         if (JoinGroupWizard* wizard = GetJoinGroupWizard())
             wizard->Show();

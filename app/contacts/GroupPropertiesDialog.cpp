@@ -1,0 +1,102 @@
+#include "GroupPropertiesDialog.h"
+
+#include "GroupDetailsPage.h"
+#include "GroupMembersPage.h"
+
+#include <api/Api.h>
+#include <api/Connection.h>
+#include <common/Image.h>
+#include <common/TextConversion.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+GroupPropertiesDialog::GroupPropertiesDialog(HWND owner)
+    : TabbedForm(u"", owner)
+{
+    SharedHandle<SettingsPage> details;
+    SharedHandle<SettingsPage>::Create(details, new GroupDetailsPage(*this));
+    AddPage(details);
+    SharedHandle<SettingsPage> members;
+    SharedHandle<SettingsPage>::Create(members, new GroupMembersPage(*this));
+    AddPage(members);
+    const std::u16string title = Utf8ToWide(QV_GetPhrase("group properties"));
+    SetHeading(title);
+    SetWindowTextW(hwnd(), title.c_str());
+}
+
+GroupPropertiesDialog::~GroupPropertiesDialog()
+{
+    if (m_subscription)
+        QV_GroupUnsubscribe(m_subscription);
+    if (m_group)
+        QV_ReleaseGroup(m_group);
+}
+
+void GroupPropertiesDialog::OnInit()
+{
+    InitDialogMenuBar();
+}
+
+void GroupPropertiesDialog::SetGroup(GroupHandle group)
+{
+    if (m_subscription)
+        QV_GroupUnsubscribe(m_subscription);
+    m_subscription = nullptr;
+    if (m_group)
+        QV_ReleaseGroup(m_group);
+    m_group = group ? QV_DuplicateGroupHandle(group) : nullptr;
+    if (m_group)
+        m_subscription = QV_GroupSubscribe(&GroupPropertiesDialog::OnGroupChanged, m_group, this);
+    Refresh();
+    RequestAvatar();
+}
+
+intptr_t GroupPropertiesDialog::OnGroupChanged(void* context, void*)
+{
+    static_cast<GroupPropertiesDialog*>(context)->Refresh();
+    return 0;
+}
+
+void GroupPropertiesDialog::Refresh()
+{
+    if (m_group) {
+        GroupData data {};
+        data.size = sizeof data;
+        QV_GetGroupData(m_group, &data);
+        SetWindowTextW(hwnd(), Utf8ToWide(data.name ? data.name : "").c_str());
+    }
+    for (const SharedHandle<SettingsPage>& page : Pages())
+        page->Fill();
+}
+
+// A newer avatar of a group of the user's own service, when pictures are shown at all; the stored
+// one's checksum lets the server answer only with a change.
+void GroupPropertiesDialog::RequestAvatar()
+{
+    if (!m_group)
+        return;
+    GroupData data {};
+    data.size = sizeof data;
+    QV_GetGroupData(m_group, &data);
+    OwnedService primary(QV_GetPrimaryService());
+    if (!primary || data.service != primary.Get() || !data.avatarCached || !IsImagingAvailable()
+        || QV_GetSettingLong(kSettingShowAvatars, 1) == 0)
+        return;
+    ServiceData service {};
+    service.size = sizeof service;
+    QV_GetServiceData(primary.Get(), &service);
+    const int64_t id = QV_GetGroupID(m_group);
+    char idText[32] {};
+    std::snprintf(idText, sizeof idText, "%lld", static_cast<long long>(id));
+    char stored[128] {};
+    // The side file holds the stored avatar's checksum as text.
+    const int32_t length = QV_GetAvatarData(service.key, idText, nullptr, 1, 1);
+    if (length > 0 && static_cast<size_t>(length) < sizeof stored)
+        QV_GetAvatarData(service.key, idText, reinterpret_cast<uint8_t*>(stored), 1, 1);
+    AvatarRequestRecord request {};
+    request.id = id;
+    request.iconId = static_cast<int32_t>(std::strtoul(stored, nullptr, 10));
+    request.isGroup = 1;
+    QV_CallFunction(kFunctionGetAvatar, &request);
+}

@@ -1,0 +1,33 @@
+// One group's properties in tabs: its details (avatar, name, description, id) and its members on
+// the map. The dialog follows
+// the group, so a rename or a new avatar shows without reopening it, and asks the server for a
+// newer avatar of a group of the user's own service.
+#pragma once
+
+#include "contacts/GroupPageHost.h"
+
+#include <toolkit/TabbedForm.h>
+
+#include <api/Types.h>
+
+class GroupPropertiesDialog : public TabbedForm, public GroupPageHost {
+public:
+    explicit GroupPropertiesDialog(HWND owner);
+    ~GroupPropertiesDialog() override;
+
+    void OnInit() override;
+    // Shows the group (a duplicate is kept) and follows its changes.
+    void SetGroup(GroupHandle group);
+    // Reads the group again: the title is its name, and every page fills itself anew.
+    void Refresh();
+
+    TabbedForm& Form() override { return *this; }
+    GroupHandle Group() const override { return m_group; }
+
+private:
+    static intptr_t OnGroupChanged(void* context, void* parameter);
+    void RequestAvatar();
+
+    GroupHandle m_group { nullptr };
+    Subscription* m_subscription { nullptr };
+};
