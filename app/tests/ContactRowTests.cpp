@@ -3,6 +3,7 @@
 // and phrases with a number whatever a language file holds.
 #include "contacts/CountedPhrase.h"
 #include "contacts/GroupItem.h"
+#include "contacts/GroupPropertiesDialog.h"
 
 #include "ContactListFixture.h"
 #include "ScreenSizes.h"
@@ -457,6 +458,16 @@ TEST_F(ContactRowTest, AGroupChatsOwnRowShowsItsUnreadCountAndSizeAndItsMenuMute
     // A double tap opens the group's chat.
     row->OnStylusDown(area, true, 10, 10, 0);
     EXPECT_EQ(opened, std::vector<void*> { room });
+
+    // Its properties come up over the list, on the same group.
+    row->Execute(GroupItem::Properties);
+    PlatformTest_RunUntilIdle();
+    auto* properties
+        = dynamic_cast<GroupPropertiesDialog*>(static_cast<Window*>(GetPropW(GetForegroundWindow(), u"Yarvo")));
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->Group(), room);
+    DestroyWindow(properties->hwnd());
+    PlatformTest_RunUntilIdle();
     QV_ReleaseGroup(room);
 }
 

@@ -24,6 +24,7 @@
 #include <common/TimeOfDay.h>
 
 #include <DeviceTest.h>
+#include <platform/DeviceSimulator.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
 
@@ -865,8 +866,12 @@ TEST_F(ImageRowTest, ViewingWritesTheSecondNameWhenTheFirstIsTakenAndBeepsForAnU
 
     ImageMessageItem* odd = AddPicture({ .sender = alice, .body = picture, .contentType = "image/x-unknown" });
     ASSERT_NE(odd, nullptr);
+    const size_t sounds = platform::simulator::RecordTexts("sound").size();
     odd->SaveToFile();
     EXPECT_EQ(platform_test::ShellExecutions().size(), 1u) << "nothing to open";
+    const std::vector<std::string> after = platform::simulator::RecordTexts("sound");
+    ASSERT_EQ(after.size(), sounds + 1);
+    EXPECT_EQ(after.back(), "beep 0xFFFFFFFF");
 }
 
 TEST_F(ImageRowTest, SaveAsKeepsTheBytesForJpegAndReencodesUnderTheNewExtension)
