@@ -6,6 +6,7 @@
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
 
+#include "ProgramLoop.h"
 #include "ScreenSizes.h"
 
 #include <api/Api.h>
@@ -42,10 +43,6 @@ struct Request {
     void* userData;
 };
 
-struct Box {
-    std::u16string text, caption;
-};
-
 class GroupWizardTest : public testdevice::DeviceTest {
 protected:
     GroupWizardTest()
@@ -57,7 +54,6 @@ protected:
         QV_ReleaseService(primary);
         QV_RegisterFunction(m_create.c_str(), &GroupWizardTest::Take, const_cast<char*>("create"));
         QV_RegisterFunction(m_join.c_str(), &GroupWizardTest::Take, const_cast<char*>("join"));
-        m_boxTimer = SetTimer(nullptr, 0, 10, &GroupWizardTest::AnswerBoxes);
         SetSignedIn(true);
         // An account is stored: no sign-up wizard comes up with the main window.
         QV_SetSettingString("connection.user", "demo");
@@ -72,7 +68,6 @@ protected:
         Pump();
         DeleteComponent(Components().mainWindow);
         PlatformTest_RunUntilIdle();
-        KillTimer(nullptr, m_boxTimer);
         QV_UnregisterFunction(m_create.c_str());
         QV_UnregisterFunction(m_join.c_str());
         QV_API_Cleanup();
@@ -91,18 +86,7 @@ protected:
         QV_ReleaseService(primary);
     }
 
-    // The program's loop: the foreground form takes its dialog keys first.
-    static void Pump()
-    {
-        MSG message {};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            HWND foreground = GetForegroundWindow();
-            if (foreground && IsDialogMessageW(foreground, &message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    static void Pump() { PumpAsProgram(); }
     static void Tap(HWND control)
     {
         ASSERT_NE(control, nullptr);
@@ -158,7 +142,8 @@ protected:
 
     FreshScreen screen { kScreenSizes[0] };
     std::vector<Request> requests;
-    std::vector<Box> boxes;
+    MessageBoxAnswerer answerer;
+    std::vector<MessageBoxAnswerer::Box>& boxes { answerer.boxes };
 
 private:
     static intptr_t Take(void* context, void* parameter)
@@ -169,18 +154,10 @@ private:
                                      record->userData });
         return 1;
     }
-    static void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (s_self && platform_test::MessageBoxWindow()) {
-            s_self->boxes.push_back({ platform_test::MessageBoxText(), platform_test::MessageBoxCaption() });
-            platform_test::AnswerMessageBox(IDOK);
-        }
-    }
 
     static inline GroupWizardTest* s_self = nullptr;
     std::string m_create;
     std::string m_join;
-    UINT_PTR m_boxTimer { 0 };
 };
 
 TEST_F(GroupWizardTest, CreatingAGroupSendsALowerCaseNameAndTheDefaultDescriptionAndEndsOnOk)
