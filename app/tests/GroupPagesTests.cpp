@@ -1,4 +1,4 @@
-// The group properties pages in a tabbed form standing in for the dialog: the details page with
+// The group properties pages in their dialog: the details page with
 // the group's texts and its avatar file or icon, refilled on changes, and the members page with
 // the members and the user on the map.
 #include "MapFixture.h"
@@ -6,6 +6,7 @@
 
 #include "contacts/GroupDetailsPage.h"
 #include "contacts/GroupMembersPage.h"
+#include "contacts/GroupPropertiesDialog.h"
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
@@ -18,46 +19,15 @@
 
 namespace {
 
-// The dialog's part the pages see: a tabbed form holding a group, refilling the pages when the
-// group changes, as the group properties dialog does.
-class GroupForm : public TabbedForm, public GroupPageHost {
-public:
-    explicit GroupForm(GroupHandle group)
-        : TabbedForm(u"", nullptr)
-        , m_group(QV_DuplicateGroupHandle(group))
-    {
-        details = new GroupDetailsPage(*this);
-        members = new GroupMembersPage(*this);
-        for (SettingsPage* page : { static_cast<SettingsPage*>(details), static_cast<SettingsPage*>(members) }) {
-            SharedHandle<SettingsPage> handle;
-            SharedHandle<SettingsPage>::Create(handle, page);
-            AddPage(handle);
-        }
-        m_subscription = QV_GroupSubscribe(&GroupForm::OnGroupChanged, m_group, this);
-    }
-    ~GroupForm() override
-    {
-        QV_GroupUnsubscribe(m_subscription);
-        QV_ReleaseGroup(m_group);
-    }
-    void OnInit() override { InitDialogMenuBar(); }
-    TabbedForm& Form() override { return *this; }
-    GroupHandle Group() const override { return m_group; }
+GroupDetailsPage* DetailsOf(GroupPropertiesDialog& dialog)
+{
+    return dynamic_cast<GroupDetailsPage*>(dialog.Pages().at(0).Get());
+}
 
-    GroupDetailsPage* details { nullptr };
-    GroupMembersPage* members { nullptr };
-
-private:
-    static intptr_t OnGroupChanged(void* context, void*)
-    {
-        for (const auto& page : static_cast<GroupForm*>(context)->Pages())
-            page->Fill();
-        return 0;
-    }
-
-    GroupHandle m_group { nullptr };
-    Subscription* m_subscription { nullptr };
-};
+GroupMembersPage* MembersOf(GroupPropertiesDialog& dialog)
+{
+    return dynamic_cast<GroupMembersPage*>(dialog.Pages().at(1).Get());
+}
 
 std::string Text(HWND window)
 {
@@ -85,22 +55,23 @@ protected:
         PlatformTest_RunUntilIdle();
         QV_ReleaseGroup(group);
     }
-    GroupForm& Open()
+    GroupPropertiesDialog& Open()
     {
-        form = new GroupForm(group);
+        form = new GroupPropertiesDialog(nullptr);
+        form->SetGroup(group);
         form->Show();
         PlatformTest_RunUntilIdle();
         return *form;
     }
 
     GroupHandle group { nullptr };
-    GroupForm* form { nullptr };
+    GroupPropertiesDialog* form { nullptr };
 };
 
 TEST_F(GroupPagesTest, DetailsShowTheGroupsTextsAndFollowARename)
 {
-    GroupForm& dialog = Open();
-    GroupDetailsPage& details = *dialog.details;
+    GroupPropertiesDialog& dialog = Open();
+    GroupDetailsPage& details = *DetailsOf(dialog);
     EXPECT_EQ(Text(details.nameText()), "hikers");
     EXPECT_EQ(Text(details.descriptionText()), "Walks in the Alps");
     EXPECT_EQ(Text(details.idText()), "8000000000123");
@@ -108,7 +79,8 @@ TEST_F(GroupPagesTest, DetailsShowTheGroupsTextsAndFollowARename)
     EXPECT_NE(details.avatar().Icon(), nullptr);
     EXPECT_EQ(details.avatar().IconSize(), 44);
     EXPECT_EQ(details.avatar().GetImage(), nullptr);
-    EXPECT_EQ(WideToUtf8(dialog.Heading()), QV_GetPhrase("group details"));
+    // The dialog's own heading until a tab is chosen.
+    EXPECT_EQ(WideToUtf8(dialog.Heading()), QV_GetPhrase("group properties"));
 
     GroupData renamed {};
     renamed.size = sizeof renamed;
@@ -137,16 +109,16 @@ TEST_F(GroupPagesTest, AnAvatarFileOfTheNativeServiceReplacesTheIconUnlessAvatar
     ASSERT_TRUE(testdevice::WriteDeviceFile(Utf8ToWide(path).c_str(), picture));
 
     QV_SetSettingLong(kSettingShowAvatars, 0);
-    GroupForm& dialog = Open();
-    EXPECT_EQ(dialog.details->avatar().GetImage(), nullptr);
-    EXPECT_NE(dialog.details->avatar().Icon(), nullptr);
+    GroupPropertiesDialog& dialog = Open();
+    EXPECT_EQ(DetailsOf(dialog)->avatar().GetImage(), nullptr);
+    EXPECT_NE(DetailsOf(dialog)->avatar().Icon(), nullptr);
 
     QV_SetSettingLong(kSettingShowAvatars, 1);
-    dialog.details->Fill();
-    ASSERT_NE(dialog.details->avatar().GetImage(), nullptr);
-    EXPECT_EQ(dialog.details->avatar().Icon(), nullptr);
+    DetailsOf(dialog)->Fill();
+    ASSERT_NE(DetailsOf(dialog)->avatar().GetImage(), nullptr);
+    EXPECT_EQ(DetailsOf(dialog)->avatar().Icon(), nullptr);
     // Taller than the icon: laid out again over more rows.
-    EXPECT_GT(dialog.details->avatar().GetPreferredHeight(), 44);
+    EXPECT_GT(DetailsOf(dialog)->avatar().GetPreferredHeight(), 44);
 }
 
 TEST_F(GroupPagesTest, MembersAreMarkedOnTheMapAndFollowTheGroup)
@@ -154,8 +126,8 @@ TEST_F(GroupPagesTest, MembersAreMarkedOnTheMapAndFollowTheGroup)
     ContactHandle anna = AddContact("anna", 46.56f, 7.98f, 30);
     ContactHandle ben = AddContact("ben", 46.62f, 8.04f, 200);
     QV_AddGroupMember(group, anna);
-    GroupForm& dialog = Open();
-    MapView& map = dialog.members->map();
+    GroupPropertiesDialog& dialog = Open();
+    MapView& map = MembersOf(dialog)->map();
     EXPECT_EQ(map.group(), group);
     EXPECT_EQ(map.markers().size(), 1u);
     QV_AddGroupMember(group, ben);
@@ -177,14 +149,14 @@ TEST_F(GroupPagesTest, Pictures)
     for (const ScreenSize& size : kScreenSizes) {
         SCOPED_TRACE(size.Name());
         FreshScreen screen(size);
-        GroupForm& dialog = Open();
+        GroupPropertiesDialog& dialog = Open();
         std::filesystem::create_directories(YARVO_GALLERY_DIR);
         dialog.Redraw(true);
         EXPECT_TRUE(PlatformTest_SaveScreenshot(
             (std::string(YARVO_GALLERY_DIR) + "/group-details-" + size.Name() + ".png").c_str()));
         dialog.Strip().SelectTab(1);
         PlatformTest_RunUntilIdle();
-        MapView& map = dialog.members->map();
+        MapView& map = MembersOf(dialog)->map();
         map.SetZoom(13);
         map.SetCentre(46.57f, 8.0f);
         map.SelectContact(anna);
