@@ -83,6 +83,17 @@ bool FileExists(const std::u16string& path)
     return true;
 }
 
+bool IsEmptyFile(const std::u16string& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    CloseHandle(file);
+    return low == 0 && high == 0;
+}
+
 std::u16string DefaultSaveName()
 {
     char name[16] {};
@@ -291,8 +302,10 @@ std::vector<std::u16string> ImageMessageItem::ExtraSaveFormats()
     return formats;
 }
 
-ImageMessageItem::SaveResult ImageMessageItem::WriteAs(std::u16string path, int index)
+ImageMessageItem::SaveResult ImageMessageItem::WriteAs(std::u16string path, int index, std::u16string* written)
 {
+    if (written)
+        *written = path;
     const size_t bodyLength = Data().bodyLength > 0 ? static_cast<size_t>(Data().bodyLength) : 0;
     const auto* body = static_cast<const uint8_t*>(Data().body);
     if (index <= 1)
@@ -311,9 +324,11 @@ ImageMessageItem::SaveResult ImageMessageItem::WriteAs(std::u16string path, int 
     if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)
         && MimeTypeToExtension(type.c_str(), extension))
         path = path.substr(0, dot) + extension;
-    const bool written = WriteFile(path, encoded, encodedLength);
+    if (written)
+        *written = path;
+    const bool whole = WriteFile(path, encoded, encodedLength);
     std::free(encoded);
-    return written ? SaveResult::Saved : SaveResult::WriteFailed;
+    return whole ? SaveResult::Saved : SaveResult::WriteFailed;
 }
 
 void ImageMessageItem::SaveAs()
@@ -340,7 +355,14 @@ void ImageMessageItem::SaveAs()
     record.lpstrDefExt = u"jpg";
     if (!ShowSaveFileDialog(&record))
         return;
-    switch (WriteAs(file.data(), static_cast<int>(record.nFilterIndex))) {
+    const std::u16string chosen = file.data();
+    std::u16string written;
+    const SaveResult result = WriteAs(chosen, static_cast<int>(record.nFilterIndex), &written);
+    // The dialog made the chosen file to see that the folder takes it: an empty one left under
+    // the name the picture did not keep goes.
+    if (written != chosen && IsEmptyFile(chosen))
+        DeleteFileW(chosen.c_str());
+    switch (result) {
     case SaveResult::ReformatFailed:
         MessageBoxW(record.hwndOwner, Phrase("image reformatting failed").c_str(), Phrase("failed").c_str(),
                     MB_OK | MB_ICONERROR);

@@ -41,7 +41,8 @@ public:
     enum class SaveResult { Saved, ReformatFailed, WriteFailed };
     // Writes the picture to `path` in the format of filter `index` (1 the bytes as they are, then
     // the extra formats this phone can encode, the name's extension changed to theirs).
-    SaveResult WriteAs(std::u16string path, int index);
+    // `written` receives the path written.
+    SaveResult WriteAs(std::u16string path, int index, std::u16string* written = nullptr);
 
     bool HasThumbnail() const { return m_thumbnail != nullptr; }
     SIZE ThumbnailSize() const { return SIZE { m_thumbnailWidth, m_thumbnailHeight }; }

@@ -9,9 +9,12 @@
 #include "ScreenSizes.h"
 #include "SolidPicture.h"
 
+#include "../../toolkit/tests/DialogScript.h"
 #include "../../toolkit/tests/MenuDriver.h"
 
+#include <toolkit/ComboBox.h>
 #include <toolkit/ControlWindowClass.h>
+#include <toolkit/FileDialog.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/Timer.h>
 #include <toolkit/ThemeManager.h>
@@ -901,6 +904,58 @@ TEST_F(ImageRowTest, SaveAsKeepsTheBytesForJpegAndReencodesUnderTheNewExtension)
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->WriteAs(folder + u"broken.jpg", 2), ImageMessageItem::SaveResult::ReformatFailed);
     EXPECT_EQ(ReadDeviceFile(folder + u"broken.png"), "<missing>") << "nothing is written";
+}
+
+// "save as" from the row's menu: the file dialog offers a fresh default name and the formats
+// this phone can write; PNG chosen for a name ending in .jpg, the picture is written re-encoded
+// under the same name ending in .png.
+TEST_F(ImageRowTest, SaveAsFromTheMenuWritesTheChosenFormatUnderItsOwnExtension)
+{
+    const std::string picture = SolidPicture(48, 32, u"image/jpeg");
+    ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture, .contentType = "image/jpeg" });
+    ASSERT_NE(row, nullptr);
+    CreateDirectoryW(u"\\My Documents", nullptr);
+    auto dialog = [] {
+        HWND form = GetForegroundWindow();
+        return form ? dynamic_cast<FileDialog*>(static_cast<Window*>(GetPropW(form, u"Yarvo"))) : nullptr;
+    };
+    std::u16string proposed;
+    std::vector<std::u16string> filters;
+    DialogScript script;
+    script.Start({ [&] {
+                      if (!dialog()) {
+                          script.Again();
+                          return;
+                      }
+                      proposed = dialog()->Name(MAX_PATH);
+                      HWND box = dialog()->FilterBox()->hwnd();
+                      for (int i = 0; i < SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
+                          WCHAR text[64] {};
+                          SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                          filters.push_back(text);
+                      }
+                      SendMessageW(box, CB_SETCURSEL, 1, 0);
+                      SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE),
+                                   reinterpret_cast<LPARAM>(box));
+                      dialog()->SetName(u"trip.jpg");
+                  },
+                   [] { PlatformTest_KeyPress(VK_TSOFT1); } });
+    MenuDriver driver;
+    driver.Post([] { platform_test::ChoosePopupMenuItem(1); });
+    row->ContextMenu(POINT { 20, 20 });
+    script.StopWatchdog();
+    EXPECT_FALSE(script.WatchdogFired());
+
+    ASSERT_EQ(proposed.size(), 13u);
+    EXPECT_EQ(proposed.substr(0, 3), u"IMG");
+    EXPECT_EQ(proposed.substr(9), u".jpg");
+    ASSERT_GE(filters.size(), 2u);
+    EXPECT_EQ(filters[0], u"JPEG Image (*.jpg)");
+    EXPECT_EQ(filters[1], u"PNG Image (*.png)");
+    const std::string png = ReadDeviceFile(u"\\My Documents\\trip.png");
+    ASSERT_GT(png.size(), 8u) << png;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(ReadDeviceFile(u"\\My Documents\\trip.jpg"), "<missing>") << "no empty file under the first name";
 }
 
 // An advertisement's picture sent to oneself: the picture with its caption, then its link.
