@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD kFormStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | 0x80;
 constexpr const char* kAlwaysOnTopSetting = "Display/AlwaysOnTop";
 constexpr int kLinePixels = 15;
 constexpr int kTitleChars = 127;
@@ -33,9 +32,14 @@ void SetNavigationBarText(HWND requester, LPCWSTR text)
 }
 
 Form::Form(LPCWSTR title, HWND owner)
-    : Window(GetControlWindowClass().Name(), title, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 500, 425, owner,
+    : Form(title, owner, kPopupStyle)
+{
+}
+
+Form::Form(LPCWSTR title, HWND owner, DWORD style)
+    : Window(GetControlWindowClass().Name(), title, style, CW_USEDEFAULT, CW_USEDEFAULT, 500, 425, owner,
              GetModuleHandleW(nullptr))
-    , m_owner(owner)
+    , m_owner((style & WS_CHILD) ? nullptr : owner)
 {
     layout = std::make_unique<LayoutManager>(*this);
     rowHeight = GetLineHeight() * 4 / 3;
@@ -45,9 +49,12 @@ Form::Form(LPCWSTR title, HWND owner)
     contentSpec.top = margin;
     contentSpec.right = -margin;
     contentSpec.bottom = -margin;
-    CentreOverOwner();
-    if (QV_GetSettingLong(kAlwaysOnTopSetting, 0) != 0)
-        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    // A page inside another form is placed by that form.
+    if (!(style & WS_CHILD)) {
+        CentreOverOwner();
+        if (QV_GetSettingLong(kAlwaysOnTopSetting, 0) != 0)
+            SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
     m_refreshSubscription = QV_EventSubscribe(&Form::OnRefresh, kEventGuiRefresh, this, 0);
 }
 
@@ -112,9 +119,7 @@ LRESULT Form::OnActivate(HWND window, UINT state, HWND, BOOL)
         m_lastFocus = GetFocus();
         return 0;
     }
-    WCHAR title[kTitleChars + 1] = {};
-    GetWindowTextW(window, title, kTitleChars + 1);
-    SetNavigationBarText(m_owner, title);
+    ShowTitleOnNavigationBar();
     // Its presence makes the shell raise and lower the input panel with the focus of edit fields.
     if (!m_sipPref) {
         m_sipPref = CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, -1, -1, 0, 0, window,
@@ -236,6 +241,13 @@ LRESULT Form::OnVScroll(HWND window, HWND, int code, int)
     layout->Layout(false);
     Redraw(true);
     return 0;
+}
+
+void Form::ShowTitleOnNavigationBar()
+{
+    WCHAR title[kTitleChars + 1] = {};
+    GetWindowTextW(hwnd(), title, kTitleChars + 1);
+    SetNavigationBarText(m_owner, title);
 }
 
 void Form::InitDialogMenuBar()

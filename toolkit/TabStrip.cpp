@@ -213,8 +213,11 @@ LRESULT TabStrip::OnGetDlgCode(HWND, MSG*)
 
 LRESULT TabStrip::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)
 {
-    if (m_selection >= 0 && m_selection < Count())
-        m_tabs[static_cast<size_t>(m_selection)]->OnKey(window, key, down, keyDataLow, keyDataHigh);
+    if (m_selection >= 0 && m_selection < Count()) {
+        // A tab's key may take the tab out of the strip (a chat closed by Escape).
+        SharedHandle<Tab> tab = m_tabs[static_cast<size_t>(m_selection)];
+        tab->OnKey(window, key, down, keyDataLow, keyDataHigh);
+    }
     if (!down)
         return 0;
     HWND parent = GetParent(window);

@@ -1,5 +1,6 @@
 #include "ChatModule.h"
 
+#include "ChatHost.h"
 #include "ChatWindow.h"
 #include "MessageItem.h"
 
@@ -57,6 +58,14 @@ ChatModule::~ChatModule()
     QV_UnregisterFunction(kGroupChatFunction);
     QV_EventUnsubscribe(m_userChanged);
     CloseAll();
+    // At shutdown no message loop is left to take a posted close.
+    if (ChatHost* host = Components().chatHost)
+        SendMessageW(host->hwnd(), WM_CLOSE, 0, 0);
+}
+
+bool ChatModule::IsTabbed()
+{
+    return QV_GetSettingLong(kTabbedChatSetting, 0) == 1;
 }
 
 ChatWindow* ChatModule::FindChat(HandleBlock* handle) const
@@ -67,16 +76,51 @@ ChatWindow* ChatModule::FindChat(HandleBlock* handle) const
 
 ChatWindow* ChatModule::OpenChat(HandleBlock* handle, bool isGroup)
 {
-    auto* window = new (std::nothrow) ChatWindow(handle, isGroup);
+    if (!IsTabbed()) {
+        auto* window = new (std::nothrow) ChatWindow(handle, isGroup);
+        if (window)
+            m_chats[reinterpret_cast<uintptr_t>(handle)] = window;
+        return window;
+    }
+    ChatHost* host = ChatHost::Instance();
+    if (!host)
+        return nullptr;
+    auto* window = new (std::nothrow) ChatWindow(handle, isGroup, host->hwnd());
     if (!window)
         return nullptr;
+    if (m_chats.empty())
+        host->Show();
     m_chats[reinterpret_cast<uintptr_t>(handle)] = window;
+    host->AddChat(window);
     return window;
 }
 
 void ChatModule::CloseChat(HandleBlock* handle)
 {
-    m_chats.erase(reinterpret_cast<uintptr_t>(handle));
+    auto found = m_chats.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == m_chats.end())
+        return;
+    // The host may be going already, taking its chats with it.
+    ChatHost* host = found->second->IsTabbed() ? Components().chatHost : nullptr;
+    if (host)
+        host->RemoveChat(found->second);
+    m_chats.erase(found);
+    if (host && m_chats.empty())
+        PostMessageW(host->hwnd(), WM_CLOSE, 0, 0);
+}
+
+void ChatModule::SetTabbedChat(bool on)
+{
+    QV_SetSettingLong(kTabbedChatSetting, on ? 1 : 0);
+    if (!on) {
+        if (ChatHost* host = Components().chatHost)
+            PostMessageW(host->hwnd(), WM_CLOSE, 0, 0);
+        return;
+    }
+    for (const auto& [key, window] : m_chats) {
+        if (!window->IsTabbed())
+            PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+    }
 }
 
 void ChatModule::OpenContactChat(ContactHandle contact)
@@ -94,10 +138,20 @@ void ChatModule::OpenAndShow(HandleBlock* handle, bool isGroup)
     if (!handle)
         return;
     ChatWindow* window = FindChat(handle);
-    if (!window)
+    const bool isNew = !window;
+    if (isNew)
         window = OpenChat(handle, isGroup);
     if (!window)
         return;
+    ChatHost* host = window->IsTabbed() ? Components().chatHost : nullptr;
+    if (host) {
+        host->SelectChat(window);
+        ShowWindow(host->hwnd(), SW_SHOWNORMAL);
+        SetForegroundWindow(host->hwnd());
+        if (isNew)
+            window->FocusInput();
+        return;
+    }
     window->Show();
     SetForegroundWindow(window->hwnd());
 }
@@ -129,6 +183,8 @@ intptr_t ChatModule::OnGroupFunction(void* context, void* parameter)
 intptr_t ChatModule::OnUserChanged(void* context, void*)
 {
     static_cast<ChatModule*>(context)->CloseAll();
+    if (ChatHost* host = Components().chatHost)
+        PostMessageW(host->hwnd(), WM_CLOSE, 0, 0);
     return 1;
 }
 
@@ -164,8 +220,13 @@ void ShowChatSwitchMenu()
     for (uint32_t i = 0; i < count; ++i)
         add(true, unread[i], false);
     HWND foreground = GetForegroundWindow();
-    for (const auto& [key, window] : module->Chats())
-        add(window->IsGroup(), window->Handle(), window->hwnd() == foreground);
+    ChatHost* host = Components().chatHost;
+    for (const auto& [key, window] : module->Chats()) {
+        const bool current = window->IsTabbed()
+            ? host && host->hwnd() == foreground && host->IsChatSelected(window)
+            : window->hwnd() == foreground;
+        add(window->IsGroup(), window->Handle(), current);
+    }
     std::sort(entries.begin(), entries.end(), [](const SwitchEntry& a, const SwitchEntry& b) {
         if (a.isGroup != b.isGroup)
             return !a.isGroup;
@@ -200,9 +261,11 @@ void ShowChatSwitchMenu()
         return;
     // The chat switched to takes the screen: the others step back, still open.
     for (const auto& [key, window] : module->Chats()) {
-        if (IsWindowVisible(window->hwnd()))
+        if (!window->IsTabbed() && IsWindowVisible(window->hwnd()))
             window->Hide();
     }
+    if (host && IsWindowVisible(host->hwnd()))
+        host->Hide();
     if (choice >= kFirstChatCommand && choice - kFirstChatCommand < entries.size()) {
         const SwitchEntry& entry = entries[choice - kFirstChatCommand];
         QV_CallFunction(entry.isGroup ? ChatModule::kGroupChatFunction : ChatModule::kContactChatFunction, entry.handle);

@@ -18,6 +18,8 @@ public:
     // Open a conversation from any module: a ContactHandle or a GroupHandle, the caller's to keep.
     static constexpr const char* kContactChatFunction = kFunctionChatContact;
     static constexpr const char* kGroupChatFunction = kFunctionChatGroup;
+    // Integer, default 0: 1 shows the chats as tabs of one window, read at every decision.
+    static constexpr const char* kTabbedChatSetting = "Display/TabbedChat";
 
     ChatModule();
     ~ChatModule();
@@ -31,6 +33,9 @@ public:
     void OpenGroupChat(GroupHandle group);
     // Closes every open chat, each window taking its own entry out.
     void CloseAll();
+    // The display settings' switch: the open chats close, later ones open the chosen way.
+    void SetTabbedChat(bool on);
+    static bool IsTabbed();
 
     const std::map<uintptr_t, ChatWindow*>& Chats() const { return m_chats; }
 

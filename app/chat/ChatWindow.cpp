@@ -1,5 +1,7 @@
 #include "ChatWindow.h"
 
+#include "ChatHost.h"
+#include "ChatModeBar.h"
 #include "ChatModule.h"
 #include "ChatTextInput.h"
 #include "MessageItem.h"
@@ -7,9 +9,11 @@
 #include "PhotoButton.h"
 #include "PushToTalkButton.h"
 
+#include <toolkit/FocusKeys.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/LayoutManager.h>
 #include <toolkit/StaticLabel.h>
+#include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
 #include <common/MenuTranslation.h>
@@ -24,7 +28,6 @@
 
 namespace {
 
-constexpr UINT kChatMenuBarResource = 113;
 constexpr int32_t kServiceStateOffline = 0;
 constexpr int32_t kServiceStateConnecting = 100;
 constexpr int32_t kServiceStateSigningIn = 101;
@@ -69,14 +72,17 @@ bool IsOlder(int32_t seconds, int32_t microseconds, int32_t thanSeconds, int32_t
 
 }
 
-ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
-    : Form(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
+    : Form(u"", parent ? parent : static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)),
+           parent ? WS_CHILD | WS_CLIPCHILDREN : kPopupStyle)
+    , m_parent(parent)
     , m_isGroup(isGroup)
 {
     m_handle = isGroup ? QV_DuplicateGroupHandle(handle) : QV_DuplicateContactHandle(handle);
     SetWindowTextW(hwnd(), Utf8ToWide(QV_GetPhrase("chat")).c_str());
 
     m_view = new MessageView(hwnd(), this);
+    m_modeBar = std::make_unique<ChatModeBar>(hwnd());
     m_input = std::make_unique<ChatTextInput>(hwnd());
     m_pushToTalk = std::make_unique<PushToTalkButton>(hwnd());
     m_photo = std::make_unique<PhotoButton>(hwnd());
@@ -121,7 +127,8 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup)
     if (isGroup)
         m_groupChanged = QV_GroupSubscribe(&ChatWindow::OnGroupChanged, m_handle, this);
     layout->Layout(true);
-    FocusInput();
+    if (!m_parent)
+        FocusInput();
 }
 
 ChatWindow::~ChatWindow()
@@ -136,10 +143,12 @@ ChatWindow::~ChatWindow()
     layout->Remove(m_photo->hwnd());
     layout->Remove(m_pushToTalk->hwnd());
     layout->Remove(m_readOnlyLabel->hwnd());
+    layout->Remove(m_modeBar->hwnd());
     m_input.reset();
     m_pushToTalk.reset(); // a recording still held is completed and sent
     m_photo.reset();
     m_readOnlyLabel.reset();
+    m_modeBar.reset();
     delete m_view;
     if (ChatModule* module = Components().chatModule)
         module->CloseChat(m_handle);
@@ -184,14 +193,25 @@ void ChatWindow::LayoutControls()
     layout->AddBottomRow(m_photo->hwnd(), inputHeight, true);
     layout->AddBottomRow(m_pushToTalk->hwnd(), inputHeight, true);
     layout->AddBottomRow(m_input->hwnd(), inputHeight);
+    ThemeManager* themes = GetThemeManager();
+    layout->AddBottomRow(m_modeBar->hwnd(), themes && themes->CurrentTheme() ? themes->CurrentTheme()->TabHeight() : 0);
     layout->Fill(m_view->hwnd());
 }
 
 void ChatWindow::OnInit()
 {
+    // A tab of the chat host has the host's soft keys.
+    if (m_parent)
+        return;
+    menuBar = InitChatMenuBar(hwnd());
+    layout->Layout(true);
+}
+
+HWND InitChatMenuBar(HWND form, UINT menuBarResource)
+{
     SHINITDLGINFO init {};
     init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = hwnd();
+    init.hDlg = form;
     init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN;
     WCHAR platform[32] {};
     SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
@@ -201,23 +221,29 @@ void ChatWindow::OnInit()
 
     SHMENUBARINFO bar {};
     bar.cbSize = sizeof bar;
-    bar.hwndParent = hwnd();
-    bar.nToolBarId = kChatMenuBarResource;
+    bar.hwndParent = form;
+    bar.nToolBarId = menuBarResource;
     bar.hInstRes = GetModuleHandleW(nullptr);
     SHCreateMenuBar(&bar);
-    menuBar = SHFindMenuBar(hwnd());
+    HWND menuBar = SHFindMenuBar(form);
     if (menuBar) {
         TranslateMenuBar(menuBar);
-        EndAboveMenuBar(hwnd(), menuBar);
+        EndAboveMenuBar(form, menuBar);
         SendMessageW(menuBar, SHCMBM_OVERRIDEKEY, VK_TBACK,
                      MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
     }
-    layout->Layout(true);
+    return menuBar;
 }
 
 HWND ChatWindow::TextInput() const
 {
     return m_input->hwnd();
+}
+
+HWND ChatWindow::FirstTabStop() const
+{
+    const std::vector<HWND>& stops = layout->TabOrder();
+    return stops.empty() ? nullptr : stops.front();
 }
 
 std::u16string ChatWindow::GetTitle() const
@@ -233,7 +259,7 @@ std::u16string ChatWindow::GetTitle() const
 
 void ChatWindow::FocusInput()
 {
-    m_selectedMode = kModeText;
+    m_modeBar->SelectTab(kModeText);
     UpdateInputMode();
     HWND target = IsWindowEnabled(m_input->hwnd()) ? m_input->hwnd() : m_view->hwnd();
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), 1);
@@ -260,7 +286,8 @@ bool ChatWindow::IsReadOnly()
 
 void ChatWindow::UpdateInputMode()
 {
-    m_inputMode = IsReadOnly() ? kModeReadOnly : m_selectedMode;
+    const auto selected = static_cast<int>(SendMessageW(m_modeBar->hwnd(), TCM_GETCURSEL, 0, 0));
+    m_inputMode = IsReadOnly() ? kModeReadOnly : selected;
     auto show = [](HWND control, bool shown) {
         ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
         EnableWindow(control, shown);
@@ -271,21 +298,15 @@ void ChatWindow::UpdateInputMode()
     show(m_photo->hwnd(), m_inputMode == kModePhoto);
 }
 
-void ChatWindow::SwitchInputMode(int step)
+void ChatWindow::SwitchWithArrow(UINT key)
 {
-    if (m_inputMode == kModeReadOnly)
+    ChatHost* host = m_parent ? Components().chatHost : nullptr;
+    if (host && GetFocus() == m_view->hwnd() && host->ChatCount() > 1) {
+        host->SelectNextChat(key == VK_LEFT);
         return;
-    static constexpr int kModes[] = { kModeText, kModeVoice, kModePhoto };
-    const int count = static_cast<int>(std::size(kModes));
-    int at = 0;
-    while (at < count && kModes[at] != m_selectedMode)
-        ++at;
-    m_selectedMode = kModes[((at + step) % count + count) % count];
-    UpdateInputMode();
-    HWND control = m_selectedMode == kModeText ? m_input->hwnd()
-        : m_selectedMode == kModeVoice         ? m_pushToTalk->hwnd()
-                                               : m_photo->hwnd();
-    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), 1);
+    }
+    SetFocus(m_modeBar->hwnd());
+    SendMessageW(m_modeBar->hwnd(), WM_KEYDOWN, key, 0);
 }
 
 void ChatWindow::LowerOldest(int32_t seconds, int32_t microseconds)
@@ -337,6 +358,11 @@ LRESULT ChatWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (message == kMessageHandOff && lParam)
         HandOff(reinterpret_cast<MessageHandle>(lParam));
+    // The host switches tabs.
+    if (message == WM_KEYDOWN && wParam == VK_TAB && m_parent && IsKeyHeld(VK_CONTROL)) {
+        SendMessageW(m_parent, message, wParam, lParam);
+        return 1;
+    }
     return Form::WindowProc(window, message, wParam, lParam);
 }
 
@@ -351,7 +377,13 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
 {
     switch (id) {
     case IDOK:
-        Hide(); // the done button: the chat stays open
+        // The done button: the chat stays open.
+        if (m_parent) {
+            if (!IsWindowVisible(m_parent))
+                ShowWindow(m_parent, SW_SHOWNORMAL);
+            SetForegroundWindow(m_parent);
+        }
+        Hide();
         return 0;
     case kCommandClose:
         ConfirmClose();
@@ -375,8 +407,10 @@ void ChatWindow::ConfirmClose()
         return;
     AppendMenuW(menu, MF_STRING, IDOK, Utf8ToWide(QV_GetPhrase("ok")).c_str());
     RECT bar {};
-    if (menuBar)
-        GetWindowRect(menuBar, &bar);
+    // A tab of the host asks over the host's soft keys.
+    HWND keys = menuBar ? menuBar : m_parent ? SHFindMenuBar(m_parent) : nullptr;
+    if (keys)
+        GetWindowRect(keys, &bar);
     else
         GetWindowRect(hwnd(), &bar);
     const UINT choice = static_cast<UINT>(TrackPopupMenuEx(
@@ -397,7 +431,7 @@ LRESULT ChatWindow::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WO
         return 0;
     case VK_LEFT:
     case VK_RIGHT:
-        SwitchInputMode(key == VK_LEFT ? -1 : 1);
+        SwitchWithArrow(key);
         return 0;
     case VK_UP:
         if (viewFocused && !(keyDataHigh & KF_REPEAT) && m_view->HasHistoryRow() && m_view->Selection() == 0)
@@ -418,6 +452,22 @@ LRESULT ChatWindow::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WO
         }
         return 0;
     }
+}
+
+LRESULT ChatWindow::OnNotify(HWND window, int controlId, NMHDR* header)
+{
+    if (header && header->hwndFrom == m_modeBar->hwnd()) {
+        if (header->code == TCN_SELCHANGE) {
+            UpdateInputMode();
+            return 0;
+        }
+        if (header->code == TCN_KEYDOWN) {
+            const auto* key = reinterpret_cast<const NMTCKEYDOWN*>(header);
+            SendMessageW(hwnd(), WM_KEYDOWN, key->wVKey, MAKELONG(0, static_cast<WORD>(key->flags)));
+            return 0;
+        }
+    }
+    return Form::OnNotify(window, controlId, header);
 }
 
 int ChatWindow::RequestHistory(int32_t count)
@@ -544,8 +594,16 @@ intptr_t ChatWindow::OnNewMessage(void* context, void* parameter)
         if (!record.sender || conversation != chat->m_handle || (record.isGroup != 0) != chat->m_isGroup)
             return 0;
         // Not the active chat: the message stays unread until the chat becomes active.
-        if (GetForegroundWindow() != chat->hwnd())
+        if (chat->m_parent) {
+            ChatHost* host = Components().chatHost;
+            if (!host || GetForegroundWindow() != host->hwnd() || !host->IsChatSelected(chat)) {
+                if (host)
+                    host->UpdateChat(chat); // the tab shows that messages wait
+                return 0;
+            }
+        } else if (GetForegroundWindow() != chat->hwnd()) {
             return 0;
+        }
         chat->m_view->AddMessage(message);
     }
     if (record.contentType && std::strcmp(record.contentType, "morvanta/x-admin") == 0)
@@ -561,7 +619,11 @@ intptr_t ChatWindow::OnContactChanged(void* context, void* parameter)
     if (parameter != chat->m_handle)
         return 0;
     SetWindowTextW(chat->hwnd(), chat->GetTitle().c_str());
-    chat->UpdateIcon();
+    ChatHost* host = chat->m_parent ? Components().chatHost : nullptr;
+    if (host)
+        host->UpdateChat(chat);
+    else
+        chat->UpdateIcon();
     chat->UpdateInputMode();
     InvalidateRect(chat->m_view->hwnd(), nullptr, FALSE);
     return 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class ChatModeBar;
 class ChatTextInput;
 class MessageView;
 class PhotoButton;
@@ -35,7 +36,8 @@ public:
     enum InputMode : int { kModeReadOnly = -1, kModeText = 0, kModeVoice = 1, kModePhoto = 2 };
     enum HistoryState : int32_t { kHistoryIdle = 0, kHistorySent = 1, kHistoryArriving = 2 };
 
-    ChatWindow(HandleBlock* handle, bool isGroup);
+    // With a parent (the chat host's window) the chat is a page of the host, else a popup.
+    ChatWindow(HandleBlock* handle, bool isGroup, HWND parent = nullptr);
     ~ChatWindow() override;
 
     void OnInit() override;
@@ -44,6 +46,9 @@ public:
     HandleBlock* Handle() const { return m_handle; }
     bool IsGroup() const { return m_isGroup; }
     MessageView* View() const { return m_view; }
+    ChatModeBar* ModeBar() const { return m_modeBar.get(); }
+    bool IsTabbed() const { return m_parent != nullptr; }
+    HWND FirstTabStop() const;
     HWND TextInput() const;
     PhotoButton* Photo() const { return m_photo.get(); }
     PushToTalkButton* PushToTalk() const { return m_pushToTalk.get(); }
@@ -65,6 +70,7 @@ protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;
     LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
     LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
+    LRESULT OnNotify(HWND window, int controlId, NMHDR* header) override;
     LRESULT OnTimer(HWND window, UINT_PTR id) override;
 
 private:
@@ -76,7 +82,8 @@ private:
     void OnHistoryReply(int64_t code);
     void LayoutControls();
     void UpdateIcon();
-    void SwitchInputMode(int step);
+    // Left and Right: the neighbour chat from the view of a tabbed chat, else the input mode.
+    void SwitchWithArrow(UINT key);
     void ShowServiceState(bool online);
     static intptr_t OnHistoryAnswer(void* context, RequestResult* result);
     static intptr_t OnNewMessage(void* context, void* parameter);
@@ -87,15 +94,16 @@ private:
     void ConfirmClose();
 
     HandleBlock* m_handle { nullptr }; // a duplicate owned by the window
+    HWND m_parent { nullptr };
     ServiceHandle m_service { nullptr };
     bool m_isGroup { false };
     bool m_online { true };
     MessageView* m_view { nullptr };
+    std::unique_ptr<ChatModeBar> m_modeBar;
     std::unique_ptr<ChatTextInput> m_input;
     std::unique_ptr<PushToTalkButton> m_pushToTalk;
     std::unique_ptr<PhotoButton> m_photo;
     std::unique_ptr<StaticLabel> m_readOnlyLabel;
-    int m_selectedMode { kModeText };
     int m_inputMode { kModeText };
     int32_t m_oldestSeconds { 0x7FFFFFFF };
     int32_t m_oldestMicroseconds { 0 };
@@ -111,3 +119,8 @@ private:
     HICON m_smallIcon { nullptr };
     HICON m_largeIcon { nullptr };
 };
+
+// The chat's dialog look (the whole screen above the soft keys, the Back key to the form) and
+// the soft keys of a menu-bar resource, by default the chat's "chats" and "close"; shared by the
+// popup chat, the chat host and the photo window. Returns the menu bar.
+HWND InitChatMenuBar(HWND form, UINT menuBarResource = 113);

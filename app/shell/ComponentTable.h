@@ -7,6 +7,7 @@
 
 class AddServiceWizard;
 class ServiceSettingsWindow;
+class ChatHost;
 class ChatModule;
 class ContactList;
 class CreateGroupWizard;
@@ -28,6 +29,7 @@ struct ComponentTable {
     ContactList* contactList { nullptr };
     SignUpWizard* signUpWizard { nullptr };
     ChatModule* chatModule { nullptr };
+    ChatHost* chatHost { nullptr };
     NewMessageNotifier* newMessageNotifier { nullptr };
     VoicePlayer* voicePlayer { nullptr };
     VoicePlayerWindow* voicePlayerWindow { nullptr };

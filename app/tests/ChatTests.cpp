@@ -1,5 +1,6 @@
 // Conversations opened from the demo account's contact list, signed in to the development server
 // through the real messaging plug-in: typed and sent with Enter, answered, and loaded unread.
+#include "chat/ChatModeBar.h"
 #include "chat/ChatModule.h"
 #include "chat/ChatWindow.h"
 #include "chat/HistoryItem.h"
@@ -588,12 +589,14 @@ TEST_F(ChatEndToEnd, TheInputBreaksLinesWithShiftEnterAndSwitchesModeWhenEmpty)
     EXPECT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModePhoto);
     EXPECT_TRUE(IsWindowVisible(Chat()->Photo()->hwnd()));
     EXPECT_FALSE(IsWindowVisible(Chat()->TextInput()));
-    EXPECT_EQ(GetFocus(), Chat()->Photo()->hwnd());
+    EXPECT_EQ(GetFocus(), Chat()->ModeBar()->hwnd()) << "the mode bar takes the arrows on";
     UpdateWindow(Chat()->hwnd());
     SaveScreen("chat-photo-button-240x320");
     PlatformTest_KeyPress(VK_RIGHT);
     PlatformTest_RunUntilIdle();
     EXPECT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModeText);
+    PlatformTest_KeyPress(VK_DOWN);
+    PlatformTest_RunUntilIdle();
     EXPECT_EQ(GetFocus(), Chat()->TextInput());
 }
 

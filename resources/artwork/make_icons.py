@@ -188,6 +188,34 @@ def overlay_busy(s):
     s.rect(19.5, 22.6, 28.5, 25.4, (255, 255, 255), 0.8)
 
 
+def mode_text(s):
+    """The chat's text mode: a page of lines."""
+    s.framed_rect(5, 3, 27, 29, (250, 250, 245), 2)
+    for y in (9, 14, 19, 24):
+        s.line(9, y, 23 if y < 24 else 17, y, 1.8, (90, 110, 140))
+
+
+def mode_voice(s):
+    """The chat's voice mode: a microphone on its stand."""
+    s.framed_rect(11, 2, 21, 20, (120, 130, 145), 5)
+    s.line(7, 14, 7, 17, 1.8, OUTLINE)
+    s.line(25, 14, 25, 17, 1.8, OUTLINE)
+    s.line(7, 17, 11, 23, 1.8, OUTLINE)
+    s.line(25, 17, 21, 23, 1.8, OUTLINE)
+    s.line(11, 23, 21, 23, 1.8, OUTLINE)
+    s.line(16, 23, 16, 28, 2.2, OUTLINE)
+    s.line(10, 29, 22, 29, 2.2, OUTLINE)
+
+
+def mode_photo(s):
+    """The chat's photo mode: a camera."""
+    s.framed_rect(9, 6, 18, 11, (70, 75, 85), 1)
+    s.framed_rect(2, 9, 30, 27, (70, 75, 85), 3)
+    s.circle(16, 18, 7, (40, 140, 220), OUTLINE, 1.6)
+    s.circle(16, 18, 3, (200, 230, 250))
+    s.circle(25.5, 13, 1.5, (250, 210, 60))
+
+
 ICONS = {
     "contact_online": (contact_online, False),
     "contact_bot": (contact_bot, False),
@@ -206,6 +234,9 @@ ICONS = {
     "morvanta_gray": (morvanta_gray, False),
     "home": (home, False),
     "add": (add, False),
+    "mode_text": (mode_text, False),
+    "mode_voice": (mode_voice, False),
+    "mode_photo": (mode_photo, False),
 }
 
 

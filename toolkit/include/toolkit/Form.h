@@ -16,8 +16,14 @@
 
 class Form : public Window {
 public:
+    // A captioned popup with a system menu.
+    static constexpr DWORD kPopupStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | 0x80;
+
     // Created hidden; Show makes it visible. The owner may be null.
     Form(LPCWSTR title, HWND owner);
+    // A form with a style of its own; with WS_CHILD it lives inside `owner` (a page of a host
+    // form) and neither centres itself nor hands the front back to its owner when it goes.
+    Form(LPCWSTR title, HWND owner, DWORD style);
     ~Form() override;
 
     void Show() override;
@@ -45,6 +51,8 @@ protected:
     // fills the screen above the "ok" and "cancel" soft keys of the program's menu bar 103
     // (commands IDOK and IDCANCEL), and the Back key comes to the form as WM_HOTKEY.
     void InitDialogMenuBar();
+    // The form's title over it on the navigation bar, as activation shows it.
+    void ShowTitleOnNavigationBar();
 
     // What subclasses place their controls with.
     std::unique_ptr<LayoutManager> layout;

@@ -52,6 +52,8 @@ public:
     int IconSize() const { return m_iconSize; }
     // Keeps the icon at most `size` pixels square, whatever the tab has room for.
     void LimitIconSize(int size) { m_iconSize = m_iconSize < size ? m_iconSize : size; }
+    // For tabs whose owner sizes the icons by its own rule.
+    void SetIconSize(int size) { m_iconSize = size; }
 
 private:
     HICON m_icon { nullptr };
