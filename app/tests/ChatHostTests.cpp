@@ -48,7 +48,9 @@ protected:
     {
         ContactHandleQuery query {};
         query.id = static_cast<uint64_t>(id);
-        QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, QV_GetPrimaryService()).c_str(), &query);
+        ServiceHandle primary = QV_GetPrimaryService();
+        QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, primary).c_str(), &query);
+        QV_ReleaseService(primary);
         ContactHandle contact = query.contact;
         EXPECT_NE(contact, nullptr) << id;
         QV_CallFunction(ChatModule::kContactChatFunction, contact);
