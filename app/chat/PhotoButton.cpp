@@ -1,11 +1,14 @@
 #include "PhotoButton.h"
 
 #include "ChatButtonFace.h"
+#include "PhotoWindow.h"
 
 #include <toolkit/ControlWindowClass.h>
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
+
+#include <new>
 
 namespace {
 
@@ -30,10 +33,14 @@ void PhotoButton::SetPressed(bool pressed)
     Invalidate(true);
 }
 
-// The photo window is where a picture is taken and sent; until a chat can open one, a press
-// only shows.
+// A new window on every press; it deletes itself when it closes.
 void PhotoButton::OpenPhotoWindow()
 {
+    auto* window = new (std::nothrow) PhotoWindow(GetParent(hwnd()));
+    if (!window)
+        return;
+    window->SetCaptionsAllowed(m_photoWindowMode != 0);
+    window->Show();
 }
 
 LRESULT PhotoButton::OnGetDlgCode(HWND, MSG*)
