@@ -102,6 +102,8 @@ protected:
         ChatWindow* chat = Components().chatModule->FindChat(query.contact);
         QV_ReleaseContact(query.contact);
         EXPECT_TRUE(PumpUntil([&] { return chat && GetForegroundWindow() == chat->hwnd(); }));
+        // The chat's own focus move, posted as it opened, comes before anything the user does next.
+        PlatformTest_RunUntilIdle();
         return chat;
     }
 
@@ -290,8 +292,10 @@ TEST_F(PhotoWindowTest, APastedPictureGoesWithItsCaptionWhereCaptionsAreAllowed)
         photo->Paste();
         ASSERT_NE(photo->Picture()->GetImage(), nullptr);
 
-        SetWindowTextW(photo->CaptionEdit()->hwnd(), c.caption.c_str());
-        UpdateWindow(photo->hwnd());
+        SetFocus(photo->CaptionEdit()->hwnd());
+        PlatformTest_TypeText(c.caption.c_str());
+        PlatformTest_RunUntilIdle();
+        EXPECT_EQ(Foreground(), photo) << "typing a caption sends nothing yet";
         if (!c.caption.empty())
             SaveScreen("photo-caption-480x640");
         const size_t before = Messages(chat).size();
