@@ -77,11 +77,13 @@ TEST_F(VoiceChat, AHeldClipIsSentEchoedAndPlayedFrameForFrame)
     platform::simulator::Set("microphone", voicetest::kVoiceWav);
     SignInAndOpenEchoBot();
 
-    // Right from the empty text input: the voice mode.
+    // Right from the empty text input: the voice mode, chosen on the mode bar; Down goes on to
+    // the push-to-talk button.
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->TextInput(); }));
     PlatformTest_KeyPress(VK_RIGHT);
     PlatformTest_RunUntilIdle();
     ASSERT_EQ(Chat()->CurrentInputMode(), ChatWindow::kModeVoice);
+    PlatformTest_KeyPress(VK_DOWN);
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Chat()->PushToTalk()->hwnd(); }));
     ASSERT_TRUE(IsWindowVisible(Chat()->PushToTalk()->hwnd()));
 

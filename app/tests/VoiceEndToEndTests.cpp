@@ -106,7 +106,9 @@ protected:
             return !rows.empty() && rows.back() == title;
         })) << WideToUtf8(title) << " not in " << WideToUtf8(Join(rows));
         ASSERT_TRUE(Device().Call("set microphone " + m_speech).ok);
+        // Right chooses the voice mode on the mode bar; Down goes on to the button.
         ASSERT_TRUE(Device().Key(VK_RIGHT));
+        ASSERT_TRUE(Device().Key(VK_DOWN));
         ASSERT_TRUE(Device().WaitIdle());
     }
 
@@ -250,7 +252,9 @@ TEST_F(VoiceEndToEnd, AClipStreamsToTheOtherPhoneWhileHeldAndPlaysThereWhenCompl
         streamed = true;
         // Half the clip is in: bob reads the arriving row's menu and streams it.
         OnBob([&] {
-            ASSERT_TRUE(Device().Key(VK_UP)); // from the input to the conversation
+            // From the input over the mode bar to the conversation.
+            ASSERT_TRUE(Device().Key(VK_UP));
+            ASSERT_TRUE(Device().Key(VK_UP));
             ASSERT_TRUE(Device().Key(VK_END));
             ASSERT_TRUE(Device().WaitIdle());
             Screenshot("voice-receiving-" + ScreenName() + ".png");
