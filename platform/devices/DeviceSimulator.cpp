@@ -343,10 +343,6 @@ DeviceWorker& timeline()
 
 }
 
-void DeviceSimulator::SettleTimeline()
-{
-    timeline().Settle(10000);
-}
 
 void DeviceSimulator::Schedule(DWORD delay, const std::string& key, const std::string& value)
 {
@@ -445,8 +441,9 @@ void AdvanceClock(DWORD milliseconds)
 {
     Clock::Get().Advance(milliseconds);
     NotificationAgent::Get().Poke();
-    // What the timeline had for the time passed is in place when the caller goes on.
-    DeviceSimulator::Get().SettleTimeline();
+    // What the timeline and the devices had for the time passed (a timeline step, a buffer
+    // played out) has happened when the caller goes on.
+    DeviceWorker::SettleAll(10000);
 }
 
 void UseHostClock()

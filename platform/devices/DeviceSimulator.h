@@ -99,8 +99,6 @@ public:
     // Gives a device setting once `delay` ms of device time have passed, unless the simulator
     // starts afresh meanwhile.
     void At(DWORD delay, const std::string& key, const std::string& value);
-    // Waits a little (host time) until the timeline's steps already due have been given.
-    void SettleTimeline();
     void Record(const std::string& device, const std::string& text);
     // Counts the simulator's fresh starts (a reset, another device root): a device drops the
     // state it kept from an older one.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace platform {
 
@@ -14,14 +15,48 @@ int32_t remaining(DWORD due, DWORD now)
     return static_cast<int32_t>(due - now);
 }
 
+struct Workers {
+    std::mutex lock;
+    std::vector<DeviceWorker*> all;
+};
+
+Workers& workers()
+{
+    static auto* list = new Workers; // outlives every device, whatever the order of exit
+    return *list;
+}
+
 }
 
 DeviceWorker::DeviceWorker()
 {
+    {
+        std::lock_guard<std::mutex> hold(workers().lock);
+        workers().all.push_back(this);
+    }
     m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::thread thread([this] { Run(); });
     m_thread_id = thread.get_id();
     thread.detach(); // a device lives as long as the process
+}
+
+DeviceWorker::~DeviceWorker()
+{
+    std::lock_guard<std::mutex> hold(workers().lock);
+    std::erase(workers().all, this);
+}
+
+bool DeviceWorker::SettleAll(DWORD host_milliseconds)
+{
+    std::vector<DeviceWorker*> all;
+    {
+        std::lock_guard<std::mutex> hold(workers().lock);
+        all = workers().all;
+    }
+    bool settled = true;
+    for (DeviceWorker* worker : all)
+        settled = worker->Settle(host_milliseconds) && settled;
+    return settled;
 }
 
 void DeviceWorker::After(DWORD delay, const void* owner, std::function<void()> job)

@@ -17,6 +17,9 @@ namespace platform {
 class DeviceWorker {
 public:
     DeviceWorker();
+    ~DeviceWorker();
+    DeviceWorker(const DeviceWorker&) = delete;
+    DeviceWorker& operator=(const DeviceWorker&) = delete;
 
     // Runs `job` on the worker once `delay` ms of device time have passed. `owner` names the
     // jobs Cancel drops.
@@ -28,6 +31,8 @@ public:
     // Waits (up to `host_milliseconds` of host time) until every job already due has run, so
     // whoever moved the clock on sees what it set off; false when they had not by then.
     bool Settle(DWORD host_milliseconds);
+    // Settle for every device of the process: what moving the clock set off anywhere has happened.
+    static bool SettleAll(DWORD host_milliseconds);
 
 private:
     struct Job {
