@@ -25,7 +25,7 @@ test-build: deps $(TEST_BUILD)/build.ninja
 
 $(FUZZ_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_C_FLAGS="-O1 -g" -DCMAKE_CXX_FLAGS="-O1 -g" -DYARVO_FUZZ=ON -DYARVO_TESTS=OFF
+	  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DYARVO_FUZZ=ON -DYARVO_TESTS=OFF
 
 # Each fuzz target runs for a few seconds from its seed corpus (fuzz/corpus/<name>/, if any).
 fuzz: deps $(FUZZ_BUILD)/build.ninja

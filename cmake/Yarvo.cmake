@@ -136,6 +136,10 @@ function(yarvo_test target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     BUILD_RPATH "${YARVO_PROGRAM_DIR}")
+  # A test program's own code is glue around the code under test: unoptimised it compiles about
+  # three times faster, while the libraries it tests keep the build's optimisation. (A precompiled
+  # test framework header was tried: with the sanitizers it loads slower than it parses.)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
   target_compile_definitions(${target} PRIVATE
     YARVO_PROGRAM_DIR="${YARVO_PROGRAM_DIR}"
     YARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -122,7 +122,7 @@ TEST_F(Winsock, ClosingWakesAThreadInSelectAndItsValueStaysDead)
     SelectJob job { client };
     HANDLE worker = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
         auto* job = static_cast<SelectJob*>(p);
-        fd_set readable, failed;
+        fd_set readable {}, failed {};
         FD_ZERO(&readable);
         FD_ZERO(&failed);
         FD_SET(job->socket, &readable);
