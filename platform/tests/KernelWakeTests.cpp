@@ -11,8 +11,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -46,12 +51,25 @@ WakeDelta Counted(const std::function<void()>& call)
              after.sockets - before.sockets };
 }
 
-// Runs `release` on another thread once the calling thread had time to go to sleep.
+// Whether a thread of this process is asleep in the kernel (waiting), as /proc tells.
+bool Asleep(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
+// Runs `release` on another thread once the calling thread has gone to sleep: a loaded machine
+// may take longer than any fixed pause to get it there.
 class Later {
 public:
     explicit Later(std::function<void()> release)
-        : m_thread([release] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        : m_thread([release, sleeper = gettid()] {
+            const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            do
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!Asleep(sleeper) && std::chrono::steady_clock::now() < cap);
             release();
         })
     {
