@@ -1,12 +1,15 @@
 // A one-shot timer that survives device sleep: each arming registers a user notification that
 // sets the timer's named event at the end time, and a waiter thread hands the firing to the UI
 // thread through the module's WakeupWindow. Every firing re-arms the same interval before
-// OnTimer runs, unless OnTimer arms or stops the timer itself.
+// OnTimer runs, unless OnTimer arms or stops the timer itself. Arming again while a waiter waits
+// hands it the new end time: the keep-alive re-arms on every packet, and a thread each time would
+// cost far more than the packet.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <string>
 
@@ -35,14 +38,28 @@ private:
     void OnWaiterEnded(HANDLE waiter);
     static DWORD WINAPI Waiter(LPVOID timer);
     void RunWaiter();
-    int64_t MillisecondsLeft() const;
+    // UI thread: moves a waiting waiter to a new end time; false when there is none to move.
+    bool Rearm(const SYSTEMTIME& endTime);
+    // Waiter: whether the end time moved since it last looked; taking it clears the event's set.
+    bool TakeRearm();
+    bool RearmPending();
+    // Waiter: holds the phone awake until the end time and posts the firing; false when the end
+    // time moved meanwhile, true when this waiter is done.
+    bool WaitOutEarlyWake();
+    void SetNotification();
+    void ClearNotification();
+    int64_t MillisecondsLeft();
 
     HANDLE m_waiter { nullptr };
     HANDLE m_notification { nullptr };
     HANDLE m_event { nullptr };
     HWND m_window { nullptr };
     std::u16string m_notificationName;
-    SYSTEMTIME m_endTime {};
     uint32_t m_interval { 0 };
     std::atomic<bool> m_stopping { false };
+    // Shared by the UI thread and the waiter.
+    std::mutex m_lock;
+    SYSTEMTIME m_endTime {};
+    bool m_rearmed { false };
+    bool m_posted { false };
 };

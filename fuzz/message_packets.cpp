@@ -28,6 +28,12 @@ struct ToHandler : PacketReaderSink {
 
 }
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    LeaveLeaksToTheExitCheck(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1 << 16))

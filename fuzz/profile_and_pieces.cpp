@@ -118,6 +118,12 @@ void FuzzPieces(const uint8_t* data, size_t size)
 
 }
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    LeaveLeaksToTheExitCheck(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 9 || size > (1 << 18) || FuzzDeviceRoot("profile-and-pieces").empty())

@@ -109,8 +109,9 @@ void FeedPacket(Session& session, FuzzInput& input)
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    LeaveLeaksToTheExitCheck(argc, argv);
     SetTimer(nullptr, 0, 1, &AnswerBoxes);
     return 0;
 }

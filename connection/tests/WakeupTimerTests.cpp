@@ -78,6 +78,25 @@ protected:
 
     void PumpFor(int milliseconds) { pump::For(std::chrono::milliseconds(milliseconds)); }
 
+    // The device wakes before the end time: the timer's event is set early.
+    static void WakeEarly(const WakeupTimer& timer)
+    {
+        std::u16string eventName = timer.NotificationName().substr(timer.NotificationName().rfind(u'\\') + 1);
+        HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE, eventName.c_str());
+        ASSERT_NE(event, nullptr);
+        SetEvent(event);
+        CloseHandle(event);
+    }
+
+    // Whether the last power notice holds (1) or releases (0) unattended mode.
+    static std::function<bool()> UnattendedModeIs(DWORD data)
+    {
+        return [data] {
+            auto notices = simulator::PowerNotices();
+            return !notices.empty() && notices.back().message == PPN_UNATTENDEDMODE && notices.back().data == data;
+        };
+    }
+
     // Waits, without handling it, until a waiter has posted its firing.
     bool FiringQueued()
     {
@@ -149,6 +168,62 @@ TEST_F(WakeupTimerTest, OnTimerMayArmOrStopInstead)
     }
 }
 
+TEST_F(WakeupTimerTest, ArmingAgainMovesTheEndTime)
+{
+    const struct {
+        const char* name;
+        uint32_t moveTo;
+    } cases[] = { { "later", 8000 }, { "earlier", 2000 } };
+    for (const auto& c : cases) {
+        CountingTimer timer;
+        timer.Start(5000);
+        simulator::AdvanceClock(1000);
+        timer.Start(c.moveTo);
+        EXPECT_EQ(ArmedIn(), c.moveTo) << c.name;
+        simulator::AdvanceClock(c.moveTo - 1);
+        PumpFor(200);
+        EXPECT_EQ(timer.firings, 0) << c.name;
+        simulator::AdvanceClock(1);
+        ASSERT_TRUE(Pump([&] { return timer.firings == 1; })) << c.name;
+        EXPECT_EQ(ArmedIn(), c.moveTo) << c.name;
+        // The first end time has no notification left to fire.
+        simulator::AdvanceClock(4000);
+        PumpFor(200);
+        EXPECT_EQ(timer.firings, c.moveTo <= 4000 ? 2 : 1) << c.name;
+    }
+}
+
+// A stop right after a move must reach the waiter even as it takes the move (a hang otherwise).
+TEST_F(WakeupTimerTest, AStopRightAfterAMoveEndsTheWaiter)
+{
+    CountingTimer timer;
+    for (int i = 0; i < 2000; ++i) {
+        timer.Start(5000);
+        timer.Start(6000);
+        timer.Stop();
+    }
+    EXPECT_FALSE(timer.Armed());
+    EXPECT_EQ(ArmedIn(), -1);
+}
+
+TEST_F(WakeupTimerTest, ArmingAgainDuringAnEarlyWakeLetsThePhoneSleep)
+{
+    CountingTimer timer;
+    timer.Start(12000);
+    ASSERT_NO_FATAL_FAILURE(WakeEarly(timer));
+    ASSERT_TRUE(Pump(UnattendedModeIs(1)));
+    timer.Start(30000);
+    ASSERT_TRUE(Pump(UnattendedModeIs(0)));
+    EXPECT_EQ(ArmedIn(), 30000);
+    simulator::AdvanceClock(29999);
+    PumpFor(200);
+    EXPECT_EQ(timer.firings, 0);
+    simulator::AdvanceClock(1);
+    ASSERT_TRUE(Pump([&] { return timer.firings == 1; }));
+    // Only the early wake held the phone awake.
+    EXPECT_EQ(simulator::PowerNotices().size(), 2u);
+}
+
 TEST_F(WakeupTimerTest, AFiringQueuedBeforeAStopIsDropped)
 {
     CountingTimer timer;
@@ -178,27 +253,16 @@ TEST_F(WakeupTimerTest, AnEarlyWakeHoldsUnattendedModeUntilTheEndTime)
 {
     CountingTimer timer;
     timer.Start(12000);
-    // The device wakes 12 s early: the event is set before the end time.
-    std::u16string eventName = timer.NotificationName().substr(timer.NotificationName().rfind(u'\\') + 1);
-    HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE, eventName.c_str());
-    ASSERT_NE(event, nullptr);
-    SetEvent(event);
-    CloseHandle(event);
-    auto held = [] {
-        auto notices = simulator::PowerNotices();
-        return !notices.empty() && notices.back().message == PPN_UNATTENDEDMODE && notices.back().data == 1;
-    };
-    ASSERT_TRUE(Pump(held));
+    // The device wakes 12 s early.
+    ASSERT_NO_FATAL_FAILURE(WakeEarly(timer));
+    ASSERT_TRUE(Pump(UnattendedModeIs(1)));
     EXPECT_GE(simulator::IdleTimerResets(), 1);
     PumpFor(200);
     EXPECT_EQ(timer.firings, 0);
 
     simulator::AdvanceClock(12000);
     ASSERT_TRUE(Pump([&] { return timer.firings == 1; }));
-    ASSERT_TRUE(Pump([] {
-        auto notices = simulator::PowerNotices();
-        return notices.back().message == PPN_UNATTENDEDMODE && notices.back().data == 0;
-    }));
+    ASSERT_TRUE(Pump(UnattendedModeIs(0)));
     EXPECT_EQ(simulator::PowerNotices().size(), 2u);
 }
 
