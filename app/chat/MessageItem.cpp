@@ -114,20 +114,6 @@ std::vector<std::string> GroupReferences(const std::string& body)
     return names;
 }
 
-void CopyToClipboard(const std::u16string& text)
-{
-    if (!OpenClipboard(nullptr))
-        return;
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(WCHAR);
-    if (auto* copy = static_cast<WCHAR*>(LocalAlloc(LPTR, bytes))) {
-        std::memcpy(copy, text.c_str(), bytes);
-        if (!SetClipboardData(CF_UNICODETEXT, copy))
-            LocalFree(copy);
-    }
-    CloseClipboard();
-}
-
 struct BubbleColours {
     COLORREF fill, selectedFill, outline, header, headerText;
 };

@@ -109,6 +109,20 @@ void OpenLink(const std::u16string& target)
     ShellExecuteEx(&info);
 }
 
+void CopyToClipboard(const std::u16string& text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(WCHAR);
+    if (auto* copy = static_cast<WCHAR*>(LocalAlloc(LPTR, bytes))) {
+        std::memcpy(copy, text.c_str(), bytes);
+        if (!SetClipboardData(CF_UNICODETEXT, copy))
+            LocalFree(copy);
+    }
+    CloseClipboard();
+}
+
 RichText::RichText(const char* body, size_t length, const char* linkTarget)
 {
     SetText(body, length, linkTarget);

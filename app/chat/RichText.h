@@ -26,6 +26,9 @@ inline constexpr const char* kSettingShowSmilies = "Display/ShowSmilies";
 // Opens a link with the shell, as a tap on it does (a web address in the browser).
 void OpenLink(const std::u16string& target);
 
+// Puts the text on the clipboard as Unicode text; nothing happens when the clipboard is busy.
+void CopyToClipboard(const std::u16string& text);
+
 class RichText {
 public:
     // `body`: UTF-8, `length` bytes (a zero byte ends it earlier). `linkTarget`: UTF-8 or null;

@@ -7,7 +7,9 @@
 #include "GeneralPage.h"
 #include "Phrase.h"
 #include "RegionalPage.h"
+#include "accounts/ProfileEditPage.h"
 
+#include <api/Connection.h>
 #include <api/Events.h>
 #include <api/Names.h>
 
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int32_t kPremiumPrivilege = 0x100000;
+constexpr int32_t kOnline = 100;
 
 template <class Page>
 void AddPageOf(TabbedForm& form)
@@ -37,6 +40,9 @@ SettingsWindow::SettingsWindow()
     // Read once: a privilege that changes while the window is open adds or removes nothing.
     if (QV_GetVariantLong(kVariantPrivileges) & kPremiumPrivilege)
         AddPageOf<AccountPage>(*this);
+    // The user's own profile is edited while signed in, when the server holds it.
+    if (QV_GetVariantLong(kVariantConnectionState) == kOnline)
+        AddPageOf<ProfileEditPage>(*this);
     AddPageOf<RegionalPage>(*this);
     AddPageOf<ConnectionPage>(*this);
     SetWindowTextW(hwnd(), Phrase("settings").c_str());

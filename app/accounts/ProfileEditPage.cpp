@@ -1,0 +1,478 @@
+#include "accounts/ProfileEditPage.h"
+
+#include "accounts/ProfileVisibility.h"
+#include "contacts/ProfileLineItem.h"
+#include "map/GeotagWizard.h"
+#include "shell/Phrase.h"
+
+#include <toolkit/TabbedForm.h>
+
+#include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <common/TextConversion.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kSection = "ext";
+// Characters read back from an edit.
+constexpr int kReadLimit = 512;
+constexpr int kFieldLimit = 100;
+// The year chooser lists this many years, the newest twelve years before the current one.
+constexpr int kYears = 78;
+constexpr int kYoungest = 12;
+
+constexpr const char* kGenders[] = { "male", "female" };
+constexpr const char* kRelationships[]
+    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
+constexpr const char* kBoxPhrases[ProfileEditPage::BoxCount]
+    = { "friendship", "dating", "relationship", "networking", "hide dob", "hide age" };
+
+std::u16string Decimal(int value)
+{
+    return Utf8StringToWide(std::to_string(value));
+}
+
+std::string ReadEdit(EditControl& edit)
+{
+    WCHAR text[kReadLimit + 1] {};
+    GetWindowTextW(edit.hwnd(), text, kReadLimit + 1);
+    return WideToUtf8(text);
+}
+
+void SetText(EditControl& edit, const std::u16string& text)
+{
+    SetWindowTextW(edit.hwnd(), text.c_str());
+}
+
+int Selected(ComboBox& chooser)
+{
+    return static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCURSEL, 0, 0));
+}
+
+void Select(ComboBox& chooser, int index)
+{
+    const int count = static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCOUNT, 0, 0));
+    SendMessageW(chooser.hwnd(), CB_SETCURSEL, index >= 0 && index < count ? index : 0, 0);
+}
+
+void AddEntry(ComboBox& chooser, const std::u16string& text)
+{
+    SendMessageW(chooser.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::unique_ptr<EditControl> Edit(HWND parent, DWORD style, int limit)
+{
+    auto edit = std::make_unique<EditControl>(parent, style, nullptr, false);
+    SendMessageW(edit->hwnd(), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+    return edit;
+}
+
+std::unique_ptr<ScrollingLabel> Label(HWND parent, const char* key)
+{
+    return std::make_unique<ScrollingLabel>(parent, Phrase(key).c_str(), false);
+}
+
+// An entry of the own contact's user data, "ext.<key>"; empty when absent.
+std::string ReadEntry(DataMapHandle userData, const char* key)
+{
+    char* text = nullptr;
+    int32_t length = 0;
+    QV_GetNestedAttribute(userData, (std::string(kSection) + "." + key).c_str(), &text, &length);
+    std::string value = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+    QV_FreeNestedAttribute(&text);
+    return value;
+}
+
+int ReadNumber(DataMapHandle userData, const char* key)
+{
+    return std::atoi(ReadEntry(userData, key).c_str());
+}
+
+void WriteEntry(DataMapHandle map, const char* key, const std::string& value)
+{
+    const char* bytes = value.data();
+    QV_SetNestedAttribute(map, key, &bytes, static_cast<int32_t>(value.size()));
+}
+
+// A number, or an empty value for none.
+std::string NumberOrEmpty(int value)
+{
+    return value ? std::to_string(value) : std::string();
+}
+
+std::string Encoding(DataMapHandle map)
+{
+    std::string bytes(static_cast<size_t>(QV_EncodeDataMap(map, nullptr)), '\0');
+    QV_EncodeDataMap(map, bytes.data());
+    return bytes;
+}
+
+// The rows' texts as a map keyed "0", "1", ... in order, empty texts left out.
+std::string EncodeLines(ListControl& list)
+{
+    OwnedDataMap lines = OwnedDataMap::New();
+    int key = 0;
+    for (const SharedHandle<ListItem>& row : list.GetRows()) {
+        const std::u16string& text = static_cast<ProfileLineItem*>(row.Get())->Text();
+        if (text.empty())
+            continue;
+        QV_SetDataMapString(lines.Get(), std::to_string(key++).c_str(), WideToUtf8(text).c_str());
+    }
+    return Encoding(lines.Get());
+}
+
+void AppendLine(ListControl& list, std::u16string text)
+{
+    SharedHandle<ListItem> row;
+    SharedHandle<ListItem>::Create(row, new ProfileLineItem(&list, std::move(text), true));
+    list.GetRows().push_back(row);
+}
+
+void FillLines(ListControl& list, const std::string& encoded)
+{
+    if (!encoded.empty()) {
+        OwnedDataMap::FromBytes(encoded).ForEach(
+            [&](const char*, std::string_view value) { AppendLine(list, Utf8StringToWide(std::string(value))); });
+    }
+    list.Refresh();
+}
+
+int64_t Minutes(const SYSTEMTIME& time)
+{
+    FILETIME file {};
+    SystemTimeToFileTime(&time, &file);
+    const uint64_t ticks = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 600000000ULL);
+}
+
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int DaysIn(int month, int year)
+{
+    if (month == 2)
+        return year && IsLeapYear(year) ? 29 : 28;
+    if (month == 4 || month == 6 || month == 9 || month == 11)
+        return 30;
+    return 31;
+}
+
+}
+
+ProfileEditPage::ProfileEditPage(TabbedForm* host)
+    : ScrollPanelPage(host)
+{
+    if (OwnedService primary { QV_GetPrimaryService() }) {
+        // A reference of our own, released with the page.
+        m_ownContact = reinterpret_cast<ContactHandle>(
+            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr));
+    }
+    HWND parent = panel->hwnd();
+    m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
+    m_visibilityChooser = std::make_unique<ComboBox>(parent);
+    for (const char* key : kVisibilityPhrases)
+        AddEntry(*m_visibilityChooser, Phrase(key));
+    m_firstNameLabel = Label(parent, "first name");
+    m_middleNameLabel = Label(parent, "middle name");
+    m_surnameLabel = Label(parent, "surname");
+    m_firstNameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_middleNameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_surnameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_editGeotagButton = std::make_unique<PushButton>(parent, Phrase("edit geotag").c_str());
+    m_hometownField = Edit(parent, ES_AUTOHSCROLL | ES_READONLY, kFieldLimit);
+    m_relationshipLabel = Label(parent, "relationship status");
+    m_relationshipChooser = std::make_unique<ComboBox>(parent);
+    AddEntry(*m_relationshipChooser, u"");
+    for (const char* key : kRelationships)
+        AddEntry(*m_relationshipChooser, Phrase(key));
+    m_genderLabel = Label(parent, "gender");
+    m_genderChooser = std::make_unique<ComboBox>(parent);
+    AddEntry(*m_genderChooser, u"");
+    for (const char* key : kGenders)
+        AddEntry(*m_genderChooser, Phrase(key));
+    m_aboutEdit = Edit(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, kReadLimit);
+    m_ageLabel = Label(parent, "age");
+    m_ageField = Edit(parent, ES_READONLY, kFieldLimit);
+    m_lookingForLabel = Label(parent, "looking for");
+    for (size_t i = 0; i < BoxCount; ++i)
+        m_boxes[i] = std::make_unique<CheckBox>(parent, Phrase(kBoxPhrases[i]).c_str());
+    m_dobLabel = Label(parent, "dob");
+    m_dayChooser = std::make_unique<ComboBox>(parent);
+    m_monthChooser = std::make_unique<ComboBox>(parent);
+    m_yearChooser = std::make_unique<ComboBox>(parent);
+    AddEntry(*m_dayChooser, u"");
+    for (int day = 1; day <= 31; ++day)
+        AddEntry(*m_dayChooser, Decimal(day));
+    AddEntry(*m_monthChooser, u"");
+    for (LCTYPE month = 0; month < 12; ++month) {
+        WCHAR name[80] {};
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + month, name, 80);
+        AddEntry(*m_monthChooser, name);
+    }
+    SYSTEMTIME now {};
+    GetLocalTime(&now);
+    m_yearBase = now.wYear - kYoungest;
+    AddEntry(*m_yearChooser, u"");
+    for (int i = 1; i <= kYears; ++i)
+        AddEntry(*m_yearChooser, Decimal(m_yearBase - i));
+    m_addWebsiteButton = std::make_unique<PushButton>(parent, Phrase("add").c_str());
+    m_websiteEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_websiteList = std::make_unique<ListControl>(parent);
+    m_tagEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_addTagButton = std::make_unique<PushButton>(parent, Phrase("add").c_str());
+    m_tagList = std::make_unique<ListControl>(parent);
+    for (ListControl* list : { m_websiteList.get(), m_tagList.get() })
+        SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
+    m_hometown.size = sizeof m_hometown;
+    AddRows();
+    FinishPanel();
+    Fill();
+}
+
+ProfileEditPage::~ProfileEditPage()
+{
+    if (m_ownContact)
+        QV_ReleaseContact(m_ownContact);
+}
+
+void ProfileEditPage::AddRows()
+{
+    constexpr int32_t kLeft = 40, kRight = 56, kEdit = 64, kButton = 30, kGap = 2;
+    auto pair = [&](ScrollingLabel* label, HWND right, int32_t gaps) {
+        panel->AddRowPair(label ? label->hwnd() : nullptr, right, kLeft, kRight, 0);
+        if (gaps)
+            panel->AddGap(gaps);
+    };
+    auto editPair = [&](EditControl& edit, PushButton& button) {
+        panel->AddRowPair(edit.hwnd(), button.hwnd(), kEdit, kButton, kGap);
+    };
+    pair(m_firstNameLabel.get(), m_firstNameEdit->hwnd(), 1);
+    pair(m_middleNameLabel.get(), m_middleNameEdit->hwnd(), 1);
+    pair(m_surnameLabel.get(), m_surnameEdit->hwnd(), 4);
+    pair(m_genderLabel.get(), m_genderChooser->hwnd(), 4);
+    pair(m_relationshipLabel.get(), m_relationshipChooser->hwnd(), 4);
+    pair(m_lookingForLabel.get(), m_boxes[Friendship]->hwnd(), 0);
+    pair(nullptr, m_boxes[Dating]->hwnd(), 0);
+    pair(nullptr, m_boxes[RelationshipBox]->hwnd(), 0);
+    pair(nullptr, m_boxes[Networking]->hwnd(), 4);
+    pair(m_dobLabel.get(), m_dayChooser->hwnd(), 1);
+    pair(nullptr, m_monthChooser->hwnd(), 1);
+    pair(nullptr, m_yearChooser->hwnd(), 4);
+    pair(m_ageLabel.get(), m_ageField->hwnd(), 0);
+    panel->AddHeading(Phrase("hometown").c_str());
+    editPair(*m_hometownField, *m_editGeotagButton);
+    panel->AddHeading(Phrase("about me").c_str());
+    panel->AddRow(m_aboutEdit->hwnd(), 3);
+    panel->AddHeading(Phrase("tags").c_str());
+    editPair(*m_tagEdit, *m_addTagButton);
+    panel->AddGap();
+    panel->AddRow(m_tagList->hwnd(), 6);
+    panel->AddHeading(Phrase("websites").c_str());
+    editPair(*m_websiteEdit, *m_addWebsiteButton);
+    panel->AddGap();
+    panel->AddRow(m_websiteList->hwnd(), 6);
+    panel->AddHeading(Phrase("privacy options").c_str());
+    panel->AddRow(m_chooseWhoLabel->hwnd());
+    panel->AddRow(m_visibilityChooser->hwnd());
+    panel->AddGap();
+    panel->AddRow(m_boxes[HideDob]->hwnd());
+    panel->AddGap();
+    panel->AddRow(m_boxes[HideAge]->hwnd());
+    panel->AddGap();
+    panel->EnableSip();
+}
+
+void ProfileEditPage::Fill()
+{
+    const uint32_t size = m_hometown.size;
+    m_hometown = LocationData {};
+    m_hometown.size = size;
+    m_tagList->GetRows().clear();
+    m_websiteList->GetRows().clear();
+    for (auto& box : m_boxes)
+        box->SetChecked(false);
+    for (ComboBox* chooser : { m_visibilityChooser.get(), m_relationshipChooser.get(), m_genderChooser.get(),
+                               m_dayChooser.get(), m_monthChooser.get(), m_yearChooser.get() })
+        Select(*chooser, 0);
+    for (EditControl* edit : { m_firstNameEdit.get(), m_middleNameEdit.get(), m_surnameEdit.get(), m_aboutEdit.get(),
+                               m_ageField.get(), m_hometownField.get() })
+        SetText(*edit, u"");
+
+    Select(*m_visibilityChooser, ReadVisibility(kSection));
+
+    DataMapHandle userData = OwnUserData();
+    std::string tags, urls;
+    if (userData) {
+        const int after = ReadNumber(userData, "after");
+        m_boxes[Friendship]->SetChecked(after & 1);
+        m_boxes[Dating]->SetChecked(after & 2);
+        m_boxes[RelationshipBox]->SetChecked(after & 4);
+        m_boxes[Networking]->SetChecked(after & 8);
+        Select(*m_genderChooser, ReadNumber(userData, "sex"));
+        Select(*m_relationshipChooser, ReadNumber(userData, "relstatus"));
+        SetText(*m_firstNameEdit, Utf8StringToWide(ReadEntry(userData, "name1")));
+        SetText(*m_middleNameEdit, Utf8StringToWide(ReadEntry(userData, "name2")));
+        SetText(*m_surnameEdit, Utf8StringToWide(ReadEntry(userData, "name3")));
+        SetText(*m_aboutEdit, Utf8StringToWide(ReadEntry(userData, "about")));
+        const std::string home = ReadEntry(userData, "home");
+        if (!home.empty()) {
+            QV_GetLocationData(OwnedDataMap::FromBytes(home).Get(), &m_hometown);
+            ShowHometown();
+        }
+        Select(*m_dayChooser, ReadNumber(userData, "dob_d"));
+        Select(*m_monthChooser, ReadNumber(userData, "dob_m"));
+        const int year = ReadNumber(userData, "dob_y");
+        Select(*m_yearChooser, year ? m_yearBase - year : 0);
+        const int flags = ReadNumber(userData, "dob_flags");
+        m_boxes[HideDob]->SetChecked(flags & 2);
+        m_boxes[HideAge]->SetChecked(flags & 1);
+        tags = ReadEntry(userData, "tags");
+        urls = ReadEntry(userData, "urls");
+    }
+    UpdateDays();
+    UpdateAge();
+    FillLines(*m_tagList, tags);
+    FillLines(*m_websiteList, urls);
+}
+
+DataMapHandle ProfileEditPage::OwnUserData() const
+{
+    if (!m_ownContact)
+        return nullptr;
+    ContactData data {};
+    data.size = sizeof data;
+    QV_GetContactData(m_ownContact, &data);
+    return data.userData;
+}
+
+void ProfileEditPage::ShowHometown()
+{
+    std::string address(static_cast<size_t>(QV_ConstructFullAddressString(&m_hometown, nullptr)), '\0');
+    QV_ConstructFullAddressString(&m_hometown, address.data());
+    SetText(*m_hometownField, Utf8StringToWide(address.c_str()));
+}
+
+void ProfileEditPage::UpdateDays()
+{
+    const int year = Selected(*m_yearChooser) > 0 ? m_yearBase - Selected(*m_yearChooser) : 0;
+    const int days = DaysIn(std::max(0, Selected(*m_monthChooser)), year);
+    HWND chooser = m_dayChooser->hwnd();
+    const int selected = Selected(*m_dayChooser);
+    int count = static_cast<int>(SendMessageW(chooser, CB_GETCOUNT, 0, 0));
+    while (count < days + 1)
+        AddEntry(*m_dayChooser, Decimal(count++));
+    while (count > days + 1)
+        SendMessageW(chooser, CB_DELETESTRING, static_cast<WPARAM>(--count), 0);
+    // A day the month no longer has becomes its last day.
+    if (selected > days)
+        Select(*m_dayChooser, days);
+}
+
+void ProfileEditPage::UpdateAge()
+{
+    const int day = Selected(*m_dayChooser);
+    const int month = Selected(*m_monthChooser);
+    const int yearIndex = Selected(*m_yearChooser);
+    if (day <= 0 || month <= 0 || yearIndex <= 0) {
+        SetText(*m_ageField, u"");
+        return;
+    }
+    SYSTEMTIME now {};
+    GetLocalTime(&now);
+    int age = now.wYear - (m_yearBase - yearIndex);
+    SYSTEMTIME birthday = now;
+    birthday.wMonth = static_cast<WORD>(month);
+    birthday.wDay = static_cast<WORD>(day);
+    birthday.wHour = birthday.wMinute = birthday.wSecond = birthday.wMilliseconds = 0;
+    // 29 February outside a leap year counts from 1 March.
+    if (month == 2 && day == 29 && !IsLeapYear(now.wYear)) {
+        birthday.wMonth = 3;
+        birthday.wDay = 1;
+    }
+    FILETIME birthdayTime {}, nowTime {};
+    SystemTimeToFileTime(&birthday, &birthdayTime);
+    SystemTimeToFileTime(&now, &nowTime);
+    if (CompareFileTime(&birthdayTime, &nowTime) > 0)
+        --age;
+    SetText(*m_ageField, Decimal(age));
+}
+
+void ProfileEditPage::Apply()
+{
+    DataMapHandle userData = OwnUserData();
+    if (userData) {
+        OwnedDataMap map = OwnedDataMap::New();
+        WriteEntry(map.Get(), "name1", ReadEdit(*m_firstNameEdit));
+        WriteEntry(map.Get(), "name2", ReadEdit(*m_middleNameEdit));
+        WriteEntry(map.Get(), "name3", ReadEdit(*m_surnameEdit));
+        // No hometown set: an empty value, not an empty location.
+        std::string home;
+        if (m_hometown.mask) {
+            OwnedDataMap location = OwnedDataMap::New();
+            QV_SetLocationData(location.Get(), &m_hometown, 1);
+            home = Encoding(location.Get());
+        }
+        WriteEntry(map.Get(), "home", home);
+        WriteEntry(map.Get(), "about", ReadEdit(*m_aboutEdit));
+        WriteEntry(map.Get(), "sex", NumberOrEmpty(std::max(0, Selected(*m_genderChooser))));
+        WriteEntry(map.Get(), "relstatus", NumberOrEmpty(std::max(0, Selected(*m_relationshipChooser))));
+        const int after = (m_boxes[Friendship]->IsChecked() ? 1 : 0) | (m_boxes[Dating]->IsChecked() ? 2 : 0)
+            | (m_boxes[RelationshipBox]->IsChecked() ? 4 : 0) | (m_boxes[Networking]->IsChecked() ? 8 : 0);
+        WriteEntry(map.Get(), "after", NumberOrEmpty(after));
+        WriteEntry(map.Get(), "dob_d", NumberOrEmpty(std::max(0, Selected(*m_dayChooser))));
+        WriteEntry(map.Get(), "dob_m", NumberOrEmpty(std::max(0, Selected(*m_monthChooser))));
+        const int yearIndex = Selected(*m_yearChooser);
+        WriteEntry(map.Get(), "dob_y", NumberOrEmpty(yearIndex > 0 ? m_yearBase - yearIndex : 0));
+        const int flags = (m_boxes[HideDob]->IsChecked() ? 2 : 0) | (m_boxes[HideAge]->IsChecked() ? 1 : 0);
+        WriteEntry(map.Get(), "dob_flags", NumberOrEmpty(flags));
+        SYSTEMTIME local {}, utc {};
+        GetLocalTime(&local);
+        GetSystemTime(&utc);
+        WriteEntry(map.Get(), "utc_offset", std::to_string(Minutes(local) - Minutes(utc)));
+        if (!m_tagList->GetRows().empty())
+            WriteEntry(map.Get(), "tags", EncodeLines(*m_tagList));
+        if (!m_websiteList->GetRows().empty())
+            WriteEntry(map.Get(), "urls", EncodeLines(*m_websiteList));
+        QV_SetUserDataSection(kSection, map.Get());
+    }
+    StoreVisibility(kSection, std::max(0, Selected(*m_visibilityChooser)));
+}
+
+void ProfileEditPage::AddLine(ListControl& list, EditControl& edit)
+{
+    const std::string text = ReadEdit(edit);
+    if (text.empty())
+        return;
+    AppendLine(list, Utf8StringToWide(text));
+    list.Refresh();
+    SetText(edit, u"");
+    SetFocus(edit.hwnd());
+}
+
+void ProfileEditPage::OnCommand(HWND, WORD, HWND control, WORD code)
+{
+    if (code == CBN_SELCHANGE) {
+        if (control == m_monthChooser->hwnd() || control == m_yearChooser->hwnd())
+            UpdateDays();
+        if (control == m_dayChooser->hwnd() || control == m_monthChooser->hwnd() || control == m_yearChooser->hwnd())
+            UpdateAge();
+        return;
+    }
+    if (code != 0)
+        return;
+    if (control == m_addWebsiteButton->hwnd()) {
+        AddLine(*m_websiteList, *m_websiteEdit);
+    } else if (control == m_addTagButton->hwnd()) {
+        AddLine(*m_tagList, *m_tagEdit);
+    } else if (control == m_editGeotagButton->hwnd()) {
+        RunGeotagWizard(host->hwnd(), &m_hometown);
+        ShowHometown();
+    }
+}

@@ -1,0 +1,93 @@
+// The user's public profile, as others see it in a contact's profile: names, gender,
+// relationship, what they look for, date of birth and the age it gives, hometown (set with the
+// geotag wizard), a text about themselves, tags and web sites, and who may see it all. It is the
+// profile section "ext", written whole on "ok".
+#pragma once
+
+#include <toolkit/CheckBox.h>
+#include <toolkit/ComboBox.h>
+#include <toolkit/EditControl.h>
+#include <toolkit/ListControl.h>
+#include <toolkit/PushButton.h>
+#include <toolkit/ScrollPanelPage.h>
+#include <toolkit/ScrollingLabel.h>
+#include <toolkit/StaticLabel.h>
+
+#include <api/Location.h>
+#include <api/Types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ProfileEditPage : public ScrollPanelPage {
+public:
+    explicit ProfileEditPage(TabbedForm* host);
+    ~ProfileEditPage() override;
+
+    void Apply() override;
+    void Fill() override;
+    const char* GetTitleKey() override { return "about me"; }
+    const char* GetHeadingKey() override { return "my profile"; }
+    void OnCommand(HWND window, WORD id, HWND control, WORD code) override;
+
+    int32_t YearBase() const { return m_yearBase; }
+    const LocationData& Hometown() const { return m_hometown; }
+    EditControl& FirstName() { return *m_firstNameEdit; }
+    EditControl& MiddleName() { return *m_middleNameEdit; }
+    EditControl& Surname() { return *m_surnameEdit; }
+    EditControl& About() { return *m_aboutEdit; }
+    EditControl& AgeField() { return *m_ageField; }
+    EditControl& HometownField() { return *m_hometownField; }
+    EditControl& TagEdit() { return *m_tagEdit; }
+    EditControl& WebsiteEdit() { return *m_websiteEdit; }
+    PushButton& AddTagButton() { return *m_addTagButton; }
+    PushButton& AddWebsiteButton() { return *m_addWebsiteButton; }
+    PushButton& GeotagButton() { return *m_editGeotagButton; }
+    ListControl& Tags() { return *m_tagList; }
+    ListControl& Websites() { return *m_websiteList; }
+    ComboBox& Visibility() { return *m_visibilityChooser; }
+    ComboBox& Gender() { return *m_genderChooser; }
+    ComboBox& Relationship() { return *m_relationshipChooser; }
+    ComboBox& Day() { return *m_dayChooser; }
+    ComboBox& Month() { return *m_monthChooser; }
+    ComboBox& Year() { return *m_yearChooser; }
+    enum Box : size_t { Friendship, Dating, RelationshipBox, Networking, HideDob, HideAge, BoxCount };
+    CheckBox& Check(Box box) { return *m_boxes[box]; }
+
+private:
+    void AddRows();
+    void UpdateDays();
+    void UpdateAge();
+    void AddLine(ListControl& list, EditControl& edit);
+    void ShowHometown();
+    // The own contact's user data; null without one.
+    DataMapHandle OwnUserData() const;
+
+    ContactHandle m_ownContact { nullptr };
+    int32_t m_yearBase { 0 };
+    LocationData m_hometown {};
+    std::unique_ptr<StaticLabel> m_chooseWhoLabel;
+    std::unique_ptr<ComboBox> m_visibilityChooser;
+    std::unique_ptr<ScrollingLabel> m_firstNameLabel, m_middleNameLabel, m_surnameLabel;
+    std::unique_ptr<EditControl> m_firstNameEdit, m_middleNameEdit, m_surnameEdit;
+    std::unique_ptr<PushButton> m_editGeotagButton;
+    std::unique_ptr<EditControl> m_hometownField;
+    std::unique_ptr<ScrollingLabel> m_relationshipLabel;
+    std::unique_ptr<ComboBox> m_relationshipChooser;
+    std::unique_ptr<ScrollingLabel> m_genderLabel;
+    std::unique_ptr<ComboBox> m_genderChooser;
+    std::unique_ptr<EditControl> m_aboutEdit;
+    std::unique_ptr<ScrollingLabel> m_ageLabel;
+    std::unique_ptr<EditControl> m_ageField;
+    std::unique_ptr<ScrollingLabel> m_lookingForLabel;
+    std::unique_ptr<CheckBox> m_boxes[BoxCount];
+    std::unique_ptr<ScrollingLabel> m_dobLabel;
+    std::unique_ptr<ComboBox> m_dayChooser, m_monthChooser, m_yearChooser;
+    std::unique_ptr<PushButton> m_addWebsiteButton;
+    std::unique_ptr<EditControl> m_websiteEdit;
+    std::unique_ptr<ListControl> m_websiteList;
+    std::unique_ptr<EditControl> m_tagEdit;
+    std::unique_ptr<PushButton> m_addTagButton;
+    std::unique_ptr<ListControl> m_tagList;
+};

@@ -1,0 +1,333 @@
+// The user's own profile page in the settings window while signed in: what it shows of the
+// stored "ext" section, the day list and the age the date of birth gives, the tags and web
+// sites, and the whole section and its visibility written on "ok"; pictures at both sizes.
+#include "SettingsWindowFixture.h"
+
+#include "accounts/ProfileEditPage.h"
+#include "contacts/ProfileLineItem.h"
+
+#include <api/Connection.h>
+#include <api/OwnedHandle.h>
+#include <api/Profile.h>
+#include <common/TextConversion.h>
+
+#include <platform/DeviceSimulator.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace sim = platform::simulator;
+
+using Entries = std::map<std::string, std::string>;
+
+std::string Encode(const Entries& entries)
+{
+    OwnedDataMap map = OwnedDataMap::New();
+    for (const auto& [key, value] : entries)
+        QV_SetDataMapEntry(map.Get(), key.c_str(), value.data(), static_cast<int32_t>(value.size()));
+    std::string bytes(static_cast<size_t>(QV_EncodeDataMap(map.Get(), nullptr)), '\0');
+    QV_EncodeDataMap(map.Get(), bytes.data());
+    return bytes;
+}
+
+Entries Decode(const std::string& bytes)
+{
+    Entries entries;
+    OwnedDataMap::FromBytes(bytes).ForEach(
+        [&](const char* key, std::string_view value) { entries[key] = std::string(value); });
+    return entries;
+}
+
+std::u16string TextOf(HWND window)
+{
+    WCHAR text[600] {};
+    GetWindowTextW(window, text, 600);
+    return text;
+}
+
+int Selected(ComboBox& chooser)
+{
+    return static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCURSEL, 0, 0));
+}
+
+int Count(ComboBox& chooser)
+{
+    return static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCOUNT, 0, 0));
+}
+
+SYSTEMTIME Utc(int year, int month, int day, int hour = 12)
+{
+    SYSTEMTIME time {};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    return time;
+}
+
+class ProfileEditPageTest : public SettingsWindowTest {
+protected:
+    ProfileEditPageTest()
+    {
+        sim::SetTimeZone("UTC0");
+        sim::SetClock(Utc(2026, 6, 14), false);
+        profile = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData));
+        QV_SetVariantLong(kVariantConnectionState, 100);
+        ContactData data {};
+        data.size = sizeof data;
+        data.mask = kContactMaskUserData | kContactMaskId;
+        data.id = 77;
+        data.userData = profile;
+        me.Reset(QV_CreateContact(&data));
+        primary.Reset(QV_GetPrimaryService());
+        QV_RegisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), &Me, me.Get());
+    }
+    ~ProfileEditPageTest() override
+    {
+        Close();
+        QV_UnregisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str());
+        QV_SetVariantLong(kVariantConnectionState, 0);
+        sim::UseHostClock();
+    }
+    static intptr_t Me(void* context, void*)
+    {
+        return reinterpret_cast<intptr_t>(QV_DuplicateContactHandle(static_cast<ContactHandle>(context)));
+    }
+
+    void StoreExt(const Entries& entries)
+    {
+        const std::string bytes = Encode(entries);
+        QV_SetDataMapEntry(profile, "ext", bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    Entries StoredExt()
+    {
+        const char* bytes = nullptr;
+        int32_t length = 0;
+        if (!QV_GetDataMapEntry(profile, "ext", &bytes, &length))
+            return {};
+        return Decode(std::string(bytes, static_cast<size_t>(length)));
+    }
+    ProfileEditPage* OpenPage()
+    {
+        SettingsWindow* window = Open();
+        return window ? ShowPage<ProfileEditPage>(window) : nullptr;
+    }
+    void Choose(ProfileEditPage* page, ComboBox& chooser, int index)
+    {
+        SendMessageW(chooser.hwnd(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        page->OnCommand(nullptr, 0, chooser.hwnd(), CBN_SELCHANGE);
+    }
+    void Press(ProfileEditPage* page, PushButton& button) { page->OnCommand(nullptr, 0, button.hwnd(), 0); }
+    static std::vector<std::u16string> Lines(ListControl& list)
+    {
+        std::vector<std::u16string> lines;
+        for (const SharedHandle<ListItem>& row : list.GetRows())
+            lines.push_back(static_cast<ProfileLineItem*>(row.Get())->Text());
+        return lines;
+    }
+
+    // The api's own profile, which the own contact's user data is as well.
+    DataMapHandle profile { nullptr };
+    OwnedContact me;
+    OwnedService primary;
+};
+
+TEST_F(ProfileEditPageTest, IsATabOfTheSettingsWindowOnlyWhileSignedIn)
+{
+    SettingsWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(FindPage<ProfileEditPage>(window), nullptr);
+    const std::vector<std::u16string> titles = TabTitles(window);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), Phrase("about me")), 1);
+    Close();
+    QV_SetVariantLong(kVariantConnectionState, 0);
+    window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(FindPage<ProfileEditPage>(window), nullptr);
+}
+
+TEST_F(ProfileEditPageTest, AnEmptyProfileShowsBlanksAndOkWritesOnlyTheOffset)
+{
+    sim::SetTimeZone("EET-2");
+    ProfileEditPage* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    for (ComboBox* chooser : { &page->Gender(), &page->Relationship(), &page->Day(), &page->Month(), &page->Year() })
+        EXPECT_EQ(Selected(*chooser), 0);
+    for (EditControl* edit : { &page->FirstName(), &page->Surname(), &page->About(), &page->AgeField(),
+                               &page->HometownField() })
+        EXPECT_EQ(TextOf(edit->hwnd()), u"");
+    for (size_t i = 0; i < ProfileEditPage::BoxCount; ++i)
+        EXPECT_FALSE(page->Check(static_cast<ProfileEditPage::Box>(i)).IsChecked());
+    EXPECT_TRUE(page->Tags().GetRows().empty());
+    // The year list: blank, then the current year minus 13 down to minus 90.
+    EXPECT_EQ(page->YearBase(), 2014);
+    ASSERT_EQ(Count(page->Year()), 79);
+    SendMessageW(page->Year().hwnd(), CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(TextOf(page->Year().hwnd()), u"2013");
+    SendMessageW(page->Year().hwnd(), CB_SETCURSEL, 0, 0);
+
+    Confirm(Components().settingsWindow);
+    // Empty values leave their entries out; the offset of a zone two hours east is there.
+    EXPECT_EQ(StoredExt(), (Entries { { "utc_offset", "120" } }));
+}
+
+TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
+{
+    LocationData home {};
+    home.size = sizeof home;
+    home.mask = kLocationMaskName | kLocationMaskCountry | kLocationMaskLatitude | kLocationMaskLongitude;
+    std::strcpy(home.name, "Porto");
+    std::strcpy(home.country, "PT");
+    home.latitude = 41.15f;
+    home.longitude = -8.61f;
+    std::string homeBytes;
+    {
+        OwnedDataMap location = OwnedDataMap::New();
+        QV_SetLocationData(location.Get(), &home, 1);
+        homeBytes.resize(static_cast<size_t>(QV_EncodeDataMap(location.Get(), nullptr)));
+        QV_EncodeDataMap(location.Get(), homeBytes.data());
+    }
+    StoreExt({ { "name1", "Ana" }, { "name3", "Sousa" }, { "about", "Sailing\r\nand maps" }, { "sex", "2" },
+               { "relstatus", "4" }, { "after", "5" }, { "dob_d", "15" }, { "dob_m", "6" }, { "dob_y", "1996" },
+               { "dob_flags", "3" }, { "home", homeBytes },
+               { "tags", Encode({ { "0", "sailing" }, { "1", "maps" } }) },
+               { "urls", Encode({ { "0", "www.example.org" } }) } });
+    ProfileEditPage* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TextOf(page->FirstName().hwnd()), u"Ana");
+    EXPECT_EQ(TextOf(page->Surname().hwnd()), u"Sousa");
+    EXPECT_EQ(TextOf(page->About().hwnd()), u"Sailing\r\nand maps");
+    EXPECT_EQ(Selected(page->Gender()), 2);
+    EXPECT_EQ(Selected(page->Relationship()), 4);
+    EXPECT_TRUE(page->Check(ProfileEditPage::Friendship).IsChecked());
+    EXPECT_FALSE(page->Check(ProfileEditPage::Dating).IsChecked());
+    EXPECT_TRUE(page->Check(ProfileEditPage::RelationshipBox).IsChecked());
+    EXPECT_TRUE(page->Check(ProfileEditPage::HideDob).IsChecked());
+    EXPECT_TRUE(page->Check(ProfileEditPage::HideAge).IsChecked());
+    EXPECT_EQ(Selected(page->Day()), 15);
+    EXPECT_EQ(Selected(page->Month()), 6);
+    EXPECT_EQ(TextOf(page->Year().hwnd()), u"1996");
+    // 14 June 2026: the 30th birthday is tomorrow.
+    EXPECT_EQ(TextOf(page->AgeField().hwnd()), u"29");
+    EXPECT_NE(TextOf(page->HometownField().hwnd()).find(u"Porto"), std::u16string::npos);
+    EXPECT_EQ(Lines(page->Tags()), (std::vector<std::u16string> { u"sailing", u"maps" }));
+    EXPECT_EQ(Lines(page->Websites()), (std::vector<std::u16string> { u"www.example.org" }));
+
+    // A tag added, an empty row in the middle (as a row made elsewhere could be), hide age off.
+    SetWindowTextW(page->TagEdit().hwnd(), u"kites");
+    Press(page, page->AddTagButton());
+    EXPECT_EQ(TextOf(page->TagEdit().hwnd()), u"");
+    EXPECT_EQ(GetFocus(), page->TagEdit().hwnd());
+    SetWindowTextW(page->TagEdit().hwnd(), u"");
+    Press(page, page->AddTagButton());
+    EXPECT_EQ(page->Tags().GetRows().size(), 3u) << "an empty edit adds no row";
+    SharedHandle<ListItem> empty;
+    SharedHandle<ListItem>::Create(empty, new ProfileLineItem(&page->Tags(), u"", true));
+    page->Tags().GetRows().insert(page->Tags().GetRows().begin() + 1, empty);
+    page->Check(ProfileEditPage::HideAge).SetChecked(false);
+    page->Websites().GetRows().clear();
+    Choose(page, page->Gender(), 0);
+    Confirm(Components().settingsWindow);
+
+    Entries stored = StoredExt();
+    EXPECT_EQ(stored["name1"], "Ana");
+    EXPECT_EQ(stored.count("name2"), 0u);
+    EXPECT_EQ(stored["about"], "Sailing\r\nand maps");
+    EXPECT_EQ(stored.count("sex"), 0u);
+    EXPECT_EQ(stored["relstatus"], "4");
+    EXPECT_EQ(stored["after"], "5");
+    EXPECT_EQ(stored["dob_d"], "15");
+    EXPECT_EQ(stored["dob_m"], "6");
+    EXPECT_EQ(stored["dob_y"], "1996");
+    EXPECT_EQ(stored["dob_flags"], "2");
+    EXPECT_EQ(stored["utc_offset"], "0");
+    EXPECT_EQ(Decode(stored["tags"]), (Entries { { "0", "sailing" }, { "1", "maps" }, { "2", "kites" } }));
+    EXPECT_EQ(stored.count("urls"), 0u) << "no web site rows: no entry";
+    LocationData written {};
+    written.size = sizeof written;
+    QV_GetLocationData(OwnedDataMap::FromBytes(stored["home"]).Get(), &written);
+    EXPECT_STREQ(written.name, "Porto");
+    EXPECT_STREQ(written.country, "PT");
+}
+
+TEST_F(ProfileEditPageTest, TheDayListFollowsMonthAndYearAndTheAgeTheBirthday)
+{
+    ProfileEditPage* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Count(page->Day()), 32) << "no month: 31 days";
+    Choose(page, page->Month(), 2);
+    EXPECT_EQ(Count(page->Day()), 29) << "February without a year";
+    Choose(page, page->Year(), page->YearBase() - 2000);
+    EXPECT_EQ(Count(page->Day()), 30) << "2000 is a leap year";
+    Choose(page, page->Year(), page->YearBase() - 2001);
+    EXPECT_EQ(Count(page->Day()), 29);
+    Choose(page, page->Month(), 4);
+    EXPECT_EQ(Count(page->Day()), 31);
+    Choose(page, page->Month(), 12);
+    EXPECT_EQ(Count(page->Day()), 32);
+    EXPECT_EQ(TextOf(page->AgeField().hwnd()), u"") << "no day yet";
+    Choose(page, page->Day(), 14);
+    Choose(page, page->Month(), 6);
+    // Born 14 June 2001, today 14 June 2026.
+    EXPECT_EQ(TextOf(page->AgeField().hwnd()), u"25");
+    Choose(page, page->Day(), 15);
+    EXPECT_EQ(TextOf(page->AgeField().hwnd()), u"24");
+    Choose(page, page->Year(), 0);
+    EXPECT_EQ(TextOf(page->AgeField().hwnd()), u"");
+
+    // A stored year outside the list shows the blank entry.
+    Close();
+    StoreExt({ { "dob_y", "1930" } });
+    page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Selected(page->Year()), 0);
+}
+
+TEST_F(ProfileEditPageTest, VisibilityShowsTheWidestLevelAndStoresTheChosenOne)
+{
+    ACLData record {};
+    record.size = sizeof record;
+    QV_GetACLData("ext", &record);
+    record.contacts = 0;
+    record.groups = 1;
+    record.everyone = 0;
+    uint64_t ids[] = { 11, 12 };
+    record.ids = ids;
+    record.idCount = 2;
+    QV_SetACLData("ext", &record);
+    ProfileEditPage* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Selected(page->Visibility()), 2);
+    SendMessageW(page->Visibility().hwnd(), CB_SETCURSEL, 1, 0);
+    Confirm(Components().settingsWindow);
+    ACLData stored {};
+    stored.size = sizeof stored;
+    ASSERT_EQ(QV_GetACLData("ext", &stored), 1);
+    EXPECT_EQ(stored.contacts, 1);
+    EXPECT_EQ(stored.groups, 0);
+    EXPECT_EQ(stored.everyone, 0);
+    EXPECT_EQ(stored.idCount, 2u) << "the user list is kept";
+}
+
+TEST_F(ProfileEditPageTest, Pictures)
+{
+    StoreExt({ { "name1", "Ana" }, { "name3", "Sousa" }, { "sex", "2" }, { "after", "3" }, { "dob_d", "15" },
+               { "dob_m", "6" }, { "dob_y", "1996" },
+               { "tags", Encode({ { "0", "sailing" }, { "1", "maps" } }) },
+               { "urls", Encode({ { "0", "www.example.org" } }) } });
+    for (const ScreenSize& size : kScreenSizes) {
+        SCOPED_TRACE(size.Name());
+        FreshScreen screen(size);
+        ProfileEditPage* page = OpenPage();
+        ASSERT_NE(page, nullptr);
+        Picture("profile-edit-" + size.Name());
+        Reveal(page->Websites().hwnd());
+        Picture("profile-edit-lists-" + size.Name());
+        Close();
+    }
+}
+
+}
