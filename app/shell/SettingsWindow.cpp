@@ -7,6 +7,7 @@
 #include "GeneralPage.h"
 #include "Phrase.h"
 #include "RegionalPage.h"
+#include "accounts/MyLocationPage.h"
 #include "accounts/ProfileEditPage.h"
 
 #include <api/Connection.h>
@@ -40,9 +41,11 @@ SettingsWindow::SettingsWindow()
     // Read once: a privilege that changes while the window is open adds or removes nothing.
     if (QV_GetVariantLong(kVariantPrivileges) & kPremiumPrivilege)
         AddPageOf<AccountPage>(*this);
-    // The user's own profile is edited while signed in, when the server holds it.
-    if (QV_GetVariantLong(kVariantConnectionState) == kOnline)
+    // The user's own profile and location are shown while signed in, when the server holds them.
+    if (QV_GetVariantLong(kVariantConnectionState) == kOnline) {
         AddPageOf<ProfileEditPage>(*this);
+        AddPageOf<MyLocationPage>(*this);
+    }
     AddPageOf<RegionalPage>(*this);
     AddPageOf<ConnectionPage>(*this);
     SetWindowTextW(hwnd(), Phrase("settings").c_str());

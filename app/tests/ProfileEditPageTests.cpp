@@ -1,7 +1,7 @@
 // The user's own profile page in the settings window while signed in: what it shows of the
 // stored "ext" section, the day list and the age the date of birth gives, the tags and web
 // sites, and the whole section and its visibility written on "ok"; pictures at both sizes.
-#include "SettingsWindowFixture.h"
+#include "OwnProfileFixture.h"
 
 #include "accounts/ProfileEditPage.h"
 #include "contacts/ProfileLineItem.h"
@@ -41,62 +41,13 @@ Entries Decode(const std::string& bytes)
     return entries;
 }
 
-std::u16string TextOf(HWND window)
-{
-    WCHAR text[600] {};
-    GetWindowTextW(window, text, 600);
-    return text;
-}
-
-int Selected(ComboBox& chooser)
-{
-    return static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCURSEL, 0, 0));
-}
-
 int Count(ComboBox& chooser)
 {
     return static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCOUNT, 0, 0));
 }
 
-SYSTEMTIME Utc(int year, int month, int day, int hour = 12)
-{
-    SYSTEMTIME time {};
-    time.wYear = static_cast<WORD>(year);
-    time.wMonth = static_cast<WORD>(month);
-    time.wDay = static_cast<WORD>(day);
-    time.wHour = static_cast<WORD>(hour);
-    return time;
-}
-
-class ProfileEditPageTest : public SettingsWindowTest {
+class ProfileEditPageTest : public OwnProfileTest {
 protected:
-    ProfileEditPageTest()
-    {
-        sim::SetTimeZone("UTC0");
-        sim::SetClock(Utc(2026, 6, 14), false);
-        profile = static_cast<DataMapHandle>(QV_GetVariantPtr(kVariantUserData));
-        QV_SetVariantLong(kVariantConnectionState, 100);
-        ContactData data {};
-        data.size = sizeof data;
-        data.mask = kContactMaskUserData | kContactMaskId;
-        data.id = 77;
-        data.userData = profile;
-        me.Reset(QV_CreateContact(&data));
-        primary.Reset(QV_GetPrimaryService());
-        QV_RegisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), &Me, me.Get());
-    }
-    ~ProfileEditPageTest() override
-    {
-        Close();
-        QV_UnregisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str());
-        QV_SetVariantLong(kVariantConnectionState, 0);
-        sim::UseHostClock();
-    }
-    static intptr_t Me(void* context, void*)
-    {
-        return reinterpret_cast<intptr_t>(QV_DuplicateContactHandle(static_cast<ContactHandle>(context)));
-    }
-
     void StoreExt(const Entries& entries)
     {
         const std::string bytes = Encode(entries);
@@ -110,11 +61,7 @@ protected:
             return {};
         return Decode(std::string(bytes, static_cast<size_t>(length)));
     }
-    ProfileEditPage* OpenPage()
-    {
-        SettingsWindow* window = Open();
-        return window ? ShowPage<ProfileEditPage>(window) : nullptr;
-    }
+    ProfileEditPage* OpenPage() { return OwnProfileTest::OpenPage<ProfileEditPage>(); }
     void Choose(ProfileEditPage* page, ComboBox& chooser, int index)
     {
         SendMessageW(chooser.hwnd(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -128,11 +75,6 @@ protected:
             lines.push_back(static_cast<ProfileLineItem*>(row.Get())->Text());
         return lines;
     }
-
-    // The api's own profile, which the own contact's user data is as well.
-    DataMapHandle profile { nullptr };
-    OwnedContact me;
-    OwnedService primary;
 };
 
 TEST_F(ProfileEditPageTest, IsATabOfTheSettingsWindowOnlyWhileSignedIn)

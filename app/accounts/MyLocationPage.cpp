@@ -1,0 +1,82 @@
+#include "accounts/MyLocationPage.h"
+
+#include "accounts/ProfileVisibility.h"
+#include "shell/Phrase.h"
+
+#include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <common/TextConversion.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kSection = "loc";
+
+ContactHandle OwnContact()
+{
+    OwnedService primary { QV_GetPrimaryService() };
+    if (!primary)
+        return nullptr;
+    return reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr));
+}
+
+}
+
+MyLocationPage::MyLocationPage(TabbedForm* host)
+    : ScrollPanelPage(host)
+    , m_ownContact(OwnContact()) // a reference of our own, released with the page
+{
+    HWND parent = panel->hwnd();
+    m_map = std::make_unique<MapView>(parent, false);
+    if (m_ownContact)
+        m_map->ShowContact(m_ownContact);
+    m_addressField = std::make_unique<EditControl>(
+        parent, ES_CENTER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN, nullptr, false);
+    m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
+    m_visibilityChooser = std::make_unique<ComboBox>(parent);
+    for (const char* key : kVisibilityPhrases)
+        SendMessageW(m_visibilityChooser->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Phrase(key).c_str()));
+
+    panel->AddRow(m_map->hwnd(), 12);
+    panel->AddGap();
+    panel->AddRow(m_addressField->hwnd(), 2);
+    panel->AddHeading(Phrase("privacy options").c_str());
+    panel->AddRow(m_chooseWhoLabel->hwnd());
+    panel->AddRow(m_visibilityChooser->hwnd());
+    panel->AddGap();
+    FinishPanel();
+    Fill();
+}
+
+MyLocationPage::~MyLocationPage()
+{
+    if (m_ownContact)
+        QV_ReleaseContact(m_ownContact);
+}
+
+void MyLocationPage::Fill()
+{
+    SetWindowTextW(m_addressField->hwnd(), u"");
+    SendMessageW(m_visibilityChooser->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(ReadVisibility(kSection)), 0);
+    if (!m_ownContact)
+        return;
+    ContactData data {};
+    data.size = sizeof data;
+    QV_GetContactData(m_ownContact, &data);
+    LocationData location {};
+    location.size = sizeof location;
+    if (!data.userData || !QV_GetLocationData(data.userData, &location))
+        return;
+    std::string address(static_cast<size_t>(QV_ConstructFullAddressString(&location, nullptr)), '\0');
+    QV_ConstructFullAddressString(&location, address.data());
+    const std::u16string text = Utf8StringToWide(address.c_str());
+    SetWindowTextW(m_addressField->hwnd(), text.empty() ? Phrase("unknown").c_str() : text.c_str());
+}
+
+void MyLocationPage::Apply()
+{
+    const int index = static_cast<int>(SendMessageW(m_visibilityChooser->hwnd(), CB_GETCURSEL, 0, 0));
+    StoreVisibility(kSection, index);
+}

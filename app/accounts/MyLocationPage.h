@@ -1,0 +1,36 @@
+// Where the service believes the user is: a map centred on the user's own contact and the
+// address of their last location, and who may see that location.
+#pragma once
+
+#include "map/MapView.h"
+
+#include <toolkit/ComboBox.h>
+#include <toolkit/EditControl.h>
+#include <toolkit/ScrollPanelPage.h>
+#include <toolkit/StaticLabel.h>
+
+#include <api/Types.h>
+
+#include <memory>
+
+class MyLocationPage : public ScrollPanelPage {
+public:
+    explicit MyLocationPage(TabbedForm* host);
+    ~MyLocationPage() override;
+
+    void Apply() override;
+    void Fill() override;
+    const char* GetTitleKey() override { return "my location"; }
+    const char* GetHeadingKey() override { return "where am i"; }
+
+    MapView& Map() { return *m_map; }
+    EditControl& Address() { return *m_addressField; }
+    ComboBox& Visibility() { return *m_visibilityChooser; }
+
+private:
+    ContactHandle m_ownContact { nullptr };
+    std::unique_ptr<StaticLabel> m_chooseWhoLabel;
+    std::unique_ptr<ComboBox> m_visibilityChooser;
+    std::unique_ptr<MapView> m_map;
+    std::unique_ptr<EditControl> m_addressField;
+};
