@@ -1,6 +1,7 @@
 #include "accounts/MyLocationPage.h"
 
 #include "accounts/ProfileVisibility.h"
+#include "contacts/ProfileFields.h"
 #include "shell/Phrase.h"
 
 #include <api/Api.h>
@@ -69,9 +70,7 @@ void MyLocationPage::Fill()
     location.size = sizeof location;
     if (!data.userData || !QV_GetLocationData(data.userData, &location))
         return;
-    std::string address(static_cast<size_t>(QV_ConstructFullAddressString(&location, nullptr)), '\0');
-    QV_ConstructFullAddressString(&location, address.data());
-    const std::u16string text = Utf8StringToWide(address.c_str());
+    const std::u16string text = AddressText(location);
     SetWindowTextW(m_addressField->hwnd(), text.empty() ? Phrase("unknown").c_str() : text.c_str());
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/ProfileEditPage.h"
 
 #include "accounts/ProfileVisibility.h"
+#include "contacts/ProfileFields.h"
 #include "contacts/ProfileLineItem.h"
 #include "map/GeotagWizard.h"
 #include "shell/Phrase.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kSection = "ext";
+constexpr const char* kSection = kProfileSection;
 // Characters read back from an edit.
 constexpr int kReadLimit = 512;
 constexpr int kFieldLimit = 100;
@@ -77,20 +78,18 @@ std::unique_ptr<ScrollingLabel> Label(HWND parent, const char* key)
     return std::make_unique<ScrollingLabel>(parent, Phrase(key).c_str(), false);
 }
 
-// An entry of the own contact's user data, "ext.<key>"; empty when absent.
 std::string ReadEntry(DataMapHandle userData, const char* key)
 {
-    char* text = nullptr;
-    int32_t length = 0;
-    QV_GetNestedAttribute(userData, (std::string(kSection) + "." + key).c_str(), &text, &length);
-    std::string value = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
-    QV_FreeNestedAttribute(&text);
+    std::string value;
+    ReadProfileString(userData, value, key);
     return value;
 }
 
 int ReadNumber(DataMapHandle userData, const char* key)
 {
-    return std::atoi(ReadEntry(userData, key).c_str());
+    int value = 0;
+    ReadProfileInt(userData, value, key);
+    return value;
 }
 
 void WriteEntry(DataMapHandle map, const char* key, const std::string& value)
@@ -131,15 +130,6 @@ void AppendLine(ListControl& list, std::u16string text)
     SharedHandle<ListItem> row;
     SharedHandle<ListItem>::Create(row, new ProfileLineItem(&list, std::move(text), true));
     list.GetRows().push_back(row);
-}
-
-void FillLines(ListControl& list, const std::string& encoded)
-{
-    if (!encoded.empty()) {
-        OwnedDataMap::FromBytes(encoded).ForEach(
-            [&](const char*, std::string_view value) { AppendLine(list, Utf8StringToWide(std::string(value))); });
-    }
-    list.Refresh();
 }
 
 int64_t Minutes(const SYSTEMTIME& time)
@@ -338,8 +328,8 @@ void ProfileEditPage::Fill()
     }
     UpdateDays();
     UpdateAge();
-    FillLines(*m_tagList, tags);
-    FillLines(*m_websiteList, urls);
+    FillProfileLines(*m_tagList, tags, true);
+    FillProfileLines(*m_websiteList, urls, true);
 }
 
 DataMapHandle ProfileEditPage::OwnUserData() const
@@ -354,9 +344,7 @@ DataMapHandle ProfileEditPage::OwnUserData() const
 
 void ProfileEditPage::ShowHometown()
 {
-    std::string address(static_cast<size_t>(QV_ConstructFullAddressString(&m_hometown, nullptr)), '\0');
-    QV_ConstructFullAddressString(&m_hometown, address.data());
-    SetText(*m_hometownField, Utf8StringToWide(address.c_str()));
+    SetText(*m_hometownField, AddressText(m_hometown));
 }
 
 void ProfileEditPage::UpdateDays()

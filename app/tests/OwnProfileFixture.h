@@ -8,10 +8,28 @@
 #include <api/Connection.h>
 #include <api/OwnedHandle.h>
 #include <toolkit/ComboBox.h>
+#include <toolkit/ListControl.h>
 
 #include <platform/DeviceSimulator.h>
 
+#include "contacts/ProfileLineItem.h"
+
+#include <map>
 #include <string>
+#include <vector>
+
+using Entries = std::map<std::string, std::string>;
+
+// An encoded data map of the entries.
+inline std::string Encode(const Entries& entries)
+{
+    OwnedDataMap map = OwnedDataMap::New();
+    for (const auto& [key, value] : entries)
+        QV_SetDataMapEntry(map.Get(), key.c_str(), value.data(), static_cast<int32_t>(value.size()));
+    std::string bytes(static_cast<size_t>(QV_EncodeDataMap(map.Get(), nullptr)), '\0');
+    QV_EncodeDataMap(map.Get(), bytes.data());
+    return bytes;
+}
 
 inline SYSTEMTIME Utc(int year, int month, int day, int hour = 12)
 {
@@ -57,6 +75,14 @@ protected:
     {
         SettingsWindow* window = Open();
         return window ? ShowPage<Page>(window) : nullptr;
+    }
+    // The texts of a list of profile lines.
+    static std::vector<std::u16string> Lines(ListControl& list)
+    {
+        std::vector<std::u16string> lines;
+        for (const SharedHandle<ListItem>& row : list.GetRows())
+            lines.push_back(static_cast<ProfileLineItem*>(row.Get())->Text());
+        return lines;
     }
     static int Selected(ComboBox& chooser)
     {

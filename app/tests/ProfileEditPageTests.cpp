@@ -21,18 +21,6 @@ namespace {
 
 namespace sim = platform::simulator;
 
-using Entries = std::map<std::string, std::string>;
-
-std::string Encode(const Entries& entries)
-{
-    OwnedDataMap map = OwnedDataMap::New();
-    for (const auto& [key, value] : entries)
-        QV_SetDataMapEntry(map.Get(), key.c_str(), value.data(), static_cast<int32_t>(value.size()));
-    std::string bytes(static_cast<size_t>(QV_EncodeDataMap(map.Get(), nullptr)), '\0');
-    QV_EncodeDataMap(map.Get(), bytes.data());
-    return bytes;
-}
-
 Entries Decode(const std::string& bytes)
 {
     Entries entries;
@@ -68,13 +56,6 @@ protected:
         page->OnCommand(nullptr, 0, chooser.hwnd(), CBN_SELCHANGE);
     }
     void Press(ProfileEditPage* page, PushButton& button) { page->OnCommand(nullptr, 0, button.hwnd(), 0); }
-    static std::vector<std::u16string> Lines(ListControl& list)
-    {
-        std::vector<std::u16string> lines;
-        for (const SharedHandle<ListItem>& row : list.GetRows())
-            lines.push_back(static_cast<ProfileLineItem*>(row.Get())->Text());
-        return lines;
-    }
 };
 
 TEST_F(ProfileEditPageTest, IsATabOfTheSettingsWindowOnlyWhileSignedIn)

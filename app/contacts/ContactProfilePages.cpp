@@ -1,0 +1,396 @@
+#include "contacts/ContactProfilePages.h"
+
+#include "contacts/ContactProfileWindow.h"
+#include "contacts/ProfileFields.h"
+#include "contacts/ProfileLineItem.h"
+#include "map/LocationDetailsForm.h"
+#include "shell/Phrase.h"
+
+#include <api/Api.h>
+#include <api/Names.h>
+#include <api/OwnedHandle.h>
+#include <common/TextConversion.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int32_t kCaptionWidth = 40, kValueWidth = 56;
+constexpr int kNicknameLimit = 126;
+// utc_offset's value when the contact gave none: 48 hours.
+constexpr int kNoOffset = 2880;
+
+constexpr const char* kGenders[] = { "male", "female" };
+constexpr const char* kRelationships[]
+    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
+constexpr const char* kLookingFor[] = { "friendship", "dating", "relationship", "networking" };
+constexpr const char* kDevices[] = { "bot", "pc", "mobile", "mac", "iphone" };
+
+struct PrivilegeTag {
+    int32_t bit;
+    const char* phrase;
+    bool staffOnly; // shown only to staff and testers
+};
+constexpr PrivilegeTag kPrivilegeTags[] = {
+    { 0x40000, "pest", true },           { 0x800, "tester", true },         { 0x1000, "staff", false },
+    { 0x100000, "premium account", false }, { 0x80000, "validated email", false }, { 0x200000, "vip", false },
+};
+
+std::unique_ptr<EditControl> ReadOnlyField(HWND parent)
+{
+    return std::make_unique<EditControl>(parent, ES_AUTOHSCROLL | ES_READONLY, nullptr, false);
+}
+
+std::unique_ptr<ListControl> BorderedList(HWND parent)
+{
+    auto list = std::make_unique<ListControl>(parent);
+    SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
+    return list;
+}
+
+void SetText(EditControl& edit, const std::u16string& text)
+{
+    SetWindowTextW(edit.hwnd(), text.c_str());
+}
+
+// The phrase of entry `value` (from 1) of a table; empty outside it.
+template <size_t N>
+std::u16string PhraseOf(const char* const (&table)[N], int value)
+{
+    return value >= 1 && static_cast<size_t>(value) <= N ? Phrase(table[value - 1]) : std::u16string();
+}
+
+void AddLine(ListControl& list, std::u16string text)
+{
+    SharedHandle<ListItem> row;
+    SharedHandle<ListItem>::Create(row, new ProfileLineItem(&list, std::move(text), false));
+    list.GetRows().push_back(row);
+}
+
+ContactData DataOf(ContactHandle contact)
+{
+    ContactData data {};
+    data.size = sizeof data;
+    if (contact)
+        QV_GetContactData(contact, &data);
+    return data;
+}
+
+}
+
+// --- General ---
+
+ContactGeneralPage::ContactGeneralPage(ContactProfileWindow* window)
+    : ScrollPanelPage(window)
+    , m_window(window)
+{
+    static constexpr const char* kCaptions[FieldCount] = { "custom nickname", "nickname", "status msg", "userid", "device" };
+    HWND parent = panel->hwnd();
+    m_avatar = std::make_unique<ImageControl>(parent, u"");
+    for (size_t i = 0; i < FieldCount; ++i) {
+        m_labels[i] = std::make_unique<ScrollingLabel>(parent, Phrase(kCaptions[i]).c_str(), false);
+        m_edits[i] = i == CustomNickname ? std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, "none", false)
+                                         : ReadOnlyField(parent);
+    }
+    SendMessageW(m_edits[CustomNickname]->hwnd(), EM_LIMITTEXT, kNicknameLimit, 0);
+    m_tagsLabel = std::make_unique<ScrollingLabel>(parent, Phrase("tags").c_str(), false);
+    m_tags = BorderedList(parent);
+    Layout();
+    FinishPanel();
+    Fill();
+}
+
+ContactGeneralPage::~ContactGeneralPage() = default;
+
+void ContactGeneralPage::Layout()
+{
+    panel->ResetRows();
+    RECT avatar {};
+    GetWindowRect(m_avatar->hwnd(), &avatar);
+    const int32_t rowHeight = std::max<int32_t>(1, panel->RowHeight());
+    panel->AddRow(m_avatar->hwnd(), std::max<int32_t>(1, (avatar.bottom - avatar.top + rowHeight - 1) / rowHeight));
+    panel->AddGap();
+    for (size_t i = 0; i < FieldCount; ++i) {
+        panel->AddRow(m_labels[i]->hwnd());
+        panel->AddGap();
+        panel->AddRow(m_edits[i]->hwnd());
+        panel->AddGap(3);
+    }
+    panel->AddRow(m_tagsLabel->hwnd());
+    panel->AddGap();
+    panel->AddRow(m_tags->hwnd(), std::max<int32_t>(1, static_cast<int32_t>(m_tags->GetRows().size())));
+    panel->AddGap(3);
+    panel->EnableSip();
+}
+
+void ContactGeneralPage::Fill()
+{
+    ContactHandle contact = m_window->Contact();
+    if (!contact)
+        return;
+    const ContactData data = DataOf(contact);
+    ServiceData service {};
+    service.size = sizeof service;
+    QV_GetServiceData(data.service, &service);
+    std::u16string serviceName = Phrase("application name");
+    std::u16string device;
+    if (service.type) {
+        ServiceTypeData type {};
+        type.size = sizeof type;
+        QV_GetServiceTypeData(service.type, &type);
+        serviceName = Utf8ToWide(type.description ? type.description : "");
+    } else {
+        device = PhraseOf(kDevices, data.deviceType);
+    }
+    const std::string userName = data.userName ? data.userName : "";
+    const std::u16string userId
+        = serviceName + u": " + Utf8StringToWide(userName.empty() ? std::to_string(data.id) : userName);
+    m_avatar->SetContact(contact);
+    // A refresh never overwrites what the user is typing.
+    if (contact != m_shown) {
+        m_shown = contact;
+        SetText(*m_edits[CustomNickname], Utf8ToWide(data.customNickname ? data.customNickname : ""));
+    }
+    SetText(*m_edits[Nickname], Utf8ToWide(data.nickname ? data.nickname : ""));
+    SetText(*m_edits[StatusMessage], Utf8ToWide(data.statusMessage ? data.statusMessage : ""));
+    SetText(*m_edits[UserId], userId);
+    SetText(*m_edits[Device], device);
+
+    const int32_t own = static_cast<int32_t>(QV_GetVariantLong(kVariantPrivileges));
+    const bool staff = (own & 0x1000) || (own & 0x200000);
+    m_tags->SetSelection(0);
+    m_tags->GetRows().clear();
+    for (const PrivilegeTag& tag : kPrivilegeTags) {
+        if ((data.privileges & tag.bit) && (!tag.staffOnly || staff))
+            AddLine(*m_tags, Phrase(tag.phrase));
+    }
+    m_tags->Refresh();
+    Layout();
+}
+
+void ContactGeneralPage::Apply()
+{
+    if (!m_window->Contact())
+        return;
+    WCHAR text[kNicknameLimit + 1] {};
+    GetWindowTextW(m_edits[CustomNickname]->hwnd(), text, kNicknameLimit + 1);
+    QV_SetCustomNicknameForContact(m_window->Contact(), WideToUtf8(text).c_str());
+}
+
+void ContactGeneralPage::OnCommand(HWND, WORD, HWND control, WORD code)
+{
+    // The avatar's height may have changed.
+    if (code == 0 && control == m_avatar->hwnd())
+        Layout();
+}
+
+// --- About me ---
+
+ContactAboutPage::ContactAboutPage(ContactProfileWindow* window)
+    : ScrollPanelPage(window)
+    , m_window(window)
+{
+    static constexpr const char* kCaptions[FieldCount]
+        = { "first name", "middle name", "surname", "relationship status", "gender", "age", "local time", "dob" };
+    HWND parent = panel->hwnd();
+    for (size_t i = 0; i < FieldCount; ++i) {
+        m_labels[i] = std::make_unique<ScrollingLabel>(parent, Phrase(kCaptions[i]).c_str(), false);
+        m_values[i] = ReadOnlyField(parent);
+    }
+    m_lookingForLabel = std::make_unique<ScrollingLabel>(parent, Phrase("looking for").c_str(), false);
+    for (size_t i = 0; i < 4; ++i) {
+        m_lookingFor[i] = std::make_unique<CheckBox>(parent, Phrase(kLookingFor[i]).c_str());
+        m_lookingFor[i]->SetLocked(true);
+    }
+    m_about = std::make_unique<EditControl>(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, nullptr, false);
+    m_viewMap = std::make_unique<PushButton>(parent, Phrase("view map").c_str());
+    m_hometownField = ReadOnlyField(parent);
+    m_websites = BorderedList(parent);
+    m_tags = BorderedList(parent);
+    m_hometown.size = sizeof m_hometown;
+    Layout();
+    FinishPanel();
+    Fill();
+}
+
+ContactAboutPage::~ContactAboutPage() = default;
+
+void ContactAboutPage::Layout()
+{
+    panel->ResetRows();
+    auto pair = [&](HWND caption, HWND value, int32_t gaps) {
+        panel->AddRowPair(caption, value, kCaptionWidth, kValueWidth, 0);
+        if (gaps)
+            panel->AddGap(gaps);
+    };
+    pair(m_labels[FirstName]->hwnd(), m_values[FirstName]->hwnd(), 1);
+    pair(m_labels[MiddleName]->hwnd(), m_values[MiddleName]->hwnd(), 1);
+    pair(m_labels[Surname]->hwnd(), m_values[Surname]->hwnd(), 3);
+    pair(m_labels[Gender]->hwnd(), m_values[Gender]->hwnd(), 3);
+    pair(m_labels[Relationship]->hwnd(), m_values[Relationship]->hwnd(), 3);
+    pair(m_lookingForLabel->hwnd(), m_lookingFor[0]->hwnd(), 0);
+    pair(nullptr, m_lookingFor[1]->hwnd(), 0);
+    pair(nullptr, m_lookingFor[2]->hwnd(), 0);
+    pair(nullptr, m_lookingFor[3]->hwnd(), 4);
+    pair(m_labels[Dob]->hwnd(), m_values[Dob]->hwnd(), 3);
+    pair(m_labels[Age]->hwnd(), m_values[Age]->hwnd(), 3);
+    pair(m_labels[LocalTime]->hwnd(), m_values[LocalTime]->hwnd(), 0);
+    panel->AddHeading(Phrase("hometown").c_str());
+    panel->AddRowPair(m_hometownField->hwnd(), m_viewMap->hwnd(), 64, 30, 2);
+    panel->AddHeading(Phrase("about me").c_str());
+    panel->AddRow(m_about->hwnd(), 3);
+    panel->AddHeading(Phrase("tags").c_str());
+    panel->AddRow(m_tags->hwnd(), 6);
+    panel->AddHeading(Phrase("websites").c_str());
+    panel->AddRow(m_websites->hwnd(), 6);
+}
+
+void ContactAboutPage::Fill()
+{
+    m_hometown = LocationData {};
+    m_hometown.size = sizeof m_hometown;
+    m_tags->GetRows().clear();
+    m_websites->GetRows().clear();
+    for (auto& box : m_lookingFor)
+        box->SetChecked(false);
+    for (auto& value : m_values)
+        SetText(*value, u"");
+    SetText(*m_about, u"");
+    SetText(*m_hometownField, u"");
+    EnableWindow(m_viewMap->hwnd(), FALSE);
+
+    const ContactData data = DataOf(m_window->Contact());
+    DataMapHandle userData = data.userData;
+    if (!userData) {
+        m_tags->Refresh();
+        m_websites->Refresh();
+        return;
+    }
+    std::string first, middle, surname, home, about, tags, urls;
+    int sex = 0, relationship = 0, after = 0, day = 0, month = 0, year = 0, flags = 0, offset = kNoOffset;
+    ReadProfileString(userData, first, "name1");
+    ReadProfileString(userData, middle, "name2");
+    ReadProfileString(userData, surname, "name3");
+    ReadProfileString(userData, home, "home");
+    ReadProfileString(userData, about, "about");
+    ReadProfileString(userData, tags, "tags");
+    ReadProfileString(userData, urls, "urls");
+    ReadProfileInt(userData, sex, "sex");
+    ReadProfileInt(userData, relationship, "relstatus");
+    ReadProfileInt(userData, after, "after");
+    ReadProfileInt(userData, day, "dob_d");
+    ReadProfileInt(userData, month, "dob_m");
+    ReadProfileInt(userData, year, "dob_y");
+    ReadProfileInt(userData, flags, "dob_flags");
+    ReadProfileInt(userData, offset, "utc_offset");
+
+    for (size_t bit = 0; bit < 4; ++bit)
+        m_lookingFor[bit]->SetChecked(after & (1 << bit));
+    if (!home.empty()) {
+        QV_GetLocationData(OwnedDataMap::FromBytes(home).Get(), &m_hometown);
+        SetText(*m_hometownField, AddressText(m_hometown));
+        const uint32_t both = kLocationMaskLatitude | kLocationMaskLongitude;
+        EnableWindow(m_viewMap->hwnd(), (m_hometown.mask & both) == both);
+    }
+    SetText(*m_values[Gender], PhraseOf(kGenders, sex));
+    SetText(*m_values[Relationship], PhraseOf(kRelationships, relationship));
+    SetText(*m_values[FirstName], Utf8StringToWide(first));
+    SetText(*m_values[MiddleName], Utf8StringToWide(middle));
+    SetText(*m_values[Surname], Utf8StringToWide(surname));
+    SetText(*m_about, Utf8StringToWide(about));
+
+    const bool yearPrivate = flags & 1;
+    const bool datePrivate = flags & 2;
+    if (!datePrivate && day > 0 && month > 0) {
+        SYSTEMTIME birthday {};
+        birthday.wDay = static_cast<WORD>(day);
+        birthday.wMonth = static_cast<WORD>(month);
+        // Without a year, one that has every day (29 February included).
+        birthday.wYear = static_cast<WORD>(year && !yearPrivate ? year : 2000);
+        WCHAR text[81] {};
+        if (year == 0 || yearPrivate)
+            GetDateFormatW(LOCALE_USER_DEFAULT, 0, &birthday, u"d MMMM", text, 81);
+        else
+            GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &birthday, nullptr, text, 81);
+        SetText(*m_values[Dob], text);
+    }
+    if (!yearPrivate && day > 0 && month > 0 && year > 0) {
+        SYSTEMTIME now {};
+        GetLocalTime(&now);
+        int age = now.wYear - year;
+        // Before this year's birthday (a 29 February one counts from 1 March in other years).
+        const int birthdayMonth = month, birthdayDay = day;
+        if (now.wMonth < birthdayMonth || (now.wMonth == birthdayMonth && now.wDay < birthdayDay))
+            --age;
+        SetText(*m_values[Age], Utf8StringToWide(std::to_string(age)));
+    }
+    if (offset != kNoOffset) {
+        SYSTEMTIME utc {};
+        GetSystemTime(&utc);
+        FILETIME file {};
+        SystemTimeToFileTime(&utc, &file);
+        ULARGE_INTEGER ticks {};
+        ticks.LowPart = file.dwLowDateTime;
+        ticks.HighPart = file.dwHighDateTime;
+        ticks.QuadPart += static_cast<int64_t>(offset) * 600000000LL;
+        file.dwLowDateTime = ticks.LowPart;
+        file.dwHighDateTime = ticks.HighPart;
+        SYSTEMTIME local {};
+        FileTimeToSystemTime(&file, &local);
+        WCHAR text[81] {};
+        GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, text, 81);
+        SetText(*m_values[LocalTime], text);
+    }
+    FillProfileLines(*m_tags, tags, false);
+    FillProfileLines(*m_websites, urls, false);
+}
+
+void ContactAboutPage::OnCommand(HWND, WORD, HWND control, WORD code)
+{
+    if (code == 0 && control == m_viewMap->hwnd())
+        ShowLocationDetails(m_hometown);
+}
+
+// --- Location ---
+
+ContactLocationPage::ContactLocationPage(ContactProfileWindow* window)
+    : ScrollPanelPage(window)
+    , m_window(window)
+{
+    HWND parent = panel->hwnd();
+    m_map = std::make_unique<MapView>(parent, false);
+    m_address = std::make_unique<EditControl>(
+        parent, ES_CENTER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN, nullptr, false);
+    // The address takes a strip two lines tall under the map.
+    const int32_t strip = 2 * panel->RowHeight();
+    LayoutSpec mapSpec;
+    mapSpec.bottom = -strip;
+    panel->Layout().Place(m_map->hwnd(), mapSpec);
+    LayoutSpec addressSpec;
+    addressSpec.top = -strip;
+    panel->Layout().Place(m_address->hwnd(), addressSpec);
+    panel->Layout().Layout(true);
+    FinishPanel();
+    Fill();
+}
+
+ContactLocationPage::~ContactLocationPage() = default;
+
+void ContactLocationPage::Fill()
+{
+    SetText(*m_address, Phrase("unknown"));
+    ContactHandle contact = m_window->Contact();
+    if (!contact)
+        return;
+    m_map->ShowContact(contact);
+    m_map->Invalidate(false);
+    const ContactData data = DataOf(contact);
+    LocationData location {};
+    location.size = sizeof location;
+    if (data.userData && QV_GetLocationData(data.userData, &location)) {
+        const std::u16string address = AddressText(location);
+        if (!address.empty())
+            SetText(*m_address, address);
+    }
+}

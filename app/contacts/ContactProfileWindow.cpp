@@ -1,0 +1,151 @@
+#include "contacts/ContactProfileWindow.h"
+
+#include "contacts/ContactProfilePages.h"
+#include "shell/Phrase.h"
+
+#include <toolkit/DialogMenuBar.h>
+
+#include <api/Api.h>
+#include <api/Connection.h>
+#include <api/HomeWindow.h>
+#include <api/Names.h>
+#include <api/OwnedHandle.h>
+#include <common/Image.h>
+#include <common/TextConversion.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The soft keys of forms that only show something: "ok" alone.
+constexpr UINT kShowOnlyMenuBar = 104;
+
+template <class Page>
+void AddPageOf(ContactProfileWindow& window)
+{
+    SharedHandle<SettingsPage> page;
+    SharedHandle<SettingsPage>::Create(page, new Page(&window));
+    window.AddPage(page);
+}
+
+intptr_t ShowProperties(void*, void* contact)
+{
+    if (!contact)
+        return 0;
+    auto* window = new ContactProfileWindow(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)));
+    window->SetContact(static_cast<ContactHandle>(contact));
+    window->Show();
+    return 1;
+}
+
+}
+
+ContactProfileWindow::ContactProfileWindow(HWND owner)
+    : TabbedForm(Phrase("contact profile").c_str(), owner)
+{
+    AddPageOf<ContactGeneralPage>(*this);
+    AddPageOf<ContactAboutPage>(*this);
+    AddPageOf<ContactLocationPage>(*this);
+    SetTimer(hwnd(), kRefreshTimer, kRefreshInterval, nullptr);
+}
+
+ContactProfileWindow::~ContactProfileWindow()
+{
+    if (hwnd())
+        KillTimer(hwnd(), kRefreshTimer);
+    if (m_subscription)
+        QV_ContactUnsubscribe(m_subscription);
+    if (m_contact)
+        QV_ReleaseContact(m_contact);
+}
+
+void ContactProfileWindow::OnInit()
+{
+    menuBar = ::InitDialogMenuBar(hwnd(), kShowOnlyMenuBar);
+}
+
+void ContactProfileWindow::SetContact(ContactHandle contact)
+{
+    if (m_subscription)
+        QV_ContactUnsubscribe(m_subscription);
+    m_subscription = nullptr;
+    if (m_contact)
+        QV_ReleaseContact(m_contact);
+    m_contact = contact ? QV_DuplicateContactHandle(contact) : nullptr;
+    if (!m_contact)
+        return;
+    m_subscription = QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact, this);
+    Refresh();
+    ContactData data {};
+    data.size = sizeof data;
+    QV_GetContactData(m_contact, &data);
+    // A service that is not connected (or a bridge) has no such function: nothing is asked.
+    int64_t id = data.id;
+    QV_CallFunction(ServiceFunctionName(kServiceRequestProfile, data.service).c_str(), &id);
+    RequestAvatar();
+}
+
+intptr_t ContactProfileWindow::OnContactChanged(void* context, void*)
+{
+    static_cast<ContactProfileWindow*>(context)->Refresh();
+    return 0;
+}
+
+LRESULT ContactProfileWindow::OnTimer(HWND window, UINT_PTR id)
+{
+    if (id != kRefreshTimer)
+        return TabbedForm::OnTimer(window, id);
+    Refresh();
+    return 0;
+}
+
+void ContactProfileWindow::Refresh()
+{
+    if (m_contact) {
+        ContactData data {};
+        data.size = sizeof data;
+        QV_GetContactData(m_contact, &data);
+        const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
+        SetWindowTextW(hwnd(), Utf8ToWide(name ? name : "").c_str());
+    }
+    for (const SharedHandle<SettingsPage>& page : Pages())
+        page->Fill();
+}
+
+// A newer avatar of a contact of the user's own service, when pictures are shown at all; the
+// stored one's checksum lets the server answer only with a change.
+void ContactProfileWindow::RequestAvatar()
+{
+    ContactData data {};
+    data.size = sizeof data;
+    QV_GetContactData(m_contact, &data);
+    OwnedService primary(QV_GetPrimaryService());
+    if (!primary || data.service != primary.Get() || !data.avatarCached || !IsImagingAvailable()
+        || QV_GetSettingLong(kSettingShowAvatars, 1) == 0)
+        return;
+    ServiceData service {};
+    service.size = sizeof service;
+    QV_GetServiceData(primary.Get(), &service);
+    char idText[32] {};
+    std::snprintf(idText, sizeof idText, "%lld", static_cast<long long>(data.id));
+    char stored[128] {};
+    // The side file holds the stored avatar's checksum as text.
+    const int32_t length = QV_GetAvatarData(service.key, idText, nullptr, 1, 0);
+    if (length > 0 && static_cast<size_t>(length) < sizeof stored)
+        QV_GetAvatarData(service.key, idText, reinterpret_cast<uint8_t*>(stored), 1, 0);
+    AvatarRequestRecord request {};
+    request.id = data.id;
+    request.iconId = static_cast<int32_t>(std::strtoul(stored, nullptr, 10));
+    QV_CallFunction(kFunctionGetAvatar, &request);
+}
+
+void RegisterContactProperties()
+{
+    QV_RegisterFunction(kFunctionContactProperties, &ShowProperties, nullptr);
+}
+
+void UnregisterContactProperties()
+{
+    QV_UnregisterFunction(kFunctionContactProperties);
+}
