@@ -177,17 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, ContactBirthdayTest,
 
 TEST_F(ContactProfileTest, AboutPageShowsTheProfileAndLocalTime)
 {
-    LocationData home {};
-    home.size = sizeof home;
-    home.mask = kLocationMaskName | kLocationMaskCountry | kLocationMaskLatitude | kLocationMaskLongitude;
-    std::strcpy(home.name, "Porto");
-    std::strcpy(home.country, "PT");
-    home.latitude = 41.15f;
-    home.longitude = -8.61f;
-    OwnedDataMap location = OwnedDataMap::New();
-    QV_SetLocationData(location.Get(), &home, 1);
-    std::string homeBytes(static_cast<size_t>(QV_EncodeDataMap(location.Get(), nullptr)), '\0');
-    QV_EncodeDataMap(location.Get(), homeBytes.data());
+    const std::string homeBytes = HomeValue(Place("Porto", "PT", 41.15f, -8.61f));
     StoreExt({ { "name1", "Alice" }, { "name3", "Moreira" }, { "sex", "2" }, { "relstatus", "9" }, { "after", "5" },
                { "dob_d", "20" }, { "dob_m", "6" }, { "dob_y", "2000" }, { "utc_offset", "90" }, { "home", homeBytes },
                { "tags", Encode({ { "0", "kites" }, { "1", "maps" } }) },
@@ -228,13 +218,7 @@ TEST_F(ContactProfileTest, AboutPageShowsTheProfileAndLocalTime)
 
 TEST_F(ContactProfileTest, LocationPageShowsTheContactAndItsAddress)
 {
-    LocationData where {};
-    where.size = sizeof where;
-    where.mask = kLocationMaskName | kLocationMaskCountry | kLocationMaskLatitude | kLocationMaskLongitude;
-    std::strcpy(where.name, "Braga");
-    std::strcpy(where.country, "PT");
-    where.latitude = 41.55f;
-    where.longitude = -8.42f;
+    LocationData where = Place("Braga", "PT", 41.55f, -8.42f);
     QV_SetLocationData(userData.Get(), &where, 1);
     ContactProfileWindow* window = OpenProfile();
     ASSERT_NE(window, nullptr);

@@ -14,6 +14,9 @@
 
 #include "contacts/ProfileLineItem.h"
 
+#include <api/Location.h>
+
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +29,29 @@ inline std::string Encode(const Entries& entries)
     OwnedDataMap map = OwnedDataMap::New();
     for (const auto& [key, value] : entries)
         QV_SetDataMapEntry(map.Get(), key.c_str(), value.data(), static_cast<int32_t>(value.size()));
+    std::string bytes(static_cast<size_t>(QV_EncodeDataMap(map.Get(), nullptr)), '\0');
+    QV_EncodeDataMap(map.Get(), bytes.data());
+    return bytes;
+}
+
+// A named place with a position.
+inline LocationData Place(const char* name, const char* country, float latitude, float longitude)
+{
+    LocationData location {};
+    location.size = sizeof location;
+    location.mask = kLocationMaskName | kLocationMaskCountry | kLocationMaskLatitude | kLocationMaskLongitude;
+    std::strncpy(location.name, name, sizeof location.name - 1);
+    std::strncpy(location.country, country, sizeof location.country - 1);
+    location.latitude = latitude;
+    location.longitude = longitude;
+    return location;
+}
+
+// The place as a profile's "home" value: an encoded map holding it.
+inline std::string HomeValue(LocationData location)
+{
+    OwnedDataMap map = OwnedDataMap::New();
+    QV_SetLocationData(map.Get(), &location, 1);
     std::string bytes(static_cast<size_t>(QV_EncodeDataMap(map.Get(), nullptr)), '\0');
     QV_EncodeDataMap(map.Get(), bytes.data());
     return bytes;

@@ -99,20 +99,7 @@ TEST_F(ProfileEditPageTest, AnEmptyProfileShowsBlanksAndOkWritesOnlyTheOffset)
 
 TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
 {
-    LocationData home {};
-    home.size = sizeof home;
-    home.mask = kLocationMaskName | kLocationMaskCountry | kLocationMaskLatitude | kLocationMaskLongitude;
-    std::strcpy(home.name, "Porto");
-    std::strcpy(home.country, "PT");
-    home.latitude = 41.15f;
-    home.longitude = -8.61f;
-    std::string homeBytes;
-    {
-        OwnedDataMap location = OwnedDataMap::New();
-        QV_SetLocationData(location.Get(), &home, 1);
-        homeBytes.resize(static_cast<size_t>(QV_EncodeDataMap(location.Get(), nullptr)));
-        QV_EncodeDataMap(location.Get(), homeBytes.data());
-    }
+    const std::string homeBytes = HomeValue(Place("Porto", "PT", 41.15f, -8.61f));
     StoreExt({ { "name1", "Ana" }, { "name3", "Sousa" }, { "about", "Sailing\r\nand maps" }, { "sex", "2" },
                { "relstatus", "4" }, { "after", "5" }, { "dob_d", "15" }, { "dob_m", "6" }, { "dob_y", "1996" },
                { "dob_flags", "3" }, { "home", homeBytes },
