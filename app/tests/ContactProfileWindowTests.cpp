@@ -233,6 +233,8 @@ TEST_F(ContactProfileTest, Pictures)
     StoreExt({ { "name1", "Alice" }, { "name3", "Moreira" }, { "sex", "2" }, { "after", "5" }, { "dob_d", "20" },
                { "dob_m", "6" }, { "dob_y", "2000" }, { "utc_offset", "60" },
                { "tags", Encode({ { "0", "kites" }, { "1", "maps" } }) } });
+    LocationData where = Place("Braga", "PT", 41.55f, -8.42f);
+    QV_SetLocationData(userData.Get(), &where, 1);
     for (const ScreenSize& size : kScreenSizes) {
         SCOPED_TRACE(size.Name());
         FreshScreen screen(size);
@@ -241,6 +243,8 @@ TEST_F(ContactProfileTest, Pictures)
         Picture("contact-profile-general-" + size.Name());
         window->Strip().SelectTab(1);
         Picture("contact-profile-about-" + size.Name());
+        window->Strip().SelectTab(2);
+        Picture("contact-profile-location-" + size.Name());
         DestroyWindow(window->hwnd());
         PlatformTest_RunUntilIdle();
     }
