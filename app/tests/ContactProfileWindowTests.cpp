@@ -142,6 +142,45 @@ TEST_F(ContactProfileTest, ATypedNicknameSurvivesTheRefreshAndOkStoresIt)
     EXPECT_FALSE(IsWindow(opened.back())) << "ok closes the window";
 }
 
+struct Requests {
+    std::vector<int64_t> profiles, avatars;
+    static intptr_t OnProfile(void* context, void* parameter)
+    {
+        static_cast<Requests*>(context)->profiles.push_back(*static_cast<int64_t*>(parameter));
+        return 1;
+    }
+    static intptr_t OnAvatar(void* context, void* parameter)
+    {
+        static_cast<Requests*>(context)->avatars.push_back(static_cast<AvatarRequestRecord*>(parameter)->id);
+        return 1;
+    }
+};
+
+TEST_F(ContactProfileTest, AsksForTheProfileAndANewerAvatarUnlessAvatarsAreHidden)
+{
+    Requests requests;
+    const std::string profileFunction = ServiceFunctionName(kServiceRequestProfile, primary.Get());
+    QV_RegisterFunction(profileFunction.c_str(), &Requests::OnProfile, &requests);
+    QV_RegisterFunction(kFunctionGetAvatar, &Requests::OnAvatar, &requests);
+    ContactData data {};
+    data.size = sizeof data;
+    data.mask = kContactMaskAvatarCached;
+    data.avatarCached = 1;
+    QV_SetContactData(alice.Get(), &data, 1);
+    DestroyWindow(OpenProfile()->hwnd());
+    EXPECT_EQ(requests.profiles, (std::vector<int64_t> { 4242 }));
+    // The avatar control may ask as well; every request is for this contact.
+    ASSERT_FALSE(requests.avatars.empty());
+    EXPECT_EQ(std::count(requests.avatars.begin(), requests.avatars.end(), 4242), std::ssize(requests.avatars));
+    const size_t asked = requests.avatars.size();
+    QV_SetSettingLong(kSettingShowAvatars, 0);
+    DestroyWindow(OpenProfile()->hwnd());
+    EXPECT_EQ(requests.profiles.size(), 2u);
+    EXPECT_EQ(requests.avatars.size(), asked) << "avatars hidden: none asked";
+    QV_UnregisterFunction(profileFunction.c_str());
+    QV_UnregisterFunction(kFunctionGetAvatar);
+}
+
 struct BirthdayCase {
     const char* name;
     const char* flags;
