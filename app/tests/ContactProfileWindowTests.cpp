@@ -7,6 +7,7 @@
 #include "contacts/ContactProfilePages.h"
 #include "contacts/ContactProfileWindow.h"
 #include "contacts/ProfileLineItem.h"
+#include "map/LocationDetailsForm.h"
 
 #include <api/HomeWindow.h>
 #include <api/Location.h>
@@ -239,6 +240,14 @@ TEST_F(ContactProfileTest, AboutPageShowsTheProfileAndLocalTime)
     EXPECT_NE(time.find(u"13:30"), std::u16string::npos) << WideToUtf8(time);
     EXPECT_NE(TextOf(about->Hometown().hwnd()).find(u"Porto"), std::u16string::npos);
     EXPECT_TRUE(IsWindowEnabled(about->ViewMap().hwnd()));
+    about->OnCommand(window->hwnd(), 0, about->ViewMap().hwnd(), 0);
+    PlatformTest_RunUntilIdle();
+    LocationDetailsForm* details = Components().locationDetailsForm;
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(IsWindowVisible(details->hwnd()));
+    EXPECT_NE(TextOf(details->addressText()).find(u"Porto"), std::u16string::npos);
+    DestroyWindow(details->hwnd());
+    PlatformTest_RunUntilIdle();
     EXPECT_EQ(Lines(about->Tags()), (std::vector<std::u16string> { u"kites", u"maps" }));
     EXPECT_EQ(Lines(about->Websites()), (std::vector<std::u16string> { u"www.example.org" }));
 
