@@ -2,6 +2,7 @@
 
 #include "LocationModule.h"
 #include "LocationPlugin.h"
+#include "ManualLocationWizard.h"
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
@@ -43,13 +44,20 @@ LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD 
     case kAgree: {
         LocationPlugin& plugin = GetLocationPlugin();
         plugin.RecordOptIn();
-        // Without a signed-in user the opt-in is not recorded: the switch finds this dialog again,
-        // which closes below.
-        plugin.SetLocationMode(pendingMode, pendingStore);
+        if (openWizard) {
+            // The mode changes when the wizard finishes.
+            openWizard = false;
+            OpenManualLocationWizard();
+        } else {
+            // Without a signed-in user the opt-in is not recorded: the switch finds this dialog
+            // again, which closes below.
+            plugin.SetLocationMode(pendingMode, pendingStore);
+        }
         SendMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     }
     case kDecline:
+        openWizard = false;
         SendMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     default:

@@ -4,6 +4,7 @@
 #include "LocationAutotextItem.h"
 #include "LocationNames.h"
 #include "LocationOptInDialog.h"
+#include "LocationOverviewItem.h"
 #include "LocationProviderManager.h"
 #include "ProviderAggregator.h"
 
@@ -87,11 +88,13 @@ void LocationPlugin::Start()
     GetProviderAggregator();
     if (!m_autotext)
         m_autotext = new LocationAutotextItem();
+    GetLocationOverviewItem();
 }
 
 void LocationPlugin::Stop()
 {
     started = 0;
+    delete ExistingLocationOverviewItem();
     delete m_autotext;
     m_autotext = nullptr;
     delete ExistingProviderAggregator();

@@ -61,6 +61,11 @@ void SetSoftKeyText(HWND menuBar, int command, const std::u16string& text)
 }
 
 GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed)
+    : GeotagWizard(owner, target, finished, closed, *target)
+{
+}
+
+GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start)
     : WizardForm(u"", nullptr)
     , m_owner(owner)
     , m_finished(finished)
@@ -71,7 +76,7 @@ GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HA
     SetFocus(hwnd());
     if (m_owner)
         SetWindowLongW(m_owner, GWL_STYLE, GetWindowLongW(m_owner, GWL_STYLE) | WS_DISABLED);
-    m_working = *target;
+    m_working = start;
     m_flagStrip = QV_GetFlagStripBitmap();
 
     m_countryList = std::make_unique<ListControl>(hwnd());
@@ -162,7 +167,7 @@ void GeotagWizard::ShowMarkerPage(bool show)
     float longitude = 0;
     const uint32_t both = kLocationMaskLatitude | kLocationMaskLongitude;
     // The caller's own place in the country kept: where it was; another country: its centre.
-    if (CountryOf(*m_target) == CountryOf(m_working) && (m_working.mask & both) == both) {
+    if (m_target && CountryOf(*m_target) == CountryOf(m_working) && (m_working.mask & both) == both) {
         latitude = m_working.latitude;
         longitude = m_working.longitude;
         accuracy = m_working.accuracy;
@@ -233,16 +238,27 @@ void GeotagWizard::Confirm()
     case kNameStep: {
         WCHAR name[kNameReadLimit + 1] = {};
         GetWindowTextW(m_nameEdit->hwnd(), name, kNameReadLimit + 1);
-        CopyUtf8(m_working.name, sizeof m_working.name, WideToUtf8(name));
-        m_working.mask |= kLocationMaskName;
-        *m_target = m_working;
-        if (m_finished)
-            SetEvent(m_finished);
+        Finish(name);
         break;
     }
     default:
         break;
     }
+}
+
+void GeotagWizard::SetWorkingName(const std::u16string& name)
+{
+    CopyUtf8(m_working.name, sizeof m_working.name, WideToUtf8(name));
+    m_working.mask |= kLocationMaskName;
+}
+
+void GeotagWizard::Finish(const std::u16string& name)
+{
+    SetWorkingName(name);
+    if (m_target)
+        *m_target = m_working;
+    if (m_finished)
+        SetEvent(m_finished);
 }
 
 void RunGeotagWizard(HWND owner, LocationData* record)

@@ -33,7 +33,17 @@ public:
     const LocationData& working() const { return m_working; }
 
 protected:
+    // The same steps starting from `start`, for a wizard that writes its result elsewhere: a null
+    // target always starts the marker at the country's centre, and the name step ends in Finish.
+    GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start);
+
     void Confirm() override;
+    // The name step's end: the name as typed goes into the working record, which the target takes.
+    virtual void Finish(const std::u16string& name);
+    LocationData& workingRecord() { return m_working; }
+    // The name, cut to the record's field between characters.
+    void SetWorkingName(const std::u16string& name);
+    EditControl& nameControl() const { return *m_nameEdit; }
 
 private:
     void ShowCountryPage(bool show);

@@ -38,6 +38,11 @@ TEST_F(LocationProgram, TheProgramLoadsThePlugInAndThePhoneIsReported)
     StartProgram();
     ASSERT_TRUE(WaitFor([&] { return Reports("c262-1-5100-77") > 0; }));
     EXPECT_GT(Reports("w0024A5B6C7D8"), 0u);
+    // The home page's location row, its last, says how the position is found, for people to look at.
+    for (int row = 0; row < 20; ++row)
+        Device().Key(VK_DOWN);
+    Device().WaitIdle();
+    EXPECT_TRUE(Screenshot("location-overview-row-240x320.png"));
 }
 
 }

@@ -297,6 +297,22 @@ def draw(painter, size):
     return canvas.rgba_rows()
 
 
+def write_plugin_icon(folder, painter, file_name, description, comment, resource):
+    """Draws one icon with alpha at every size into folder/file_name, with the resource
+    description that packs it under `resource` into a plug-in."""
+    os.makedirs(folder, exist_ok=True)
+    images = []
+    for size in SIZES:
+        rows = draw(painter, size)
+        images.append((size, 8, 0, image_8bit(rows, size)))
+        images.append((size, 32, 0, image_32bit(rows, size)))
+    with open(os.path.join(folder, file_name), "wb") as out:
+        out.write(icon_file(images))
+    with open(os.path.join(folder, description), "w") as out:
+        out.write("# %s\n" % comment)
+        out.write("ICON %s %s\n" % (resource, file_name))
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)

@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_icons import OUTLINE, SIZES, draw, icon_file, image_32bit, image_8bit  # noqa: E402
+from make_icons import OUTLINE, write_plugin_icon  # noqa: E402
 
 GREEN = (50, 160, 80)
 WHITE = (255, 255, 255)
@@ -23,18 +23,8 @@ def download(s):
 
 
 def main():
-    folder = sys.argv[1]
-    os.makedirs(folder, exist_ok=True)
-    images = []
-    for size in SIZES:
-        rows = draw(download, size)
-        images.append((size, 8, 0, image_8bit(rows, size)))
-        images.append((size, 32, 0, image_32bit(rows, size)))
-    with open(os.path.join(folder, "download.ico"), "wb") as out:
-        out.write(icon_file(images))
-    with open(os.path.join(folder, "update_icons.res"), "w") as out:
-        out.write("# The update plug-in's icon, drawn by make_update_icon.py.\n")
-        out.write("ICON DOWNLOAD download.ico\n")
+    write_plugin_icon(sys.argv[1], download, "download.ico", "update_icons.res",
+                      "The update plug-in's icon, drawn by make_update_icon.py.", "DOWNLOAD")
 
 
 if __name__ == "__main__":
