@@ -5,6 +5,7 @@
 #include "LocationNames.h"
 #include "LocationOptInDialog.h"
 #include "LocationOverviewItem.h"
+#include "ManualLocationWizard.h"
 #include "LocationProviderManager.h"
 #include "ProviderAggregator.h"
 
@@ -94,6 +95,9 @@ void LocationPlugin::Start()
 void LocationPlugin::Stop()
 {
     started = 0;
+    // Its window's code goes with this library.
+    if (ManualLocationWizard* wizard = ExistingManualLocationWizard())
+        DestroyWindow(wizard->hwnd());
     delete ExistingLocationOverviewItem();
     delete m_autotext;
     m_autotext = nullptr;

@@ -391,6 +391,17 @@ TEST_F(ManualLocationWizardTest, CancellingLeavesTheModeAndTheProfile)
     EXPECT_FALSE(Own().mask & kLocationMaskSource);
 }
 
+TEST_F(ManualLocationWizardTest, StoppingThePlugInClosesTheWizard)
+{
+    Open();
+    plugin->Start();
+    plugin->Stop();
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(ExistingManualLocationWizard(), nullptr);
+    EXPECT_EQ(ExistingLocationOverviewItem(), nullptr);
+    EXPECT_EQ(plugin->Mode(), kLocationModeOff);
+}
+
 TEST_F(ManualLocationWizardTest, OnlyAKeypadPhoneShowsTheMapCursorAtOnce)
 {
     for (const char16_t* platform : { u"PocketPC", u"SmartPhone" }) {
