@@ -11,6 +11,7 @@
 #include "LocationPlugin.h"
 #include "ManualLocationWizard.h"
 
+#include "../../app/tests/MapFixture.h"
 #include "../../toolkit/tests/MenuDriver.h"
 
 #include <api/HomeWindow.h>
@@ -416,7 +417,21 @@ TEST_F(ManualLocationWizardTest, OnlyAKeypadPhoneShowsTheMapCursorAtOnce)
     }
 }
 
-TEST_F(ManualLocationWizardTest, Pictures)
+// The three pages over a map whose tiles the test delivers, for people to look at.
+class ManualLocationPictures : public ManualLocationWizardTest {
+protected:
+    void SetUp() override
+    {
+        ManualLocationWizardTest::SetUp();
+        QV_SetVariantPtr(kVariantMapTileManager, world.tiles.get());
+        QV_RegisterFunction(kFunctionGetTile, &ManualLocationPictures::OnGetTile, nullptr);
+    }
+    static intptr_t OnGetTile(void*, void*) { return 1; }
+
+    MapWorld world;
+};
+
+TEST_F(ManualLocationPictures, OfItsPages)
 {
     testdevice::ScreenScope screen(240, 320, 96, u"PocketPC");
     if (HWND bar = FindWindowW(u"HHTaskBar", nullptr))
@@ -425,6 +440,9 @@ TEST_F(ManualLocationWizardTest, Pictures)
     ManualLocationWizard& wizard = Open();
     Shoot("manual-location-country-240x320");
     Ok(wizard);
+    UpdateWindow(wizard.map().hwnd());
+    world.DeliverTiles(wizard.map().drawList());
+    PlatformTest_RunUntilIdle();
     Shoot("manual-location-marker-240x320");
     Ok(wizard);
     Shoot("manual-location-name-240x320");
