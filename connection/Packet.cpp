@@ -12,7 +12,9 @@ Packet::Packet(std::string command)
 
 Packet::Packet(const Packet& other)
     : m_command(other.m_command)
-    , m_headers(other.m_headers)
+    , m_headers(other.m_headers.begin(), other.m_headers.begin() + static_cast<std::ptrdiff_t>(other.m_headerCount))
+    , m_headerCount(other.m_headerCount)
+    , m_headersSorted(other.m_headersSorted)
     , m_body(other.m_body)
     , m_splittable(other.m_splittable)
 {
@@ -21,7 +23,11 @@ Packet::Packet(const Packet& other)
 Packet& Packet::operator=(const Packet& other)
 {
     m_command = other.m_command;
-    m_headers = other.m_headers;
+    if (this != &other) {
+        m_headers.assign(other.m_headers.begin(), other.m_headers.begin() + static_cast<std::ptrdiff_t>(other.m_headerCount));
+        m_headerCount = other.m_headerCount;
+        m_headersSorted = other.m_headersSorted;
+    }
     m_body = other.m_body;
     m_splittable = other.m_splittable;
     return *this;
@@ -47,10 +53,18 @@ std::string Packet::Lower(std::string_view name)
     return lower;
 }
 
+const Packet::Header* Packet::FindHeader(const std::string& name) const
+{
+    const std::string lower = Lower(name);
+    const auto headers = Headers();
+    const auto it = std::ranges::lower_bound(headers, lower, {}, &Header::first);
+    return it != headers.end() && it->first == lower ? &*it : nullptr;
+}
+
 std::string Packet::GetHeader(const std::string& name) const
 {
-    auto it = m_headers.find(Lower(name));
-    return it == m_headers.end() ? std::string() : it->second;
+    const Header* header = FindHeader(name);
+    return header ? header->second : std::string();
 }
 
 int32_t Packet::GetHeaderInt(const std::string& name) const
@@ -79,44 +93,75 @@ uint64_t Packet::GetHeaderUInt64(const std::string& name) const
 
 bool Packet::HasHeader(const std::string& name) const
 {
-    return m_headers.count(Lower(name)) != 0;
+    return FindHeader(name) != nullptr;
 }
 
 void Packet::SetHeader(std::string_view name, std::string_view value)
 {
-    HeaderMap::node_type entry = TakeEntry();
-    entry.key().assign(name);
-    LowerInPlace(entry.key());
-    entry.mapped().assign(value);
-    // Headers mostly come in name order (the wire carries them sorted): a name after the last
-    // one goes in behind it with one comparison, any other is searched for.
-    auto position = m_headers.insert(m_headers.end(), std::move(entry));
-    if (entry) {
-        // The name was there already: it takes the new value.
-        position->second.swap(entry.mapped());
-        KeepEntry(std::move(entry));
-    }
+    NewHeader(name, value);
+    PlaceLastHeader();
 }
 
-// A header entry kept by Clear, whose strings already have room, or a new one.
-Packet::HeaderMap::node_type Packet::TakeEntry()
+Packet::Header& Packet::NewHeader(std::string_view name, std::string_view value)
 {
-    if (!m_spareHeaders.empty()) {
-        HeaderMap::node_type entry = std::move(m_spareHeaders.back());
-        m_spareHeaders.pop_back();
-        return entry;
-    }
-    HeaderMap one;
-    one.emplace();
-    return one.extract(one.begin());
+    Header& header = NewHeader();
+    header.first.assign(name);
+    LowerInPlace(header.first);
+    header.second.assign(value);
+    return header;
 }
 
-void Packet::KeepEntry(HeaderMap::node_type entry)
+// The next header entry: a spare one, whose strings already have room, or a new one.
+Packet::Header& Packet::NewHeader()
 {
-    // A long name or value is let go: the room kept stays that of ordinary headers.
-    if (m_spareHeaders.size() < kSpareHeaders && entry.key().capacity() <= kSpareText
-        && entry.mapped().capacity() <= kSpareText)
-        m_spareHeaders.push_back(std::move(entry));
+    if (m_headerCount == m_headers.size())
+        m_headers.emplace_back();
+    return m_headers[m_headerCount++];
+}
+
+// Moves the header just set to its place by name, or gives its value to the header of that name.
+void Packet::PlaceLastHeader()
+{
+    const auto begin = m_headers.begin();
+    const auto last = begin + static_cast<std::ptrdiff_t>(m_headerCount - 1);
+    // Headers mostly come in name order: a name after the last one stays where it is.
+    if (last == begin || (last - 1)->first < last->first)
+        return;
+    const auto at = std::ranges::lower_bound(begin, last, last->first, {}, &Header::first);
+    if (at->first == last->first) {
+        at->second.swap(last->second);
+        --m_headerCount;
+        return;
+    }
+    std::rotate(at, last, last + 1);
+}
+
+void Packet::AppendHeader(std::string_view name, std::string_view value)
+{
+    const Header& header = NewHeader(name, value);
+    if (m_headerCount > 1 && !(m_headers[m_headerCount - 2].first < header.first))
+        m_headersSorted = false;
+}
+
+void Packet::SortHeaders()
+{
+    if (m_headersSorted)
+        return;
+    // One sort, so a peer's flood of headers in any order costs n log n; stable, so the last
+    // header of a name comes last among its equals and is the one kept.
+    const auto begin = m_headers.begin();
+    std::ranges::stable_sort(begin, begin + static_cast<std::ptrdiff_t>(m_headerCount), {}, &Header::first);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_headerCount; ++i) {
+        if (i + 1 < m_headerCount && m_headers[i + 1].first == m_headers[i].first)
+            continue;
+        // Swapped, not moved: the dropped entry stays as a spare with its room.
+        if (kept != i)
+            std::swap(m_headers[kept], m_headers[i]);
+        ++kept;
+    }
+    m_headerCount = kept;
+    m_headersSorted = true;
 }
 
 void Packet::SetHeaderInt(const std::string& name, int32_t value)
@@ -131,15 +176,31 @@ void Packet::SetHeaderUInt64(const std::string& name, uint64_t value)
 
 void Packet::SetHeaderRaw(std::string name, std::string value)
 {
-    m_headers[std::move(name)] = std::move(value);
+    Header& header = NewHeader();
+    header.first = std::move(name);
+    header.second = std::move(value);
+    PlaceLastHeader();
+}
+
+void Packet::ClearHeaders()
+{
+    m_headerCount = 0;
+    m_headersSorted = true;
 }
 
 void Packet::Clear()
 {
     m_command.clear();
-    while (!m_headers.empty() && m_spareHeaders.size() < kSpareHeaders)
-        KeepEntry(m_headers.extract(m_headers.begin()));
-    m_headers.clear();
+    ClearHeaders();
+    if (m_headers.size() > kSpareHeaders)
+        m_headers.resize(kSpareHeaders);
+    // A long name or value is let go: the room kept stays that of ordinary headers.
+    for (Header& spare : m_headers) {
+        if (spare.first.capacity() > kSpareText)
+            std::string().swap(spare.first);
+        if (spare.second.capacity() > kSpareText)
+            std::string().swap(spare.second);
+    }
     m_body.clear();
 }
 
@@ -151,7 +212,7 @@ std::string Packet::Serialize()
     out.reserve(m_command.size() + 64 + m_body.size());
     out += m_command;
     out += '\n';
-    for (const auto& [name, value] : m_headers) {
+    for (const auto& [name, value] : Headers()) {
         if (value.empty())
             continue;
         out += name;
@@ -191,14 +252,15 @@ int32_t Packet::Parse(const std::string& text)
             break;
         size_t colon = line.find(':');
         if (colon == std::string::npos) {
-            SetHeader(line, line);
+            AppendHeader(line, line);
             continue;
         }
         size_t valueStart = colon + 1;
         if (valueStart < line.size() && line[valueStart] == ' ')
             ++valueStart;
-        SetHeader(line.substr(0, colon), line.substr(valueStart));
+        AppendHeader(line.substr(0, colon), line.substr(valueStart));
     }
+    SortHeaders();
     // A negative length is taken as absent: the body is the rest of the text.
     int64_t length = HasHeader("Content-Length") ? GetHeaderInt("Content-Length") : -1;
     if (length < 0) {

@@ -2,10 +2,12 @@
 // replies carried by "URL" answers are parsed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Seconds and microseconds since 1970-01-01 UTC.
@@ -43,8 +45,16 @@ public:
     void SetHeaderUInt64(const std::string& name, uint64_t value);
     // Stores the name as written, for the two mixed-case names of "LOGON".
     void SetHeaderRaw(std::string name, std::string value);
-    void ClearHeaders() { m_headers.clear(); }
-    const std::map<std::string, std::string>& Headers() const { return m_headers; }
+    void ClearHeaders();
+    using Header = std::pair<std::string, std::string>;
+    // Sorted by name, each name once.
+    std::span<const Header> Headers() const { return { m_headers.data(), m_headerCount }; }
+
+    // For a reader filling the packet from the wire: headers appended in arrival order, then
+    // sorted once by SortHeaders, a later one of a name replacing an earlier. Until then lookups
+    // and Headers() do not see the appended headers in order.
+    void AppendHeader(std::string_view name, std::string_view value);
+    void SortHeaders();
 
     // The wire text; sets "Content-Length" when the body is not empty.
     std::string Serialize();
@@ -57,19 +67,25 @@ public:
     void Clear();
 
 private:
-    using HeaderMap = std::map<std::string, std::string>;
     static std::string Lower(std::string_view name);
-    HeaderMap::node_type TakeEntry();
-    void KeepEntry(HeaderMap::node_type entry);
+    const Header* FindHeader(const std::string& name) const;
+    Header& NewHeader();
+    // A new header of the lower-cased name.
+    Header& NewHeader(std::string_view name, std::string_view value);
+    void PlaceLastHeader();
     // Enough for any packet of the protocol; a flood of headers, or a long one, is not kept.
     static constexpr size_t kSpareHeaders = 16;
     static constexpr size_t kSpareText = 256;
 
     std::string m_command;
-    HeaderMap m_headers;
+    // The first m_headerCount entries are the headers; the rest are spare, their strings
+    // keeping their room for the next headers set.
+    std::vector<Header> m_headers;
+    size_t m_headerCount { 0 };
+    // Whether appended headers are still in strictly rising name order.
+    bool m_headersSorted { true };
     std::string m_body;
     bool m_splittable { false };
-    std::vector<HeaderMap::node_type> m_spareHeaders;
 };
 
 // Appends the pieces of text between separators; an empty text appends nothing.

@@ -116,16 +116,14 @@ bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, 
         size_t valueStart = colon + 1;
         if (valueStart < line.size() && line[valueStart] == ' ')
             ++valueStart;
-        m_packet.SetHeader(line.substr(0, colon), line.substr(valueStart));
+        m_packet.AppendHeader(line.substr(0, colon), line.substr(valueStart));
     }
 }
 
 bool PacketReader::HeadersComplete()
 {
-    static const std::string kContentLength = "content-length";
-    const auto& headers = m_packet.Headers();
-    const auto found = headers.find(kContentLength);
-    long long length = found == headers.end() ? 0 : std::atoll(found->second.c_str());
+    m_packet.SortHeaders();
+    long long length = std::atoll(m_packet.GetHeader("content-length").c_str());
     if (length < 0 || static_cast<unsigned long long>(length) > kMaxBodyLength)
         return false;
     m_bodyLength = static_cast<size_t>(length);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,31 @@ TEST(PacketReader, ReadsHeadersBodiesAndSeveralPacketsPerArrival)
     const std::vector<std::string> expected { "A|alpha=" + longValue + ";mid=m;zeta=1;|", "B|alpha=2;|", "C||",
         "D|alpha=4;zeta=3;|" };
     EXPECT_EQ(outcome.packets, expected);
+}
+
+TEST(PacketReader, HeadersInAnyOrderReadAsSortedNamesWhereTheLastOfANameHolds)
+{
+    // Thousands of names, scattered and repeated, as a hostile peer might send them; then a
+    // small packet, which must not see any of them.
+    std::string stream = "FLOOD\n";
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string number = std::to_string((i * 7919) % 2500);
+        stream += "Name-" + number + ": " + std::to_string(i) + "\n";
+        expected["name-" + number] = std::to_string(i);
+    }
+    stream += "\nP\nB: 1\nA: 2\nb: 3\n\n";
+    std::string flood = "FLOOD|";
+    for (const auto& [name, value] : expected)
+        flood += name + "=" + value + ";";
+    flood += "|";
+    for (size_t piece : { size_t(7), size_t(4096) }) {
+        Outcome outcome = ReadInPieces(stream, piece);
+        ASSERT_FALSE(outcome.failed);
+        ASSERT_EQ(outcome.packets.size(), 2u);
+        EXPECT_EQ(outcome.packets[0], flood);
+        EXPECT_EQ(outcome.packets[1], "P|a=2;b=3;|");
+    }
 }
 
 TEST(PacketReader, ReportsBodyProgressPerArrival)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -14,6 +15,10 @@ TEST(Packet, SerialisesHeadersInByteOrderOfTheirStoredNames)
     ping.SetHeaderInt("PS", 7);
     ping.SetHeaderInt("I", 30);
     EXPECT_EQ(ping.Serialize(), "P\ni: 30\nps: 7\n\n");
+    // A name set again, wherever it stands, takes the new value in its place.
+    ping.SetHeaderInt("i", 31);
+    ping.SetHeaderInt("a", 1);
+    EXPECT_EQ(ping.Serialize(), "P\na: 1\ni: 31\nps: 7\n\n");
 
     Packet logon("LOGON");
     logon.SetHeader("Protocol-Version", "2.0");
@@ -70,7 +75,7 @@ TEST(Packet, CopiesMadeOrAssignedKeepEveryField)
         assigned = source;
         for (const Packet& copy : { Packet(source), assigned }) {
             EXPECT_EQ(copy.Command(), "A");
-            EXPECT_EQ(copy.Headers(), source.Headers());
+            EXPECT_TRUE(std::ranges::equal(copy.Headers(), source.Headers()));
             EXPECT_EQ(copy.Body(), "body");
             EXPECT_EQ(copy.Splittable(), splittable) << "a long splittable body would go out whole";
         }
