@@ -388,7 +388,7 @@ void ServiceItem::Activate()
     int32_t presence = m_data.autoConnect == 0 ? 1 : 0;
     const intptr_t done = QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, m_service).c_str(), &presence);
     if (done == 0 && presence == 1)
-        OpenServiceSettings(m_service, 1);
+        ServiceMenu::OpenSettings(m_service, 1);
 }
 
 void ServiceItem::ContextMenu(POINT screen)
@@ -507,11 +507,6 @@ void AddServiceItem::Activate()
         SendMessageW(main, WM_COMMAND, MAKEWPARAM(kAddServiceCommand, 0), 0);
 }
 
-void OpenServiceSettings(ServiceHandle, int32_t)
-{
-    // The account's settings window opens here once the program has it.
-}
-
 // The user's own profile.
 
 MyProfileItem::MyProfileItem(OverviewWindow* owner)
@@ -571,5 +566,5 @@ void MyProfileItem::Activate()
 {
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
-        OpenServiceSettings(primary.Get(), 1);
+        ServiceMenu::OpenSettings(primary.Get(), 1);
 }

@@ -156,8 +156,5 @@ private:
     HICON m_icon { nullptr };
 };
 
-// Opens the settings of an account with the presence to sign in with.
-void OpenServiceSettings(ServiceHandle service, int32_t presence);
-
 // The row's text for a network list: the names of at most four types, the common ones first.
 WideString NetworkListText(const std::vector<std::pair<int32_t, WideString>>& types, size_t read);
