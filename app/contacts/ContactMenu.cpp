@@ -1,5 +1,7 @@
 #include "ContactMenu.h"
 
+#include "AddContactWizard.h"
+
 #include "shell/AdminActionTable.h"
 
 #include <api/Api.h>
@@ -124,7 +126,10 @@ bool ContactMenu::Execute(UINT command)
     } else if (command == commands.remove) {
         ConfirmDelete();
     } else if (command == commands.add) {
-        // The add-contact wizard, preset with this contact, opens here once it is built.
+        if (AddContactWizard* wizard = GetAddContactWizard()) {
+            wizard->Prefill(m_contactData.service, m_contactData.id, m_contactData.userName);
+            wizard->Show();
+        }
     } else if (command == commands.block || command == commands.unblock) {
         SetIgnore(command == commands.unblock);
     } else if (command == commands.properties) {

@@ -77,6 +77,18 @@ void GroupWizard::AddGap(int gaps)
     m_panel->AddGap(gaps);
 }
 
+HWND GroupWizard::PageWindow() const
+{
+    return m_panel ? m_panel->hwnd() : nullptr;
+}
+
+void GroupWizard::AddPageRow(std::unique_ptr<Window> control, int32_t rows, int32_t gapsAfter)
+{
+    m_panel->AddRow(control->hwnd(), rows);
+    m_panel->AddGap(gapsAfter);
+    m_controls.push_back(std::move(control));
+}
+
 void GroupWizard::FinishPage(HWND focus)
 {
     m_panel->EnableSip();
@@ -129,6 +141,13 @@ bool GroupWizard::CheckSignedIn()
 
 void GroupWizard::SendRequest(const char* pattern, const std::string& first, const std::string& second)
 {
+    OwnedService primary(QV_GetPrimaryService());
+    SendRequest(primary.Get(), pattern, first, second);
+}
+
+void GroupWizard::SendRequest(ServiceHandle service, const char* pattern, const std::string& first,
+                              const std::string& second)
+{
     Waiting().erase(m_request);
     m_request = NextRequest();
     Waiting()[m_request] = this;
@@ -141,9 +160,8 @@ void GroupWizard::SendRequest(const char* pattern, const std::string& first, con
     record.second = second.c_str();
     record.callback = &GroupWizard::OnAnswer;
     record.userData = reinterpret_cast<void*>(m_request);
-    OwnedService primary(QV_GetPrimaryService());
     // Without the plug-in nothing will answer: the wizard hears "not connected" at once.
-    if (!QV_CallFunction(ServiceFunctionName(pattern, primary.Get()).c_str(), &record)) {
+    if (!QV_CallFunction(ServiceFunctionName(pattern, service).c_str(), &record)) {
         RequestResult none { kNotConnected, nullptr };
         OnAnswer(reinterpret_cast<void*>(m_request), &none);
     }

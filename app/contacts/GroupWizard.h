@@ -1,5 +1,5 @@
-// What the create-group and join-group wizards share: one page of captioned fields on the
-// program's "ok" and "cancel" soft keys, a request to the primary service's named function whose
+// What the create-group, join-group and add-contact wizards share: one page of captioned fields on
+// the program's "ok" and "cancel" soft keys, a request to a service's named function whose
 // answer comes back by the request's own number (so an answer after the wizard closed finds
 // nobody), and the finished state that the next "ok" closes.
 #pragma once
@@ -36,6 +36,15 @@ protected:
     void StartPage();
     EditControl* AddField(const char* caption, DWORD style, int limit, const std::u16string& text);
     void AddGap(int gaps);
+    // Any control made on PageWindow(), placed as the next row of the page and kept with it.
+    template <class Control>
+    Control* AddControl(std::unique_ptr<Control> control, int32_t rows, int32_t gapsAfter)
+    {
+        Control* added = control.get();
+        AddPageRow(std::move(control), rows, gapsAfter);
+        return added;
+    }
+    HWND PageWindow() const;
     void FinishPage(HWND focus);
     void RemovePage();
     bool HasPage() const { return m_panel != nullptr; }
@@ -49,10 +58,12 @@ protected:
     bool CheckSignedIn();
     // Sends the two texts to the primary service's function and shows the wait.
     void SendRequest(const char* pattern, const std::string& first, const std::string& second);
+    void SendRequest(ServiceHandle service, const char* pattern, const std::string& first, const std::string& second);
     // The request succeeded: the heading and the status text say so, and "ok" closes.
     void ShowDone(const char* heading, const char* status);
 
 private:
+    void AddPageRow(std::unique_ptr<Window> control, int32_t rows, int32_t gapsAfter);
     static intptr_t OnAnswer(void* context, RequestResult* result);
 
     std::unique_ptr<ScrollPanel> m_panel;

@@ -4,6 +4,7 @@
 #include "accounts/AddServiceWizard.h"
 #include "accounts/ServiceSettingsWindow.h"
 #include "accounts/SignUpWizard.h"
+#include "contacts/AddContactWizard.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/JoinGroupWizard.h"
 
@@ -45,6 +46,11 @@ CreateGroupWizard* GetCreateGroupWizard()
 JoinGroupWizard* GetJoinGroupWizard()
 {
     return MakeOnce(Components().joinGroupWizard);
+}
+
+AddContactWizard* GetAddContactWizard()
+{
+    return MakeOnce(Components().addContactWizard);
 }
 
 AddServiceWizard* GetAddServiceWizard()

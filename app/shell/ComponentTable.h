@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class AddContactWizard;
 class AddServiceWizard;
 class ServiceSettingsWindow;
 class ChatHost;
@@ -38,6 +39,7 @@ struct ComponentTable {
     TimeZoneReporter* timeZoneReporter { nullptr };
     CreateGroupWizard* createGroupWizard { nullptr };
     JoinGroupWizard* joinGroupWizard { nullptr };
+    AddContactWizard* addContactWizard { nullptr };
     LocationDetailsForm* locationDetailsForm { nullptr };
     AddServiceWizard* addServiceWizard { nullptr };
     ServiceSettingsWindow* serviceSettingsWindow { nullptr };
@@ -68,6 +70,7 @@ MainWindow* GetMainWindow();
 SignUpWizard* GetSignUpWizard();
 CreateGroupWizard* GetCreateGroupWizard();
 JoinGroupWizard* GetJoinGroupWizard();
+AddContactWizard* GetAddContactWizard();
 AddServiceWizard* GetAddServiceWizard();
 ServiceSettingsWindow* GetServiceSettingsWindow();
 

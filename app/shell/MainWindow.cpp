@@ -10,6 +10,7 @@
 #include "contacts/ContactProfileWindow.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/GroupPropertiesDialog.h"
+#include "contacts/AddContactWizard.h"
 #include "contacts/JoinGroupWizard.h"
 #include "accounts/AddServiceWizard.h"
 #include "accounts/SignUpWizard.h"
@@ -239,6 +240,10 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
         dialog->Show();
         break;
     }
+    case kCommandAddContact:
+        if (AddContactWizard* wizard = GetAddContactWizard())
+            wizard->Show();
+        break;
     case kCommandJoinGroup:
         if (JoinGroupWizard* wizard = GetJoinGroupWizard())
             wizard->Show();

@@ -33,6 +33,7 @@ public:
     static constexpr WORD kCommandMenu = 103;
     static constexpr WORD kCommandExit = 40005;
     static constexpr WORD kCommandGroupProperties = 40040;
+    static constexpr WORD kCommandAddContact = 40032;
     static constexpr WORD kCommandJoinGroup = 40033;
     static constexpr WORD kCommandCreateGroup = 40034;
     static constexpr WORD kCommandAddService = 40023;

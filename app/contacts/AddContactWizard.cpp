@@ -1,0 +1,218 @@
+#include "AddContactWizard.h"
+
+#include <api/Api.h>
+#include <common/TextConversion.h>
+#include <toolkit/ScrollingLabel.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kReadLimit = 159;
+constexpr uint32_t kMostServices = 256;
+
+std::u16string Phrase(const char* key)
+{
+    return Utf8ToWide(QV_GetPhrase(key));
+}
+
+// The user's services in their order, each one held while the list lives.
+class ServiceList {
+public:
+    ServiceList()
+    {
+        uint32_t count = kMostServices;
+        m_services.resize(kMostServices);
+        QV_GetServices(m_services.data(), &count);
+        m_services.resize(std::min(count, kMostServices));
+    }
+    ~ServiceList()
+    {
+        for (ServiceHandle service : m_services)
+            QV_ReleaseService(service);
+    }
+    ServiceList(const ServiceList&) = delete;
+    ServiceList& operator=(const ServiceList&) = delete;
+
+    const std::vector<ServiceHandle>& Services() const { return m_services; }
+    ServiceHandle At(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_services.size() ? m_services[index] : nullptr;
+    }
+
+private:
+    std::vector<ServiceHandle> m_services;
+};
+
+ServiceData DataOf(ServiceHandle service)
+{
+    ServiceData data {};
+    data.size = sizeof data;
+    QV_GetServiceData(service, &data);
+    return data;
+}
+
+// "<network> - <user name>", the network being the program's own name for its own service.
+std::u16string EntryOf(ServiceHandle service)
+{
+    const ServiceData data = DataOf(service);
+    std::u16string network = Phrase("application name");
+    if (data.type) {
+        ServiceTypeData type {};
+        type.size = sizeof type;
+        QV_GetServiceTypeData(data.type, &type);
+        network = Utf8ToWide(type.code ? type.code : "");
+    }
+    return network + u" - " + Utf8ToWide(data.userName ? data.userName : "");
+}
+
+void SelectAll(EditControl* edit)
+{
+    SendMessageW(edit->hwnd(), EM_SETSEL, 0, -1);
+}
+
+}
+
+AddContactWizard::AddContactWizard()
+    : GroupWizard("add a contact")
+    , SingleInstance(Components().addContactWizard)
+{
+    SetHeading(Phrase("add contact (header)"));
+    BuildPage();
+}
+
+void AddContactWizard::BuildPage()
+{
+    StartPage();
+    const HWND page = PageWindow();
+    auto label = [&](const char* caption) {
+        AddControl(std::make_unique<ScrollingLabel>(page, Phrase(caption).c_str(), false), 1, 1);
+    };
+    label("contact service");
+    m_serviceCombo = AddControl(std::make_unique<ComboBox>(page), 1, 3);
+    {
+        ServiceList list;
+        for (ServiceHandle service : list.Services())
+            SendMessageW(m_serviceCombo->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(EntryOf(service).c_str()));
+    }
+    SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, 0, 0);
+    label("contact username");
+    m_userNameEdit = AddControl(std::make_unique<EditControl>(page, ES_AUTOHSCROLL, nullptr, false), 1, 3);
+    SendMessageW(m_userNameEdit->hwnd(), EM_LIMITTEXT, kUserNameLimit, 0);
+    label("message");
+    m_messageEdit = AddControl(
+        std::make_unique<EditControl>(page, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, nullptr, false), 3, 3);
+    SendMessageW(m_messageEdit->hwnd(), EM_LIMITTEXT, kMessageLimit, 0);
+    SetWindowTextW(m_messageEdit->hwnd(), Phrase("default contact request message").c_str());
+    SelectAll(m_messageEdit);
+    FinishPage(m_userNameEdit->hwnd());
+}
+
+void AddContactWizard::Prefill(ServiceHandle service, int64_t contactId, const char* userName)
+{
+    if (!m_serviceCombo)
+        return;
+    {
+        ServiceList list;
+        const std::vector<ServiceHandle>& services = list.Services();
+        for (size_t i = 0; i < services.size(); ++i) {
+            if (services[i] == service) {
+                SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, i, 0);
+                EnableWindow(m_serviceCombo->hwnd(), FALSE);
+                break;
+            }
+        }
+    }
+    OwnedService primary(QV_GetPrimaryService());
+    if (service && service == primary.Get()) {
+        char id[24] {};
+        std::snprintf(id, sizeof id, "%" PRIu64, static_cast<uint64_t>(contactId));
+        SetWindowTextW(m_userNameEdit->hwnd(), Utf8ToWide(id).c_str());
+    } else if (userName && *userName) {
+        SetWindowTextW(m_userNameEdit->hwnd(), Utf8ToWide(userName).c_str());
+    }
+    SendMessageW(m_userNameEdit->hwnd(), EM_SETREADONLY, TRUE, 0);
+    EnableWindow(m_userNameEdit->hwnd(), FALSE);
+    SetWindowTextW(m_messageEdit->hwnd(), Phrase("default contact request message").c_str());
+    SelectAll(m_messageEdit);
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_messageEdit->hwnd()), 1);
+}
+
+void AddContactWizard::OnNext()
+{
+    switch (step) {
+    case Entering: {
+        ServiceList list;
+        ServiceHandle service = list.At(m_serviceCombo ? m_serviceCombo->GetSelection() : -1);
+        if (!service || !QV_GetFunctionProcAddress(ServiceFunctionName(kServiceAddContact, service).c_str(), nullptr,
+                                                   nullptr)) {
+            Warn(Phrase("unsupported by service"), "unsupported");
+            return;
+        }
+        if (DataOf(service).state == 0) {
+            Warn(Phrase("not connected to service"), "not connected");
+            return;
+        }
+        m_userName = ReadEdit(m_userNameEdit, kReadLimit);
+        m_message = ReadEdit(m_messageEdit, kReadLimit);
+        if (m_userName.empty()) {
+            Warn(Phrase("must enter user"), "add a contact");
+            return;
+        }
+        const std::string message
+            = m_message.empty() ? std::string(QV_GetPhrase("default contact request message")) : WideToUtf8(m_message);
+        m_serviceCombo = nullptr;
+        m_userNameEdit = nullptr;
+        m_messageEdit = nullptr;
+        step = Sent;
+        SendRequest(service, kServiceAddContact, WideToUtf8(m_userName), message);
+        return;
+    }
+    case Finished:
+        ShowStatusText(nullptr, false);
+        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void AddContactWizard::OnResult(int64_t code)
+{
+    if (code == 0) {
+        step = Finished;
+        ShowDone("contact added", "contact added (footer)");
+        return;
+    }
+    if (code == 22) {
+        step = Finished;
+        ShowDone("not allowed", "add request limit exceeded");
+        return;
+    }
+    // Only a code whose high half is clear is one of the server's.
+    const char* heading = nullptr;
+    switch (code) {
+    case 2:
+        heading = "contact not found";
+        break;
+    case 12:
+        heading = "contact already exists";
+        break;
+    case 100:
+        heading = "disconnected (response)";
+        break;
+    default:
+        break;
+    }
+    step = Entering;
+    BuildPage();
+    if (heading) {
+        SetHeading(Phrase(heading));
+        return;
+    }
+    char text[96] {};
+    std::snprintf(text, sizeof text, "%s %d", QV_GetPhrase("error"), static_cast<int>(static_cast<uint32_t>(code)));
+    SetHeading(Utf8ToWide(text));
+}
