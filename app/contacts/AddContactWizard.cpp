@@ -171,8 +171,7 @@ void AddContactWizard::OnNext()
         return;
     }
     case Finished:
-        ShowStatusText(nullptr, false);
-        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        Finish();
         return;
     default:
         return;
@@ -208,11 +207,5 @@ void AddContactWizard::OnResult(int64_t code)
     }
     step = Entering;
     BuildPage();
-    if (heading) {
-        SetHeading(Phrase(heading));
-        return;
-    }
-    char text[96] {};
-    std::snprintf(text, sizeof text, "%s %d", QV_GetPhrase("error"), static_cast<int>(static_cast<uint32_t>(code)));
-    SetHeading(Utf8ToWide(text));
+    ShowFailure(heading, code);
 }

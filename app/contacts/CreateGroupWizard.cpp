@@ -61,8 +61,7 @@ void CreateGroupWizard::OnNext()
         return;
     }
     case Created:
-        ShowStatusText(nullptr, false);
-        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        Finish();
         return;
     default:
         return;

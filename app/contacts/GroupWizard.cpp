@@ -6,6 +6,7 @@
 #include <common/TextConversion.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -181,6 +182,23 @@ intptr_t GroupWizard::OnAnswer(void* context, RequestResult* result)
         wizard->ShowBusy(false, nullptr);
     wizard->OnResult(result->code);
     return 0;
+}
+
+void GroupWizard::ShowFailure(const char* heading, int64_t code)
+{
+    if (heading) {
+        SetHeading(Phrase(heading));
+        return;
+    }
+    char text[96] {};
+    std::snprintf(text, sizeof text, "%s %d", QV_GetPhrase("error"), static_cast<int>(static_cast<uint32_t>(code)));
+    SetHeading(Utf8ToWide(text));
+}
+
+void GroupWizard::Finish()
+{
+    ShowStatusText(nullptr, false);
+    PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 void GroupWizard::ShowDone(const char* heading, const char* status)

@@ -61,6 +61,11 @@ protected:
     void SendRequest(ServiceHandle service, const char* pattern, const std::string& first, const std::string& second);
     // The request succeeded: the heading and the status text say so, and "ok" closes.
     void ShowDone(const char* heading, const char* status);
+    // The request failed: the reason's phrase in the heading, or "error" and the code when no
+    // reason is known.
+    void ShowFailure(const char* heading, int64_t code);
+    // The finished wizard's "ok": the status text goes and the wizard closes.
+    void Finish();
 
 private:
     void AddPageRow(std::unique_ptr<Window> control, int32_t rows, int32_t gapsAfter);

@@ -3,8 +3,6 @@
 #include <api/Api.h>
 #include <common/TextConversion.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kReadLimit = 127;
@@ -67,8 +65,7 @@ void JoinGroupWizard::OnNext()
         return;
     }
     case Finished:
-        ShowStatusText(nullptr, false);
-        PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+        Finish();
         return;
     default:
         return;
@@ -114,11 +111,5 @@ void JoinGroupWizard::OnResult(int64_t code)
     }
     step = code == 13 ? Password : Entering;
     BuildPage();
-    if (heading) {
-        SetHeading(Phrase(heading));
-        return;
-    }
-    char text[96] {};
-    std::snprintf(text, sizeof text, "%s %d", QV_GetPhrase("error"), static_cast<int>(static_cast<uint32_t>(code)));
-    SetHeading(Utf8ToWide(text));
+    ShowFailure(heading, code);
 }
