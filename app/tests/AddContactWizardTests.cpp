@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 
 #include "ProgramLoop.h"
+#include "WizardTestSupport.h"
 #include "ScreenSizes.h"
 
 #include <api/Api.h>
@@ -24,17 +25,7 @@
 
 namespace {
 
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
-
-std::u16string TextOf(HWND window)
-{
-    WCHAR text[256] {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
+using namespace wizardtest;
 
 struct Request {
     std::string userName, message;
@@ -82,11 +73,6 @@ protected:
     }
 
     static void Pump() { PumpAsProgram(); }
-    static void Ok(HWND wizard)
-    {
-        ASSERT_TRUE(platform_test::PressSoftKey(wizard, 0));
-        Pump();
-    }
     void Answer(int64_t code)
     {
         ASSERT_FALSE(requests.empty());
@@ -94,21 +80,12 @@ protected:
         requests.back().callback(requests.back().userData, &result);
         Pump();
     }
-    static std::u16string StatusText(WizardForm* wizard)
-    {
-        return wizard && wizard->statusLabel() ? TextOf(wizard->statusLabel()->hwnd()) : std::u16string();
-    }
     static std::u16string SelectedEntry(ComboBox* combo)
     {
         WCHAR text[256] {};
         const LRESULT at = SendMessageW(combo->hwnd(), CB_GETCURSEL, 0, 0);
         SendMessageW(combo->hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
         return text;
-    }
-    void SaveScreen(const std::string& name)
-    {
-        std::filesystem::create_directories(YARVO_GALLERY_DIR);
-        EXPECT_TRUE(PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/" + name + ".png").c_str()));
     }
     // The wizard as the main menu's "add a contact" opens it.
     AddContactWizard* OpenFromMenu()

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 
 #include "ProgramLoop.h"
+#include "WizardTestSupport.h"
 #include "ScreenSizes.h"
 
 #include <api/Api.h>
@@ -24,17 +25,7 @@
 
 namespace {
 
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
-
-std::u16string TextOf(HWND window)
-{
-    WCHAR text[256] {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
+using namespace wizardtest;
 
 // What the wizard handed the plug-in.
 struct Request {
@@ -102,11 +93,6 @@ protected:
         PlatformTest_TypeText(text);
         Pump();
     }
-    static void Ok(HWND wizard)
-    {
-        ASSERT_TRUE(platform_test::PressSoftKey(wizard, 0));
-        Pump();
-    }
     // The plug-in answers the last request.
     void Answer(int64_t code)
     {
@@ -114,15 +100,6 @@ protected:
         RequestResult result { code, nullptr };
         requests.back().callback(requests.back().userData, &result);
         Pump();
-    }
-    static std::u16string StatusText(WizardForm* wizard)
-    {
-        return wizard && wizard->statusLabel() ? TextOf(wizard->statusLabel()->hwnd()) : std::u16string();
-    }
-    void SaveScreen(const std::string& name)
-    {
-        std::filesystem::create_directories(YARVO_GALLERY_DIR);
-        EXPECT_TRUE(PlatformTest_SaveScreenshot((std::string(YARVO_GALLERY_DIR) + "/" + name + ".png").c_str()));
     }
 
     CreateGroupWizard* OpenCreate()
