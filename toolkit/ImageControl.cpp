@@ -125,6 +125,21 @@ void ImageControl::SetContact(ContactHandle contact)
     AskForLargerAvatar();
 }
 
+void RequestNewerAvatar(const char* serviceKey, int64_t id, bool group)
+{
+    const std::string idText = Decimal(id);
+    char stored[128] = {};
+    // The side file holds the stored avatar's checksum as text.
+    const int32_t length = QV_GetAvatarData(serviceKey, idText.c_str(), nullptr, 1, group ? 1 : 0);
+    if (length > 0 && static_cast<size_t>(length) < sizeof(stored))
+        QV_GetAvatarData(serviceKey, idText.c_str(), reinterpret_cast<uint8_t*>(stored), 1, group ? 1 : 0);
+    AvatarRequestRecord request {};
+    request.id = id;
+    request.iconId = static_cast<int32_t>(std::strtoul(stored, nullptr, 10));
+    request.isGroup = group ? 1 : 0;
+    QV_CallFunction(kFunctionGetAvatar, &request);
+}
+
 void ImageControl::AskForLargerAvatar()
 {
     if (!ShowsAvatars())
@@ -142,15 +157,7 @@ void ImageControl::AskForLargerAvatar()
     ServiceData service {};
     service.size = sizeof(service);
     QV_GetServiceData(contact.service, &service);
-    const std::string id = Decimal(contact.id);
-    char version[32] = {};
-    const int32_t length = QV_GetAvatarData(service.key, id.c_str(), nullptr, 1, 0);
-    if (length > 0 && static_cast<size_t>(length) < sizeof(version))
-        QV_GetAvatarData(service.key, id.c_str(), reinterpret_cast<uint8_t*>(version), 1, 0);
-    AvatarRequestRecord request {};
-    request.id = contact.id;
-    request.iconId = static_cast<int32_t>(std::strtol(version, nullptr, 10));
-    QV_CallFunction(kFunctionGetAvatar, &request);
+    RequestNewerAvatar(service.key, contact.id, false);
 }
 
 intptr_t ImageControl::OnContactChanged(void* context, void*)

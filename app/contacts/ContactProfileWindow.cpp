@@ -4,6 +4,7 @@
 #include "shell/Phrase.h"
 
 #include <toolkit/DialogMenuBar.h>
+#include <toolkit/ImageControl.h>
 
 #include <api/Api.h>
 #include <api/Connection.h>
@@ -12,9 +13,6 @@
 #include <api/OwnedHandle.h>
 #include <common/Image.h>
 #include <common/TextConversion.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -127,17 +125,7 @@ void ContactProfileWindow::RequestAvatar()
     ServiceData service {};
     service.size = sizeof service;
     QV_GetServiceData(primary.Get(), &service);
-    char idText[32] {};
-    std::snprintf(idText, sizeof idText, "%lld", static_cast<long long>(data.id));
-    char stored[128] {};
-    // The side file holds the stored avatar's checksum as text.
-    const int32_t length = QV_GetAvatarData(service.key, idText, nullptr, 1, 0);
-    if (length > 0 && static_cast<size_t>(length) < sizeof stored)
-        QV_GetAvatarData(service.key, idText, reinterpret_cast<uint8_t*>(stored), 1, 0);
-    AvatarRequestRecord request {};
-    request.id = data.id;
-    request.iconId = static_cast<int32_t>(std::strtoul(stored, nullptr, 10));
-    QV_CallFunction(kFunctionGetAvatar, &request);
+    RequestNewerAvatar(service.key, data.id, false);
 }
 
 void RegisterContactProperties()

@@ -7,9 +7,7 @@
 #include <api/Connection.h>
 #include <common/Image.h>
 #include <common/TextConversion.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <toolkit/ImageControl.h>
 
 GroupPropertiesDialog::GroupPropertiesDialog(HWND owner)
     : TabbedForm(u"", owner)
@@ -86,17 +84,5 @@ void GroupPropertiesDialog::RequestAvatar()
     ServiceData service {};
     service.size = sizeof service;
     QV_GetServiceData(primary.Get(), &service);
-    const int64_t id = QV_GetGroupID(m_group);
-    char idText[32] {};
-    std::snprintf(idText, sizeof idText, "%lld", static_cast<long long>(id));
-    char stored[128] {};
-    // The side file holds the stored avatar's checksum as text.
-    const int32_t length = QV_GetAvatarData(service.key, idText, nullptr, 1, 1);
-    if (length > 0 && static_cast<size_t>(length) < sizeof stored)
-        QV_GetAvatarData(service.key, idText, reinterpret_cast<uint8_t*>(stored), 1, 1);
-    AvatarRequestRecord request {};
-    request.id = id;
-    request.iconId = static_cast<int32_t>(std::strtoul(stored, nullptr, 10));
-    request.isGroup = 1;
-    QV_CallFunction(kFunctionGetAvatar, &request);
+    RequestNewerAvatar(service.key, QV_GetGroupID(m_group), true);
 }

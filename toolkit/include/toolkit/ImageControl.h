@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+// Asks the messaging plug-in for an avatar newer than the one stored for contact or group `id` of
+// the service with `serviceKey`: the stored one's checksum lets the server answer only with a change.
+void RequestNewerAvatar(const char* serviceKey, int64_t id, bool group);
+
 class ImageControl : public Window {
 public:
     ImageControl(HWND parent, const WCHAR* statusText);
