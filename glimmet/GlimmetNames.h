@@ -1,12 +1,10 @@
 // The names glimmet.dll shares with the program and the phone's shell.
 #pragma once
 
+#include <api/Names.h>
+
 #include <objbase.h>
 
-// Integer, default 0: 1 puts the item on the home screen; Start writes whether it is there.
-inline constexpr const char* kSettingGlimmet = "Core/Glimmet";
-// Parameter: none; the user changed "Core/Glimmet" on the account settings page.
-inline constexpr const char* kEventGlimmetEnabled = "glimmet.enabled";
 // The registered message that brings the running program to the front.
 inline constexpr const char16_t* kActivateMessage = u"YARVO_ACTIVATE";
 // The home screen reloads its items when told of this change.

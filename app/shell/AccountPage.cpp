@@ -24,7 +24,7 @@ constexpr const char16_t* kUpgradePage = u"/upgrade-account?platform=WinMobile";
 constexpr SettingCheckBox::Spec kBoxes[AccountPage::BoxCount] = {
     { "save bridge messages", kSettingEnableBridgeHistory, 1 },
     { "show avatars", kSettingShowAvatars, 1 },
-    { "enable glimmet plugin", "Core/Glimmet", 0 },
+    { "enable glimmet plugin", kSettingGlimmet, 0 },
 };
 
 // The home-screen item needs a phone whose home screen still hosts such items.

@@ -17,9 +17,6 @@
 #include <memory>
 #include <set>
 
-// Raised (null parameter) when the user switched the home-screen item on or off.
-inline constexpr const char* kEventGlimmetEnabled = "glimmet.enabled";
-
 class AccountPage : public ScrollPanelPage {
 public:
     enum Box : size_t { SaveBridgeMessages, ShowAvatars, EnableGlimmet, BoxCount };

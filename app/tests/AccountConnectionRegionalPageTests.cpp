@@ -9,6 +9,7 @@
 #include "shell/RegionalPage.h"
 
 #include <api/Connection.h>
+#include <api/Names.h>
 #include <api/Settings.h>
 #include <common/LanguageManager.h>
 #include <toolkit/FontCache.h>

@@ -47,7 +47,11 @@ inline constexpr const char* kEventSystemActivated = "system/activated";
 inline constexpr const char* kEventLowMemory = "system/low_memory/alert";
 // Parameter: none; the program is being removed: plug-ins take back what they registered outside it.
 inline constexpr const char* kEventUninstall = "uninstall";
+// Parameter: none; the user switched the home-screen item ("Core/Glimmet") on or off.
+inline constexpr const char* kEventGlimmetEnabled = "glimmet.enabled";
 
 // Settings every module reads.
 // Integer, default 1: 0 shows contacts' icons instead of their avatars and fetches no avatars.
 inline constexpr const char* kSettingShowAvatars = "Display/ShowAvatars";
+// Integer, default 0: 1 puts the item on the home screen; the home-screen plug-in writes whether it is there.
+inline constexpr const char* kSettingGlimmet = "Core/Glimmet";
