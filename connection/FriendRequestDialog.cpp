@@ -5,6 +5,7 @@
 #include "ModuleInstance.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 
@@ -24,11 +25,6 @@ constexpr DWORD kMessageStyle = ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES
 constexpr int32_t kMessageRows = 3;
 
 FriendRequestDialog* g_instance = nullptr;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 uintptr_t NextSerial()
 {

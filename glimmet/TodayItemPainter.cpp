@@ -4,6 +4,7 @@
 
 #include <CountedPhrase.h>
 #include <api/Phrases.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <toolkit/FontCache.h>
 
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr UINT kTextFlags = DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 WideString PresenceWord(int32_t presence)
 {

@@ -4,7 +4,7 @@
 #include "contacts/ProfileFields.h"
 #include "contacts/ProfileLineItem.h"
 #include "map/GeotagWizard.h"
-#include "shell/Phrase.h"
+#include <common/Phrase.h>
 
 #include <toolkit/TabbedForm.h>
 

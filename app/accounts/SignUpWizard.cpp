@@ -2,6 +2,7 @@
 
 #include <api/Api.h>
 #include <common/Image.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -23,11 +24,6 @@ constexpr int32_t kRefused = 4;
 
 // Posted to itself after a wrong captcha answer; wParam names the request it follows.
 constexpr UINT kRegisterAgainMessage = WM_APP + 1;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 WideString ReadEdit(const Window* edit)
 {

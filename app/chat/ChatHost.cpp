@@ -7,6 +7,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -22,11 +23,6 @@ int ThemeTabHeight()
 {
     ThemeManager* manager = GetThemeManager();
     return manager && manager->CurrentTheme() ? manager->CurrentTheme()->TabHeight() : 0;
-}
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
 }
 
 }

@@ -8,6 +8,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <cstring>
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 // Puts the names in place of the first occurrence of each marker. Both places are found in the
 // template before anything is put in, so a name that reads like a marker stays as it is.

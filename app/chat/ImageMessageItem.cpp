@@ -11,6 +11,7 @@
 #include <api/Api.h>
 #include <api/Connection.h>
 #include <common/Image.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <imaging.h>
@@ -50,11 +51,6 @@ constexpr SaveFormat kExtraFormats[] = {
     { u"image/bmp", u"Bitmap (*.bmp)|*.bmp|" },
     { u"image/tiff", u"TIFF Image (*.tif)|*.tif|" },
 };
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 void Beep()
 {

@@ -12,6 +12,7 @@
 
 #include <api/Api.h>
 #include <common/GdiObject.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
@@ -41,11 +42,6 @@ enum MenuCommand : UINT {
     kMenuFirstLink = 100,
     kMenuFirstGroup = 200,
 };
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 bool StartsWith(const char* text, std::string_view prefix)
 {

@@ -6,6 +6,7 @@
 #include <api/OwnedHandle.h>
 #include <common/Image.h>
 #include <common/MenuTranslation.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <commctrl.h>
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr int kCaptionRead = 260;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 // The form that holds a window: a tabbed chat is a child of the chat host.
 HWND TopLevelOf(HWND window)

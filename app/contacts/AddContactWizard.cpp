@@ -1,6 +1,7 @@
 #include "AddContactWizard.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/ScrollingLabel.h>
 
@@ -12,11 +13,6 @@ namespace {
 
 constexpr int kReadLimit = 159;
 constexpr uint32_t kMostServices = 256;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 // The user's services in their order, each one held while the list lives.
 class ServiceList {

@@ -14,6 +14,7 @@
 #include <common/BitmapDC.h>
 #include <common/GdiObject.h>
 #include <common/KeypadMatch.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TimeOfDay.h>
 
@@ -28,11 +29,6 @@ constexpr int kLeastHeight = 22;
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS;
 constexpr uint8_t kManualSource = 1;
 constexpr int kAgeShownFromHours = 2;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 void ReadContact(ContactHandle contact, ContactData& data)
 {

@@ -1,7 +1,7 @@
 #include "contacts/ContactProfileWindow.h"
 
 #include "contacts/ContactProfilePages.h"
-#include "shell/Phrase.h"
+#include <common/Phrase.h>
 
 #include <toolkit/DialogMenuBar.h>
 #include <toolkit/ImageControl.h>

@@ -7,6 +7,7 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -19,11 +20,6 @@ constexpr const char* kPerGroupSetting = "Clist/TabPerGroup";
 constexpr const char* kLastGroupSetting = "Display/LastSelectedGroup";
 constexpr UINT kAllServicesCommand = 1;
 constexpr WORD kProgramIcon = 100;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 int ThemeTabHeight()
 {

@@ -1,6 +1,7 @@
 #include "CreateGroupWizard.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 namespace {
@@ -9,11 +10,6 @@ constexpr int kReadLimit = 63;
 constexpr int64_t kCreated = 0;
 constexpr int64_t kAlreadyExists = 11;
 constexpr int64_t kNotConnected = 100;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 }
 

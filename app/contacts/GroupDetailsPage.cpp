@@ -2,6 +2,7 @@
 
 #include <api/Api.h>
 #include <common/Image.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <cstdio>
@@ -12,11 +13,6 @@ namespace {
 
 constexpr DWORD kValueStyle = ES_READONLY | ES_AUTOHSCROLL;
 constexpr int32_t kGroupIconSize = 44;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 // The whole file, or nothing when it cannot be read.
 std::vector<uint8_t> ReadWholeFile(const char* path)

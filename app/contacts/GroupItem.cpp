@@ -9,16 +9,12 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 
 namespace {
 
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS;
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 GroupData ReadGroup(GroupHandle group)
 {

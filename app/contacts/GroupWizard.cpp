@@ -3,6 +3,7 @@
 #include <api/Api.h>
 #include <aygshell.h>
 #include <commctrl.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr int64_t kNotConnected = 100;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 // The wizards waiting for an answer, by the number of their request.
 std::map<uintptr_t, GroupWizard*>& Waiting()

@@ -1,17 +1,13 @@
 #include "JoinGroupWizard.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 namespace {
 
 constexpr int kReadLimit = 127;
 constexpr int32_t kPrivilegePremium = 0x100000;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 }
 

@@ -13,6 +13,7 @@
 #include <api/OwnedHandle.h>
 #include <common/GdiObject.h>
 #include <common/IconComposer.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 
 #include <algorithm>
@@ -27,11 +28,6 @@ constexpr uint32_t kMostServiceTypes = 16;
 constexpr size_t kMostNetworks = 4;
 // The order in which networks leave the "add service" row when there are more than it shows.
 constexpr int32_t kNetworkDropOrder[] = { 16, 17, 14, 12, 9, 10, 7, 8, 15, 6, 11, 4, 13, 5, 3, 2, 1 };
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 HMODULE ProgramModule()
 {

@@ -4,6 +4,7 @@
 #include "map/CountryItem.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -17,11 +18,6 @@ namespace {
 constexpr int kNameReadLimit = 99;
 constexpr float kUnknownAccuracy = 100.0f;
 constexpr int32_t kKnownPlaceZoom = 10;
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 bool IsPocketPC()
 {

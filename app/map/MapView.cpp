@@ -10,6 +10,7 @@
 #include <common/DibSurface.h>
 #include <common/GdiObject.h>
 #include <common/Image.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
@@ -59,11 +60,6 @@ uint32_t DirectionOf(UINT key)
     default:
         return 0;
     }
-}
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
 }
 
 int32_t Seconds()

@@ -1,7 +1,7 @@
 #include "AccountPage.h"
 
 #include "MainWindow.h"
-#include "Phrase.h"
+#include <common/Phrase.h>
 
 #include "chat/RichText.h"
 

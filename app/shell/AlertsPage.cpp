@@ -1,6 +1,6 @@
 #include "AlertsPage.h"
 
-#include "Phrase.h"
+#include <common/Phrase.h>
 
 #include "chat/NewMessageNotifier.h"
 

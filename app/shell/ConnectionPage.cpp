@@ -1,6 +1,6 @@
 #include "ConnectionPage.h"
 
-#include "Phrase.h"
+#include <common/Phrase.h>
 
 #include <api/Settings.h>
 

@@ -1,6 +1,6 @@
 #include "DisplayPage.h"
 
-#include "Phrase.h"
+#include <common/Phrase.h>
 #include "TrayIcon.h"
 
 #include "chat/RichText.h"

@@ -19,6 +19,7 @@
 #include <api/HomeWindow.h>
 #include <api/OwnedHandle.h>
 #include <common/MenuTranslation.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
@@ -38,11 +39,6 @@ HICON LoadProgramIcon(int size)
 {
     return static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, size, size, 0));
-}
-
-WideString Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
 }
 
 bool IsSmartPhone()

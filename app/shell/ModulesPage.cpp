@@ -1,6 +1,6 @@
 #include "ModulesPage.h"
 
-#include "Phrase.h"
+#include <common/Phrase.h>
 
 #include <common/TimeOfDay.h>
 #include <toolkit/TabbedForm.h>

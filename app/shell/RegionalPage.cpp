@@ -1,6 +1,6 @@
 #include "RegionalPage.h"
 
-#include "Phrase.h"
+#include <common/Phrase.h>
 
 #include <api/Settings.h>
 #include <common/LanguageManager.h>

@@ -1,6 +1,6 @@
 #include "SettingCheckBox.h"
 
-#include "Phrase.h"
+#include <common/Phrase.h>
 
 #include <api/Settings.h>
 

@@ -5,7 +5,7 @@
 #include "ConnectionPage.h"
 #include "DisplayPage.h"
 #include "GeneralPage.h"
-#include "Phrase.h"
+#include <common/Phrase.h>
 #include "RegionalPage.h"
 #include "accounts/MyLocationPage.h"
 #include "accounts/ProfileEditPage.h"

@@ -11,6 +11,7 @@
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/GdiObject.h>
+#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 
@@ -41,11 +42,6 @@ bool Animates(int32_t state)
 bool ShowsBusyCircle(int32_t state)
 {
     return Animates(state) || state == 35 || state == 150 || state == 160;
-}
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
 }
 
 ServiceData ReadService(ServiceHandle service)

@@ -6,7 +6,7 @@
 
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
-#include "shell/Phrase.h"
+#include <common/Phrase.h>
 #include "shell/SettingsWindow.h"
 
 #include <api/Api.h>
