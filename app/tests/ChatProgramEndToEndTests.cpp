@@ -75,7 +75,7 @@ protected:
             for (size_t at = answer.find("\"RESPONSE\""); at != std::string::npos; at = answer.find("\"RESPONSE\"", at + 1))
                 ++responses;
             return responses >= 2;
-        })) << "the history is answered";
+        })) << "the history is answered; the client sent: " << Control(R"({"cmd": "received", "user": "demo", "since": 0})");
         Settle(title);
     }
 

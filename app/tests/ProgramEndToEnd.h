@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -451,7 +452,13 @@ private:
         return chat->text;
     }
 
-    static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    // The test's name as a file name: a parameterised test's "/" becomes "-".
+    static std::string TestName()
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
+    }
 
     servertest::ChildProcess m_server;
     std::vector<std::string> m_environment;
@@ -477,5 +484,16 @@ protected:
         StartProgram();
         ASSERT_FALSE(WizardOpen());
         ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
+        // Signed in is online only once the messages stored while away are in: until then the
+        // program asks the server for nothing else (older lines, for one).
+        ASSERT_TRUE(WaitFor([&] { return StoredMessagesDelivered("demo"); }));
+        ASSERT_TRUE(Device().WaitIdle());
+    }
+
+    // Whether the server has ended its answer to `user`'s request for stored messages.
+    bool StoredMessagesDelivered(const char* user)
+    {
+        return Control(std::string(R"({"cmd": "online", "user": ")") + user + "\"}").find("\"stored_delivered\": true")
+            != std::string::npos;
     }
 };

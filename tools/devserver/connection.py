@@ -33,6 +33,7 @@ class Session:
         self.unacked = []    # (number of its last packet, message) not yet counted by the client
         self.registrations = {}  # registration id -> network type
         self.history_done = set()
+        self.stored_delivered = False  # the answer to "MESG STORED" has ended
 
     def record(self, packet):
         self.sent += 1

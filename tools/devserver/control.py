@@ -122,7 +122,7 @@ def handle(server, request):
     if cmd == "piece_summary":
         return {"summary": server.piece_summary(user, int(request.get("since", 0)))}
     if cmd == "online":
-        return {"online": server.online(user)}
+        return {"online": server.online(user), "stored_delivered": server.stored_delivered(user)}
     if cmd == "bridges":
         return {"bridges": bridges.listed(server, user)}
     if cmd == "save":

@@ -864,6 +864,7 @@ class DevServer:
             self.send_message(conn.session, message, user.id)
         if not self.faults.hold_stored:
             conn.send(response(mesg_id, 8))
+            conn.session.stored_delivered = True
 
     def on_mesg_hist(self, conn, packet):
         user = conn.session.user
@@ -1358,6 +1359,12 @@ class DevServer:
     def online(self, user):
         with self.lock:
             return self.session_of(self.account(user).id) is not None
+
+    def stored_delivered(self, user):
+        """Whether the user's session has had the whole answer to its stored-messages request."""
+        with self.lock:
+            session = self.session_of(self.account(user).id)
+            return session is not None and session.stored_delivered
 
     def received(self, user=None, command=None, since=0):
         with self.lock:

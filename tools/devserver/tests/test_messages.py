@@ -128,6 +128,7 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         self.server.inject_message("demo", to="bob", text="while you were away")
         bob = self.connect()
         profile = bob.sign_in("bob", "bob")
+        self.assertFalse(self.server.stored_delivered("bob"))
         last_online = profile.get("Last-Online")
         self.assertIsNotNone(last_online)
         request = bob.new_id()
@@ -137,6 +138,7 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         first, body, _ = collect(bob, 1)
         self.assertEqual(body, b"while you were away")
         self.assertEqual(bob.expect("RESPONSE", mesg_id=request).code(), 8)
+        self.assertTrue(self.server.stored_delivered("bob"))
         # Counted as received: the message is gone from the server for good.
         bob.send("P", [("PS", 100)])
         bob.expect("P")
