@@ -353,6 +353,9 @@ TEST_F(VoiceEndToEnd, ThreeQueuedClipsPlayBackToBack)
         frames += voicetest::CountFrames(clip);
     ASSERT_GE(frames, 140u);
     OnBob([&] {
+        // The first clip is in on Bob's phone (its bubble tells) before its clock moves, so the
+        // steps below measure the player, not the network.
+        ASSERT_TRUE(WaitFor([&] { return BubbleUnread() >= 1; }));
         // Bob's phone takes in what arrived in small steps of its clock: the first clip starts
         // and the others queue behind it.
         int advanced = 0;
