@@ -3,6 +3,8 @@
 #include "accounts/BlockedContactsPage.h"
 #include "accounts/BridgeAccountPage.h"
 #include "accounts/IdentityPage.h"
+#include "accounts/MyLocationPage.h"
+#include "accounts/ProfileEditPage.h"
 #include "accounts/RegisterPage.h"
 #include "accounts/SignInPage.h"
 #include "shell/MainWindow.h"
@@ -61,8 +63,11 @@ void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
     const bool isPrimary = primary.Get() == m_service;
     if (record.state != 0) {
         AddPageOf<IdentityPage>(*this, m_service);
-        if (isPrimary)
+        if (isPrimary) {
+            AddPageOf<ProfileEditPage>(*this);
+            AddPageOf<MyLocationPage>(*this);
             AddPageOf<BlockedContactsPage>(*this);
+        }
     } else if (isPrimary) {
         AddPageOf<SignInPage>(*this, presence);
         AddPageOf<RegisterPage>(*this);

@@ -1,6 +1,7 @@
 // The one window in which the user edits one account: the user's own on the messaging service or
 // a bridged one. Its pages follow the service and whether it is in effect: signing in (or
-// registering) while it is not, the identity and the account's lists while it is.
+// registering) while it is not; while it is, the identity and, for the user's own account, the
+// public profile, the location and who sees it, and the block list.
 #pragma once
 
 #include "shell/ComponentTable.h"

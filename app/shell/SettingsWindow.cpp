@@ -7,10 +7,7 @@
 #include "GeneralPage.h"
 #include <common/Phrase.h>
 #include "RegionalPage.h"
-#include "accounts/MyLocationPage.h"
-#include "accounts/ProfileEditPage.h"
 
-#include <api/Connection.h>
 #include <api/Events.h>
 #include <api/Names.h>
 
@@ -19,7 +16,6 @@
 namespace {
 
 constexpr int32_t kPremiumPrivilege = 0x100000;
-constexpr int32_t kOnline = 100;
 
 template <class Page>
 void AddPageOf(TabbedForm& form)
@@ -41,11 +37,6 @@ SettingsWindow::SettingsWindow()
     // Read once: a privilege that changes while the window is open adds or removes nothing.
     if (QV_GetVariantLong(kVariantPrivileges) & kPremiumPrivilege)
         AddPageOf<AccountPage>(*this);
-    // The user's own profile and location are shown while signed in, when the server holds them.
-    if (QV_GetVariantLong(kVariantConnectionState) == kOnline) {
-        AddPageOf<ProfileEditPage>(*this);
-        AddPageOf<MyLocationPage>(*this);
-    }
     AddPageOf<RegionalPage>(*this);
     AddPageOf<ConnectionPage>(*this);
     SetWindowTextW(hwnd(), Phrase("settings").c_str());

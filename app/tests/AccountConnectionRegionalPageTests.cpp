@@ -64,10 +64,18 @@ private:
 
 TEST_F(SettingsWindowTest, AnAccountWithoutPremiumSeesFiveTabs)
 {
-    SettingsWindow* window = Open();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(TabTitles(window), (std::vector<std::u16string> { Phrase("general"), Phrase("display"), Phrase("alerts"),
-                                                                 Phrase("regional"), Phrase("connection") }));
+    // Signed in or not: the account's own pages belong to the service settings window.
+    for (int32_t state : { 0, 100 }) {
+        SCOPED_TRACE(state);
+        QV_SetVariantLong(kVariantConnectionState, state);
+        SettingsWindow* window = Open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(TabTitles(window), (std::vector<std::u16string> { Phrase("general"), Phrase("display"),
+                                                                     Phrase("alerts"), Phrase("regional"),
+                                                                     Phrase("connection") }));
+        Close();
+    }
+    QV_SetVariantLong(kVariantConnectionState, 0);
 }
 
 TEST_F(AccountPageTest, APremiumAccountSeesItsOwnTabFourth)

@@ -1,6 +1,6 @@
-// The user's own location page in the settings window while signed in: the own contact on the
-// map and its address, and who may see the location, stored as the "loc" rights only when the
-// choice changes; a picture at both sizes.
+// The user's own location page in the account's settings window while signed in: the own
+// contact on the map and its address, and who may see the location, stored as the "loc" rights
+// only when the choice changes; a picture at both sizes.
 #include "OwnProfileFixture.h"
 
 #include "accounts/MyLocationPage.h"
@@ -119,7 +119,7 @@ TEST_F(MyLocationPageTest, StoresANewLevelKeepingTheUserListAndNothingForTheSame
     EXPECT_EQ(same.idCount, 3u);
 
     SendMessageW(page->Visibility().hwnd(), CB_SETCURSEL, 1, 0);
-    Confirm(Components().settingsWindow);
+    Confirm(Window());
     ACLData stored = StoredRights();
     EXPECT_EQ(stored.contacts, 1);
     EXPECT_EQ(stored.groups, 0);

@@ -1,9 +1,11 @@
-// The settings window while signed in, with the user's own contact (whose user data is the
-// api's profile) answered by the primary service, and the device clock held at noon on
-// 14 June 2026 in UTC.
+// The service settings window of the user's own account while signed in, with the user's own
+// contact (whose user data is the api's profile) answered by the primary service, and the device
+// clock held at noon on 14 June 2026 in UTC.
 #pragma once
 
 #include "SettingsWindowFixture.h"
+
+#include "accounts/ServiceSettingsWindow.h"
 
 #include <api/Connection.h>
 #include <api/OwnedHandle.h>
@@ -82,6 +84,12 @@ protected:
         data.userData = profile;
         me.Reset(QV_CreateContact(&data));
         primary.Reset(QV_GetPrimaryService());
+        ServiceData service {};
+        service.size = sizeof service;
+        service.mask = kServiceMaskAutoConnect | kServiceMaskState;
+        service.autoConnect = 1;
+        service.state = 1;
+        QV_SetServiceData(primary.Get(), &service);
         QV_RegisterFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), &Me, me.Get());
     }
     ~OwnProfileTest() override
@@ -96,11 +104,24 @@ protected:
         return reinterpret_cast<intptr_t>(QV_DuplicateContactHandle(static_cast<ContactHandle>(context)));
     }
 
+    // The window as the service menu's "edit service" opens it, on the tab of the page.
     template <class Page>
     Page* OpenPage()
     {
-        SettingsWindow* window = Open();
-        return window ? ShowPage<Page>(window) : nullptr;
+        ServiceSettingsWindow* window = GetServiceSettingsWindow();
+        if (!window)
+            return nullptr;
+        window->SetService(primary.Get(), 1);
+        window->Show();
+        PlatformTest_RunUntilIdle();
+        return ShowPage<Page>(window);
+    }
+    static ServiceSettingsWindow* Window() { return Components().serviceSettingsWindow; }
+    void Close()
+    {
+        if (ServiceSettingsWindow* window = Window())
+            DestroyWindow(window->hwnd());
+        SettingsWindowTest::Close();
     }
     // The texts of a list of profile lines.
     static std::vector<std::u16string> Lines(ListControl& list)

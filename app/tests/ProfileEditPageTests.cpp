@@ -1,6 +1,6 @@
-// The user's own profile page in the settings window while signed in: what it shows of the
-// stored "ext" section, the day list and the age the date of birth gives, the tags and web
-// sites, and the whole section and its visibility written on "ok"; pictures at both sizes.
+// The user's own profile page in the account's settings window while signed in: what it shows
+// of the stored "ext" section, the day list and the age the date of birth gives, the tags and
+// web sites, and the whole section and its visibility written on "ok"; pictures at both sizes.
 #include "OwnProfileFixture.h"
 
 #include "accounts/ProfileEditPage.h"
@@ -58,20 +58,6 @@ protected:
     void Press(ProfileEditPage* page, PushButton& button) { page->OnCommand(nullptr, 0, button.hwnd(), 0); }
 };
 
-TEST_F(ProfileEditPageTest, IsATabOfTheSettingsWindowOnlyWhileSignedIn)
-{
-    SettingsWindow* window = Open();
-    ASSERT_NE(window, nullptr);
-    EXPECT_NE(FindPage<ProfileEditPage>(window), nullptr);
-    const std::vector<std::u16string> titles = TabTitles(window);
-    EXPECT_EQ(std::count(titles.begin(), titles.end(), Phrase("about me")), 1);
-    Close();
-    QV_SetVariantLong(kVariantConnectionState, 0);
-    window = Open();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(FindPage<ProfileEditPage>(window), nullptr);
-}
-
 TEST_F(ProfileEditPageTest, AnEmptyProfileShowsBlanksAndOkWritesOnlyTheOffset)
 {
     sim::SetTimeZone("EET-2");
@@ -92,7 +78,7 @@ TEST_F(ProfileEditPageTest, AnEmptyProfileShowsBlanksAndOkWritesOnlyTheOffset)
     EXPECT_EQ(TextOf(page->Year().hwnd()), u"2013");
     SendMessageW(page->Year().hwnd(), CB_SETCURSEL, 0, 0);
 
-    Confirm(Components().settingsWindow);
+    Confirm(Window());
     // Empty values leave their entries out; the offset of a zone two hours east is there.
     EXPECT_EQ(StoredExt(), (Entries { { "utc_offset", "120" } }));
 }
@@ -140,7 +126,7 @@ TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
     page->Check(ProfileEditPage::HideAge).SetChecked(false);
     page->Websites().GetRows().clear();
     Choose(page, page->Gender(), 0);
-    Confirm(Components().settingsWindow);
+    Confirm(Window());
 
     Entries stored = StoredExt();
     EXPECT_EQ(stored["name1"], "Ana");
@@ -212,7 +198,7 @@ TEST_F(ProfileEditPageTest, VisibilityShowsTheWidestLevelAndStoresTheChosenOne)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Selected(page->Visibility()), 2);
     SendMessageW(page->Visibility().hwnd(), CB_SETCURSEL, 1, 0);
-    Confirm(Components().settingsWindow);
+    Confirm(Window());
     ACLData stored {};
     stored.size = sizeof stored;
     ASSERT_EQ(QV_GetACLData("ext", &stored), 1);

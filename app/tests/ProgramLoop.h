@@ -3,6 +3,8 @@
 // keep for people to look at.
 #pragma once
 
+#include <toolkit/TabbedForm.h>
+
 #include <windows.h>
 
 #include <platform_shell_test.h>
@@ -52,6 +54,18 @@ inline void PressFormSoftKey(HWND form, int key)
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(platform_test::PressSoftKey(form, key));
     PumpAsProgram();
+}
+
+// Selects the form's tab as a tap on its label does, and lets the strip glide to it on its timer
+// (the device clock must be running).
+inline void SelectFormTab(TabbedForm& form, int index)
+{
+    form.Strip().SelectTab(index);
+    PumpAsProgram();
+    for (int wait = 0; wait < 500 && form.Strip().ScrollOffset() != form.Strip().TargetOffset(); ++wait) {
+        Sleep(10);
+        PumpAsProgram();
+    }
 }
 
 inline void SaveGalleryPicture(const std::string& name)

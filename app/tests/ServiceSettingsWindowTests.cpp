@@ -7,6 +7,9 @@
 #include "accounts/BlockedContactItem.h"
 #include "accounts/BridgeAccountPage.h"
 #include "accounts/IdentityPage.h"
+#include "accounts/MyLocationPage.h"
+#include "accounts/ProfileEditPage.h"
+#include "accounts/RegisterPage.h"
 #include "accounts/ServiceCheckItem.h"
 #include "accounts/ServiceMenu.h"
 #include "accounts/ServiceSettingsWindow.h"
@@ -29,7 +32,9 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace {
@@ -159,16 +164,15 @@ protected:
     template <class Page>
     static Page& PageAt(size_t index)
     {
-        return *dynamic_cast<Page*>(Window()->Pages().at(index).Get());
+        auto* page = dynamic_cast<Page*>(Window()->Pages().at(index).Get());
+        if (!page)
+            throw std::runtime_error("no such page on tab " + std::to_string(index));
+        return *page;
     }
     void Tap(HWND control) { TapControl(control); }
     void Type(HWND field, const char16_t* text) { TypeIntoControl(field, text); }
     void Ok() { PressFormSoftKey(Window() ? Window()->hwnd() : nullptr, 0); }
-    void SelectTab(int index)
-    {
-        Window()->Strip().SelectTab(index);
-        Pump();
-    }
+    void SelectTab(int index) { SelectFormTab(*Window(), index); }
     void SaveScreen(const std::string& name) { SaveGalleryPicture(name); }
 
     OwnedService primary;
@@ -261,12 +265,14 @@ TEST_F(ServiceSettingsWindowTest, PagesFollowTheServiceAndWhetherItIsInEffect)
         bool ofBridge;
         int32_t state;
         std::vector<const char*> tabs;
+        std::vector<std::type_index> pages;
     };
     const Case cases[] = {
-        { "primary signed in", false, 100, { "identity", "blocked contacts" } },
-        { "bridge signed in", true, 100, { "identity" } },
-        { "primary signed out", false, 0, { "login", "register" } },
-        { "bridge signed out", true, 0, { "login" } },
+        { "primary signed in", false, 100, { "identity", "about me", "my location", "blocked contacts" },
+          { typeid(IdentityPage), typeid(ProfileEditPage), typeid(MyLocationPage), typeid(BlockedContactsPage) } },
+        { "bridge signed in", true, 100, { "identity" }, { typeid(IdentityPage) } },
+        { "primary signed out", false, 0, { "login", "register" }, { typeid(SignInPage), typeid(RegisterPage) } },
+        { "bridge signed out", true, 0, { "login" }, { typeid(BridgeAccountPage) } },
     };
     // One window throughout: each service replaces the pages of the one before.
     for (const Case& c : cases) {
@@ -280,7 +286,13 @@ TEST_F(ServiceSettingsWindowTest, PagesFollowTheServiceAndWhetherItIsInEffect)
         for (const char* tab : c.tabs)
             want.push_back(Phrase(tab));
         EXPECT_EQ(Tabs(), want);
+        std::vector<std::type_index> pages;
+        for (const auto& page : window->Pages())
+            pages.emplace_back(typeid(*page.Get()));
+        EXPECT_EQ(pages, c.pages);
         EXPECT_EQ(window->Strip().Tabs().size(), want.size());
+        EXPECT_EQ(window->Heading(), Phrase(c.state ? "nickname and status" : "account details"))
+            << "the first tab is shown";
         EXPECT_EQ(window->Service(), service);
     }
     // Closed, the next request builds a window without pages.
@@ -451,8 +463,8 @@ TEST_F(ServiceSettingsWindowTest, BlockListShowsNamesOrNumbersAndFollowsTheServe
     blocked = { 42, 77 };
     SetState(primary.Get(), 1, 100);
     Open(primary.Get());
-    SelectTab(1);
-    BlockedContactsPage& page = PageAt<BlockedContactsPage>(1);
+    SelectTab(3);
+    BlockedContactsPage& page = PageAt<BlockedContactsPage>(3);
     EXPECT_EQ(Window()->Heading(), Phrase("block list"));
     auto labels = [&] {
         std::vector<std::u16string> out;

@@ -56,7 +56,7 @@ protected:
     }
 
     template <class Page>
-    static Page* FindPage(SettingsWindow* window)
+    static Page* FindPage(TabbedForm* window)
     {
         for (const SharedHandle<SettingsPage>& page : window->Pages()) {
             if (auto* found = dynamic_cast<Page*>(page.Get()))
@@ -66,7 +66,7 @@ protected:
     }
     // Shows the tab of the page, as a tap on its label does.
     template <class Page>
-    static Page* ShowPage(SettingsWindow* window)
+    static Page* ShowPage(TabbedForm* window)
     {
         const auto& pages = window->Pages();
         for (size_t i = 0; i < pages.size(); ++i) {
@@ -78,7 +78,7 @@ protected:
         }
         return nullptr;
     }
-    static std::vector<std::u16string> TabTitles(SettingsWindow* window)
+    static std::vector<std::u16string> TabTitles(TabbedForm* window)
     {
         std::vector<std::u16string> titles;
         for (const SharedHandle<SettingsPage>& page : window->Pages())
@@ -87,7 +87,7 @@ protected:
     }
 
     // The "ok" soft key; every message box on the way is answered with OK and its text kept.
-    void Confirm(SettingsWindow* window)
+    void Confirm(TabbedForm* window)
     {
         SetTimer(window->hwnd(), kBoxTimer, 1, &SettingsWindowTest::AnswerBoxes);
         ASSERT_TRUE(platform_test::PressSoftKey(window->hwnd(), 0));

@@ -1,6 +1,7 @@
 // The settings window reached from the main menu, and its general tab: one window at a time,
 // confirm storing every page and telling the user once when a change waits for a restart, and
 // the start-up shortcut and options of the general page.
+#include "ProgramLoop.h"
 #include "SettingsWindowFixture.h"
 
 #include "shell/GeneralPage.h"
@@ -118,12 +119,7 @@ TEST_F(SettingsWindowTest, PicturesOfEveryTab)
         SettingsWindow* window = Open();
         ASSERT_NE(window, nullptr);
         for (size_t tab = 0; tab < window->Pages().size(); ++tab) {
-            window->Strip().SelectTab(static_cast<int>(tab));
-            // The strip glides to the chosen tab on its timer.
-            for (int wait = 0; wait < 500 && window->Strip().ScrollOffset() != window->Strip().TargetOffset(); ++wait) {
-                Sleep(10);
-                PlatformTest_RunUntilIdle();
-            }
+            SelectFormTab(*window, static_cast<int>(tab));
             Picture("settings-" + std::string(window->Pages()[tab]->GetTitleKey()) + "-" + size.Name());
         }
         Close();
