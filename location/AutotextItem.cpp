@@ -55,11 +55,11 @@ void AutotextItem::Update()
 intptr_t AutotextItem::OnFields(void* context, void* parameter)
 {
     auto* self = static_cast<AutotextItem*>(context);
-    auto* fields = static_cast<AutoTextFields*>(parameter);
-    if (!fields || fields->count < 0 || fields->count >= kMostFields)
+    auto* fields = static_cast<AutotextFields*>(parameter);
+    if (!fields || fields->count < 0 || fields->count >= kAutotextMostFields)
         return 0;
-    fields->descriptions[fields->count] = self->m_description.c_str();
-    fields->keys[fields->count] = self->m_key.c_str();
+    fields->description[fields->count] = self->m_description.c_str();
+    fields->key[fields->count] = self->m_key.c_str();
     ++fields->count;
     return 0;
 }

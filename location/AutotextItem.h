@@ -23,8 +23,6 @@ public:
 
     // The longest expansion the parse record holds, without its terminating zero.
     static constexpr size_t kLongestResult = 127;
-    // Entries of the field list.
-    static constexpr int32_t kMostFields = 8;
 
 protected:
     // Sends the identities that use the key when the new value differs or was never published.

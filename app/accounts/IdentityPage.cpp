@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -50,6 +51,14 @@ bool AvatarFormat(ServiceHandle service, WideString& mimeType, uint32_t& sideLim
     mimeType = Utf8ToWide(type.avatarType);
     sideLimit = static_cast<uint32_t>(std::max(type.avatarWidth, type.avatarHeight));
     return true;
+}
+
+// Touch phones insert autotext at the caret; keypad phones append it.
+bool IsPocketPC()
+{
+    char platform[33] {};
+    QV_GetPlatformName(platform);
+    return std::string_view(platform) == "PocketPC";
 }
 
 void SendAvatar(ServiceHandle service, const Image& picture)
@@ -98,6 +107,23 @@ IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
         m_serviceList->GetRows().push_back(std::move(row));
         QV_ReleaseService(services[i]);
     }
+
+    // The modules that offer autotext keys list them into the record, zeroed until now.
+    m_autotextChooser = std::make_unique<ComboBox>(parent);
+    QV_EventRaise(kEventAutoTextFields, &m_autotext);
+    m_autotext.count = std::clamp(m_autotext.count, 0, kAutotextMostFields);
+    if (m_autotext.count > 0) {
+        const HWND chooser = m_autotextChooser->hwnd();
+        SendMessageW(chooser, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Phrase("insert autotext").c_str()));
+        for (int32_t i = 0; i < m_autotext.count; ++i) {
+            const WideString description = Utf8ToWide(m_autotext.description[i] ? m_autotext.description[i] : "");
+            SendMessageW(chooser, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(description.c_str()));
+        }
+        SendMessageW(chooser, CB_SETCURSEL, 0, 0);
+    } else {
+        // Not one of the panel's rows: it would sit unplaced over the first one.
+        ShowWindow(m_autotextChooser->hwnd(), SW_HIDE);
+    }
     FinishPanel();
     Layout();
     Fill();
@@ -126,6 +152,10 @@ void IdentityPage::Layout()
     panel->AddGap();
     panel->AddRow(m_statusEdit->hwnd());
     panel->AddGap(2);
+    if (m_autotext.count > 0) {
+        panel->AddRow(m_autotextChooser->hwnd());
+        panel->AddGap(3);
+    }
     panel->AddRow(m_applyLabel->hwnd());
     panel->AddRow(m_serviceList->hwnd(), static_cast<int32_t>(m_serviceList->GetRows().size()) + 1);
     panel->EnableSip();
@@ -166,6 +196,27 @@ void IdentityPage::OnCommand(HWND, WORD, HWND control, WORD code)
     // The picture changed size.
     if (m_avatarPicture && control == m_avatarPicture->hwnd() && code == 0)
         Layout();
+    if (control == m_autotextChooser->hwnd() && code == CBN_SELENDOK)
+        InsertAutotext(m_autotextChooser->GetSelection());
+}
+
+// Entry 0 is the chooser's prompt; the others are the listed keys in order.
+void IdentityPage::InsertAutotext(int entry)
+{
+    if (entry <= 0 || entry > m_autotext.count)
+        return;
+    const char* key = m_autotext.key[entry - 1];
+    if (key) {
+        const HWND status = m_statusEdit->hwnd();
+        if (IsPocketPC()) {
+            // At the caret, or over what the user selected.
+            SendMessageW(status, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Utf8ToWide(key).c_str()));
+        } else {
+            const std::string text = ReadEdit(*m_statusEdit) + key;
+            SetWindowTextW(status, Utf8StringToWide(text).c_str());
+        }
+    }
+    SendMessageW(m_autotextChooser->hwnd(), CB_SETCURSEL, 0, 0);
 }
 
 void IdentityPage::Apply()

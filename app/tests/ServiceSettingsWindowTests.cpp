@@ -2,6 +2,7 @@
 // and state, and what each page stores and asks of the messaging plug-in, whose named functions
 // are stood in for. Driven by taps, typing and the soft keys.
 #include "ProgramLoop.h"
+#include "ScreenSizes.h"
 #include "accounts/AddServiceWizard.h"
 #include "accounts/BlockedContactsPage.h"
 #include "accounts/BlockedContactItem.h"
@@ -34,6 +35,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -528,6 +530,163 @@ TEST_F(ServiceSettingsWindowTest, IdentityGoesToTheCheckedSignedInServices)
     EXPECT_EQ(identities[1].first, bridge.Get());
     EXPECT_EQ(identities[0].second.first, "Demo");
     EXPECT_EQ(identities[0].second.second, std::string(50, 's'));
+}
+
+// Offers autotext keys as a module does when the identity page asks: a description and a key
+// an entry, while it lives.
+class AutotextOffer {
+public:
+    explicit AutotextOffer(std::vector<std::pair<std::string, std::string>> entries)
+        : m_entries(std::move(entries))
+        , m_subscription(QV_EventSubscribe(&AutotextOffer::OnFields, kEventAutoTextFields, this, 0))
+    {
+    }
+    ~AutotextOffer() { QV_EventUnsubscribe(m_subscription); }
+
+private:
+    static intptr_t OnFields(void* context, void* parameter)
+    {
+        auto* fields = static_cast<AutotextFields*>(parameter);
+        for (const auto& [description, key] : static_cast<AutotextOffer*>(context)->m_entries) {
+            fields->description[fields->count] = description.c_str();
+            fields->key[fields->count] = key.c_str();
+            ++fields->count;
+        }
+        return 0;
+    }
+
+    std::vector<std::pair<std::string, std::string>> m_entries;
+    Subscription* m_subscription;
+};
+
+std::vector<WideString> Entries(ComboBox& chooser)
+{
+    std::vector<WideString> entries;
+    const int count = static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[128] {};
+        SendMessageW(chooser.hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT rect {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+TEST_F(ServiceSettingsWindowTest, TheAutotextChooserIsARowOnlyWhenSomeModuleOffersKeys)
+{
+    SetState(primary.Get(), 1, 100);
+    Open(primary.Get());
+    IdentityPage* page = &PageAt<IdentityPage>(0);
+    EXPECT_FALSE(IsWindowVisible(page->AutotextChooser().hwnd()));
+    EXPECT_TRUE(Entries(page->AutotextChooser()).empty());
+    const LONG bare = ScreenRect(page->ApplyLabel().hwnd()).top - ScreenRect(page->StatusEdit().hwnd()).bottom;
+    DestroyWindow(Window()->hwnd());
+    Pump();
+
+    AutotextOffer offer({ { "My place", "[place]" }, { "Weather \xE2\x98\x80", "[wx]" } });
+    ServiceData account {};
+    account.size = sizeof account;
+    account.mask = kServiceMaskUserName | kServiceMaskNickname | kServiceMaskStatusMessage;
+    account.userName = "demo";
+    account.nickname = "Demo";
+    account.statusMessage = "Out and about";
+    QV_SetServiceData(primary.Get(), &account);
+    for (const ScreenSize& size : kScreenSizes) {
+        SCOPED_TRACE(size.Name());
+        DeleteComponent(Components().mainWindow);
+        Pump();
+        FreshScreen screen(size);
+        GetMainWindow();
+        Open(primary.Get());
+        page = &PageAt<IdentityPage>(0);
+        ComboBox& chooser = page->AutotextChooser();
+        EXPECT_TRUE(IsWindowVisible(chooser.hwnd()));
+        EXPECT_EQ(Entries(chooser), (std::vector<WideString> { Phrase("insert autotext"), u"My place", u"Weather \u2600" }));
+        EXPECT_EQ(chooser.GetSelection(), 0);
+        // Its own row between the status and the services.
+        const RECT status = ScreenRect(page->StatusEdit().hwnd());
+        const RECT row = ScreenRect(chooser.hwnd());
+        const RECT apply = ScreenRect(page->ApplyLabel().hwnd());
+        EXPECT_GT(row.top, status.bottom);
+        EXPECT_LT(row.bottom, apply.top);
+        if (size.width == kScreenSizes[0].width) {
+            EXPECT_GE(apply.top - status.bottom, bare + (row.bottom - row.top));
+        }
+        SaveScreen("service-settings-identity-autotext-" + size.Name());
+        SendMessageW(chooser.hwnd(), CB_SHOWDROPDOWN, TRUE, 0);
+        Pump();
+        SaveScreen("service-settings-identity-autotext-list-" + size.Name());
+        SendMessageW(chooser.hwnd(), CB_SHOWDROPDOWN, FALSE, 0);
+        DestroyWindow(Window()->hwnd());
+        Pump();
+        DeleteComponent(Components().mainWindow);
+        Pump();
+    }
+}
+
+TEST_F(ServiceSettingsWindowTest, AChosenAutotextKeyGoesIntoTheStatusAsThePhoneEditsText)
+{
+    AutotextOffer offer({ { "My place", "[place]" }, { "Weather", "[wx]" } });
+    SetState(primary.Get(), 1, 100);
+    struct Case {
+        const char16_t* platform;
+        const char16_t* status;
+        int selectionStart, selectionEnd;
+        int entry;
+        const char16_t* want;
+    };
+    const Case cases[] = {
+        // A touch phone puts the key over the selection, or at the caret.
+        { u"PocketPC", u"At home now", 3, 7, 1, u"At [place] now" },
+        { u"PocketPC", u"now", 0, 0, 2, u"[wx]now" },
+        // A keypad phone appends it, whatever is selected.
+        { u"SmartPhone", u"At home now", 3, 7, 1, u"At home now[place]" },
+        // The prompt entry inserts nothing.
+        { u"SmartPhone", u"Out", 0, 0, 0, u"Out" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(std::u16string(c.platform) + u" " + c.want));
+        testdevice::ScreenScope phone(240, 320, 96, c.platform);
+        Open(primary.Get());
+        IdentityPage& page = PageAt<IdentityPage>(0);
+        const HWND status = page.StatusEdit().hwnd();
+        SetWindowTextW(status, c.status);
+        SendMessageW(status, EM_SETSEL, static_cast<WPARAM>(c.selectionStart), c.selectionEnd);
+        const HWND chooser = page.AutotextChooser().hwnd();
+        if (std::u16string_view(c.platform) == u"PocketPC") {
+            // The stylus drops the list and taps the entry.
+            const RECT field = ScreenRect(chooser);
+            PlatformTest_Tap(field.left + 5, field.top + 5);
+            Pump();
+            ASSERT_TRUE(SendMessageW(chooser, CB_GETDROPPEDSTATE, 0, 0));
+            const int row = static_cast<int>(SendMessageW(chooser, CB_GETITEMHEIGHT, 0, 0));
+            PlatformTest_AdvanceInputClock(1000);
+            PlatformTest_Tap(field.left + 10, field.bottom + 1 + row * c.entry + row / 2);
+        } else {
+            // The keys open the list, move down to the entry and take it.
+            SetFocus(chooser);
+            PlatformTest_KeyPress(VK_RETURN);
+            for (int i = 0; i < c.entry; ++i)
+                PlatformTest_KeyPress(VK_DOWN);
+            PlatformTest_KeyPress(VK_RETURN);
+        }
+        Pump();
+        EXPECT_FALSE(SendMessageW(chooser, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_EQ(TextOf(status), c.want);
+        EXPECT_EQ(page.AutotextChooser().GetSelection(), 0) << "back to the prompt";
+        // The key is sent as typed: the messaging plug-in expands it.
+        identities.clear();
+        Ok();
+        ASSERT_EQ(identities.size(), 1u);
+        EXPECT_EQ(identities[0].second.second, WideToUtf8(c.want));
+        EXPECT_EQ(Window(), nullptr);
+    }
 }
 
 TEST_F(ServiceSettingsWindowTest, APremiumAccountSendsANewAvatarInEachServicesFormat)

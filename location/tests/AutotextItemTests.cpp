@@ -110,16 +110,16 @@ TEST_F(AutotextItemTest, FollowsTheItemsBeforeIt)
 
 TEST_F(AutotextItemTest, ListedInTheFieldsWhileThereIsRoom)
 {
-    AutoTextFields fields {};
+    AutotextFields fields {};
     QV_EventRaise(kEventAutoTextFields, &fields);
     ASSERT_EQ(fields.count, 1);
-    EXPECT_STREQ(fields.keys[0], "[loc]");
-    EXPECT_STREQ(fields.descriptions[0], QV_GetPhrase("my location"));
+    EXPECT_STREQ(fields.key[0], "[loc]");
+    EXPECT_STREQ(fields.description[0], QV_GetPhrase("my location"));
 
-    AutoTextFields full {};
-    full.count = AutotextItem::kMostFields;
+    AutotextFields full {};
+    full.count = kAutotextMostFields;
     QV_EventRaise(kEventAutoTextFields, &full);
-    EXPECT_EQ(full.count, AutotextItem::kMostFields) << "a ninth item is not listed";
+    EXPECT_EQ(full.count, kAutotextMostFields) << "a ninth item is not listed";
 }
 
 TEST_F(AutotextItemTest, ANewPlaceResendsTheIdentitiesThatUseTheKey)

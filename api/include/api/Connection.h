@@ -324,16 +324,19 @@ struct AutoTextParse {
 };
 static_assert(sizeof(AutoTextParse) == 136);
 
-// Parameter: AutoTextFields*: the raiser lists the autotext keys a text may hold; each subscriber
+// Parameter: AutotextFields*: the raiser lists the autotext keys a text may hold; each subscriber
 // adds its own description and key while there is room.
 inline constexpr const char* kEventAutoTextFields = "autotext/fields";
-// "autotext/fields": the raiser zero-fills it.
-struct AutoTextFields {
+inline constexpr int32_t kAutotextMostFields = 8;
+// "autotext/fields": the raiser zero-fills it. A subscriber writes entry `count` of both arrays
+// and then counts it; the texts are its own and live as long as it does.
+struct AutotextFields {
     int32_t count;
-    const char* descriptions[8];
-    const char* keys[8];
+    const char* description[kAutotextMostFields];
+    const char* key[kAutotextMostFields];
 };
-static_assert(sizeof(AutoTextFields) == 136 && offsetof(AutoTextFields, keys) == 72);
+static_assert(sizeof(AutotextFields) == 136 && offsetof(AutotextFields, description) == 8
+              && offsetof(AutotextFields, key) == 72);
 
 // The record of the registration functions of a bridgeable network's service type. The
 // procedure's second argument is the record (a copy, valid during the call), or for
