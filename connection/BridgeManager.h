@@ -9,6 +9,7 @@
 
 #include <api/Connection.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ public:
 
     // The bridge of that id, live or dropped; null when unknown.
     Bridge* Find(uint64_t bridgeId) const;
+    size_t Count() const { return m_bridges.size(); }
 
     void SendBridgeUpdate(uint64_t bridgeId, DataMapHandle fields);
     void SendBridgePresence(uint64_t bridgeId, int32_t presence);

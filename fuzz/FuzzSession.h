@@ -2,7 +2,9 @@
 // per input (its settings, its notice window, its keep-alive thread, the library around it) cost
 // a hundred times what the packets of an input do. Between inputs the session ends the way a
 // dropped connection ends it, and the library forgets the user; every so often, and after any
-// input that left a socket behind, the session and the library start afresh.
+// input that left a socket behind, the session and the library start afresh. A keep-alive
+// waiter that an input started waits on for the next one: a thread started and joined per input
+// would cost more than the input.
 #pragma once
 
 #include "../connection/tests/TestSession.h"
@@ -12,7 +14,6 @@
 #include <api/Api.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 class FuzzSession {
 public:
@@ -21,14 +22,21 @@ public:
     {
         FuzzSession& self = Instance();
         if (!self.m_made) {
-            static const bool cleanAtExit = [] { return std::atexit(&Renew) == 0; }();
-            (void)cleanAtExit;
             KeepProfileMapsInSight();
             self.m_owner.Start();
             self.m_made = true;
+            // The run's end takes the session while the thread's message queue, made before
+            // this, is still there: a waiting keep-alive is stopped through it. A thread's own
+            // objects go in the reverse of their making, all before the exit handlers.
+            static thread_local TornDownAtExit tornDown;
+            (void)tornDown;
         }
         return self.m_owner.Get();
     }
+
+    // What a target keeps beside the session (objects that refer to it or to the library's
+    // handles) goes through `drop` before a renewal takes the session and the library.
+    static void KeepBeside(void (*drop)(Session& session)) { Instance().m_dropBeside = drop; }
 
     // Clears what the input left: its connection's state, the user's groups and messages.
     static void End()
@@ -40,7 +48,9 @@ public:
                 Renew();
                 return;
             }
-            session.WakeupTimer::Stop();
+            // Moved where it cannot fire during the run; the next input's arming moves it back.
+            if (session.Armed())
+                session.WakeupTimer::Start(kParkedMs);
             session.Incoming().FailAll();
             session.OnSessionEnded();
             // What the session would drop as it goes: the variants hold its maps by text alone.
@@ -63,6 +73,8 @@ public:
     {
         FuzzSession& self = Instance();
         if (self.m_made) {
+            if (self.m_dropBeside)
+                self.m_dropBeside(self.m_owner.Get());
             self.m_owner.Get().Incoming().FailAll();
             self.m_owner.Stop();
             self.m_made = false;
@@ -73,8 +85,14 @@ public:
     }
 
 private:
+    struct TornDownAtExit {
+        ~TornDownAtExit() { Renew(); }
+    };
+
     // Often enough that the contacts a session meets stay few.
     static constexpr uint32_t kRenewEvery = 256;
+    // A week: far past any run, well inside the timer's 32-bit milliseconds.
+    static constexpr uint32_t kParkedMs = 7u * 24 * 3600 * 1000;
 
     static FuzzSession& Instance()
     {
@@ -84,6 +102,7 @@ private:
     }
 
     TestSession m_owner;
+    void (*m_dropBeside)(Session&) { nullptr };
     bool m_made { false };
     uint32_t m_inputs { 0 };
 };

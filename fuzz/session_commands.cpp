@@ -1,7 +1,9 @@
 // A hostile server's packets through the whole command table of a session, in any state:
 // every installed command (and unknown ones) with any headers and bodies, compressed or not,
 // in any order, with a test bridge directory or the real bridge manager. Nothing reads or
-// allocates out of bounds, nothing hangs, and the session ends cleanly afterwards.
+// allocates out of bounds, nothing hangs, and the session ends cleanly afterwards. The session and
+// both bridge directories live on from one input to the next and are reset between them, so an
+// input costs what its packets do.
 //
 // Input: a state byte, a flags byte, then packets. A packet is a command byte (table index;
 // bit 7 compresses the body), a header count, headers as a name byte (index into the names the
@@ -23,8 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -53,11 +53,32 @@ const int32_t kStates[] = {
 };
 constexpr size_t kStateCount = sizeof kStates / sizeof kStates[0];
 
-// Message boxes of failed sign-ins run a modal loop; the thread's timer answers them.
-void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
+// The bridge directories an input may choose: a test one for bridge 7, or the real bridge
+// manager (with its service-type registry), told of one network and bridge 7 on it. The
+// manager's commands stay in the table throughout; while it is not the session's directory they
+// find no bridge. Made with the session, dropped before it renews.
+struct Bridges {
+    explicit Bridges(Session& session)
+        : manager(session, registry)
+    {
+        registry.SetManager(&manager);
+    }
+    ~Bridges() { registry.SetManager(nullptr); }
+
+    OwnedService service { QV_CreateService(nullptr) };
+    OneBridge one { service.Get() };
+    ServiceTypeRegistry registry;
+    BridgeManager manager;
+};
+
+Bridges* g_bridges = nullptr;
+
+void DropBridges(Session& session)
 {
-    if (platform_test::MessageBoxWindow())
-        platform_test::AnswerMessageBox(IDOK);
+    session.SetBridges(nullptr);
+    session.SetServiceTypes(nullptr);
+    delete g_bridges;
+    g_bridges = nullptr;
 }
 
 // One deflate state for the run: setting one up for each packet costs more than the packet.
@@ -112,7 +133,9 @@ void FeedPacket(Session& session, FuzzInput& input)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     LeaveLeaksToTheExitCheck(argc, argv);
-    SetTimer(nullptr, 0, 1, &AnswerBoxes);
+    // A failed sign-in's box only needs its answer: no window, no modal loop waiting for one.
+    platform_test::AnswerMessageBoxesAtOnce(IDOK);
+    FuzzSession::KeepBeside(&DropBridges);
     return 0;
 }
 
@@ -123,43 +146,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzInput input(data, size);
     QV_SetVariantLong(kVariantConnectionState, kStates[input.Byte() % kStateCount]);
     const uint8_t flags = input.Byte();
-    {
-        ServiceHandle bridgeService = QV_CreateService(nullptr);
-        auto bridges = std::make_unique<OneBridge>(bridgeService);
-        Session& session = FuzzSession::Begin();
-        session.SetSubId(flags & 1 ? 1003 : 1001);
-        if (flags & 2)
-            session.SetResumeKey("resume-key");
-        if (flags & 4)
-            session.SetBridges(bridges.get());
-        // The real bridges: one network type and bridge 7 on it, so the bridge commands reach one.
-        ServiceTypeRegistry registry;
-        std::unique_ptr<BridgeManager> manager;
-        if (flags & 8) {
-            session.SetServiceTypes(&registry);
-            manager = std::make_unique<BridgeManager>(session, registry);
-            registry.SetManager(manager.get());
-            static const std::string kTypes("1\0\0\x1f"
-                                             "service\0\0\x07testnet"
-                                             "capability\0\0\x01"
-                                             "3",
-                                             35);
-            session.ApplySupportedServices(kTypes.data(), int32_t(kTypes.size()));
-            static const std::string kBridge("bridge-type\0\0\x01"
-                                              "1",
-                                              15);
-            manager->OnBridgeEntry(7, kBridge);
-        }
-        while (!input.Empty())
-            FeedPacket(session, input);
-        registry.SetManager(nullptr);
-        manager.reset();
-        session.SetServiceTypes(nullptr);
-        registry.Clear();
-        session.SetBridges(nullptr);
-        bridges.reset();
-        QV_ReleaseService(bridgeService);
+    Session& session = FuzzSession::Begin();
+    if (!g_bridges)
+        g_bridges = new Bridges(session);
+    Bridges& bridges = *g_bridges;
+    session.SetSubId(flags & 1 ? 1003 : 1001);
+    if (flags & 2)
+        session.SetResumeKey("resume-key");
+    session.SetBridges(flags & 4 ? &bridges.one : nullptr);
+    // The real bridges: one network type and bridge 7 on it, so the bridge commands reach one.
+    if (flags & 8) {
+        session.SetServiceTypes(&bridges.registry);
+        session.SetBridges(&bridges.manager);
+        static const std::string kTypes("1\0\0\x1f"
+                                         "service\0\0\x07testnet"
+                                         "capability\0\0\x01"
+                                         "3",
+                                         35);
+        session.ApplySupportedServices(kTypes.data(), int32_t(kTypes.size()));
+        static const std::string kBridge("bridge-type\0\0\x01"
+                                          "1",
+                                          15);
+        bridges.manager.OnBridgeEntry(OneBridge::kId, kBridge);
     }
+    while (!input.Empty())
+        FeedPacket(session, input);
+    bridges.one.Forget();
+    // The session's end drops the manager's bridges and empties the registry.
     FuzzSession::End();
+    if (g_bridges) {
+        // Once the user is forgotten nothing holds a bridge; one still held would carry this
+        // input into the next, so the directories start afresh instead.
+        g_bridges->manager.PurgeUnusedBridges();
+        if (g_bridges->manager.Count() != 0)
+            DropBridges(session);
+    }
     return 0;
 }

@@ -17,10 +17,14 @@ public:
         : m_service(service)
     {
     }
-    ~OneBridge() override
+    ~OneBridge() override { Forget(); }
+
+    // Lets go of the contacts made so far.
+    void Forget()
     {
         for (auto& [name, contact] : m_contacts)
             QV_ReleaseContact(contact);
+        m_contacts.clear();
     }
 
     uint64_t BridgeIdForService(ServiceHandle service) const override { return service == m_service ? kId : 0; }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char16_t* kClassName = u"#MessageBox";
 thread_local MessageBoxWindow* t_current = nullptr;
+thread_local int t_answer_at_once = 0;
 
 const char16_t* Label(int id)
 {
@@ -70,6 +71,11 @@ MessageBoxWindow* MessageBoxWindow::Current()
     return t_current;
 }
 
+void MessageBoxWindow::AnswerAtOnce(int result)
+{
+    t_answer_at_once = result;
+}
+
 int MessageBoxWindow::cancel_result() const
 {
     for (int id : { IDCANCEL, IDNO, IDOK }) {
@@ -125,6 +131,8 @@ RECT MessageBoxWindow::button_rect(size_t index) const
 
 int MessageBoxWindow::run(HWND owner)
 {
+    if (t_answer_at_once && answer(t_answer_at_once))
+        return m_result;
     Register();
     layout();
     int margin = shell::Scaled(6);

@@ -19,6 +19,8 @@ public:
 
     // The box being shown by this thread's innermost MessageBoxW, or null.
     static MessageBoxWindow* Current();
+    // The answer this thread's boxes give without showing, where they have it; 0 for none.
+    static void AnswerAtOnce(int result);
     HWND hwnd() const { return m_hwnd; }
     const std::u16string& text() const { return m_text; }
     const std::u16string& caption() const { return m_caption; }

@@ -18,6 +18,9 @@ std::u16string MessageBoxCaption();
 bool AnswerMessageBox(int result);
 // The screen rectangle of its button for `result` (for taps).
 bool MessageBoxButtonRect(int result, RECT& rect);
+// Until called with 0, the thread's boxes that have a `result` button give it back at once,
+// shown nowhere; others show as usual. For callers that only need the boxes answered.
+void AnswerMessageBoxesAtOnce(int result);
 
 // The open popup menu: its number of open levels, an item's screen rectangle, and a choice as
 // a tap makes it (a submenu item opens its submenu). Dismiss closes every level.

@@ -40,6 +40,11 @@ bool AnswerMessageBox(int result)
     return box && box->answer(result);
 }
 
+void AnswerMessageBoxesAtOnce(int result)
+{
+    MessageBoxWindow::AnswerAtOnce(result);
+}
+
 bool MessageBoxButtonRect(int result, RECT& rect)
 {
     auto* box = MessageBoxWindow::Current();

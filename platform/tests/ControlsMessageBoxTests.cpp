@@ -21,6 +21,7 @@ protected:
     }
     void TearDown() override
     {
+        platform_test::AnswerMessageBoxesAtOnce(0);
         if (IsWindow(owner))
             DestroyWindow(owner);
         PlatformTest_RunUntilIdle();
@@ -106,6 +107,36 @@ TEST_F(ControlsMessageBox, TappingAButtonAnswersWithoutOwner)
         PlatformTest_Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     });
     EXPECT_EQ(MessageBoxW(nullptr, u"no owner", u"title", MB_OKCANCEL), IDCANCEL);
+}
+
+TEST_F(ControlsMessageBox, AnsweredAtOnceOnlyWhereItHasThatButton)
+{
+    // Answers a box that did show, and tells which it was.
+    static std::u16string shown;
+    shown.clear();
+    auto answer_shown = [](HWND h, UINT, UINT_PTR id, DWORD) {
+        KillTimer(h, id);
+        shown = platform_test::MessageBoxText();
+        if (!platform_test::AnswerMessageBox(IDNO))
+            platform_test::AnswerMessageBox(IDOK);
+    };
+    platform_test::AnswerMessageBoxesAtOnce(IDOK);
+    PostMessageW(owner, WM_APP + 3, 0, 0);
+    SetTimer(owner, 1, 1, answer_shown);
+    EXPECT_EQ(MessageBoxW(owner, u"sign-in failed", u"error", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(shown, u"") << "it never showed";
+    EXPECT_TRUE(windows.of(WM_APP + 3).empty()) << "no modal loop ran";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+
+    // The timer still pending answers this one.
+    EXPECT_EQ(MessageBoxW(owner, u"replace?", u"confirm", MB_YESNO), IDNO);
+    EXPECT_EQ(shown, u"replace?") << "a box without that button shows";
+    EXPECT_EQ(windows.of(WM_APP + 3).size(), 1u);
+
+    platform_test::AnswerMessageBoxesAtOnce(0);
+    SetTimer(owner, 1, 1, answer_shown);
+    EXPECT_EQ(MessageBoxW(owner, u"shown again", u"error", MB_OK), IDOK);
+    EXPECT_EQ(shown, u"shown again");
 }
 
 TEST_F(ControlsMessageBox, NestedBoxesAnswerInnermostFirst)
