@@ -8,9 +8,6 @@ TEST_BUILD ?= build/test
 RUN_BUILD ?= build/run
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 5
-# Line tables and function names: enough for sanitizer reports and backtraces, a third less
-# compiling than full debug information. DEBUG_INFO=-g for a debugger's view of locals.
-DEBUG_INFO ?= -g1
 
 .PHONY: all deps test test-build fuzz devserver-test ctest run run-build bench clean
 
@@ -21,8 +18,7 @@ deps:
 
 $(TEST_BUILD)/build.ninja: | deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_C_FLAGS="-O1" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_C_FLAGS_DEBUG="$(DEBUG_INFO)" \
-	  -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_INFO)" -DYARVO_SANITIZE=ON
+	  -DCMAKE_C_FLAGS="-O1 -g" -DCMAKE_CXX_FLAGS="-O1 -g" -DYARVO_SANITIZE=ON
 
 test-build: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
@@ -52,8 +48,7 @@ ctest: test-build
 test: test-build run-build fuzz devserver-test ctest
 
 $(RUN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYARVO_TESTS=OFF \
-	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYARVO_TESTS=OFF
 
 run-build: deps $(RUN_BUILD)/build.ninja
 	cmake --build $(RUN_BUILD) -j $(JOBS)
