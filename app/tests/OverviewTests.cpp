@@ -12,13 +12,18 @@
 #include <api/Api.h>
 #include <api/HomeWindow.h>
 #include <common/TextConversion.h>
+#include <toolkit/ThemeManager.h>
 
+#include <aygshell.h>
 #include <platform_test.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -619,6 +624,144 @@ INSTANTIATE_TEST_SUITE_P(
                       NetworkCase { "NumbersNoneDrops", { 20, 21, 22, 23, 24 }, u"n20, n21, n22, n23 ..." },
                       NetworkCase { "OneNumberTwice", { 1, 2, 3, 4, 1 }, u"n1, n2, n3, n4 ..." }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The home page's corner picture as the program carries it, each pixel 0xAARRGGBB from the top
+// row down.
+struct CornerPicture {
+    CornerPicture()
+    {
+        HBITMAP bitmap = SHLoadImageResource(GetModuleHandleW(nullptr), OverviewWindow::kBackgroundResource);
+        BITMAP info {};
+        if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || !info.bmBits || info.bmBitsPixel != 32) {
+            if (bitmap)
+                DeleteObject(bitmap);
+            return;
+        }
+        width = info.bmWidth;
+        height = info.bmHeight;
+        // The rows of a picture bitmap are stored from the bottom up.
+        for (int y = height - 1; y >= 0; --y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(info.bmBits)
+                                                                  + static_cast<size_t>(y) * info.bmWidthBytes);
+            pixels.insert(pixels.end(), row, row + width);
+        }
+        DeleteObject(bitmap);
+    }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    static COLORREF Colour(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint32_t> pixels;
+};
+
+// A theme that draws corner pictures, for as long as it lives; the five draw none.
+class CornerPictureTheme {
+public:
+    CornerPictureTheme()
+        : m_theme(GetThemeManager()->CurrentTheme())
+        , m_had(m_theme->HasCornerPicture)
+    {
+        m_theme->HasCornerPicture = true;
+    }
+    ~CornerPictureTheme() { m_theme->HasCornerPicture = m_had; }
+
+private:
+    Theme* m_theme;
+    bool m_had;
+};
+
+// Opaque, since a theme copies it as it is; small enough for the small screen's corner; a motif of
+// several tints, all light, so that the rows drawn over it stay readable.
+TEST_F(OverviewTest, TheProgramCarriesALightCornerPicture)
+{
+    const CornerPicture picture;
+    ASSERT_GT(picture.width, 0) << "GIF resource " << OverviewWindow::kBackgroundResource << " does not load";
+    EXPECT_LE(picture.width, kScreenSizes[0].width / 2);
+    EXPECT_LE(picture.height, kScreenSizes[0].height / 3);
+    std::set<uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+    EXPECT_GE(colours.size(), 4u) << "a motif, not a plain fill";
+    for (uint32_t argb : colours) {
+        EXPECT_EQ(argb >> 24, 0xFFu) << std::hex << argb;
+        for (int shift : { 0, 8, 16 })
+            EXPECT_GE((argb >> shift) & 0xFF, 200u) << std::hex << argb << " is too dark to read rows over";
+    }
+}
+
+// The five themes draw no corner picture: the page's corner keeps the list's colour. A theme that
+// draws one shows the picture in the page's bottom right corner, and the rows are drawn over it
+// as they are over the plain list; the pictures go to gallery/overview-corner-picture-<size>.png.
+TEST_F(OverviewRowsTest, TheCornerPictureShowsUnderTheRowsWhereTheThemeDrawsOne)
+{
+    const CornerPicture picture;
+    ASSERT_GT(picture.width, 0);
+    DeleteComponent(Components().mainWindow);
+    std::filesystem::create_directories(YARVO_GALLERY_DIR);
+    me = Add({ "Demo User" });
+    AddUnread(Add({ "Alice" }), 2);
+    SetAccount(primary, 1, 1, "demo", "Demo User");
+    const COLORREF plain = GetThemeManager()->CurrentTheme()->ListBackground;
+    // The page's bottom right corner, as large as the picture, pixel by pixel from the top row.
+    auto cornerAsShown = [&](const ScreenSize& size, bool withPicture) {
+        std::optional<CornerPictureTheme> cornerTheme;
+        if (withPicture)
+            cornerTheme.emplace();
+        FreshScreen screen(size);
+        window = GetMainWindow();
+        OverviewWindow& home = Home();
+        SetFocus(home.hwnd());
+        PlatformTest_RunUntilIdle();
+        UpdateWindow(home.hwnd());
+        RECT client {};
+        GetClientRect(home.hwnd(), &client);
+        POINT corner { client.right - picture.width, client.bottom - picture.height };
+        ClientToScreen(home.hwnd(), &corner);
+        std::vector<COLORREF> shown;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                shown.push_back(PlatformTest_ScreenPixel(corner.x + x, corner.y + y));
+        if (withPicture) {
+            const std::string file = std::string(YARVO_GALLERY_DIR) + "/overview-corner-picture-" + size.Name() + ".png";
+            EXPECT_TRUE(PlatformTest_SaveScreenshot(file.c_str())) << file;
+        }
+        DeleteComponent(Components().contactList);
+        DeleteComponent(Components().mainWindow);
+        PlatformTest_RunUntilIdle();
+        return shown;
+    };
+    auto near = [](COLORREF a, COLORREF b, int by) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= by && std::abs(GetGValue(a) - GetGValue(b)) <= by
+            && std::abs(GetBValue(a) - GetBValue(b)) <= by;
+    };
+    for (const ScreenSize& size : kScreenSizes) {
+        SCOPED_TRACE(size.Name());
+        const std::vector<COLORREF> without = cornerAsShown(size, false);
+        const std::vector<COLORREF> with = cornerAsShown(size, true);
+        int background = 0;
+        int motif = 0;
+        int ink = 0;
+        int inkKept = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * picture.width + x;
+                if (without[i] == plain) {
+                    // Bare list: the picture, exactly.
+                    ++background;
+                    motif += with[i] != plain;
+                    EXPECT_EQ(with[i], CornerPicture::Colour(picture.At(x, y))) << "at " << x << "," << y;
+                } else {
+                    // A row's ink: drawn over the picture as over the plain list, but for the
+                    // smoothing of its edges, which blends with the light tint beneath.
+                    ++ink;
+                    inkKept += near(with[i], without[i], 48);
+                }
+            }
+        }
+        EXPECT_GT(background, 0);
+        EXPECT_GT(motif, 0) << "the picture shows nowhere";
+        EXPECT_EQ(inkKept, ink) << "rows lose ink over the picture";
+    }
+}
 
 // The page as a user sees it, signed in with messages waiting: gallery/overview-<size>.png.
 TEST_F(OverviewRowsTest, PicturesAtBothSizes)
