@@ -87,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int height = text.Layout(width);
             Check(height >= 0);
             CheckLayout(text, height);
-            for (int y = 0; y < 64; y += 7)
-                for (int x = -3; x < 64; x += 9)
+            // A coarse grid over the first lines: each probe walks every element, so a fine one
+            // spent more on probing than on the layout it probes.
+            for (int y = 0; y < 64; y += 13)
+                for (int x = -3; x < 64; x += 17)
                     text.HitTestLink({ x, y });
         }
 
