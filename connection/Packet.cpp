@@ -14,6 +14,7 @@ Packet::Packet(const Packet& other)
     : m_command(other.m_command)
     , m_headers(other.m_headers.begin(), other.m_headers.begin() + static_cast<std::ptrdiff_t>(other.m_headerCount))
     , m_headerCount(other.m_headerCount)
+    , m_headersFilled(other.m_headerCount)
     , m_headersSorted(other.m_headersSorted)
     , m_body(other.m_body)
     , m_splittable(other.m_splittable)
@@ -26,6 +27,7 @@ Packet& Packet::operator=(const Packet& other)
     if (this != &other) {
         m_headers.assign(other.m_headers.begin(), other.m_headers.begin() + static_cast<std::ptrdiff_t>(other.m_headerCount));
         m_headerCount = other.m_headerCount;
+        m_headersFilled = m_headerCount;
         m_headersSorted = other.m_headersSorted;
     }
     m_body = other.m_body;
@@ -36,38 +38,49 @@ Packet& Packet::operator=(const Packet& other)
 namespace {
 
 // ASCII letters only, as the C locale folds them, without a library call per character.
-void LowerInPlace(std::string& text)
+char LowerAscii(char c)
 {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
+    const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+    return static_cast<char>(c | (upper << 5));
+}
+
+// Whether a stored (lower-case) name sorts before name lower-cased, without lowering a copy.
+bool StoredNameBefore(std::string_view stored, std::string_view name)
+{
+    const size_t common = std::min(stored.size(), name.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto a = static_cast<unsigned char>(stored[i]);
+        const auto b = static_cast<unsigned char>(LowerAscii(name[i]));
+        if (a != b)
+            return a < b;
     }
+    return stored.size() < name.size();
 }
 
-}
-
-std::string Packet::Lower(std::string_view name)
+bool StoredNameIs(std::string_view stored, std::string_view name)
 {
-    std::string lower(name);
-    LowerInPlace(lower);
-    return lower;
+    return stored.size() == name.size()
+        && std::ranges::equal(stored, name, {}, {}, [](char c) { return LowerAscii(c); });
 }
 
-const Packet::Header* Packet::FindHeader(const std::string& name) const
+}
+
+const Packet::Header* Packet::FindHeader(std::string_view name) const
 {
-    const std::string lower = Lower(name);
     const auto headers = Headers();
-    const auto it = std::ranges::lower_bound(headers, lower, {}, &Header::first);
-    return it != headers.end() && it->first == lower ? &*it : nullptr;
+    const auto it = std::ranges::partition_point(headers, [name](const Header& header) {
+        return StoredNameBefore(header.first, name);
+    });
+    return it != headers.end() && StoredNameIs(it->first, name) ? &*it : nullptr;
 }
 
-std::string Packet::GetHeader(const std::string& name) const
+std::string Packet::GetHeader(std::string_view name) const
 {
     const Header* header = FindHeader(name);
     return header ? header->second : std::string();
 }
 
-int32_t Packet::GetHeaderInt(const std::string& name) const
+int32_t Packet::GetHeaderInt(std::string_view name) const
 {
     // Read as atoi reads, but a value beyond 32 bits saturates: wrapped, a hostile count could
     // turn into a plausible one.
@@ -86,12 +99,12 @@ uint64_t LeadingUInt64(const std::string& text)
     return value;
 }
 
-uint64_t Packet::GetHeaderUInt64(const std::string& name) const
+uint64_t Packet::GetHeaderUInt64(std::string_view name) const
 {
     return LeadingUInt64(GetHeader(name));
 }
 
-bool Packet::HasHeader(const std::string& name) const
+bool Packet::HasHeader(std::string_view name) const
 {
     return FindHeader(name) != nullptr;
 }
@@ -105,8 +118,9 @@ void Packet::SetHeader(std::string_view name, std::string_view value)
 Packet::Header& Packet::NewHeader(std::string_view name, std::string_view value)
 {
     Header& header = NewHeader();
-    header.first.assign(name);
-    LowerInPlace(header.first);
+    // Lowered as it is copied: one pass over the name.
+    header.first.resize(name.size());
+    std::ranges::transform(name, header.first.begin(), LowerAscii);
     header.second.assign(value);
     return header;
 }
@@ -116,6 +130,7 @@ Packet::Header& Packet::NewHeader()
 {
     if (m_headerCount == m_headers.size())
         m_headers.emplace_back();
+    m_headersFilled = std::max(m_headersFilled, m_headerCount + 1);
     return m_headers[m_headerCount++];
 }
 
@@ -136,11 +151,13 @@ void Packet::PlaceLastHeader()
     std::rotate(at, last, last + 1);
 }
 
-void Packet::AppendHeader(std::string_view name, std::string_view value)
+const Packet::Header& Packet::AppendHeader(std::string_view name, std::string_view value)
 {
     const Header& header = NewHeader(name, value);
-    if (m_headerCount > 1 && !(m_headers[m_headerCount - 2].first < header.first))
+    // The new name is lower-case already, so this is the plain order of the two names.
+    if (m_headerCount > 1 && !StoredNameBefore(m_headers[m_headerCount - 2].first, header.first))
         m_headersSorted = false;
+    return header;
 }
 
 void Packet::SortHeaders()
@@ -195,12 +212,14 @@ void Packet::Clear()
     if (m_headers.size() > kSpareHeaders)
         m_headers.resize(kSpareHeaders);
     // A long name or value is let go: the room kept stays that of ordinary headers.
-    for (Header& spare : m_headers) {
+    for (size_t i = 0; i < std::min(m_headersFilled, m_headers.size()); ++i) {
+        Header& spare = m_headers[i];
         if (spare.first.capacity() > kSpareText)
             std::string().swap(spare.first);
         if (spare.second.capacity() > kSpareText)
             std::string().swap(spare.second);
     }
+    m_headersFilled = 0;
     m_body.clear();
 }
 

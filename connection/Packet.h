@@ -36,10 +36,10 @@ public:
     void SetSplittable(bool splittable) { m_splittable = splittable; }
 
     // Header names are lower-cased on every set and lookup.
-    std::string GetHeader(const std::string& name) const;
-    int32_t GetHeaderInt(const std::string& name) const;
-    uint64_t GetHeaderUInt64(const std::string& name) const;
-    bool HasHeader(const std::string& name) const;
+    std::string GetHeader(std::string_view name) const;
+    int32_t GetHeaderInt(std::string_view name) const;
+    uint64_t GetHeaderUInt64(std::string_view name) const;
+    bool HasHeader(std::string_view name) const;
     void SetHeader(std::string_view name, std::string_view value);
     void SetHeaderInt(const std::string& name, int32_t value);
     void SetHeaderUInt64(const std::string& name, uint64_t value);
@@ -53,7 +53,7 @@ public:
     // For a reader filling the packet from the wire: headers appended in arrival order, then
     // sorted once by SortHeaders, a later one of a name replacing an earlier. Until then lookups
     // and Headers() do not see the appended headers in order.
-    void AppendHeader(std::string_view name, std::string_view value);
+    const Header& AppendHeader(std::string_view name, std::string_view value);
     void SortHeaders();
 
     // The wire text; sets "Content-Length" when the body is not empty.
@@ -67,8 +67,7 @@ public:
     void Clear();
 
 private:
-    static std::string Lower(std::string_view name);
-    const Header* FindHeader(const std::string& name) const;
+    const Header* FindHeader(std::string_view name) const;
     Header& NewHeader();
     // A new header of the lower-cased name.
     Header& NewHeader(std::string_view name, std::string_view value);
@@ -82,6 +81,8 @@ private:
     // keeping their room for the next headers set.
     std::vector<Header> m_headers;
     size_t m_headerCount { 0 };
+    // Entries filled since the last Clear; those past them were trimmed by it.
+    size_t m_headersFilled { 0 };
     // Whether appended headers are still in strictly rising name order.
     bool m_headersSorted { true };
     std::string m_body;

@@ -1,7 +1,33 @@
 #include "PacketReader.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
+
+namespace {
+
+constexpr std::string_view kContentLength = "content-length";
+
+// The body length as atoll reads it (leading blanks, a sign, the leading digits; none is 0),
+// or false for a negative or out-of-range one.
+bool ReadBodyLength(std::string_view text, size_t& length)
+{
+    size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string_view::npos)
+        at = text.size();
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    unsigned long long value = 0;
+    const std::errc error = std::from_chars(text.data() + at, text.data() + text.size(), value).ec;
+    if (error == std::errc::invalid_argument)
+        value = 0;
+    else if (error != std::errc() || (negative && value != 0) || value > PacketReader::kMaxBodyLength)
+        return false;
+    length = static_cast<size_t>(value);
+    return true;
+}
+
+}
 
 bool PacketReader::LineAt(const std::string& buffer, size_t& position, std::string_view& line)
 {
@@ -29,6 +55,7 @@ void PacketReader::Reset()
     m_state = State::CommandLine;
     m_packet.Clear();
     m_bodyLength = 0;
+    m_bodyLengthRefused = false;
     m_headerBytes = 0;
 }
 
@@ -65,6 +92,8 @@ bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReade
         m_packet.Clear();
         m_packet.SetCommand(std::string(line));
         m_headerBytes = 0;
+        m_bodyLength = 0;
+        m_bodyLengthRefused = false;
         m_state = State::Headers;
         progress = true;
         return true;
@@ -116,17 +145,18 @@ bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, 
         size_t valueStart = colon + 1;
         if (valueStart < line.size() && line[valueStart] == ' ')
             ++valueStart;
-        m_packet.AppendHeader(line.substr(0, colon), line.substr(valueStart));
+        const Packet::Header& header = m_packet.AppendHeader(line.substr(0, colon), line.substr(valueStart));
+        // Read as it comes rather than looked up once sorted: the last of the name holds either way.
+        if (header.first == kContentLength)
+            m_bodyLengthRefused = !ReadBodyLength(header.second, m_bodyLength);
     }
 }
 
 bool PacketReader::HeadersComplete()
 {
     m_packet.SortHeaders();
-    long long length = std::atoll(m_packet.GetHeader("content-length").c_str());
-    if (length < 0 || static_cast<unsigned long long>(length) > kMaxBodyLength)
+    if (m_bodyLengthRefused)
         return false;
-    m_bodyLength = static_cast<size_t>(length);
     if (m_bodyLength == 0) {
         m_state = State::Complete;
         return true;

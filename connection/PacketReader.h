@@ -46,6 +46,8 @@ private:
 
     State m_state { State::CommandLine };
     Packet m_packet;
+    // The body length of the last "Content-Length" header so far, and whether that one is refused.
     size_t m_bodyLength { 0 };
+    bool m_bodyLengthRefused { false };
     size_t m_headerBytes { 0 };
 };

@@ -114,6 +114,46 @@ TEST(PacketReader, HeadersInAnyOrderReadAsSortedNamesWhereTheLastOfANameHolds)
     }
 }
 
+TEST(PacketReader, ReadsTheBodyLengthAsAtollDoesAndTheLastLengthHolds)
+{
+    struct Case {
+        std::string headers;
+        const char* body; // null when refused
+    };
+    const Case cases[] = {
+        { "Content-Length: 3", "abc" },
+        { "Content-Length: \t 3", "abc" },
+        { "Content-Length: +3", "abc" },
+        { "Content-Length: 003x", "abc" },
+        { "Content-Length: -0", "" },
+        { "Content-Length: x", "" },
+        { "Content-Length:", "" },
+        { "Content-Length: +-3", "" },
+        { "Content-Length: - 3", "" },
+        { "Content-Length: -3", nullptr },
+        { "Content-Length: 16777217", nullptr },
+        { "Content-Length: 18446744073709551616", nullptr },
+        { "Content-Length: -99999999999999999999", nullptr },
+        { "Content-Length: -1\nCONTENT-LENGTH: 2", "ab" },
+        { "Content-Length: 2\ncontent-length: -1", nullptr },
+        { "Content-Length: 2\nContent-Length-X: 5", "ab" },
+    };
+    for (const Case& c : cases) {
+        const std::string stream = "B\n" + c.headers + "\n\nabcdef\n\n";
+        Outcome outcome = ReadInPieces(stream, stream.size());
+        EXPECT_EQ(outcome.failed, c.body == nullptr) << c.headers;
+        if (c.body) {
+            ASSERT_FALSE(outcome.packets.empty()) << c.headers;
+            const std::string& packet = outcome.packets[0];
+            EXPECT_EQ(packet.substr(packet.rfind('|') + 1), c.body) << c.headers;
+        }
+    }
+    // The longest body allowed is waited for, not refused.
+    Outcome longest = ReadInPieces("B\nContent-Length: 16777216\n\nabc", 4096);
+    EXPECT_FALSE(longest.failed);
+    EXPECT_TRUE(longest.packets.empty());
+}
+
 TEST(PacketReader, ReportsBodyProgressPerArrival)
 {
     PacketReader reader;
