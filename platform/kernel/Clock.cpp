@@ -324,6 +324,9 @@ void Clock::Changed()
 // went to another root) the waiters look again.
 void Clock::RunWatcher()
 {
+    // A change another process made after the first waiter looked but before this thread first
+    // read the word would go unseen and leave that waiter asleep: the waiters look once at start.
+    bool started = false;
     for (;;) {
         State& s = state();
         uint32_t seen = s.sequence.load();
@@ -331,6 +334,10 @@ void Clock::RunWatcher()
             std::lock_guard<std::mutex> hold(m_map_lock);
             if (&s != m_state)
                 continue;
+        }
+        if (!started) {
+            started = true;
+            Changed();
         }
         futex_wait(s.sequence, seen);
         if (s.sequence.load() != seen)
