@@ -77,8 +77,15 @@ bool NotificationAgent::Replace(uint64_t id, const std::u16string& event_name, c
 
 bool NotificationAgent::Remove(uint64_t id)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_entries.erase(id) > 0;
+    bool removed = false;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        removed = m_entries.erase(id) > 0;
+    }
+    // One taken out to fire sets its event before this returns: a caller that resets the event
+    // afterwards is not woken by it late.
+    std::lock_guard<std::mutex> firing(m_fire_lock);
+    return removed;
 }
 
 std::vector<simulator::PendingNotification> NotificationAgent::Pending()
@@ -93,11 +100,13 @@ std::vector<simulator::PendingNotification> NotificationAgent::Pending()
 int NotificationAgent::FireAll()
 {
     std::vector<std::u16string> names;
+    std::unique_lock<std::mutex> firing;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (const auto& [id, e] : m_entries)
             names.push_back(e.event_name);
         m_entries.clear();
+        firing = std::unique_lock<std::mutex>(m_fire_lock);
     }
     for (const auto& name : names) {
         WakeForNotification(name);
@@ -129,11 +138,13 @@ void NotificationAgent::Run()
             }
         }
         if (!due.empty()) {
+            std::unique_lock<std::mutex> firing(m_fire_lock);
             hold.unlock();
             for (const auto& name : due) {
                 WakeForNotification(name);
                 SetNamedEvent(name);
             }
+            firing.unlock();
             hold.lock();
             continue;
         }

@@ -36,6 +36,9 @@ private:
     void StartIfNeeded(); // under m_lock
 
     std::mutex m_lock;
+    // Held from taking due entries out until their events are set (taken after m_lock, never
+    // while waiting on it), so a notification removed while it fires is set before Remove returns.
+    std::mutex m_fire_lock;
     std::condition_variable m_changed;
     std::map<uint64_t, Entry> m_entries;
     uint64_t m_next_id { 1 };
