@@ -125,8 +125,17 @@ void ImageControl::SetContact(ContactHandle contact)
     AskForLargerAvatar();
 }
 
-void RequestNewerAvatar(const char* serviceKey, int64_t id, bool group)
+void RequestNewerAvatar(ServiceHandle owner, bool avatarCached, int64_t id, bool group)
 {
+    if (!avatarCached || !ShowsAvatars())
+        return;
+    OwnedService primary(QV_GetPrimaryService());
+    if (!primary || owner != primary.Get())
+        return;
+    ServiceData service {};
+    service.size = sizeof(service);
+    QV_GetServiceData(primary.Get(), &service);
+    const char* serviceKey = service.key;
     const std::string idText = Decimal(id);
     char stored[128] = {};
     // The side file holds the stored avatar's checksum as text.
@@ -151,13 +160,7 @@ void ImageControl::AskForLargerAvatar()
     ContactData contact {};
     contact.size = sizeof(contact);
     QV_GetContactData(m_contact, &contact);
-    OwnedService primary(QV_GetPrimaryService());
-    if (!contact.avatarCached || !primary || contact.service != primary.Get())
-        return;
-    ServiceData service {};
-    service.size = sizeof(service);
-    QV_GetServiceData(contact.service, &service);
-    RequestNewerAvatar(service.key, contact.id, false);
+    RequestNewerAvatar(contact.service, contact.avatarCached != 0, contact.id, false);
 }
 
 intptr_t ImageControl::OnContactChanged(void* context, void*)

@@ -118,14 +118,7 @@ void ContactProfileWindow::RequestAvatar()
     ContactData data {};
     data.size = sizeof data;
     QV_GetContactData(m_contact, &data);
-    OwnedService primary(QV_GetPrimaryService());
-    if (!primary || data.service != primary.Get() || !data.avatarCached || !IsImagingAvailable()
-        || QV_GetSettingLong(kSettingShowAvatars, 1) == 0)
-        return;
-    ServiceData service {};
-    service.size = sizeof service;
-    QV_GetServiceData(primary.Get(), &service);
-    RequestNewerAvatar(service.key, data.id, false);
+    RequestNewerAvatar(data.service, data.avatarCached != 0, data.id, false);
 }
 
 void RegisterContactProperties()

@@ -77,12 +77,5 @@ void GroupPropertiesDialog::RequestAvatar()
     GroupData data {};
     data.size = sizeof data;
     QV_GetGroupData(m_group, &data);
-    OwnedService primary(QV_GetPrimaryService());
-    if (!primary || data.service != primary.Get() || !data.avatarCached || !IsImagingAvailable()
-        || QV_GetSettingLong(kSettingShowAvatars, 1) == 0)
-        return;
-    ServiceData service {};
-    service.size = sizeof service;
-    QV_GetServiceData(primary.Get(), &service);
-    RequestNewerAvatar(service.key, QV_GetGroupID(m_group), true);
+    RequestNewerAvatar(data.service, data.avatarCached != 0, QV_GetGroupID(m_group), true);
 }

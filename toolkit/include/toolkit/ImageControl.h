@@ -12,8 +12,9 @@
 #include <string>
 
 // Asks the messaging plug-in for an avatar newer than the one stored for contact or group `id` of
-// the service with `serviceKey`: the stored one's checksum lets the server answer only with a change.
-void RequestNewerAvatar(const char* serviceKey, int64_t id, bool group);
+// `service`: the stored one's checksum lets the server answer only with a change. Only for the
+// user's own service, an avatar already stored, and while pictures are shown at all.
+void RequestNewerAvatar(ServiceHandle service, bool avatarCached, int64_t id, bool group);
 
 class ImageControl : public Window {
 public:
