@@ -10,8 +10,15 @@ void PacketConnection::OnClosed()
 
 void PacketConnection::OnReceived()
 {
+    // A handler that runs a message loop lets more bytes arrive in the middle of a read: the read
+    // under way takes them in turn.
+    if (m_reading)
+        return;
+    m_reading = true;
+    const bool ok = m_reader.Read(ReceiveBuffer(), *this);
+    m_reading = false;
     // Malformed input ends the connection; the owner's reconnect rules take over.
-    if (!m_reader.Read(ReceiveBuffer(), *this))
+    if (!ok)
         OnError(0);
 }
 

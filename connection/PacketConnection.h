@@ -27,4 +27,5 @@ private:
     void AppendPieces(Packet& packet);
 
     PacketReader m_reader;
+    bool m_reading { false };
 };

@@ -29,22 +29,53 @@ bool ReadBodyLength(std::string_view text, size_t& length)
 
 }
 
-bool PacketReader::LineAt(const std::string& buffer, size_t& position, std::string_view& line)
+// The lines of a buffer that stays as it is while they are read, each cut at its last CR. Where
+// the first CR lies is found by one search ahead and kept: most streams hold none, or hold them
+// only at line ends, so most lines need no search of their own.
+class PacketReader::Lines {
+public:
+    explicit Lines(const std::string& buffer) : m_buffer(buffer) { }
+    const std::string& Buffer() const { return m_buffer; }
+    bool Next(size_t& position, std::string_view& line);
+
+private:
+    const std::string& m_buffer;
+    // The first CR at or after m_searchedFrom (npos: none) in the buffer as it was then. Bytes
+    // appended since, while a handler ran a message loop, are searched again.
+    size_t m_searchedFrom { std::string::npos };
+    size_t m_searchedSize { 0 };
+    size_t m_carriageReturn { std::string::npos };
+};
+
+bool PacketReader::Lines::Next(size_t& position, std::string_view& line)
 {
-    size_t end = buffer.find('\n', position);
-    if (end == std::string::npos)
+    const char* data = m_buffer.data();
+    const size_t size = m_buffer.size();
+    const void* newline = std::memchr(data + position, '\n', size - position);
+    if (!newline)
         return false;
-    line = std::string_view(buffer).substr(position, end - position);
+    const size_t end = static_cast<size_t>(static_cast<const char*>(newline) - data);
+    const bool known = m_searchedFrom <= position && m_searchedSize == size
+                       && (m_carriageReturn == std::string::npos || m_carriageReturn >= position);
+    if (!known) {
+        const void* found = std::memchr(data + position, '\r', size - position);
+        m_carriageReturn = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : std::string::npos;
+        m_searchedFrom = position;
+        m_searchedSize = size;
+    }
+    line = std::string_view(data + position, end - position);
+    if (m_carriageReturn < end) {
+        const void* last = memrchr(data + m_carriageReturn, '\r', end - m_carriageReturn);
+        line = line.substr(0, static_cast<size_t>(static_cast<const char*>(last) - line.data()));
+    }
     position = end + 1;
-    if (const void* cr = memrchr(line.data(), '\r', line.size()))
-        line = line.substr(0, static_cast<size_t>(static_cast<const char*>(cr) - line.data()));
     return true;
 }
 
 bool PacketReader::TakeLine(const std::string& buffer, size_t& position, std::string& line)
 {
     std::string_view taken;
-    if (!LineAt(buffer, position, taken))
+    if (!Lines(buffer).Next(position, taken))
         return false;
     line.assign(taken);
     return true;
@@ -57,9 +88,10 @@ void PacketReader::Reset()
     m_bodyLength = 0;
     m_bodyLengthRefused = false;
     m_headerBytes = 0;
+    ++m_resets;
 }
 
-bool PacketReader::LineTooLong(const std::string& buffer, size_t position) const
+bool PacketReader::LineTooLong(const std::string& buffer, size_t position)
 {
     return buffer.size() - position > kMaxLineLength;
 }
@@ -68,9 +100,15 @@ bool PacketReader::Read(std::string& buffer, PacketReaderSink& sink)
 {
     size_t position = 0;
     bool ok = true;
+    Lines lines(buffer);
+    const uint64_t resets = m_resets;
     for (bool progress = true; ok && progress;) {
         progress = false;
-        ok = Step(buffer, position, sink, progress);
+        ok = Step(lines, position, sink, progress);
+        // Closing the connection from within OnPacket empties the buffer and resets this reader:
+        // nothing more of that stream is read.
+        if (m_resets != resets)
+            return true;
     }
     buffer.erase(0, position);
     if (!ok)
@@ -78,13 +116,14 @@ bool PacketReader::Read(std::string& buffer, PacketReaderSink& sink)
     return ok;
 }
 
-bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReaderSink& sink, bool& progress)
+bool PacketReader::Step(Lines& lines, size_t& position, PacketReaderSink& sink, bool& progress)
 {
+    const std::string& buffer = lines.Buffer();
     switch (m_state) {
     case State::CommandLine: {
         std::string_view line;
         size_t start = position;
-        if (!LineAt(buffer, position, line))
+        if (!lines.Next(position, line))
             return !LineTooLong(buffer, position);
         // The same limit holds whether the line end came in this arrival or a later one.
         if (position - start - 1 > kMaxLineLength)
@@ -99,7 +138,7 @@ bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReade
         return true;
     }
     case State::Headers:
-        return ReadHeaderLines(buffer, position, progress);
+        return ReadHeaderLines(lines, position, progress);
     case State::Body: {
         std::string& body = m_packet.Body();
         size_t wanted = m_bodyLength - body.size();
@@ -123,12 +162,13 @@ bool PacketReader::Step(const std::string& buffer, size_t& position, PacketReade
     return false;
 }
 
-bool PacketReader::ReadHeaderLines(const std::string& buffer, size_t& position, bool& progress)
+bool PacketReader::ReadHeaderLines(Lines& lines, size_t& position, bool& progress)
 {
+    const std::string& buffer = lines.Buffer();
     std::string_view line;
     for (;;) {
         size_t start = position;
-        if (!LineAt(buffer, position, line))
+        if (!lines.Next(position, line))
             return !LineTooLong(buffer, position) && m_headerBytes + (buffer.size() - position) <= kMaxHeaderBlock;
         m_headerBytes += position - start;
         if (position - start - 1 > kMaxLineLength || m_headerBytes > kMaxHeaderBlock)

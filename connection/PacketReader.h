@@ -5,6 +5,7 @@
 #include "Packet.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,11 @@ public:
     static bool TakeLine(const std::string& buffer, size_t& position, std::string& line);
 
 private:
-    // The same line as TakeLine, left in place in the buffer.
-    static bool LineAt(const std::string& buffer, size_t& position, std::string_view& line);
-    bool Step(const std::string& buffer, size_t& position, PacketReaderSink& sink, bool& progress);
-    bool ReadHeaderLines(const std::string& buffer, size_t& position, bool& progress);
+    class Lines;
+    bool Step(Lines& lines, size_t& position, PacketReaderSink& sink, bool& progress);
+    bool ReadHeaderLines(Lines& lines, size_t& position, bool& progress);
     bool HeadersComplete();
-    bool LineTooLong(const std::string& buffer, size_t position) const;
+    static bool LineTooLong(const std::string& buffer, size_t position);
 
     State m_state { State::CommandLine };
     Packet m_packet;
@@ -50,4 +50,6 @@ private:
     size_t m_bodyLength { 0 };
     bool m_bodyLengthRefused { false };
     size_t m_headerBytes { 0 };
+    // Counts resets, so a read learns that the receiver ended the stream from within OnPacket.
+    uint64_t m_resets { 0 };
 };

@@ -2,6 +2,7 @@
 // the peer sends byte by byte, malformed or hostile input.
 #include "PacketConnection.h"
 
+#include "MessagePump.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,48 @@ TEST_F(PacketConnectionTest, AHostThatDoesNotResolveEndsInOnClosed)
     connection.Connect("no-such-host.invalid", 1);
     ASSERT_TRUE(PumpUntil([&] { return connection.closes == 1; }));
     EXPECT_FALSE(connection.IsConnected());
+}
+
+// What a handler does while it holds a packet: close the connection, or run a message loop while
+// more bytes arrive. Either way each packet is taken once, and only a close closes.
+TEST_F(PacketConnectionTest, AHandlerThatClosesOrPumpsMessagesSeesEachPacketOnce)
+{
+    struct Handler : Recorder {
+        void OnPacket(Packet& packet) override
+        {
+            Recorder::OnPacket(packet);
+            if (packet.Command() != "A")
+                return;
+            if (closeOnA)
+                Close();
+            else {
+                ASSERT_TRUE(peer->Write("C\n\n"));
+                pump::For(std::chrono::milliseconds(300));
+            }
+        }
+        bool closeOnA { false };
+        hostsockets::Peer* peer { nullptr };
+    };
+    struct Case {
+        bool closeOnA;
+        std::vector<std::string> commands;
+        int closes;
+    };
+    for (const Case& c : { Case { true, { "A" }, 1 }, Case { false, { "A", "B", "C" }, 0 } }) {
+        hostsockets::Peer server;
+        Handler handler;
+        handler.closeOnA = c.closeOnA;
+        handler.peer = &server;
+        handler.Connect("127.0.0.1", server.port);
+        server.Accept();
+        ASSERT_TRUE(PumpUntil([&] { return handler.IsConnected(); }));
+        ASSERT_TRUE(server.Write("A\n\nB\n\n"));
+        ASSERT_TRUE(PumpUntil([&] { return handler.packets.size() >= c.commands.size(); }));
+        PumpFor(200);
+        std::vector<std::string> commands;
+        for (const Packet& packet : handler.packets)
+            commands.push_back(packet.Command());
+        EXPECT_EQ(commands, c.commands) << "close on A: " << c.closeOnA;
+        EXPECT_EQ(handler.closes, c.closes) << "close on A: " << c.closeOnA;
+    }
 }

@@ -72,6 +72,19 @@ TEST(PacketReader, SameResultWhetherBytesArriveAtOnceOrOneByOne)
     }
 }
 
+// A line is cut at its last CR wherever the CRs lie: at line ends, inside a line, in a body
+// before the next packet's lines.
+TEST(PacketReader, EachLineIsCutAtItsLastCarriageReturn)
+{
+    const std::string stream = "A\r\nX: 1\rjunk\r\nY: 2\n\nB\nContent-Length: 3\n\n\r\r\rC\nZ: a\rb\nW: w\n\n";
+    const std::vector<std::string> expected { "A|x=1\rjunk;y=2;|", "B|content-length=3;|\r\r\r", "C|w=w;z=a;|" };
+    for (size_t piece : { stream.size(), size_t(1), size_t(5) }) {
+        Outcome outcome = ReadInPieces(stream, piece);
+        EXPECT_EQ(outcome.packets, expected) << "in pieces of " << piece;
+        EXPECT_FALSE(outcome.failed);
+    }
+}
+
 TEST(PacketReader, ReadsHeadersBodiesAndSeveralPacketsPerArrival)
 {
     Outcome outcome = ReadInPieces("MESG\nMesg-Id: 5\r\nContent-Length: 4\n\nab\0d" "P\n\n"s, 100);
