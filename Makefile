@@ -27,16 +27,16 @@ $(FUZZ_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DYARVO_FUZZ=ON -DYARVO_TESTS=OFF
 
-# Each fuzz target runs for a few seconds from its seed corpus (fuzz/corpus/<name>/, if any).
+# Each fuzz target runs for a few seconds from its seed corpus (fuzz/corpus/<name>/, if any), JOBS
+# of them side by side: each is one process on one core.
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	@set -e; for f in $(FUZZ_BUILD)/fuzzers/fuzz_*; do \
-	  name=$${f##*/fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$work; \
+	@ls $(FUZZ_BUILD)/fuzzers/fuzz_* | xargs -P $(JOBS) -I{} bash -c '\
+	  f={}; name=$${f##*/fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$work; \
 	  seeds=""; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
 	  echo "fuzz: $$name for $(FUZZ_SECONDS)s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $$work $$seeds > $(FUZZ_BUILD)/$$name.log 2>&1 \
-	    || { tail -n 60 $(FUZZ_BUILD)/$$name.log; exit 1; }; \
-	done
+	    || { tail -n 60 $(FUZZ_BUILD)/$$name.log; echo "fuzz: $$name failed"; exit 255; }'
 
 devserver-test: deps
 	@if [ -d tools/devserver/tests ]; then python3 -m unittest discover -s tools/devserver/tests -t tools/devserver -v; fi
@@ -48,7 +48,8 @@ ctest: test-build
 test: test-build run-build fuzz devserver-test ctest
 
 $(RUN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYARVO_TESTS=OFF
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DYARVO_TESTS=OFF
 
 run-build: deps $(RUN_BUILD)/build.ninja
 	cmake --build $(RUN_BUILD) -j $(JOBS)
