@@ -28,8 +28,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=use-after-free -Wno-error=restrict>)
 endif()
 if(YARVO_SANITIZE)
+  # Test programs' own code (YARVO_TEST_CODE, set by yarvo_test) is checked for memory errors only:
+  # the undefined-behaviour checks are for the code under test, and cost the tests' compile a fifth.
   target_compile_options(yarvo_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:YARVO_TEST_CODE>>>:,undefined>
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(yarvo_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(YARVO_FUZZ)
@@ -136,10 +139,12 @@ function(yarvo_test target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     BUILD_RPATH "${YARVO_PROGRAM_DIR}")
-  # A test program's own code is glue around the code under test: unoptimised it compiles about
-  # three times faster, while the libraries it tests keep the build's optimisation. (A precompiled
-  # test framework header was tried: with the sanitizers it loads slower than it parses.)
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  # A test program's own code is glue around the code under test: unoptimised and with line tables
+  # only it compiles about three times faster, while the libraries it tests keep the build's
+  # optimisation and debug information. (A precompiled test framework header was tried: with the
+  # sanitizers it loads slower than it parses.)
+  set_target_properties(${target} PROPERTIES YARVO_TEST_CODE ON)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0 -g1>)
   target_compile_definitions(${target} PRIVATE
     YARVO_PROGRAM_DIR="${YARVO_PROGRAM_DIR}"
     YARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
