@@ -17,7 +17,9 @@ void PacketConnection::OnReceived()
     m_reading = true;
     const bool ok = m_reader.Read(ReceiveBuffer(), *this);
     m_reading = false;
-    // Malformed input ends the connection; the owner's reconnect rules take over.
+    // Malformed input ends the connection; the owner's reconnect rules take over. A stream that a
+    // handler ended is ended once more here: a handler whose answer failed and closed the
+    // connection may have gone on to set the owner's state, and the close puts it right.
     if (!ok)
         OnError(0);
 }

@@ -106,9 +106,10 @@ bool PacketReader::Read(std::string& buffer, PacketReaderSink& sink)
         progress = false;
         ok = Step(lines, position, sink, progress);
         // Closing the connection from within OnPacket empties the buffer and resets this reader:
-        // nothing more of that stream is read.
+        // nothing more of that stream is read, and the stream is reported ended, as malformed
+        // input is, once the handler has returned.
         if (m_resets != resets)
-            return true;
+            return false;
     }
     buffer.erase(0, position);
     if (!ok)

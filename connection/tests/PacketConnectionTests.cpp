@@ -146,7 +146,8 @@ TEST_F(PacketConnectionTest, AHostThatDoesNotResolveEndsInOnClosed)
 }
 
 // What a handler does while it holds a packet: close the connection, or run a message loop while
-// more bytes arrive. Either way each packet is taken once, and only a close closes.
+// more bytes arrive. Either way each packet is taken once, nothing after a close is read, and only
+// a close closes.
 TEST_F(PacketConnectionTest, AHandlerThatClosesOrPumpsMessagesSeesEachPacketOnce)
 {
     struct Handler : Recorder {
@@ -168,9 +169,8 @@ TEST_F(PacketConnectionTest, AHandlerThatClosesOrPumpsMessagesSeesEachPacketOnce
     struct Case {
         bool closeOnA;
         std::vector<std::string> commands;
-        int closes;
     };
-    for (const Case& c : { Case { true, { "A" }, 1 }, Case { false, { "A", "B", "C" }, 0 } }) {
+    for (const Case& c : { Case { true, { "A" } }, Case { false, { "A", "B", "C" } } }) {
         hostsockets::Peer server;
         Handler handler;
         handler.closeOnA = c.closeOnA;
@@ -185,6 +185,7 @@ TEST_F(PacketConnectionTest, AHandlerThatClosesOrPumpsMessagesSeesEachPacketOnce
         for (const Packet& packet : handler.packets)
             commands.push_back(packet.Command());
         EXPECT_EQ(commands, c.commands) << "close on A: " << c.closeOnA;
-        EXPECT_EQ(handler.closes, c.closes) << "close on A: " << c.closeOnA;
+        EXPECT_EQ(handler.closes > 0, c.closeOnA);
+        EXPECT_EQ(handler.IsConnected(), !c.closeOnA);
     }
 }
