@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <time.h>
 
 namespace {
+
+// The host clock the device clock follows when nothing moves it. (std::time reads a coarser
+// clock that can still show the previous second.)
+time_t HostSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
 
 TEST(TimeOfDay, AgreesWithTheSystemClock)
 {
     TimeOfDay now;
-    time_t before = std::time(nullptr);
+    time_t before = HostSeconds();
     CurrentTime(now);
-    time_t after = std::time(nullptr);
+    time_t after = HostSeconds();
     EXPECT_GE(now.seconds, before);
     EXPECT_LE(now.seconds, after);
     EXPECT_GE(now.microseconds, 0);
