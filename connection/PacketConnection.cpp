@@ -11,11 +11,17 @@ void PacketConnection::OnClosed()
 void PacketConnection::OnReceived()
 {
     // A handler that runs a message loop lets more bytes arrive in the middle of a read: the read
-    // under way takes them in turn.
-    if (m_reading)
+    // under way takes them once the handler returns.
+    if (m_reading) {
+        m_readAgain = true;
         return;
+    }
     m_reading = true;
-    const bool ok = m_reader.Read(ReceiveBuffer(), *this);
+    bool ok = true;
+    do {
+        m_readAgain = false;
+        ok = m_reader.Read(ReceiveBuffer(), *this);
+    } while (ok && m_readAgain);
     m_reading = false;
     // Malformed input ends the connection; the owner's reconnect rules take over. A stream that a
     // handler ended is ended once more here: a handler whose answer failed and closed the

@@ -28,4 +28,5 @@ private:
 
     PacketReader m_reader;
     bool m_reading { false };
+    bool m_readAgain { false };
 };

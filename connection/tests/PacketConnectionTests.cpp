@@ -145,47 +145,63 @@ TEST_F(PacketConnectionTest, AHostThatDoesNotResolveEndsInOnClosed)
     EXPECT_FALSE(connection.IsConnected());
 }
 
-// What a handler does while it holds a packet: close the connection, or run a message loop while
-// more bytes arrive. Either way each packet is taken once, nothing after a close is read, and only
-// a close closes.
+// What a handler does while it holds a packet or a body in progress: close the connection, or run
+// a message loop while more bytes arrive. Each packet is taken once and whole, nothing after a close
+// is read, and only a close closes.
 TEST_F(PacketConnectionTest, AHandlerThatClosesOrPumpsMessagesSeesEachPacketOnce)
 {
+    enum class Does { CloseOnA, PumpOnA, PumpWhileABodyComes };
     struct Handler : Recorder {
         void OnPacket(Packet& packet) override
         {
             Recorder::OnPacket(packet);
             if (packet.Command() != "A")
                 return;
-            if (closeOnA)
+            if (does == Does::CloseOnA)
                 Close();
-            else {
-                ASSERT_TRUE(peer->Write("C\n\n"));
-                pump::For(std::chrono::milliseconds(300));
-            }
+            else if (does == Does::PumpOnA)
+                PumpWhileWriting("C\n\n");
         }
-        bool closeOnA { false };
+        void OnBodyProgress(size_t received, size_t total) override
+        {
+            if (does == Does::PumpWhileABodyComes && received < total)
+                PumpWhileWriting("cd");
+        }
+        void PumpWhileWriting(const std::string& bytes)
+        {
+            ASSERT_TRUE(peer->Write(bytes));
+            pump::For(std::chrono::milliseconds(300));
+        }
+        Does does {};
         hostsockets::Peer* peer { nullptr };
     };
     struct Case {
-        bool closeOnA;
-        std::vector<std::string> commands;
+        Does does;
+        std::string stream;
+        std::vector<std::string> packets;
     };
-    for (const Case& c : { Case { true, { "A" } }, Case { false, { "A", "B", "C" } } }) {
+    const Case cases[] = {
+        { Does::CloseOnA, "A\n\nB\n\n", { "A|" } },
+        { Does::PumpOnA, "A\n\nB\n\n", { "A|", "B|", "C|" } },
+        { Does::PumpWhileABodyComes, "A\nContent-Length: 4\n\nab", { "A|abcd" } },
+    };
+    for (const Case& c : cases) {
         hostsockets::Peer server;
         Handler handler;
-        handler.closeOnA = c.closeOnA;
+        handler.does = c.does;
         handler.peer = &server;
         handler.Connect("127.0.0.1", server.port);
         server.Accept();
         ASSERT_TRUE(PumpUntil([&] { return handler.IsConnected(); }));
-        ASSERT_TRUE(server.Write("A\n\nB\n\n"));
-        ASSERT_TRUE(PumpUntil([&] { return handler.packets.size() >= c.commands.size(); }));
+        ASSERT_TRUE(server.Write(c.stream));
+        PumpUntil([&] { return handler.packets.size() >= c.packets.size(); }, 3);
         PumpFor(200);
-        std::vector<std::string> commands;
+        std::vector<std::string> packets;
         for (const Packet& packet : handler.packets)
-            commands.push_back(packet.Command());
-        EXPECT_EQ(commands, c.commands) << "close on A: " << c.closeOnA;
-        EXPECT_EQ(handler.closes > 0, c.closeOnA);
-        EXPECT_EQ(handler.IsConnected(), !c.closeOnA);
+            packets.push_back(packet.Command() + "|" + packet.Body());
+        const bool closes = c.does == Does::CloseOnA;
+        EXPECT_EQ(packets, c.packets) << c.stream;
+        EXPECT_EQ(handler.closes > 0, closes) << c.stream;
+        EXPECT_EQ(handler.IsConnected(), !closes) << c.stream;
     }
 }
