@@ -154,7 +154,7 @@ void Packet::PlaceLastHeader()
 const Packet::Header& Packet::AppendHeader(std::string_view name, std::string_view value)
 {
     const Header& header = NewHeader(name, value);
-    // The new name is lower-case already, so this is the plain order of the two names.
+    // The new name is lower-case already; compared as stored names are, with the one before it.
     if (m_headerCount > 1 && !StoredNameBefore(m_headers[m_headerCount - 2].first, header.first))
         m_headersSorted = false;
     return header;
