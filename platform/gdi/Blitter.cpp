@@ -1,5 +1,6 @@
 #include "gdi/Blitter.h"
 
+#include "gdi/PixelSpans.h"
 #include "gdi/Raster.h"
 
 #include <algorithm>
@@ -7,15 +8,6 @@
 #include <vector>
 
 namespace platform::gdi {
-
-namespace {
-
-uint32_t blend_channel(uint32_t s, uint32_t d, uint32_t inverse_alpha)
-{
-    return std::min<uint32_t>(255, s + (d * inverse_alpha + 127) / 255);
-}
-
-}
 
 Blitter::Blitter(DeviceContext& destination, DeviceContext* source)
     : m_dst(destination)
@@ -135,90 +127,103 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
     bool src_mono = m_src && m_src->target().bits_per_pixel() == 1;
     PixelBuffer* s = m_src ? &m_src->target() : nullptr;
 
+    // The source column under each destination column, worked out once for the whole blit.
+    std::vector<int> columns(static_cast<size_t>(uses_source ? dw : 0));
+    bool all_inside = true;
+    for (int j = 0; j < static_cast<int>(columns.size()); ++j) {
+        int sx = f.left + (stretched ? static_cast<int>(static_cast<int64_t>(mirror_x ? dw - 1 - j : j) * sw / dw) : j);
+        columns[static_cast<size_t>(j)] = sx;
+        all_inside = all_inside && sx >= 0 && sx < s->width();
+    }
+    // An unstretched 32-bit source row is read in place by a 32-bit colour destination.
+    bool in_place = uses_source && !stretched && s->bits_per_pixel() == 32 && d.bits_per_pixel() == 32;
+
     std::vector<uint32_t> row(static_cast<size_t>(dw));
     std::vector<uint8_t> present(static_cast<size_t>(dw), 1);
     bool same = m_src && s->bits() == d.bits();
     bool upward = same && t.top > f.top;
+    int gathered_row = -1;
+    auto apply = [&](uint8_t* out, const uint8_t* in, int count) {
+        switch (mode) {
+        case Mode::Raster:
+            spans::raster(m_code, pattern, in, out, count);
+            break;
+        case Mode::ColourKey:
+            spans::colour_key(in, out, count, m_key);
+            break;
+        case Mode::Alpha:
+            spans::blend(in, out, count, m_blend.SourceConstantAlpha, (m_blend.AlphaFormat & AC_SRC_ALPHA) != 0);
+            break;
+        }
+    };
     for (int i = 0; i < dh; ++i) {
         int k = upward ? dh - 1 - i : i;
         int y = t.top + k;
         int sy = f.top + (stretched ? static_cast<int>(static_cast<int64_t>(mirror_y ? dh - 1 - k : k) * sh / dh) : k);
         if (uses_source && (sy < 0 || sy >= s->height()))
             continue;
-        // Read the whole source row before writing, so overlapping copies within one bitmap work.
-        if (uses_source && !stretched && s->bits_per_pixel() == 32 && !dst_mono) {
+        // The source pixel of the destination's first column; null without a source.
+        const uint8_t* source = nullptr;
+        if (in_place && !same) {
+            source = s->row(sy) + static_cast<std::ptrdiff_t>(f.left) * 4;
+        } else if (in_place) {
+            // Read the whole source row before writing, so overlapping copies within one bitmap work.
             s->read_span(sy, f.left, dw, row.data());
-        } else if (uses_source)
-            for (int j = 0; j < dw; ++j) {
-                int sx = f.left
-                    + (stretched ? static_cast<int>(static_cast<int64_t>(mirror_x ? dw - 1 - j : j) * sw / dw) : j);
-                bool inside = sx >= 0 && sx < s->width();
-                present[static_cast<size_t>(j)] = inside;
-                row[static_cast<size_t>(j)] = inside ? source_pixel(sx, sy) : 0;
+            source = reinterpret_cast<const uint8_t*>(row.data());
+        } else if (uses_source) {
+            // Stretched taller, rows repeat: one read from another bitmap serves them all.
+            if (same || sy != gathered_row) {
+                const uint8_t* source_row = s->row(sy);
+                if (s->bits_per_pixel() == 32 && all_inside) {
+                    for (size_t j = 0; j < columns.size(); ++j)
+                        row[j] = PixelBuffer::load32(source_row + static_cast<std::ptrdiff_t>(columns[j]) * 4);
+                } else {
+                    for (size_t j = 0; j < columns.size(); ++j) {
+                        int sx = columns[j];
+                        bool inside = sx >= 0 && sx < s->width();
+                        present[j] = inside;
+                        row[j] = !inside ? 0 : source_pixel(sx, sy);
+                    }
+                }
+                gathered_row = sy;
             }
-        if (mode == Mode::Raster && !dst_mono && d.bits_per_pixel() == 32) {
-            // The common case: straight through the row, without per-pixel format dispatch.
+            source = reinterpret_cast<const uint8_t*>(row.data());
+        }
+        if (mode == Mode::Raster && dst_mono) {
             m_dst.for_each_clipped(y, t.left, t.right, [&](int yy, int a, int b) {
-                uint8_t* out = d.row(yy);
                 for (int x = a; x < b; ++x) {
                     size_t j = static_cast<size_t>(x - t.left);
                     if (uses_source && !present[j])
                         continue;
-                    uint8_t* at = out + static_cast<std::ptrdiff_t>(x) * 4;
-                    PixelBuffer::store32(at, m_code == 0xCC ? row[j] : RasterOp(m_code, pattern, row[j], PixelBuffer::load32(at)) & 0xFFFFFF);
+                    uint32_t sp = uses_source ? row[j] & 0xFFFFFF : 0;
+                    uint32_t sm = uses_source ? (src_mono ? (sp == s->palette(1) ? ~0u : 0u) : (sp == src_bk ? ~0u : 0u)) : 0u;
+                    uint32_t pm = d.mono_index(pattern) ? ~0u : 0u;
+                    uint32_t dm = d.mono_index(d.get(x, yy)) ? ~0u : 0u;
+                    d.put_index(x, yy, static_cast<int>(RasterOp(m_code, pm, sm, dm) & 1));
                 }
             });
             continue;
         }
         m_dst.for_each_clipped(y, t.left, t.right, [&](int yy, int a, int b) {
-            for (int x = a; x < b; ++x) {
-                uint32_t sp = uses_source ? row[static_cast<size_t>(x - t.left)] : 0;
-                if (uses_source && !present[static_cast<size_t>(x - t.left)])
-                    continue;
-                switch (mode) {
-                case Mode::Raster: {
-                    if (dst_mono) {
-                        uint32_t sm = uses_source ? (src_mono ? ((sp & 0xFFFFFF) == s->palette(1) ? ~0u : 0u)
-                                                              : ((sp & 0xFFFFFF) == src_bk ? ~0u : 0u))
-                                                  : 0u;
-                        uint32_t pm = d.mono_index(pattern) ? ~0u : 0u;
-                        uint32_t dm = d.mono_index(d.get(x, yy)) ? ~0u : 0u;
-                        d.put_index(x, yy, static_cast<int>(RasterOp(m_code, pm, sm, dm) & 1));
-                        break;
+            auto source_at = [&](int x) { return source ? source + static_cast<std::ptrdiff_t>(x - t.left) * 4 : nullptr; };
+            d.change_span(yy, a, b - a, [&](uint8_t* out) {
+                if (!uses_source || all_inside) {
+                    apply(out, source_at(a), b - a);
+                    return;
+                }
+                // Runs of columns that have a source pixel; the others are left alone.
+                for (int x = a; x < b;) {
+                    if (!present[static_cast<size_t>(x - t.left)]) {
+                        ++x;
+                        continue;
                     }
-                    uint32_t dp = d.get(x, yy);
-                    uint32_t out = m_code == 0xCC ? sp : RasterOp(m_code, pattern, sp, dp) & 0xFFFFFF;
-                    d.put(x, yy, out);
-                    break;
+                    int end = x + 1;
+                    while (end < b && present[static_cast<size_t>(end - t.left)])
+                        ++end;
+                    apply(out + static_cast<std::ptrdiff_t>(x - a) * 4, source_at(x), end - x);
+                    x = end;
                 }
-                case Mode::ColourKey:
-                    if ((sp & 0xFFFFFF) != m_key)
-                        d.put(x, yy, sp & 0xFFFFFF);
-                    break;
-                case Mode::Alpha: {
-                    uint32_t dp = d.get(x, yy);
-                    uint32_t ca = m_blend.SourceConstantAlpha;
-                    uint32_t out = 0;
-                    if (m_blend.AlphaFormat & AC_SRC_ALPHA) {
-                        uint32_t sa = ((sp >> 24) * ca + 127) / 255;
-                        for (int shift = 0; shift < 24; shift += 8) {
-                            uint32_t sc = (((sp >> shift) & 0xFF) * ca + 127) / 255;
-                            out |= blend_channel(sc, (dp >> shift) & 0xFF, 255 - sa) << shift;
-                        }
-                        out |= blend_channel(sa, dp >> 24, 255 - sa) << 24;
-                    } else {
-                        for (int shift = 0; shift < 32; shift += 8) {
-                            uint32_t sc = (((sp >> shift) & 0xFF) * ca + 127) / 255;
-                            out |= blend_channel(sc, (dp >> shift) & 0xFF, 255 - ca) << shift;
-                        }
-                    }
-                    if (d.bits_per_pixel() != 32)
-                        out &= 0xFFFFFF;
-                    d.put(x, yy, out);
-                    break;
-                }
-                }
-            }
+            });
         });
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "gdi/Bitmap.h"
 #include "gdi/PictureCodec.h"
+#include "gdi/PixelSpans.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,31 +207,14 @@ void Icon::draw(DeviceContext& dc, int x, int y, int width, int height, UINT fla
     bool use_mask = flags & DI_MASK, use_image = flags & DI_IMAGE;
     for (int row = 0; row < height; ++row)
         dc.for_each_clipped(origin.y + row, origin.x, origin.x + width, [&](int yy, int a, int b) {
-            for (int px = a; px < b; ++px) {
-                int ix = px - origin.x;
-                uint32_t c = icon->colour_at(ix, row);
-                uint32_t d = t.get(px, yy) & 0xFFFFFF;
-                if (icon->m_alpha && use_mask && use_image) {
-                    // Straight alpha over the destination; the mask is not used.
-                    uint32_t alpha = c >> 24;
-                    if (alpha == 0)
-                        continue;
-                    uint32_t out = 0;
-                    for (int shift = 0; shift < 24; shift += 8) {
-                        uint32_t sc = (c >> shift) & 0xFF, dc_ = (d >> shift) & 0xFF;
-                        out |= ((sc * alpha + dc_ * (255 - alpha) + 127) / 255) << shift;
-                    }
-                    t.put(px, yy, out);
-                    continue;
-                }
-                uint32_t and_value = icon->transparent_at(ix, row) ? 0xFFFFFF : 0;
-                uint32_t out = d;
-                if (use_mask)
-                    out &= and_value;
-                if (use_image)
-                    out = use_mask ? (out ^ (c & 0xFFFFFF)) : (c & 0xFFFFFF);
-                t.put(px, yy, out);
-            }
+            size_t first = static_cast<size_t>(row * icon->m_width + (a - origin.x));
+            t.change_span(yy, a, b - a, [&](uint8_t* out) {
+                // Straight alpha over the destination, the mask unused; else the AND mask and XOR colour.
+                if (icon->m_alpha && use_mask && use_image)
+                    spans::icon_alpha(icon->m_colour.data() + first, out, b - a);
+                else
+                    spans::icon_masked(icon->m_colour.data() + first, icon->m_mask.data() + first, out, b - a, use_mask, use_image);
+            });
         });
 }
 

@@ -1,5 +1,7 @@
 #include "gdi/PixelBuffer.h"
 
+#include "gdi/PixelSpans.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -138,16 +140,7 @@ void PixelBuffer::fill_span(int y, int x0, int x1, uint32_t rgb)
     if (x1 <= x0)
         return;
     if (m_bpp == 32) {
-        // One pixel, then the filled part copied onto the rest, doubling: whole rows of the screen
-        // are filled at the speed of memcpy rather than a store per pixel.
-        uint8_t* start = row(y) + static_cast<std::ptrdiff_t>(x0) * 4;
-        const size_t total = static_cast<size_t>(x1 - x0) * 4;
-        store32(start, rgb);
-        for (size_t filled = 4; filled < total;) {
-            const size_t chunk = std::min(filled, total - filled);
-            std::memcpy(start + filled, start, chunk);
-            filled += chunk;
-        }
+        spans::fill(row(y) + static_cast<std::ptrdiff_t>(x0) * 4, x1 - x0, rgb);
         return;
     }
     if (m_bpp == 1) {

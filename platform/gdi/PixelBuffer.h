@@ -5,8 +5,10 @@
 
 #include "gdi/Surface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -56,6 +58,23 @@ public:
     // Whole-row transfers in 0xAARRGGBB (alpha 0 for formats without one).
     void read_span(int y, int x, int count, uint32_t* out) const;
     void write_span(int y, int x, int count, const uint32_t* in);
+    // Lets `change` rewrite a span as 32-bit pixels in place: this buffer's own at 32 bits per
+    // pixel, else a copy whose changed pixels are stored back in this buffer's format.
+    template<typename Change>
+    void change_span(int y, int x, int count, Change&& change)
+    {
+        if (m_bpp == 32) {
+            change(row(y) + static_cast<std::ptrdiff_t>(x) * 4);
+            return;
+        }
+        std::vector<uint32_t> before(static_cast<size_t>(count));
+        read_span(y, x, count, before.data());
+        std::vector<uint32_t> after = before;
+        change(reinterpret_cast<uint8_t*>(after.data()));
+        for (int i = 0; i < count; ++i)
+            if (after[static_cast<size_t>(i)] != before[static_cast<size_t>(i)])
+                put(x + i, y, after[static_cast<size_t>(i)]);
+    }
 
 private:
     uint8_t* m_bits { nullptr };

@@ -1,12 +1,14 @@
 // Pens, brushes, shapes, pixels, gradients and pattern blits.
 #include "gdi/DeviceContext.h"
 #include "gdi/Painter.h"
+#include "gdi/PixelSpans.h"
 #include "gdi/Raster.h"
 
 #include <win/errors.h>
 #include <win/gdi.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace platform::gdi;
 
@@ -213,18 +215,30 @@ PLATFORM_API BOOL GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertex_count, 
         const TRIVERTEX& from = (vertical ? a.y <= b.y : a.x <= b.x) ? a : b;
         const TRIVERTEX& to = &from == &a ? b : a;
         int n = vertical ? r.bottom - r.top : r.right - r.left;
-        auto channel = [&](COLOR16 c0, COLOR16 c1, int k) {
-            int64_t v = c0 + (static_cast<int64_t>(c1) - c0) * k / n;
-            return static_cast<uint32_t>(v >> 8);
+        auto colour = [&](int k) {
+            auto channel = [&](COLOR16 c0, COLOR16 c1) {
+                int64_t v = c0 + (static_cast<int64_t>(c1) - c0) * k / n;
+                return static_cast<uint32_t>(v >> 8);
+            };
+            return (channel(from.Red, to.Red) << 16) | (channel(from.Green, to.Green) << 8) | channel(from.Blue, to.Blue);
         };
-        for (int k = 0; k < n; ++k) {
-            uint32_t rgb = (channel(from.Red, to.Red, k) << 16) | (channel(from.Green, to.Green, k) << 8)
-                | channel(from.Blue, to.Blue, k);
-            if (vertical)
-                context->fill_span(r.top + k, r.left, r.right, rgb);
-            else
-                context->fill_rect(RECT { r.left + k, r.top, r.left + k + 1, r.bottom }, rgb);
+        if (vertical) {
+            for (int k = 0; k < n; ++k)
+                context->fill_span(r.top + k, r.left, r.right, colour(k));
+            continue;
         }
+        // Across: one row of colours, for the columns the target has, copied onto every row.
+        PixelBuffer& t = context->target();
+        int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, t.width());
+        if (left >= right)
+            continue;
+        std::vector<uint32_t> colours(static_cast<size_t>(right - left));
+        for (int x = left; x < right; ++x)
+            colours[static_cast<size_t>(x - left)] = colour(x - r.left);
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, t.height()); ++y)
+            context->for_each_clipped(y, left, right, [&](int yy, int a, int b) {
+                t.write_span(yy, a, b - a, colours.data() + (a - left));
+            });
     }
     return TRUE;
 }
@@ -243,6 +257,10 @@ PLATFORM_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     PixelBuffer& t = context->target();
     for (int row = r.top; row < r.bottom; ++row)
         context->for_each_clipped(row, r.left, r.right, [&](int yy, int a, int b) {
+            if (t.bits_per_pixel() == 32) {
+                spans::raster(code, pattern, nullptr, t.row(yy) + static_cast<std::ptrdiff_t>(a) * 4, b - a);
+                return;
+            }
             for (int xx = a; xx < b; ++xx)
                 t.put(xx, yy, RasterOp(code, pattern, 0, t.get(xx, yy)) & 0xFFFFFF);
         });

@@ -1,4 +1,4 @@
-// Blits: raster operations, monochrome conversions, stretching, colour keys and alpha.
+// Blits: raster operations, monochrome conversions, stretching, colour keys, alpha and icons over rows of any length.
 #include "GdiCanvas.h"
 
 #include "gdi/PictureCodec.h"
@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -36,6 +38,92 @@ TEST_P(RasterOps, CombinePatternSourceAndDestination)
     }
 }
 
+// Whole rows through the wide pixel operations: raster operations, colour keys, alpha blends and
+// icons take several pixels at a time and the rest one by one, so rows of every length from every
+// start column must give each pixel exactly what the one-pixel rule gives it, and leave the
+// pixels beside the row alone.
+constexpr int kRow = 24;
+
+// Pixels with every byte varying, alpha included.
+void Vary(uint32_t* pixels, uint32_t seed)
+{
+    for (int i = 0; i < kRow; ++i)
+        pixels[i] = (static_cast<uint32_t>(i) * 40503u + seed) * 2654435761u;
+}
+
+uint32_t* PixelsOf(GdiCanvas& canvas)
+{
+    return reinterpret_cast<uint32_t*>(canvas.bits());
+}
+
+uint32_t Scale(uint32_t x)
+{
+    return (x + 127) / 255;
+}
+
+// Every row of `width` pixels from `start` (the source from `source_start`): `draw` changes the
+// destination, `expected` gives one pixel from its source and former destination pixel.
+void ForEveryRow(const std::function<void(GdiCanvas& dst, int start, int width, int source_start)>& draw,
+                 const std::function<uint32_t(uint32_t s, uint32_t d, int column)>& expected, uint32_t* source)
+{
+    GdiCanvas dst(kRow, 1, 32, false);
+    uint32_t* d = PixelsOf(dst);
+    for (int start = 0; start < 4; ++start) {
+        for (int width = 1; start + width <= kRow - 3; ++width) {
+            const int source_start = 3 - start;
+            Vary(d, static_cast<uint32_t>(start * 100 + width));
+            std::vector<uint32_t> before(d, d + kRow);
+            draw(dst, start, width, source_start);
+            for (int x = 0; x < kRow; ++x) {
+                const bool inside = x >= start && x < start + width;
+                const int column = x - start + source_start;
+                const uint32_t want = inside ? expected(source ? source[column] : 0, before[static_cast<size_t>(x)], column - source_start)
+                                             : before[static_cast<size_t>(x)];
+                ASSERT_EQ(d[x], want) << "start " << start << " width " << width << " column " << x;
+            }
+        }
+    }
+}
+
+TEST_P(RasterOps, EveryPixelOfRowsOfAnyLengthAndStart)
+{
+    const auto& c = GetParam();
+    const uint32_t pattern = 0x006699E1;
+    GdiCanvas src(kRow, 1, 32, false);
+    Vary(PixelsOf(src), 7);
+    ForEveryRow(
+        [&](GdiCanvas& dst, int start, int width, int source_start) {
+            HBRUSH brush = CreateSolidBrush(RGB(0x66, 0x99, 0xE1));
+            HGDIOBJ old = SelectObject(dst.dc(), brush);
+            ASSERT_TRUE(BitBlt(dst.dc(), start, 0, width, 1, src.dc(), source_start, 0, c.rop));
+            SelectObject(dst.dc(), old);
+            DeleteObject(brush);
+        },
+        [&](uint32_t s, uint32_t d, int) { return c.rop == SRCCOPY ? s : c.expected(pattern, s, d) & 0xFFFFFF; },
+        PixelsOf(src));
+}
+
+// Without a source, PatBlt takes the same path.
+TEST_P(RasterOps, PatternBlitsOfAnyLengthAndStart)
+{
+    const auto& c = GetParam();
+    if (((c.rop >> 18) & 0x33) != ((c.rop >> 16) & 0x33)) {
+        GdiCanvas dst(kRow, 1, 32, false);
+        EXPECT_FALSE(PatBlt(dst.dc(), 0, 0, kRow, 1, c.rop)) << "an operation that reads a source has none here";
+        return;
+    }
+    const uint32_t pattern = 0x006699E1;
+    ForEveryRow(
+        [&](GdiCanvas& dst, int start, int width, int) {
+            HBRUSH brush = CreateSolidBrush(RGB(0x66, 0x99, 0xE1));
+            HGDIOBJ old = SelectObject(dst.dc(), brush);
+            ASSERT_TRUE(PatBlt(dst.dc(), start, 0, width, 1, c.rop));
+            SelectObject(dst.dc(), old);
+            DeleteObject(brush);
+        },
+        [&](uint32_t, uint32_t d, int) { return c.expected(pattern, 0, d) & 0xFFFFFF; }, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RasterOps, testing::Values(
     RopCase { "SRCCOPY", SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; } },
     RopCase { "SRCPAINT", SRCPAINT, [](uint32_t, uint32_t s, uint32_t d) { return s | d; } },
@@ -51,8 +139,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RasterOps, testing::Values(
     RopCase { "PATINVERT", PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; } },
     RopCase { "DSTINVERT", DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; } },
     RopCase { "BLACKNESS", BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; } },
-    RopCase { "WHITENESS", WHITENESS, [](uint32_t, uint32_t, uint32_t) { return ~0u; } }),
+    RopCase { "WHITENESS", WHITENESS, [](uint32_t, uint32_t, uint32_t) { return ~0u; } },
+    // The source chooses between pattern and destination: an operation with no name of its own.
+    RopCase { "SourceChoosesPatternOrDestination", 0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return (p & s) | (~s & d); } }),
     [](const auto& info) { return std::string(info.param.name); });
+
 
 TEST(GdiBlit, PatBltUsesTheSelectedBrush)
 {
@@ -247,6 +338,140 @@ TEST(GdiBlit, ThirtyTwoBitPixelsAtAnyAddress)
         ASSERT_EQ(SetDIBits(canvas.dc(), canvas.bitmap(), 0, 1, out, &info, DIB_RGB_COLORS), 1);
         EXPECT_EQ(canvas.at(2, 0), RGB(0x44, 0x55, 0x66));
     }
+}
+
+}
+
+namespace {
+
+TEST(WideBlits, ColourKeySkipsTheKeyWhateverItsAlpha)
+{
+    const uint32_t key = 0x00FF00FF;
+    GdiCanvas src(kRow, 1, 32, false);
+    uint32_t* s = PixelsOf(src);
+    Vary(s, 11);
+    for (int i = 0; i < kRow; i += 3)
+        s[i] = key | (static_cast<uint32_t>(i) << 24);
+    ForEveryRow(
+        [&](GdiCanvas& dst, int start, int width, int source_start) {
+            ASSERT_TRUE(TransparentImage(dst.dc(), start, 0, width, 1, src.dc(), source_start, 0, width, 1, RGB(255, 0, 255)));
+        },
+        [&](uint32_t sp, uint32_t d, int) { return (sp & 0xFFFFFF) == key ? d : sp & 0xFFFFFF; }, s);
+}
+
+struct BlendCase {
+    const char* name;
+    BYTE constant;
+    bool per_pixel;
+};
+
+class WideAlphaBlend : public testing::TestWithParam<BlendCase> { };
+
+// Each channel, alpha included: the source scaled by the constant, plus the destination scaled
+// by what the source leaves, rounded, at most 255.
+TEST_P(WideAlphaBlend, EveryChannelOfRowsOfAnyLengthAndStart)
+{
+    const auto& c = GetParam();
+    GdiCanvas src(kRow, 1, 32, false);
+    Vary(PixelsOf(src), 13);
+    BLENDFUNCTION blend { AC_SRC_OVER, 0, c.constant, static_cast<BYTE>(c.per_pixel ? AC_SRC_ALPHA : 0) };
+    ForEveryRow(
+        [&](GdiCanvas& dst, int start, int width, int source_start) {
+            ASSERT_TRUE(AlphaBlend(dst.dc(), start, 0, width, 1, src.dc(), source_start, 0, width, 1, blend));
+        },
+        [&](uint32_t s, uint32_t d, int) {
+            const uint32_t left = 255 - (c.per_pixel ? Scale((s >> 24) * c.constant) : c.constant);
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t channel = Scale(((s >> shift) & 0xFF) * c.constant) + Scale(((d >> shift) & 0xFF) * left);
+                out |= std::min<uint32_t>(255, channel) << shift;
+            }
+            return out;
+        },
+        PixelsOf(src));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WideAlphaBlend, testing::Values(
+    BlendCase { "ConstantOnly", 200, false },
+    BlendCase { "ConstantOpaque", 255, false },
+    BlendCase { "PerPixel", 255, true },
+    BlendCase { "PerPixelFaded", 77, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An icon of the row's width from 32-bit colour and a mask that keeps every third pixel.
+HICON WideIcon(int width, const uint32_t* colour, bool alpha)
+{
+    GdiCanvas pixels(width, 1, 32, false);
+    std::memcpy(pixels.bits(), colour, static_cast<size_t>(width) * 4);
+    if (!alpha)
+        for (int i = 0; i < width; ++i)
+            PixelsOf(pixels)[i] &= 0xFFFFFF;
+    std::vector<BYTE> mask_bits((static_cast<size_t>(width) + 15) / 16 * 2, 0);
+    for (int i = 0; i < width; i += 3)
+        mask_bits[static_cast<size_t>(i / 8)] |= static_cast<BYTE>(0x80 >> (i % 8));
+    HBITMAP mask = CreateBitmap(width, 1, 1, 1, mask_bits.data());
+    ICONINFO info { TRUE, 0, 0, mask, pixels.bitmap() };
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    return icon;
+}
+
+TEST(WideIcons, MaskedAndAlphaIconsOfAnyWidthAndStart)
+{
+    uint32_t colour[kRow];
+    Vary(colour, 17);
+    colour[0] |= 0xC0000000; // an icon of one pixel still has alpha
+    colour[1] &= 0xFFFFFF;   // fully transparent in the alpha icon
+    for (bool alpha : { false, true }) {
+        SCOPED_TRACE(alpha ? "alpha" : "masked");
+        ForEveryRow(
+            [&](GdiCanvas& dst, int start, int width, int) {
+                HICON icon = WideIcon(width, colour, alpha);
+                ASSERT_NE(icon, nullptr);
+                ASSERT_TRUE(DrawIconEx(dst.dc(), start, 0, icon, width, 1, 0, nullptr, DI_NORMAL));
+                DestroyIcon(icon);
+            },
+            [&](uint32_t, uint32_t d, int column) {
+                const uint32_t c = colour[column];
+                if (!alpha)
+                    return (d & (column % 3 == 0 ? 0xFFFFFFu : 0u)) ^ (c & 0xFFFFFF);
+                const uint32_t a = c >> 24;
+                if (a == 0)
+                    return d;
+                uint32_t out = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    out |= Scale(((c >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) << shift;
+                return out;
+            },
+            nullptr);
+    }
+}
+
+// Fills and the across gradient write whole rows; their pixels carry no alpha.
+TEST(WideFills, FillsAndGradientsOfAnyLengthAndStart)
+{
+    ForEveryRow(
+        [&](GdiCanvas& dst, int start, int width, int) {
+            RECT r { start, 0, start + width, 1 };
+            HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+            FillRect(dst.dc(), &r, brush);
+            DeleteObject(brush);
+        },
+        [](uint32_t, uint32_t, int) { return 0x00010203u; }, nullptr);
+    int gradient_width = 1;
+    ForEveryRow(
+        [&](GdiCanvas& dst, int start, int width, int) {
+            TRIVERTEX vertices[2] = { { start, 0, 0x0000, 0x1000, 0xFF00, 0 }, { start + width, 1, 0xFF00, 0x1000, 0x0000, 0 } };
+            GRADIENT_RECT mesh { 0, 1 };
+            ASSERT_TRUE(GradientFill(dst.dc(), vertices, 2, &mesh, 1, GRADIENT_FILL_RECT_H));
+            gradient_width = width;
+        },
+        [&](uint32_t, uint32_t, int column) {
+            const uint32_t red = static_cast<uint32_t>((0xFF00LL * column / gradient_width) >> 8);
+            const uint32_t blue = static_cast<uint32_t>((0xFF00 - 0xFF00LL * column / gradient_width) >> 8);
+            return red << 16 | 0x10u << 8 | blue;
+        },
+        nullptr);
 }
 
 }

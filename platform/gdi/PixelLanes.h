@@ -1,0 +1,248 @@
+// The wide loops of the pixel spans, written once over a set of lanes: four pixels at a time with
+// SSE2, eight with AVX2. They take the whole groups of a span and leave the rest to the caller.
+// Everything here has internal linkage: each file that includes it gets copies built for its own
+// instruction set, so a copy built for AVX2 can never stand in for the one a processor without it runs.
+#pragma once
+
+#include "gdi/Raster.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace platform::gdi::spans {
+
+#if defined(YARVO_PIXEL_AVX2)
+// Built apart with AVX2 (PixelSpansAvx2.cpp); called only where the processor has it.
+namespace avx2 {
+int raster(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, int count);
+int colour_key(const uint8_t* src, uint8_t* dst, int count, uint32_t key);
+int blend(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha, bool per_pixel);
+int icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int count, uint32_t kept_unmasked,
+                uint32_t drawn_mask, bool mask);
+int icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
+int fill(uint8_t* dst, int count, uint32_t value);
+}
+#endif
+
+namespace {
+
+constexpr uint32_t kColourBits = 0xFFFFFF;
+
+#if defined(__SSE2__)
+
+struct Sse2 {
+    static constexpr int pixels = 4;
+    using V = __m128i;
+    static V load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+    static void store(void* at, V v) { _mm_storeu_si128(static_cast<__m128i*>(at), v); }
+    static V set32(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
+    static V set16(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
+    static V zero() { return _mm_setzero_si128(); }
+    static V and_(V a, V b) { return _mm_and_si128(a, b); }
+    static V or_(V a, V b) { return _mm_or_si128(a, b); }
+    static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
+    static V and_not(V a, V b) { return _mm_andnot_si128(a, b); } // ~a & b
+    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    // Bytes to 16-bit lanes and back (saturating), within each 128-bit half.
+    static V low16(V v) { return _mm_unpacklo_epi8(v, zero()); }
+    static V high16(V v) { return _mm_unpackhi_epi8(v, zero()); }
+    static V pack(V low, V high) { return _mm_packus_epi16(low, high); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V shift8(V a) { return _mm_srli_epi16(a, 8); }
+    // Each pixel's fourth 16-bit lane (its alpha) in all four of its lanes.
+    static V spread_alpha(V v)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    // One byte per pixel widened to a 32-bit lane each.
+    static V widen_bytes(const uint8_t* at)
+    {
+        uint32_t four;
+        std::memcpy(&four, at, sizeof four);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero()), zero());
+    }
+};
+
+#endif
+
+#if defined(__AVX2__)
+
+struct Avx2 {
+    static constexpr int pixels = 8;
+    using V = __m256i;
+    static V load(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
+    static void store(void* at, V v) { _mm256_storeu_si256(static_cast<__m256i*>(at), v); }
+    static V set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+    static V set16(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+    static V zero() { return _mm256_setzero_si256(); }
+    static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V and_not(V a, V b) { return _mm256_andnot_si256(a, b); }
+    static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V low16(V v) { return _mm256_unpacklo_epi8(v, zero()); }
+    static V high16(V v) { return _mm256_unpackhi_epi8(v, zero()); }
+    static V pack(V low, V high) { return _mm256_packus_epi16(low, high); }
+    static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V shift8(V a) { return _mm256_srli_epi16(a, 8); }
+    static V spread_alpha(V v)
+    {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    static V widen_bytes(const uint8_t* at)
+    {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+    }
+};
+
+#endif
+
+#if defined(__SSE2__)
+
+// A group of pixels that combines with the operators of one pixel, so a raster operation is
+// written once for both.
+template<typename L>
+struct Group {
+    typename L::V v {};
+};
+template<typename L>
+Group<L> operator&(Group<L> a, Group<L> b)
+{
+    return { L::and_(a.v, b.v) };
+}
+template<typename L>
+Group<L> operator|(Group<L> a, Group<L> b)
+{
+    return { L::or_(a.v, b.v) };
+}
+template<typename L>
+Group<L> operator^(Group<L> a, Group<L> b)
+{
+    return { L::xor_(a.v, b.v) };
+}
+template<typename L>
+Group<L> operator~(Group<L> a)
+{
+    return { L::xor_(a.v, L::set32(~0u)) };
+}
+
+// (x + 127) / 255 in each 16-bit lane: exact for every x up to 255 * 255.
+template<typename L>
+typename L::V scale_lanes(typename L::V x)
+{
+    typename L::V t = L::add16(x, L::set16(127));
+    return L::shift8(L::add16(L::add16(t, L::set16(1)), L::shift8(t)));
+}
+
+template<typename L>
+int raster_wide(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, int count)
+{
+    return WithRasterOp(code, [&](auto op) {
+        const Group<L> p { L::set32(pattern) }, colour { L::set32(kColourBits) };
+        int i = 0;
+        for (; i + L::pixels <= count; i += L::pixels) {
+            Group<L> s { src ? L::load(src + i * 4) : L::zero() };
+            L::store(dst + i * 4, (op(p, s, Group<L> { L::load(dst + i * 4) }) & colour).v);
+        }
+        return i;
+    });
+}
+
+template<typename L>
+int colour_key_wide(const uint8_t* src, uint8_t* dst, int count, uint32_t key)
+{
+    const typename L::V colour = L::set32(kColourBits), keys = L::set32(key);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        typename L::V s = L::and_(L::load(src + i * 4), colour);
+        typename L::V keyed = L::equal32(s, keys);
+        L::store(dst + i * 4, L::or_(L::and_(keyed, L::load(dst + i * 4)), L::and_not(keyed, s)));
+    }
+    return i;
+}
+
+// Channels in 16-bit lanes, blended as one pixel is.
+template<typename L>
+typename L::V blend_lanes(typename L::V s, typename L::V d, typename L::V constant_alpha, bool per_pixel)
+{
+    typename L::V scaled = scale_lanes<L>(L::mul16(s, constant_alpha));
+    typename L::V left = L::sub16(L::set16(255), per_pixel ? L::spread_alpha(scaled) : constant_alpha);
+    return L::add16(scaled, scale_lanes<L>(L::mul16(d, left)));
+}
+
+template<typename L>
+int blend_wide(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha, bool per_pixel)
+{
+    const typename L::V alpha = L::set16(constant_alpha);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        typename L::V s = L::load(src + i * 4), d = L::load(dst + i * 4);
+        typename L::V low = blend_lanes<L>(L::low16(s), L::low16(d), alpha, per_pixel);
+        typename L::V high = blend_lanes<L>(L::high16(s), L::high16(d), alpha, per_pixel);
+        // Packing saturates each sum at 255.
+        L::store(dst + i * 4, L::pack(low, high));
+    }
+    return i;
+}
+
+// out = (destination & kept) ^ drawn, kept from the mask byte when there is a mask.
+template<typename L>
+int icon_masked_wide(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int count, uint32_t kept_unmasked,
+                     uint32_t drawn_mask, bool mask)
+{
+    const typename L::V colours = L::set32(kColourBits), unmasked = L::set32(kept_unmasked), drawn = L::set32(drawn_mask);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        typename L::V kept = mask ? L::and_not(L::equal32(L::widen_bytes(keep + i), L::zero()), colours) : unmasked;
+        typename L::V c = L::and_(L::load(colour + i), drawn);
+        L::store(dst + i * 4, L::xor_(L::and_(L::load(dst + i * 4), kept), c));
+    }
+    return i;
+}
+
+template<typename L>
+typename L::V icon_alpha_lanes(typename L::V c, typename L::V d)
+{
+    typename L::V alpha = L::spread_alpha(c);
+    return scale_lanes<L>(L::add16(L::mul16(c, alpha), L::mul16(d, L::sub16(L::set16(255), alpha))));
+}
+
+template<typename L>
+int icon_alpha_wide(const uint32_t* colour, uint8_t* dst, int count)
+{
+    const typename L::V colours = L::set32(kColourBits), alphas = L::set32(~kColourBits);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        typename L::V c = L::load(colour + i), d = L::load(dst + i * 4);
+        typename L::V out = L::and_(L::pack(icon_alpha_lanes<L>(L::low16(c), L::low16(d)),
+                                            icon_alpha_lanes<L>(L::high16(c), L::high16(d))),
+                                    colours);
+        typename L::V transparent = L::equal32(L::and_(c, alphas), L::zero());
+        L::store(dst + i * 4, L::or_(L::and_(transparent, d), L::and_not(transparent, out)));
+    }
+    return i;
+}
+
+template<typename L>
+int fill_wide(uint8_t* dst, int count, uint32_t value)
+{
+    const typename L::V all = L::set32(value);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels)
+        L::store(dst + i * 4, all);
+    return i;
+}
+
+#endif
+
+}
+
+}
