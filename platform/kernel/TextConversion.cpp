@@ -1,43 +1,105 @@
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 thread_local DWORD t_last_error = 0;
 
-// Decodes one UTF-8 sequence; returns the code point or -1 for an invalid sequence.
-int32_t decode_utf8(const unsigned char* s, int available, int& used)
+bool continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+struct Decoded {
+    int32_t cp; // -1 for an invalid sequence
+    int used;
+};
+
+// Decodes one sequence of two bytes or more: -1 for an invalid one (an overlong form, a
+// surrogate, beyond U+10FFFF, cut short or a stray byte). Inlined: it runs once per such sequence.
+[[gnu::always_inline]] inline Decoded decode_utf8(const unsigned char* s, int available)
 {
     unsigned char c = s[0];
-    int need;
-    int32_t cp;
-    if (c < 0x80) {
-        used = 1;
-        return c;
-    }
     if ((c & 0xE0) == 0xC0) {
-        need = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        need = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        need = 3;
-        cp = c & 0x07;
-    } else {
-        return -1;
+        if (available < 2 || !continuation(s[1]))
+            return { -1, 1 };
+        int32_t cp = ((c & 0x1F) << 6) | (s[1] & 0x3F);
+        return { cp < 0x80 ? -1 : cp, 2 };
     }
-    if (available < need + 1)
-        return -1;
-    for (int i = 1; i <= need; ++i) {
-        if ((s[i] & 0xC0) != 0x80)
-            return -1;
-        cp = (cp << 6) | (s[i] & 0x3F);
+    if ((c & 0xF0) == 0xE0) {
+        if (available < 3 || !continuation(s[1]) || !continuation(s[2]))
+            return { -1, 1 };
+        int32_t cp = ((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+        return { cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : cp, 3 };
     }
-    static const int32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
-    if (cp < minimum[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return -1;
-    used = need + 1;
-    return cp;
+    if ((c & 0xF8) == 0xF0) {
+        if (available < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3]))
+            return { -1, 1 };
+        int32_t cp = ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+        return { cp < 0x10000 || cp > 0x10FFFF ? -1 : cp, 4 };
+    }
+    return { -1, 1 };
+}
+
+// The UTF-16 units of n bytes, written to out when Write, which then has room for n units: no
+// byte gives more than one unit, and a four-byte sequence gives two.
+template<bool Write>
+int utf8_to_utf16(const unsigned char* s, int n, char16_t* out)
+{
+    int produced = 0;
+    int i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen bytes of ASCII widened at once. The rest goes a byte at a time: there, where a
+        // run ends is a branch the processor predicts, not a count every later step waits for.
+        if (n - i >= 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(bytes) == 0) {
+                if constexpr (Write) {
+                    const __m128i zero = _mm_setzero_si128();
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_unpacklo_epi8(bytes, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced + 8), _mm_unpackhi_epi8(bytes, zero));
+                }
+                i += 16;
+                produced += 16;
+                continue;
+            }
+        }
+#endif
+        while (i < n && s[i] < 0x80) {
+            if constexpr (Write)
+                out[produced] = s[i];
+            ++produced;
+            ++i;
+        }
+        if (i == n)
+            break;
+        auto [cp, used] = decode_utf8(s + i, n - i);
+        if (cp < 0) {
+            cp = 0xFFFD; // invalid bytes become the replacement character, one per byte
+            used = 1;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            if constexpr (Write) {
+                out[produced] = static_cast<char16_t>(0xD800 + (cp >> 10));
+                out[produced + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            }
+            produced += 2;
+        } else {
+            if constexpr (Write)
+                out[produced] = static_cast<char16_t>(cp);
+            ++produced;
+        }
+        i += used;
+    }
+    return produced;
 }
 
 }
@@ -76,33 +138,19 @@ int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR text, int length, LPWSTR o
             ++n;
         ++n; // the terminator is converted too
     }
-    int produced = 0;
-    auto put = [&](char16_t unit) {
-        if (out_size > 0 && produced < out_size)
-            out[produced] = unit;
-        ++produced;
-    };
-    for (int i = 0; i < n;) {
-        int used = 1;
-        int32_t cp = decode_utf8(s + i, n - i, used);
-        if (cp < 0) {
-            cp = 0xFFFD; // invalid bytes become the replacement character, one per byte
-            used = 1;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            put(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            put(static_cast<char16_t>(cp));
-        }
-        i += used;
-    }
-    if (out_size > 0 && produced > out_size) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    return produced;
+    if (out_size == 0)
+        return utf8_to_utf16<false>(s, n, nullptr);
+    if (out_size >= n)
+        return utf8_to_utf16<true>(s, n, out);
+    int produced = utf8_to_utf16<false>(s, n, nullptr);
+    if (produced <= out_size)
+        return utf8_to_utf16<true>(s, n, out);
+    // Too small: what fits is written, as far as it goes, and the call fails.
+    std::u16string whole(static_cast<size_t>(produced), u'\0');
+    utf8_to_utf16<true>(s, n, whole.data());
+    std::memcpy(out, whole.data(), static_cast<size_t>(out_size) * sizeof(char16_t));
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
 }
 
 int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int length, LPSTR out, int out_size, LPCSTR,
