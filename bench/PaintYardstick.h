@@ -2,6 +2,8 @@
 // of the screen's size timed in the same run, which every paint figure is divided by.
 #pragma once
 
+#include "CpuTime.h"
+
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 
@@ -13,16 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <vector>
-
-// The machines are shared, so wall time says more about the neighbours than about the code.
-inline double CpuNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
 
 // CPU nanoseconds of one memset of a width x height 32-bit framebuffer.
 inline double MemsetNanoseconds(int width, int height)
