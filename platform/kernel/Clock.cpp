@@ -145,6 +145,9 @@ Clock::State* Clock::Map(int64_t earliest)
 Clock::State& Clock::state()
 {
     unsigned generation = DeviceRootGeneration();
+    const Published* published = m_published.load(std::memory_order_acquire);
+    if (published && published->generation == generation)
+        return *published->state;
     std::unique_lock<std::mutex> hold(m_map_lock);
     if (m_state && generation == m_root_generation)
         return *m_state;
@@ -158,6 +161,8 @@ Clock::State& Clock::state()
     }
     m_state = mapped;
     m_root_generation = generation;
+    m_publications.push_back(std::make_unique<Published>(Published { mapped, generation }));
+    m_published.store(m_publications.back().get(), std::memory_order_release);
     hold.unlock();
     if (previous) {
         // Mappings stay: a waiter may still hold one. Moving the old root's word wakes the

@@ -10,8 +10,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -57,6 +59,14 @@ private:
 
     std::mutex m_map_lock;
     State* m_state { nullptr };
+    // The state and the root it belongs to, published together so a reading takes no lock.
+    // Every one stays, as the mappings do: a reader may still hold it.
+    struct Published {
+        State* state;
+        unsigned generation;
+    };
+    std::atomic<const Published*> m_published { nullptr };
+    std::vector<std::unique_ptr<Published>> m_publications;
     int m_fd { -1 };
     unsigned m_root_generation { 0 };
     std::mutex m_write_lock;

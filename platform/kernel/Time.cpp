@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -66,9 +68,22 @@ void systemtime_from_ticks(int64_t ticks, SYSTEMTIME& st)
 {
     int64_t days = ticks / (86400 * kTicksPerSecond);
     int64_t rest = ticks % (86400 * kTicksPerSecond);
+    // The clock is read far more often than the date changes: the last date worked out is kept,
+    // packed in one word (day number, year, month, day) that any thread reads or replaces whole.
+    static std::atomic<uint64_t> last_date { 0 };
+    uint64_t date = last_date.load(std::memory_order_relaxed);
     int y;
     unsigned m, d;
-    civil_from_days(days + days_from_civil(1601, 1, 1), y, m, d);
+    if (date != 0 && static_cast<int64_t>(date >> 32) == days) {
+        y = static_cast<int>((date >> 16) & 0xFFFF);
+        m = static_cast<unsigned>((date >> 8) & 0xFF);
+        d = static_cast<unsigned>(date & 0xFF);
+    } else {
+        civil_from_days(days + days_from_civil(1601, 1, 1), y, m, d);
+        if (days >= 0 && days <= 0x7FFFFFFF && y >= 0 && y <= 0xFFFF)
+            last_date.store(static_cast<uint64_t>(days) << 32 | static_cast<uint64_t>(y) << 16 | m << 8 | d,
+                            std::memory_order_relaxed);
+    }
     st.wYear = static_cast<WORD>(y);
     st.wMonth = static_cast<WORD>(m);
     st.wDay = static_cast<WORD>(d);
