@@ -13,16 +13,14 @@ namespace {
 ApiState* s_state = nullptr;
 
 template <typename T>
-std::shared_ptr<T> FindOrAdd(std::map<std::string, std::shared_ptr<T>, std::less<>>& map, const char* name,
-                             auto make)
+const std::shared_ptr<T>& FindOrAdd(std::map<std::string, std::shared_ptr<T>, std::less<>>& map, const char* name,
+                                    auto make)
 {
     std::string_view key(NameOrEmpty(name));
     auto found = map.find(key);
     if (found != map.end())
         return found->second;
-    auto object = make(std::string(key));
-    map.emplace(std::string(key), object);
-    return object;
+    return map.emplace(std::string(key), make(std::string(key))).first->second;
 }
 
 }
@@ -56,7 +54,7 @@ void ApiState::Destroy()
 
 ApiState::~ApiState() = default;
 
-std::shared_ptr<Observable> ApiState::FindOrAddEvent(const char* name)
+const std::shared_ptr<Observable>& ApiState::FindOrAddEvent(const char* name)
 {
     return FindOrAdd(events, name, [](std::string) { return std::make_shared<Observable>(); });
 }
@@ -79,7 +77,9 @@ int32_t ApiState::CleanupUser()
     for (auto& [id, group] : leaving)
         QV_ReleaseGroup(group);
     PruneUnreadLists();
-    return FindOrAddEvent(kEventUserChanged)->Raise(nullptr);
+    // Held for the call, as every raise holds its event.
+    std::shared_ptr<Observable> event = FindOrAddEvent(kEventUserChanged);
+    return event->Raise(nullptr);
 }
 
 void ApiState::CreateProfileMaps()

@@ -35,7 +35,8 @@ public:
     // Runs the library's cleanup and destroys the state; a later Get starts afresh.
     static void Destroy();
 
-    std::shared_ptr<Observable> FindOrAddEvent(const char* name);
+    // A raise holds a reference of its own: a callback may clean the whole library up.
+    const std::shared_ptr<Observable>& FindOrAddEvent(const char* name);
     std::shared_ptr<Variant> FindOrAddVariant(const char* name);
 
     // Forgets the signed-in user; returns what raising "user/changed" returns.

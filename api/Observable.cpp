@@ -4,6 +4,8 @@
 
 #include <common/TimeOfDay.h>
 
+#include <algorithm>
+#include <functional>
 #include <new>
 
 Observable::Observable()
@@ -15,12 +17,12 @@ Observable::~Observable()
 {
     for (RaiseInProgress* raise = m_raises; raise; raise = raise->outer)
         raise->alive = false;
-    for (auto* set : { &m_ordinary, &m_firstCalled }) {
-        for (Subscription* subscription : *set) {
+    for (auto* list : { &m_ordinary, &m_firstCalled }) {
+        for (Subscription* subscription : *list) {
             subscription->Detach();
             subscription->OnOwnerDestroyed();
         }
-        set->clear();
+        list->clear();
     }
 }
 
@@ -29,7 +31,9 @@ Subscription* Observable::Subscribe(EventCallback callback, void* context, bool 
     auto* subscription = new (std::nothrow) Subscription(this, callback, context);
     if (!subscription)
         return nullptr;
-    (firstCalled ? m_firstCalled : m_ordinary).insert(subscription);
+    Subscriptions& list = firstCalled ? m_firstCalled : m_ordinary;
+    list.insert(std::lower_bound(list.begin(), list.end(), subscription, std::less<>()), subscription);
+    ++m_changes;
     return subscription;
 }
 
@@ -48,32 +52,49 @@ int32_t Observable::Raise(void* parameter)
     return OrdinaryCount();
 }
 
-// Walks the live set by position rather than by iterator: each step looks up the first
-// subscription after the one just called, so removals and additions during a call are safe.
-// A subscription added behind the current position waits for the next raise.
-bool Observable::InvokeAll(std::set<Subscription*>& set, void* parameter, const RaiseInProgress& raise)
+// Walks the live set by position: after a call that added or removed subscriptions, the first
+// one after the subscription just called is looked up, so removals and additions during a call
+// are safe. A subscription added behind the current position waits for the next raise.
+bool Observable::InvokeAll(Subscriptions& list, void* parameter, const RaiseInProgress& raise)
 {
-    auto next = set.begin();
-    while (next != set.end()) {
-        Subscription* current = *next;
+    size_t next = 0;
+    while (next < list.size()) {
+        Subscription* current = list[next];
+        const uint64_t changes = m_changes;
         current->Invoke(parameter);
         if (!raise.alive)
             return false;
-        next = set.upper_bound(current);
+        if (m_changes == changes)
+            ++next;
+        else
+            next = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), current, std::less<>()) - list.begin());
     }
     return true;
 }
 
 void Observable::Remove(Subscription* subscription)
 {
-    m_firstCalled.erase(subscription);
-    m_ordinary.erase(subscription);
+    for (Subscriptions* list : { &m_firstCalled, &m_ordinary }) {
+        auto at = std::lower_bound(list->begin(), list->end(), subscription, std::less<>());
+        if (at != list->end() && *at == subscription)
+            list->erase(at);
+    }
+    ++m_changes;
 }
 
 void Observable::StampRaiseTime()
 {
-    TimeOfDay now;
-    CurrentTime(now);
-    m_lastRaiseSeconds = now.seconds;
-    m_lastRaiseMicroseconds = now.microseconds;
+    GetSystemTime(&m_lastRaise);
+}
+
+int32_t Observable::LastRaiseSeconds() const
+{
+    TimeOfDay time;
+    return TimeOfDayFromSystemTime(time, m_lastRaise).seconds;
+}
+
+int32_t Observable::LastRaiseMicroseconds() const
+{
+    TimeOfDay time;
+    return TimeOfDayFromSystemTime(time, m_lastRaise).microseconds;
 }

@@ -2,7 +2,9 @@
 
 #include <api/Types.h>
 
-#include <set>
+#include <windows.h>
+
+#include <vector>
 
 class Subscription;
 
@@ -25,8 +27,8 @@ public:
 
     int32_t OrdinaryCount() const { return static_cast<int32_t>(m_ordinary.size()); }
     int32_t FirstCalledCount() const { return static_cast<int32_t>(m_firstCalled.size()); }
-    int32_t LastRaiseSeconds() const { return m_lastRaiseSeconds; }
-    int32_t LastRaiseMicroseconds() const { return m_lastRaiseMicroseconds; }
+    int32_t LastRaiseSeconds() const;
+    int32_t LastRaiseMicroseconds() const;
 
 private:
     // One per raise in progress, innermost first, so a destruction mid-raise stops every walk.
@@ -35,13 +37,16 @@ private:
         RaiseInProgress* outer { nullptr };
     };
 
-    bool InvokeAll(std::set<Subscription*>& set, void* parameter, const RaiseInProgress& raise);
+    // Sorted by address, not by the order of subscribing: the order every raise calls them in.
+    using Subscriptions = std::vector<Subscription*>;
+    bool InvokeAll(Subscriptions& list, void* parameter, const RaiseInProgress& raise);
     void StampRaiseTime();
 
-    int32_t m_lastRaiseSeconds { 0 };
-    int32_t m_lastRaiseMicroseconds { 0 };
-    // Ordered by address, not by the order of subscribing.
-    std::set<Subscription*> m_firstCalled;
-    std::set<Subscription*> m_ordinary;
+    // The system time as read at the last raise: every raise reads the clock, few ask what it said.
+    SYSTEMTIME m_lastRaise {};
+    Subscriptions m_firstCalled;
+    Subscriptions m_ordinary;
+    // Counts subscriptions added and removed, so a walk knows when its place must be found again.
+    uint64_t m_changes { 0 };
     RaiseInProgress* m_raises { nullptr };
 };

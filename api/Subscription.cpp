@@ -18,8 +18,3 @@ Subscription::~Subscription()
 void Subscription::OnOwnerDestroyed()
 {
 }
-
-intptr_t Subscription::Invoke(void* parameter)
-{
-    return m_callback ? m_callback(m_context, parameter) : 0;
-}

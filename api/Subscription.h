@@ -15,7 +15,8 @@ public:
     // Leaves the owner's sets when the owner still exists.
     virtual ~Subscription();
     virtual void OnOwnerDestroyed();
-    virtual intptr_t Invoke(void* parameter);
+    // Inline: a raise calls one per subscriber.
+    intptr_t Invoke(void* parameter) { return m_callback ? m_callback(m_context, parameter) : 0; }
 
     Observable* Owner() const { return m_owner; }
     void Detach() { m_owner = nullptr; }

@@ -12,8 +12,13 @@ TimeOfDay& GetTimeOfDay(TimeOfDay& out)
 {
     SYSTEMTIME now;
     GetSystemTime(&now);
+    return TimeOfDayFromSystemTime(out, now);
+}
+
+TimeOfDay& TimeOfDayFromSystemTime(TimeOfDay& out, const SYSTEMTIME& utc)
+{
     FILETIME ticks;
-    SystemTimeToFileTime(&now, &ticks);
+    SystemTimeToFileTime(&utc, &ticks);
     int64_t value = (static_cast<int64_t>(ticks.dwHighDateTime) << 32 | ticks.dwLowDateTime) - kEpochTicks;
     int64_t microseconds = value / 10;
     out.seconds = static_cast<int32_t>(microseconds / 1000000);
