@@ -96,18 +96,19 @@ bool IncomingMessages::Abort(ContactHandle sender, HandleBlock* target)
 
 void IncomingMessages::Remember(ContactHandle sender, int64_t id)
 {
-    if (m_remembered.size() == kRememberedIds)
+    if (m_remembered.size() == kRememberedIds) {
+        auto oldest = m_rememberedCounts.find(m_remembered.front());
+        if (--oldest->second == 0)
+            m_rememberedCounts.erase(oldest);
         m_remembered.pop_front();
+    }
     m_remembered.emplace_back(sender, id);
+    ++m_rememberedCounts[m_remembered.back()];
 }
 
 bool IncomingMessages::Remembers(ContactHandle sender, int64_t id) const
 {
-    for (const auto& [rememberedSender, rememberedId] : m_remembered) {
-        if (rememberedId == id && rememberedSender == sender)
-            return true;
-    }
-    return false;
+    return m_rememberedCounts.contains(Taken(sender, id));
 }
 
 void IncomingMessages::FailAll()

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,7 +46,18 @@ public:
 private:
     static constexpr size_t kRememberedIds = 1024;
 
+    using Taken = std::pair<ContactHandle, int64_t>;
+    struct TakenHash {
+        size_t operator()(const Taken& taken) const
+        {
+            return std::hash<const void*>()(taken.first) ^ std::hash<int64_t>()(taken.second) * 0x9E3779B97F4A7C15ull;
+        }
+    };
+
     // In the order they started.
     std::vector<OwnedMessage> m_messages;
-    std::deque<std::pair<ContactHandle, int64_t>> m_remembered;
+    // In the order they were taken, the oldest going first; and how often each is in there, so
+    // that a first piece is checked without a walk through them all.
+    std::deque<Taken> m_remembered;
+    std::unordered_map<Taken, uint32_t, TakenHash> m_rememberedCounts;
 };

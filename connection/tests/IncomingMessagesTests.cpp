@@ -178,6 +178,15 @@ TEST_F(IncomingMessagesTest, RememberedIdsAreBoundedOldestFirst)
     EXPECT_FALSE(set.Remembers(alice, 1));
     EXPECT_TRUE(set.Remembers(alice, 2));
     EXPECT_TRUE(set.Remembers(alice, 1025));
+    // A message taken twice is still known when its older entry goes, and no longer with the newer.
+    set.Remember(bob, 7);
+    set.Remember(bob, 7);
+    for (int64_t id = 1; id <= 1023; ++id)
+        set.Remember(alice, id);
+    EXPECT_TRUE(set.Remembers(bob, 7));
+    EXPECT_TRUE(set.Remembers(alice, 4)) << "remembered again while its older entry went";
+    set.Remember(alice, 5000);
+    EXPECT_FALSE(set.Remembers(bob, 7));
 }
 
 TEST_F(IncomingMessagesTest, AMessageGrowingPastTheLongestAllowedFailsAndItsLaterPiecesAreDropped)
