@@ -44,6 +44,26 @@ char LowerAscii(char c)
     return static_cast<char>(c | (upper << 5));
 }
 
+// LowerAscii over a whole name, eight bytes at a time: every header of every packet passes here.
+void LowerAsciiInto(std::string_view name, char* out)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, name.data() + i, sizeof bytes);
+        // Per byte, without carries: the top bit says "at least 'A'" and "beyond 'Z'" of the low seven bits.
+        const uint64_t low = bytes & ~kHigh;
+        const uint64_t atLeastA = low + 0x3F3F3F3F3F3F3F3Full;
+        const uint64_t beyondZ = low + 0x2525252525252525ull;
+        const uint64_t upper = atLeastA & ~beyondZ & ~bytes & kHigh;
+        bytes |= upper >> 2;
+        std::memcpy(out + i, &bytes, sizeof bytes);
+    }
+    for (; i < name.size(); ++i)
+        out[i] = LowerAscii(name[i]);
+}
+
 // Whether a stored (lower-case) name sorts before name lower-cased, without lowering a copy.
 bool StoredNameBefore(std::string_view stored, std::string_view name)
 {
@@ -68,6 +88,14 @@ bool StoredNameIs(std::string_view stored, std::string_view name)
 const Packet::Header* Packet::FindHeader(std::string_view name) const
 {
     const auto headers = Headers();
+    // The names of the protocol are short: lowered once here, they are compared as stored.
+    char lowered[32];
+    if (name.size() <= sizeof lowered) {
+        LowerAsciiInto(name, lowered);
+        const std::string_view key(lowered, name.size());
+        const auto it = std::ranges::lower_bound(headers, key, {}, [](const Header& header) { return std::string_view(header.first); });
+        return it != headers.end() && it->first == key ? &*it : nullptr;
+    }
     const auto it = std::ranges::partition_point(headers, [name](const Header& header) {
         return StoredNameBefore(header.first, name);
     });
@@ -84,7 +112,8 @@ int32_t Packet::GetHeaderInt(std::string_view name) const
 {
     // Read as atoi reads, but a value beyond 32 bits saturates: wrapped, a hostile count could
     // turn into a plausible one.
-    const long long value = std::strtoll(GetHeader(name).c_str(), nullptr, 10);
+    const Header* header = FindHeader(name);
+    const long long value = header ? std::strtoll(header->second.c_str(), nullptr, 10) : 0;
     return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -101,7 +130,8 @@ uint64_t LeadingUInt64(const std::string& text)
 
 uint64_t Packet::GetHeaderUInt64(std::string_view name) const
 {
-    return LeadingUInt64(GetHeader(name));
+    const Header* header = FindHeader(name);
+    return header ? LeadingUInt64(header->second) : 0;
 }
 
 bool Packet::HasHeader(std::string_view name) const
@@ -120,7 +150,7 @@ Packet::Header& Packet::NewHeader(std::string_view name, std::string_view value)
     Header& header = NewHeader();
     // Lowered as it is copied: one pass over the name.
     header.first.resize(name.size());
-    std::ranges::transform(name, header.first.begin(), LowerAscii);
+    LowerAsciiInto(name, header.first.data());
     header.second.assign(value);
     return header;
 }
@@ -128,8 +158,12 @@ Packet::Header& Packet::NewHeader(std::string_view name, std::string_view value)
 // The next header entry: a spare one, whose strings already have room, or a new one.
 Packet::Header& Packet::NewHeader()
 {
-    if (m_headerCount == m_headers.size())
+    if (m_headerCount == m_headers.size()) {
+        // Room for a packet's usual headers at once, rather than growing (and moving) them one by one.
+        if (m_headers.empty())
+            m_headers.reserve(kSpareHeaders / 2);
         m_headers.emplace_back();
+    }
     m_headersFilled = std::max(m_headersFilled, m_headerCount + 1);
     return m_headers[m_headerCount++];
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <utility>
 
 TEST(Packet, SerialisesHeadersInByteOrderOfTheirStoredNames)
@@ -26,6 +27,39 @@ TEST(Packet, SerialisesHeadersInByteOrderOfTheirStoredNames)
     logon.SetHeaderRaw("Client-ID", "WM00");
     logon.SetHeader("Name", "demo");
     EXPECT_EQ(logon.Serialize(), "LOGON\nClient-ID: WM00\nOperator: PC_CLIENT\nname: demo\nprotocol-version: 2.0\n\n");
+}
+
+// Names are lower-cased several bytes at a time: only A to Z change, wherever in a name they
+// fall, a byte with its top bit set is never taken for a letter, and a name is found again
+// however it is cased, short or long.
+TEST(Packet, HeaderNamesFoldOnlyAsciiLettersWhereverTheyFall)
+{
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every.push_back(static_cast<char>(c));
+    auto fold = [](std::string text, int (*change)(int)) {
+        for (char& c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
+                c = static_cast<char>(change(byte));
+        }
+        return text;
+    };
+    auto lower = [](int c) { return c | 0x20; };
+    auto upper = [](int c) { return c & ~0x20; };
+    // Around '@' and '[', '`' and '{', and their twins with the top bit set.
+    for (size_t first : { 0x3Cu, 0x55u, 0x5Du, 0x75u, 0xBCu, 0xD5u }) {
+        for (size_t length : { 1u, 7u, 8u, 9u, 16u, 17u, 31u, 33u, 70u }) {
+            const std::string name = every.substr(first - 1, length);
+            SCOPED_TRACE(testing::Message() << first << " " << length);
+            Packet packet("X");
+            packet.SetHeader(name, "v");
+            ASSERT_EQ(packet.Headers().size(), 1u);
+            EXPECT_EQ(packet.Headers()[0].first, fold(name, lower));
+            EXPECT_EQ(packet.GetHeader(fold(name, upper)), "v");
+            EXPECT_EQ(packet.GetHeader(fold(name, lower)), "v");
+        }
+    }
 }
 
 TEST(Packet, EmptyValuesAreHeldButNotWrittenAndContentLengthOutlivesTheBody)
