@@ -38,13 +38,19 @@ protected:
 
     ~ProgramEndToEnd() override
     {
+        ScreenshotOnFailure();
+        StopProgram();
+        m_server.Stop();
+    }
+
+    // A failed test leaves the program's screen for a person to look at.
+    void ScreenshotOnFailure()
+    {
         if (m_device && ::testing::Test::HasFailure()) {
             const std::filesystem::path folder = std::filesystem::path(YARVO_GALLERY_DIR).parent_path() / "test-output";
             std::filesystem::create_directories(folder);
             m_device->Call("screenshot " + (folder / ("end-to-end-" + TestName() + ".png")).string());
         }
-        StopProgram();
-        m_server.Stop();
     }
 
     // The server on a copy of the demo data, with a control port.
@@ -85,6 +91,15 @@ protected:
         m_pid = programtest::StartProgram(root, arguments, m_environment);
         ASSERT_GT(m_pid, 0);
         m_device = std::make_unique<platform::control::Client>(m_pid, 60000);
+        ASSERT_TRUE(m_device->connected());
+        ASSERT_TRUE(m_device->WaitIdle());
+    }
+
+    // Connects to a program that something else started (a script) and ends; StopProgram only
+    // lets go of it.
+    void Attach(int pid)
+    {
+        m_device = std::make_unique<platform::control::Client>(pid, 60000);
         ASSERT_TRUE(m_device->connected());
         ASSERT_TRUE(m_device->WaitIdle());
     }
@@ -383,21 +398,28 @@ protected:
     int serverPort { 0 };
     int controlPort { 0 };
 
-private:
     // The main window's page: its largest visible child.
-    std::optional<WindowInfo> ContactListWindow()
+    std::optional<WindowInfo> ContactListWindow() { return LargestChild(u"Yarvo"); }
+
+    // The largest visible child of the visible top-level window of that title.
+    std::optional<WindowInfo> LargestChild(const std::u16string& title)
     {
         std::optional<WindowInfo> best;
-        bool inMain = false;
+        bool inWindow = false;
         for (const WindowInfo& window : Windows()) {
             if (window.depth == 0)
-                inMain = window.visible && window.text == u"Yarvo";
-            else if (inMain && window.depth == 1 && window.visible
+                inWindow = window.visible && window.text == title;
+            else if (inWindow && window.depth == 1 && window.visible
                      && (!best || Area(window.rect) > Area(best->rect)))
                 best = window;
         }
         return best;
     }
+
+    // The environment of the programs started on the test's screen.
+    const std::vector<std::string>& ScreenEnvironment() const { return m_environment; }
+
+private:
     static long Area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
 
     // The list's pixels down its left edge and down its middle, one list after the other.

@@ -32,6 +32,8 @@
 //   gps.position_size = 344 | 376            the position record size the driver takes (default 344)
 //   gps.open = ok | fails                    whether GPSOpenDevice succeeds (default ok)
 //   gps.fix = <lat> <lon> <hdop> <pdop> <satellites>   the latest fix, received when set; none when unset
+//   gps.interval = <ms>                      the receiver takes the fix anew every <ms> while it has one
+//                                            (default: only when it is set)
 //   camera = present | absent                SHCameraCapture (default absent)
 //   camera.result = picture <host path> | pattern | cancel | fail <hex HRESULT>   the next capture (default pattern)
 //   camera.delay = <ms>                      how long the user takes (default 0)

@@ -1,6 +1,8 @@
 // The GPS intermediate driver over the simulator's fixes. The driver takes one record size
 // (the simulator's) and answers ERROR_INVALID_PARAMETER for the other, as drivers of either
-// generation do; a fix older than the caller's maximum age is answered without valid bits.
+// generation do; a fix older than the caller's maximum age is answered without valid bits. A
+// receiver that keeps its fix ("gps.interval") takes it anew at that interval, as one under the
+// open sky does every second.
 #include "devices/DeviceProfile.h"
 #include "devices/DeviceSimulator.h"
 #include "kernel/KernelObject.h"
@@ -138,6 +140,8 @@ DWORD GPSGetPosition(HANDLE handle, GPS_POSITION* position, DWORD maximum_age, D
     std::istringstream in(fix.value_or(""));
     if (fix && received && (in >> latitude >> longitude >> hdop >> pdop >> satellites)) {
         DWORD age = GetTickCount() - *received;
+        if (const DWORD interval = setting_number("gps.interval", 0))
+            age %= interval;
         // Every field of a fix is as old as the fix: past the maximum age none is valid.
         if (age <= maximum_age) {
             position->dwValidFields = GPS_VALID_UTC_TIME | GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE

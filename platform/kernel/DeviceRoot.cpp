@@ -55,11 +55,16 @@ std::string default_root()
     return data + "/yarvo/device";
 }
 
-std::string strip_trailing(std::string path)
+// The root as every process of it spells it, however it was given: processes find one another
+// by that text, so a relative path, or one with "." or "..", must not make a root of its own.
+std::string normal_root(const std::string& given)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(given, error);
+    std::string text = error ? given : path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 // The existing entry of `folder` whose name equals `name` ignoring case, else `name` itself.
@@ -90,7 +95,7 @@ std::string DeviceRoot()
 {
     std::lock_guard<std::mutex> hold(g_root_lock);
     if (g_root.empty()) {
-        g_root = strip_trailing(default_root());
+        g_root = normal_root(default_root());
         make_folders(g_root);
     }
     return g_root;
@@ -99,7 +104,7 @@ std::string DeviceRoot()
 void SetDeviceRoot(const std::string& host_folder)
 {
     std::lock_guard<std::mutex> hold(g_root_lock);
-    g_root = strip_trailing(host_folder);
+    g_root = normal_root(host_folder);
     make_folders(g_root);
     ++g_root_generation;
 }

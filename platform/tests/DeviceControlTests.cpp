@@ -121,6 +121,27 @@ bool tap_on(control::Client& client, const control::WindowInfo& w)
 
 class DeviceControl : public testdevice::DeviceTest { };
 
+// devicectl run with the arguments (shell words) on a device root, the test's unless another
+// spelling is given, from the folder `in` (this process's when empty); its exit status, and what
+// it printed in `out`.
+int Devicectl(const std::string& arguments, std::string* out = nullptr, const std::string& root = testdevice::Root(),
+              const std::string& in = {})
+{
+    std::string command = (in.empty() ? "" : "cd '" + in + "' && ") + std::string(YARVO_DEVICECTL) + " --root '" + root
+        + "' " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[256];
+    std::string text;
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (out)
+        *out = text;
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(DeviceControl, AMarkerWhosePidAnotherProgramTookIsNotListed)
 {
     // A killed program leaves its marker; the pid may then belong to anything else.
@@ -247,27 +268,21 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     EXPECT_FALSE(client.Call("frobnicate").ok);
 
     // The same from a script: devicectl finds the process on the root and reports by exit status.
-    auto devicectl = [&](const std::string& arguments, std::string* out = nullptr) {
-        std::string command = std::string(YARVO_DEVICECTL) + " --root '" + testdevice::Root() + "' " + arguments + " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return -1;
-        char buffer[256];
-        std::string text;
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        if (out)
-            *out = text;
-        int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
     std::string listed_text, windows_text;
-    EXPECT_EQ(devicectl("list", &listed_text), 0);
+    EXPECT_EQ(Devicectl("list", &listed_text), 0);
     EXPECT_NE(listed_text.find(std::to_string(pid) + " "), std::string::npos) << listed_text;
-    EXPECT_EQ(devicectl("--pid " + std::to_string(pid) + " windows", &windows_text), 0);
+    EXPECT_EQ(Devicectl("--pid " + std::to_string(pid) + " windows", &windows_text), 0);
     EXPECT_NE(windows_text.find("ControlledApp\tno"), std::string::npos) << windows_text;
-    EXPECT_EQ(devicectl("--pid " + std::to_string(pid) + " frobnicate"), 1);
-    EXPECT_EQ(devicectl("--pid 1 --wait 200 clock"), 2) << "a process that does not listen";
+    EXPECT_EQ(Devicectl("--pid " + std::to_string(pid) + " frobnicate"), 1);
+    EXPECT_EQ(Devicectl("--pid 1 --wait 200 clock"), 2) << "a process that does not listen";
+    // A root spelled relative to the folder devicectl runs in, or with "..", is the same root.
+    const std::filesystem::path spelled = testdevice::Root();
+    EXPECT_EQ(Devicectl("--pid " + std::to_string(pid) + " clock", nullptr, spelled.filename().string(),
+                        spelled.parent_path().string()),
+              0);
+    EXPECT_EQ(Devicectl("--pid " + std::to_string(pid) + " clock", nullptr,
+                        (spelled / ".." / spelled.filename() / "").string()),
+              0);
 
     ASSERT_TRUE(client.Tap((done->rect.left + done->rect.right) / 2, (done->rect.top + done->rect.bottom) / 2));
     EXPECT_EQ(testdevice::WaitChild(pid), 0);
@@ -292,6 +307,49 @@ TEST_F(DeviceControl, ACallWithoutAnAnswerFailsAfterItsTimeOut)
     EXPECT_FALSE(client.connected()) << "a late answer is never taken for the next one's";
     EXPECT_EQ(client.Call("clock").text, "not connected");
     close(listener);
+}
+
+// A script writes the device's registry before a program starts, with no process to drive: the
+// program reads the text as written, and devicectl reads back what a program wrote.
+TEST_F(DeviceControl, DevicectlWritesAndReadsTextsOfTheDevicesRegistry)
+{
+    ASSERT_EQ(Devicectl("registry set 'HKEY_CURRENT_USER\\Software\\Demo\\Settings' Updates/ServerPort 40123"), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Demo\\Settings", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    WCHAR text[16] = {};
+    DWORD type = 0, size = sizeof text;
+    EXPECT_EQ(RegQueryValueExW(key, u"Updates/ServerPort", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::u16string(text), u"40123");
+    const std::u16string written = u"Z\u00F6e";
+    ASSERT_EQ(RegSetValueExW(key, u"Nickname", 0, REG_SZ, reinterpret_cast<const BYTE*>(written.c_str()),
+                             static_cast<DWORD>((written.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    ASSERT_EQ(RegSetValueExW(key, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    const struct {
+        const char* arguments;
+        int status;
+        const char* printed;
+    } cases[] = {
+        { "registry get 'HKCU\\Software\\Demo\\Settings' Updates/ServerPort", 0, "40123\n" },
+        { "registry get 'HKCU\\Software\\Demo\\Settings' Nickname", 0, "Z\xC3\xB6" "e\n" },
+        { "registry set 'HKLM\\System\\State' Name ''", 0, "" },
+        { "registry get 'HKEY_LOCAL_MACHINE\\System\\State' Name", 0, "\n" },
+        { "registry get 'HKCU\\Software\\Demo\\Settings' Count", 1, "" }, // not a text
+        { "registry get 'HKCU\\Software\\Demo\\Settings' Missing", 1, "" },
+        { "registry get 'HKCU\\Software\\Nowhere' Name", 1, "" },
+        { "registry set 'HKEY_NOWHERE\\Software' Name x", 2, "" },
+        { "registry set 'HKCU\\Software' Name", 2, "" },
+        { "registry put 'HKCU\\Software' Name x", 2, "" },
+    };
+    for (const auto& c : cases) {
+        std::string printed;
+        EXPECT_EQ(Devicectl(c.arguments, &printed), c.status) << c.arguments;
+        EXPECT_EQ(printed, c.printed) << c.arguments;
+    }
 }
 
 }

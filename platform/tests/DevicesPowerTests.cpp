@@ -109,7 +109,8 @@ TEST_F(Power, AScriptedDayReadsBackThroughTheRecordsOnTheDeviceClock)
     RegisterClassW(&type);
     HWND window = CreateWindowW(u"PowerProbe", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(SetTimer(nullptr, 0, 8000, nullptr), 0u);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 8000, nullptr);
+    ASSERT_NE(timer, 0u);
     HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, u"power-test-wake");
     HANDLE armed = platform::testing::arm(u"\\\\.\\Notifications\\NamedEvents\\power-test-wake",
                                           platform::testing::local_in(90000));
@@ -168,6 +169,8 @@ TEST_F(Power, AScriptedDayReadsBackThroughTheRecordsOnTheDeviceClock)
         "120000 system resume",
     };
     EXPECT_EQ(Day(start), expected);
+    // The thread's timer would go on firing into the tests after this one.
+    KillTimer(nullptr, timer);
     CloseHandle(armed);
     CloseHandle(wake);
     DestroyWindow(window);

@@ -280,6 +280,21 @@ TEST_F(Gps, DeviceStatesAndStaleFixes)
     EXPECT_EQ(poll(25000).dwValidFields, 0u) << "older than the maximum age";
     Set("gps.fix", "-33.5 151.25 30.0 31.0 5"); // a new fix of the same place
     EXPECT_EQ(poll(25000).dwValidFields & 0x106u, 0x106u);
+    // A receiver that keeps its fix takes it anew every second: never older than that, and
+    // stamped with the time it was taken.
+    Set("gps.interval", "1000");
+    PassTime(26400);
+    GPS_POSITION kept = poll(25000);
+    EXPECT_EQ(kept.dwValidFields & 0x106u, 0x106u);
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    FILETIME taken, current;
+    SystemTimeToFileTime(&kept.stUTCTime, &taken);
+    SystemTimeToFileTime(&now, &current);
+    auto ticks = [](const FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+    EXPECT_LT((ticks(current) - ticks(taken)) / 10000, 1000u) << "taken within the last second";
+    Set("gps.interval", "");
+    EXPECT_EQ(poll(25000).dwValidFields, 0u) << "without the interval, the fix is the one set 26 s ago";
     EXPECT_EQ(GPSCloseDevice(device), 0u);
     EXPECT_EQ(GPSGetPosition(device, &fresh, 25000, 0), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }

@@ -43,8 +43,11 @@ Data file (JSON; see data/demo.json):
   bridges        [{id, owner, type, username, password, enabled, contacts [{id, username, nickname,
                    presence, echo, request, avatar_file}], chats {chat id: [contact ids]}}]
   urls           {path: {status, content_type, body | body_file, headers}}   the local web table
-  captcha        null ("NO_CAPTCHA") or {[image], answer} (no image: drawn);  places {beacon id: {lat, lon, ...}}
-  tiles_dir, tile_copyright, update {file | text}, proxy_auth ("user:password")
+  captcha        null ("NO_CAPTCHA") or {[image], answer} (no image: drawn)
+  places         {beacon id: {lat, lon, accuracy, name, area, country}}   where a reported beacon
+                   places the phone; a reported fix within a place's accuracy takes its name
+  update         {file | text}   the update service's cabinet (data/update.cab holds a change log)
+  tiles_dir, tile_copyright, proxy_auth ("user:password")
 
 Faults (the control command "faults" takes the same names with "_" for "-"):
   --drop-on-recv CMD[#N] close the connection instead of handling the N-th received CMD ("*": any)

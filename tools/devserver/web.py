@@ -2,6 +2,7 @@
 creation, the web sign-up of a bridge, a small table of fixed pages; map tiles and positions."""
 
 import functools
+import math
 import os
 import struct
 import time
@@ -173,6 +174,28 @@ def _place_for_beacon(store, beacon_id):
             "accuracy": 500.0, "name": "Demo Town", "area": "Demo Town, Demo County", "country": "GB"}
 
 
+def _place_around(store, lat, lon):
+    """The named place of the table whose area (its accuracy around it) holds the position, the
+    nearest when several do; None."""
+    def metres(place):
+        # Haversine on a sphere of the Earth's mean radius: close enough to name a place.
+        p1, p2 = math.radians(lat), math.radians(place["lat"])
+        dp, dl = p2 - p1, math.radians(place["lon"] - lon)
+        a = math.sin(dp / 2) ** 2 + math.cos(p1) * math.cos(p2) * math.sin(dl / 2) ** 2
+        return 2 * 6371000.0 * math.asin(min(1.0, math.sqrt(a)))
+    around = [(metres(p), p) for p in store.places.values()
+              if p.get("name") and "lat" in p and "lon" in p]
+    around = [(d, p) for d, p in around if d <= p.get("accuracy", 0.0)]
+    return min(around, key=lambda pair: pair[0])[1] if around else None
+
+
+def _name_fix(store, place):
+    """A fix keeps its own coordinates and takes the name of the place it lies in, if any."""
+    named = _place_around(store, place["lat"], place["lon"])
+    if named:
+        place.update({key: named[key] for key in ("name", "area", "country") if named.get(key)})
+
+
 def locate(store, command, report):
     """The "loc" section the server derives from a location packet, encoded; None when the
     report says nothing usable."""
@@ -190,12 +213,15 @@ def locate(store, command, report):
             place["name"] = report.text("name")
             place["country"] = report.text("country")
             loc["src"] = "Manual"
+        else:
+            _name_fix(store, place)
     else:
         fixes = [report.nested(k) for k in report.keys() if k.lower().startswith("loc")]
         beacons = [report.nested(k) for k in report.keys() if k.lower().startswith("beacon")]
         if fixes and "lat" in fixes[0]:
             place = {"lat": float(fixes[0].text("lat")), "lon": float(fixes[0].text("lng")),
                      "accuracy": float(fixes[0].text("acc") or 0)}
+            _name_fix(store, place)
         elif beacons:
             place = dict(_place_for_beacon(store, beacons[0].text("id")))
         else:

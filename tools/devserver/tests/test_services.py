@@ -89,22 +89,32 @@ class ProfileTest(ServerTestCase, unittest.TestCase):
     def test_location_is_confirmed_and_shared(self):
         bob = self.signed_in("bob")
         demo = self.signed_in()
+        # A fix keeps its coordinates and takes the name of a place of the table whose accuracy
+        # around it holds the fix (the demo cells: London, 800 m around 51.5074, -0.1278 and 900 m
+        # around 51.5115, -0.1210).
         cases = [
-            ("PLS LOC", {"lat": "48.850000", "lng": "2.350000", "acc": "20.000000"}, "48.850000", "positionIF"),
+            ("PLS LOC", {"lat": "48.850000", "lng": "2.350000", "acc": "20.000000"}, "48.850000", "positionIF", ""),
+            ("PLS LOC", {"lat": "51.508000", "lng": "-0.128100", "acc": "20.000000"}, "51.508000", "positionIF",
+             "London"),
             ("PLS LOC", {"manual": "1", "lat": "1.000000", "lng": "2.000000", "acc": "5.0", "name": "Home",
-                         "country": "FR"}, "1.000000", "Manual"),
-            ("PLS LOC", {"manual": "1", "name": "Somewhere", "country": "DE"}, "", "Manual"),
+                         "country": "FR"}, "1.000000", "Manual", "Home"),
+            ("PLS LOC", {"manual": "1", "name": "Somewhere", "country": "DE"}, "", "Manual", "Somewhere"),
             ("PLS SUBMIT", {"Beacon0": {"type": "Cell", "id": "c234-15-1000-2000", "sig": "-70"}, "v": "1"},
-             "51.507400", "positionIF"),
+             "51.507400", "positionIF", "London"),
             ("PLS SUBMIT", {"Loc0": {"type": "GPS", "lat": "10.5", "lng": "20.5", "acc": "3"}, "v": "1"},
-             "10.500000", "positionIF"),
+             "10.500000", "positionIF", ""),
+            ("PLS SUBMIT", {"Beacon0": {"type": "Cell", "id": "c234-15-1000-2000", "sig": "-70"},
+                            "Loc0": {"type": "GPS", "lat": "51.5107", "lng": "-0.1223", "acc": "6"}, "v": "1"},
+             "51.510700", "positionIF", "London"),
+            ("PLS SUBMIT", {"Loc0": {"type": "GPS", "lat": "51.5300", "lng": "-0.1278", "acc": "6"}, "v": "1"},
+             "51.530000", "positionIF", ""),
         ]
-        for command, report, lat, source in cases:
+        for command, report, lat, source, name in cases:
             with self.subTest(command=command, report=report):
                 body = DataMap(report).encode()
                 demo.sock.sendall((b"%s\nContent-Length: %d\nMesg-Id: 40\n\n" % (command.encode(), len(body))) + body)
                 loc = DataMap.parse(next_profile(demo, "user_data.loc")["user_data.loc"])
-                self.assertEqual((loc.text("lat"), loc.text("src")), (lat, source))
+                self.assertEqual((loc.text("lat"), loc.text("src"), loc.text("name")), (lat, source, name))
                 shared = next_contact(bob, 1001, "user_data.loc")
                 self.assertEqual(DataMap.parse(shared["user_data.loc"]).text("lat"), lat)
         self.assertEqual(len(self.server.store.accounts[1001].locations), len(cases))
