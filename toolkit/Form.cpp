@@ -37,8 +37,12 @@ Form::Form(LPCWSTR title, HWND owner)
 }
 
 Form::Form(LPCWSTR title, HWND owner, DWORD style)
-    : Window(GetControlWindowClass().Name(), title, style, CW_USEDEFAULT, CW_USEDEFAULT, 500, 425, owner,
-             GetModuleHandleW(nullptr))
+    : Form(GetControlWindowClass().Name(), title, owner, style, 500, 425)
+{
+}
+
+Form::Form(LPCWSTR className, LPCWSTR title, HWND owner, DWORD style, int width, int height)
+    : Window(className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, GetModuleHandleW(nullptr))
     , m_owner((style & WS_CHILD) ? nullptr : owner)
 {
     layout = std::make_unique<LayoutManager>(*this);

@@ -109,3 +109,8 @@ void ReleaseThemeManager()
 {
     ManagerSlot().reset();
 }
+
+ThemeManager* ExistingThemeManager()
+{
+    return ManagerSlot().get();
+}

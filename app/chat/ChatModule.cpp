@@ -19,6 +19,8 @@ namespace {
 constexpr UINT kCommandContactList = 1;
 constexpr UINT kFirstChatCommand = 100;
 constexpr uint32_t kUnreadRoom = 127;
+// The show command that brings the host back, whether it was hidden or behind another window.
+constexpr int kShowHost = 13;
 
 struct SwitchEntry {
     bool isGroup;
@@ -146,7 +148,7 @@ void ChatModule::OpenAndShow(HandleBlock* handle, bool isGroup)
     ChatHost* host = window->IsTabbed() ? Components().chatHost : nullptr;
     if (host) {
         host->SelectChat(window);
-        ShowWindow(host->hwnd(), SW_SHOWNORMAL);
+        ShowWindow(host->hwnd(), kShowHost);
         SetForegroundWindow(host->hwnd());
         if (isNew)
             window->FocusInput();

@@ -4,6 +4,7 @@
 #include "ChatModeBar.h"
 #include "ChatModule.h"
 #include "ChatTextInput.h"
+#include "ChatWindowClass.h"
 #include "MessageItem.h"
 #include "MessageView.h"
 #include "PhotoButton.h"
@@ -73,8 +74,8 @@ bool IsOlder(int32_t seconds, int32_t microseconds, int32_t thanSeconds, int32_t
 }
 
 ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
-    : Form(u"", parent ? parent : static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)),
-           parent ? WS_CHILD | WS_CLIPCHILDREN : kPopupStyle)
+    : Form(GetChatWindowClassName(), u"", parent ? parent : static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)),
+           parent ? WS_CHILD | WS_CLIPCHILDREN : kPopupStyle, kWidth, kHeight)
     , m_parent(parent)
     , m_isGroup(isGroup)
 {
@@ -238,6 +239,20 @@ HWND InitChatMenuBar(HWND form, UINT menuBarResource)
 HWND ChatWindow::TextInput() const
 {
     return m_input->hwnd();
+}
+
+HWND ChatWindow::InputOfMode(int mode) const
+{
+    switch (mode) {
+    case kModeText:
+        return m_input->hwnd();
+    case kModeVoice:
+        return m_pushToTalk->hwnd();
+    case kModePhoto:
+        return m_photo->hwnd();
+    default:
+        return nullptr;
+    }
 }
 
 HWND ChatWindow::FirstTabStop() const
@@ -441,14 +456,11 @@ LRESULT ChatWindow::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WO
     case 0x84:
         return Form::OnKey(window, key, down, keyDataLow, keyDataHigh);
     default:
-        if (m_inputMode == kModeText && IsWindowEnabled(m_input->hwnd())) {
-            SetFocus(m_input->hwnd());
-            PostMessageW(m_input->hwnd(), WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
-        } else if (m_inputMode == kModeVoice) {
-            SetFocus(m_pushToTalk->hwnd());
-            PostMessageW(m_pushToTalk->hwnd(), WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
-        } else if (m_inputMode == kModePhoto) {
-            SetFocus(m_photo->hwnd());
+        // The input of the chosen mode takes the key: a letter starts a text, Enter holds the
+        // push-to-talk button or presses the photo button.
+        if (HWND input = InputOfMode(m_inputMode); input && IsWindowEnabled(input)) {
+            SetFocus(input);
+            PostMessageW(input, WM_KEYDOWN, key, MAKELONG(static_cast<WORD>(keyDataLow), keyDataHigh));
         }
         return 0;
     }
@@ -590,8 +602,9 @@ intptr_t ChatWindow::OnNewMessage(void* context, void* parameter)
             return 0;
         chat->AddHistoryMessage(message);
     } else {
+        // A group's line belongs to its group whoever sent it, a member the list does not know too.
         HandleBlock* conversation = record.isGroup ? record.target : record.sender;
-        if (!record.sender || conversation != chat->m_handle || (record.isGroup != 0) != chat->m_isGroup)
+        if (!conversation || conversation != chat->m_handle || (record.isGroup != 0) != chat->m_isGroup)
             return 0;
         // Not the active chat: the message stays unread until the chat becomes active.
         if (chat->m_parent) {

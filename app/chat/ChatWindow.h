@@ -30,6 +30,9 @@ public:
     static constexpr WORD kCommandClose = 8;
     static constexpr UINT_PTR kHistoryTimer = 1;
     static constexpr UINT kHistoryDelay = 500;
+    // The size it is made at, before the shell or the host sizes it.
+    static constexpr int kWidth = 500;
+    static constexpr int kHeight = 400;
     // One request never asks for more; larger counts are fetched in batches.
     static constexpr int32_t kHistoryBatch = 20;
     // Input modes: the read-only label, the text input, the push-to-talk button, the photo button.
@@ -50,6 +53,8 @@ public:
     bool IsTabbed() const { return m_parent != nullptr; }
     HWND FirstTabStop() const;
     HWND TextInput() const;
+    // The input control of a mode (text, voice, photo); null for the read-only mode.
+    HWND InputOfMode(int mode) const;
     PhotoButton* Photo() const { return m_photo.get(); }
     PushToTalkButton* PushToTalk() const { return m_pushToTalk.get(); }
     std::u16string GetTitle() const;

@@ -152,7 +152,7 @@ AdminEventItem::AdminEventItem(MessageView* view, const MessageData& record)
         const char* name = static_cast<const char*>(record.body) + kNameOffset;
         target = Utf8StringToWide(std::string(name, static_cast<size_t>(record.bodyLength - kNameOffset)));
     }
-    m_text = Describe(LeadingCode(record), Sender() ? ContactName(Sender()) : std::u16string(), target);
+    m_text = Describe(LeadingCode(record), ContactNickname(Sender()), target);
 }
 
 std::u16string AdminEventItem::Describe(int action, const std::u16string& source, const std::u16string& target)
@@ -186,7 +186,7 @@ std::u16string AdminEventItem::Describe(int action, const std::u16string& source
 GroupEventItem::GroupEventItem(MessageView* view, const MessageData& record)
     : GroupNoticeItem(view, record, true)
 {
-    m_text = Describe(LeadingCode(record), Sender() ? ContactName(Sender()) : std::u16string());
+    m_text = Describe(LeadingCode(record), ContactNickname(Sender()));
 }
 
 std::u16string GroupEventItem::Describe(int change, const std::u16string& person)

@@ -163,12 +163,23 @@ MessageData MessageRecord(MessageHandle message)
 
 std::u16string ContactName(ContactHandle contact)
 {
+    std::u16string name = ContactNickname(contact);
+    if (!name.empty() || !contact)
+        return name;
+    ContactData data {};
+    data.size = sizeof data;
+    QV_GetContactData(contact, &data);
+    return Utf8ToWide(data.userName ? data.userName : "");
+}
+
+std::u16string ContactNickname(ContactHandle contact)
+{
+    if (!contact)
+        return {};
     ContactData data {};
     data.size = sizeof data;
     QV_GetContactData(contact, &data);
     const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
-    if (!name || !*name)
-        name = data.userName;
     return Utf8ToWide(name ? name : "");
 }
 

@@ -23,6 +23,8 @@ MessageData MessageRecord(MessageHandle message);
 std::string MessageBodyText(const MessageData& data);
 // What the chat calls a contact: the user's name for it, its nickname, else its user name.
 std::u16string ContactName(ContactHandle contact);
+// The user's name for a contact, else its nickname; empty for none.
+std::u16string ContactNickname(ContactHandle contact);
 // The user's own contact on the service, or null; the caller releases it.
 ContactHandle MyContact(ServiceHandle service);
 

@@ -1,6 +1,7 @@
 #include "ContactList.h"
 
 #include "ContactListView.h"
+#include "ContactProfileWindow.h"
 #include "ContactTabStrip.h"
 #include "OverviewWindow.h"
 
@@ -8,6 +9,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <api/HomeWindow.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -33,6 +35,7 @@ ContactList::ContactList()
     names.description = QV_GetPhrase("contact list");
     QV_SetGroupData(root, &names);
     QV_ReleaseGroup(root);
+    QV_RegisterFunction(kFunctionContactProperties, &ContactList::OnContactProperties, this);
     if (!m_mainWindow || !m_layout)
         return;
 
@@ -48,6 +51,7 @@ ContactList::ContactList()
 
 ContactList::~ContactList()
 {
+    QV_UnregisterFunction(kFunctionContactProperties);
     if (m_flagStrip)
         DeleteObject(m_flagStrip);
     if (m_overview) {
@@ -61,6 +65,16 @@ ContactList::~ContactList()
         delete std::exchange(m_tabStrip, nullptr);
     }
     RemoveCurrentView();
+}
+
+intptr_t ContactList::OnContactProperties(void* context, void* parameter)
+{
+    HWND owner = GetActiveWindow();
+    if (!owner)
+        owner = static_cast<ContactList*>(context)->m_mainWindow;
+    if (parameter)
+        ContactProfileWindow::Open(static_cast<ContactHandle>(parameter), owner);
+    return 0;
 }
 
 HBITMAP ContactList::FlagStrip()

@@ -7,6 +7,7 @@
 
 #include <api/Types.h>
 
+#include <cstdint>
 #include <windows.h>
 
 class ContactListView;
@@ -43,6 +44,8 @@ public:
 private:
     // Keeps the keyboard focus on the tabs after a page change.
     void FocusTabStrip();
+    // "Contact/Properties": a new profile window for the contact, owned by the active window.
+    static intptr_t OnContactProperties(void* context, void* parameter);
 
     ContactTabStrip* m_tabStrip { nullptr };
     LayoutManager* m_layout { nullptr };

@@ -139,7 +139,8 @@ void ContactGeneralPage::Fill()
         ServiceTypeData type {};
         type.size = sizeof type;
         QV_GetServiceTypeData(service.type, &type);
-        serviceName = Utf8ToWide(type.description ? type.description : "");
+        // The network as the server names it, as the service menu and the rows name it.
+        serviceName = Utf8ToWide(type.code ? type.code : "");
     } else {
         device = PhraseOf(kDevices, data.deviceType);
     }

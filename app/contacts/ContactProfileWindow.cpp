@@ -14,10 +14,9 @@
 #include <common/Image.h>
 #include <common/TextConversion.h>
 
-namespace {
+#include <new>
 
-// The soft keys of forms that only show something: "ok" alone.
-constexpr UINT kShowOnlyMenuBar = 104;
+namespace {
 
 template <class Page>
 void AddPageOf(ContactProfileWindow& window)
@@ -25,16 +24,6 @@ void AddPageOf(ContactProfileWindow& window)
     SharedHandle<SettingsPage> page;
     SharedHandle<SettingsPage>::Create(page, new Page(&window));
     window.AddPage(page);
-}
-
-intptr_t ShowProperties(void*, void* contact)
-{
-    if (!contact)
-        return 0;
-    auto* window = new ContactProfileWindow(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)));
-    window->SetContact(static_cast<ContactHandle>(contact));
-    window->Show();
-    return 1;
 }
 
 }
@@ -46,6 +35,16 @@ ContactProfileWindow::ContactProfileWindow(HWND owner)
     AddPageOf<ContactAboutPage>(*this);
     AddPageOf<ContactLocationPage>(*this);
     SetTimer(hwnd(), kRefreshTimer, kRefreshInterval, nullptr);
+}
+
+ContactProfileWindow* ContactProfileWindow::Open(ContactHandle contact, HWND owner)
+{
+    auto* window = new (std::nothrow) ContactProfileWindow(owner);
+    if (!window)
+        return nullptr;
+    window->SetContact(contact);
+    window->Show();
+    return window;
 }
 
 ContactProfileWindow::~ContactProfileWindow()
@@ -60,7 +59,7 @@ ContactProfileWindow::~ContactProfileWindow()
 
 void ContactProfileWindow::OnInit()
 {
-    menuBar = ::InitDialogMenuBar(hwnd(), kShowOnlyMenuBar);
+    menuBar = ::InitDialogMenuBar(hwnd(), kOkMenuBarResource);
 }
 
 void ContactProfileWindow::SetContact(ContactHandle contact)
@@ -119,14 +118,4 @@ void ContactProfileWindow::RequestAvatar()
     data.size = sizeof data;
     QV_GetContactData(m_contact, &data);
     RequestNewerAvatar(data.service, data.avatarCached != 0, data.id, false);
-}
-
-void RegisterContactProperties()
-{
-    QV_RegisterFunction(kFunctionContactProperties, &ShowProperties, nullptr);
-}
-
-void UnregisterContactProperties()
-{
-    QV_UnregisterFunction(kFunctionContactProperties);
 }

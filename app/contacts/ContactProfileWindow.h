@@ -16,6 +16,9 @@ public:
     explicit ContactProfileWindow(HWND owner);
     ~ContactProfileWindow() override;
 
+    // A new window for the contact, shown; every call makes another. Null when none could be made.
+    static ContactProfileWindow* Open(ContactHandle contact, HWND owner);
+
     void OnInit() override;
     // Shows the contact (a duplicate is kept), follows it and asks for its profile.
     void SetContact(ContactHandle contact);
@@ -33,7 +36,3 @@ private:
     ContactHandle m_contact { nullptr };
     Subscription* m_subscription { nullptr };
 };
-
-// Registers "Contact/Properties": a new profile window for the contact given.
-void RegisterContactProperties();
-void UnregisterContactProperties();

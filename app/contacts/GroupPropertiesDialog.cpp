@@ -7,6 +7,7 @@
 #include <api/Connection.h>
 #include <common/Image.h>
 #include <common/TextConversion.h>
+#include <toolkit/DialogMenuBar.h>
 #include <toolkit/ImageControl.h>
 
 GroupPropertiesDialog::GroupPropertiesDialog(HWND owner)
@@ -33,7 +34,7 @@ GroupPropertiesDialog::~GroupPropertiesDialog()
 
 void GroupPropertiesDialog::OnInit()
 {
-    InitDialogMenuBar();
+    menuBar = ::InitDialogMenuBar(hwnd(), kOkMenuBarResource);
 }
 
 void GroupPropertiesDialog::SetGroup(GroupHandle group)

@@ -3,6 +3,8 @@
 #include "map/CountryCodes.h"
 #include "map/CountryItem.h"
 
+#include <toolkit/DialogMenuBar.h>
+
 #include <api/Api.h>
 #include <common/Phrase.h>
 #include <common/TextConversion.h>
@@ -126,7 +128,7 @@ GeotagWizard::~GeotagWizard()
 
 void GeotagWizard::OnInit()
 {
-    InitDialogMenuBar();
+    menuBar = InitModuleDialogMenuBar(hwnd(), GetModuleHandleW(nullptr), kDialogMenuBarResource, true);
     // The dialog set-up gave the list its real height.
     if (step == kCountryStep)
         m_countryList->EnsureVisible(m_countryList->Selection());

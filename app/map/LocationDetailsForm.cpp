@@ -63,7 +63,7 @@ LocationDetailsForm::~LocationDetailsForm()
 
 void LocationDetailsForm::OnInit()
 {
-    menuBar = ::InitDialogMenuBar(hwnd(), kOkMenuBarResource);
+    menuBar = InitModuleDialogMenuBar(hwnd(), GetModuleHandleW(nullptr), kOkMenuBarResource, true);
 }
 
 void LocationDetailsForm::SetLocation(const LocationData& location)

@@ -10,13 +10,6 @@
 
 #include <new>
 
-namespace {
-
-// One "ok" soft key: the about window has nothing to cancel.
-constexpr UINT kAboutMenuBarResource = 104;
-
-}
-
 AboutWindow::AboutWindow()
     : TabbedForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
     , SingleInstance(Components().aboutWindow)
@@ -31,7 +24,8 @@ AboutWindow::AboutWindow()
 
 void AboutWindow::OnInit()
 {
-    menuBar = ::InitDialogMenuBar(hwnd(), kAboutMenuBarResource);
+    // One "ok" soft key: the about window has nothing to cancel.
+    menuBar = ::InitDialogMenuBar(hwnd(), kOkMenuBarResource);
 }
 
 AboutWindow* GetAboutWindow()

@@ -1,12 +1,21 @@
 #include "ComponentTable.h"
 
 #include "MainWindow.h"
+#include "TimeZoneReporter.h"
+#include "TrayIcon.h"
 #include "accounts/AddServiceWizard.h"
 #include "accounts/ServiceSettingsWindow.h"
 #include "accounts/SignUpWizard.h"
+#include "chat/ChatModule.h"
+#include "chat/ChatWindowClass.h"
+#include "chat/NewMessageNotifier.h"
+#include "chat/VoicePlayer.h"
+#include "contacts/ContactList.h"
 #include "contacts/AddContactWizard.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/JoinGroupWizard.h"
+
+#include <toolkit/ThemeManager.h>
 
 #include <new>
 
@@ -61,4 +70,20 @@ AddServiceWizard* GetAddServiceWizard()
 ServiceSettingsWindow* GetServiceSettingsWindow()
 {
     return MakeOnce(Components().serviceSettingsWindow);
+}
+
+void DeleteComponentsAtShutdown()
+{
+    ComponentTable& table = Components();
+    DeleteComponent(table.timeZoneReporter);
+    DeleteComponent(table.contactList);
+    DeleteComponent(table.newMessageNotifier);
+    DeleteComponent(table.trayIcon);
+    DeleteComponent(table.voicePlayerWindow);
+    // Takes the chat windows it owns with it; each leaves the chat module as it goes.
+    DeleteComponent(table.mainWindow);
+    DeleteComponent(table.chatModule);
+    // No chat window is left to use the class.
+    DeleteComponent(table.chatWindowClass);
+    ReleaseThemeManager();
 }

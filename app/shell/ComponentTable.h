@@ -9,6 +9,7 @@ class AddContactWizard;
 class AddServiceWizard;
 class ServiceSettingsWindow;
 class ChatHost;
+class ChatWindowClass;
 class ChatModule;
 class ContactList;
 class CreateGroupWizard;
@@ -31,6 +32,7 @@ struct ComponentTable {
     SignUpWizard* signUpWizard { nullptr };
     ChatModule* chatModule { nullptr };
     ChatHost* chatHost { nullptr };
+    ChatWindowClass* chatWindowClass { nullptr };
     NewMessageNotifier* newMessageNotifier { nullptr };
     VoicePlayer* voicePlayer { nullptr };
     VoicePlayerWindow* voicePlayerWindow { nullptr };
@@ -81,3 +83,7 @@ void DeleteComponent(Component*& slot)
     delete slot;
     slot = nullptr;
 }
+
+// Shutdown, after the message loop: the long-lived components go in an order in which none
+// outlives what it uses, and the theme manager last, while the api state still stands.
+void DeleteComponentsAtShutdown();

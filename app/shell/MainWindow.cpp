@@ -7,7 +7,6 @@
 #include "chat/ChatModule.h"
 #include "chat/RichText.h"
 #include "contacts/ContactList.h"
-#include "contacts/ContactProfileWindow.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/GroupPropertiesDialog.h"
 #include "contacts/AddContactWizard.h"
@@ -80,13 +79,11 @@ MainWindow::MainWindow()
     }
     m_guiRefreshSubscription = QV_EventSubscribe(&MainWindow::OnGuiRefresh, kEventGuiRefresh, this, 0);
     QV_RegisterFunction(kJoinGroupFunction, &MainWindow::JoinGroupByName, this);
-    RegisterContactProperties();
 }
 
 MainWindow::~MainWindow()
 {
     QV_UnregisterFunction(kJoinGroupFunction);
-    UnregisterContactProperties();
     QV_EventUnsubscribe(m_guiRefreshSubscription);
     // Modules read the handle until the window goes; none may find a dead one afterwards.
     if (QV_GetVariantPtr(kVariantMainWindow) == hwnd()) {

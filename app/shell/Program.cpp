@@ -3,7 +3,6 @@
 #include "ComponentTable.h"
 #include "chat/ChatModule.h"
 #include "chat/NewMessageNotifier.h"
-#include "chat/VoicePlayer.h"
 #include "contacts/ContactList.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
@@ -77,13 +76,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
 
     QV_PluginStopAll();
     QV_PruneMessages();
-    DeleteComponent(Components().timeZoneReporter);
-    DeleteComponent(Components().chatModule);
-    DeleteComponent(Components().contactList);
-    DeleteComponent(Components().newMessageNotifier);
-    DeleteComponent(Components().trayIcon);
-    DeleteComponent(Components().voicePlayerWindow);
-    DeleteComponent(Components().mainWindow);
+    DeleteComponentsAtShutdown();
     QV_API_Cleanup();
     CoUninitialize();
     return 0;

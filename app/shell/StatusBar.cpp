@@ -116,7 +116,10 @@ std::u16string StatusBar::FirstLineText(int32_t state, ServiceHandle primary)
     default: return u"Unknown State";
     }
     ServiceData data = ReadService(primary);
-    const char* name = data.nickname ? data.nickname : data.userName;
+    // A record always carries both texts: an empty one counts as none.
+    const char* name = data.nickname && *data.nickname ? data.nickname : data.userName;
+    if (name && !*name)
+        name = nullptr;
     std::u16string word;
     switch (data.autoConnect) {
     case 0: case 1: word = Phrase("online"); break;

@@ -392,4 +392,19 @@ TEST_F(RegionalPageTest, AStoredLanguageWhoseFileWentAwayIsKept)
     EXPECT_EQ(QV_GetSettingLong("Region/Language", -1), 0x0411);
 }
 
+// The files are looked for in the folder "ExecutablePath" names, wherever the running program is.
+TEST_F(RegionalPageTest, TheLanguagesAreThoseBesideTheStoredProgramPath)
+{
+    CreateDirectoryW(u"\\Storage Card", nullptr);
+    CreateDirectoryW(u"\\Storage Card\\Yarvo", nullptr);
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\Storage Card\\Yarvo\\0411.lang", LanguageFileBytes(60, "Japanese")));
+    QV_SetSettingString("ExecutablePath", "\\Storage Card\\Yarvo\\Yarvo.exe");
+    ReleaseLanguageManager();
+    SettingsWindow* window = Open();
+    auto* page = ShowPage<RegionalPage>(window);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Languages(), (std::vector<int32_t> { 0, 0x0411 }));
+    EXPECT_EQ(Entries(page).back(), u"Japanese");
+}
+
 }

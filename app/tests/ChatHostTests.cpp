@@ -17,6 +17,8 @@
 
 #include "../../toolkit/tests/MenuDriver.h"
 
+#include <api/OwnedHandle.h>
+
 #include <platform_shell_test.h>
 #include <platform_test.h>
 
@@ -44,18 +46,22 @@ protected:
 
     static ChatHost* Host() { return Components().chatHost; }
 
-    ChatWindow* Open(int64_t id)
+    // The contact of the user's own service with that id, as the service finds it.
+    static OwnedContact ContactOf(int64_t id)
     {
         ContactHandleQuery query {};
         query.id = static_cast<uint64_t>(id);
-        ServiceHandle primary = QV_GetPrimaryService();
-        QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, primary).c_str(), &query);
-        QV_ReleaseService(primary);
-        ContactHandle contact = query.contact;
-        EXPECT_NE(contact, nullptr) << id;
-        QV_CallFunction(ChatModule::kContactChatFunction, contact);
-        ChatWindow* chat = Components().chatModule->FindChat(contact);
-        QV_ReleaseContact(contact);
+        OwnedService primary(QV_GetPrimaryService());
+        QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, primary.Get()).c_str(), &query);
+        EXPECT_NE(query.contact, nullptr) << id;
+        return OwnedContact(query.contact);
+    }
+
+    ChatWindow* Open(int64_t id)
+    {
+        OwnedContact contact = ContactOf(id);
+        QV_CallFunction(ChatModule::kContactChatFunction, contact.Get());
+        ChatWindow* chat = Components().chatModule->FindChat(contact.Get());
         PlatformTest_RunUntilIdle();
         return chat;
     }
@@ -282,6 +288,78 @@ TEST_F(ChatHostTest, TheChatsMenuMarksTheSelectedTabAndTheContactListHidesTheHos
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Host()->hwnd(); }));
     EXPECT_TRUE(IsWindowVisible(Host()->hwnd()));
     EXPECT_EQ(Host()->SelectedChat(), bob);
+    EXPECT_EQ(PlatformTest_LastShowCommand(Host()->hwnd()), 13) << "shown with the command that restores it";
+}
+
+// The chats menu of separate chats: before anything waits, "- none -" greyed under the checked
+// "contact list"; then the contacts by handle, then the groups, each with its unread count, and
+// the chat in front checked; a choice brings that chat to the front.
+TEST_F(ChatHostTest, TheChatsMenuOfSeparateChatsListsWhatWaitsAndChecksTheChatInFront)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    QV_SetSettingLong(ChatModule::kTabbedChatSetting, 0);
+    MainWindow* main = GetMainWindow();
+    GetContactList();
+    GetChatModule();
+    struct Item {
+        std::u16string text;
+        bool checked, grayed;
+        bool operator==(const Item&) const = default;
+    };
+    // Opens the menu from a window's "chats" soft key, reads it and chooses `choice` (-1: none).
+    auto menuOf = [](HWND window, int choice) {
+        std::vector<Item> items;
+        MenuDriver driver;
+        driver.Post([&] {
+            const std::vector<std::u16string> texts = platform_test::PopupMenuItems();
+            const std::vector<UINT> states = platform_test::PopupMenuItemStates();
+            for (size_t i = 0; i < texts.size() && i < states.size(); ++i)
+                items.push_back({ texts[i], (states[i] & MFS_CHECKED) != 0, (states[i] & MFS_GRAYED) != 0 });
+            if (choice < 0)
+                platform_test::DismissPopupMenu();
+            else
+                platform_test::ChoosePopupMenuItem(choice);
+        });
+        EXPECT_TRUE(platform_test::PressSoftKey(window, 0));
+        PlatformTest_RunUntilIdle();
+        return items;
+    };
+    const std::u16string contactList = Utf8ToWide(QV_GetPhrase("contact list"));
+    EXPECT_EQ(menuOf(main->hwnd(), -1), (std::vector<Item> { { contactList, true, false },
+                                                             { u"", false, false },
+                                                             { u"- " + Utf8ToWide(QV_GetPhrase("none")) + u" -",
+                                                               false, true } }));
+
+    SignInAsDemo();
+    // Alice's welcome, Bob's call and the room's greeting wait; Alice's chat reads hers.
+    OwnedContact bobContact = ContactOf(kBob);
+    ASSERT_TRUE(bobContact);
+    OwnedGroup room(QV_GetGroup(5001, 0));
+    ASSERT_TRUE(PumpUntil([&] {
+        return QV_GetUnreadMessageCount(bobContact.Get(), 0) == 1 && QV_GetUnreadMessageCount(room.Get(), 1) == 1;
+    }));
+    ChatWindow* alice = Open(kAlice);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == alice->hwnd() && Bodies(alice).size() == 1; }));
+    const bool aliceFirst = reinterpret_cast<uintptr_t>(alice->Handle()) < reinterpret_cast<uintptr_t>(bobContact.Get());
+    const Item aliceItem { u"Alice", true, false };
+    const Item bobItem { u"Bob (1)", false, false };
+    std::vector<Item> expected { { contactList, false, false }, { u"", false, false } };
+    expected.push_back(aliceFirst ? aliceItem : bobItem);
+    expected.push_back(aliceFirst ? bobItem : aliceItem);
+    expected.push_back({ u"Test room (1)", false, false });
+    const int bobPosition = aliceFirst ? 3 : 2;
+    EXPECT_EQ(menuOf(alice->hwnd(), bobPosition), expected);
+
+    ChatWindow* bobChat = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& [key, chat] : Components().chatModule->Chats())
+            if (chat != alice)
+                bobChat = chat;
+        return bobChat && GetForegroundWindow() == bobChat->hwnd();
+    }));
+    EXPECT_EQ(bobChat->GetTitle(), u"Bob");
+    EXPECT_FALSE(IsWindowVisible(alice->hwnd())) << "the other chat steps back, still open";
+    EXPECT_EQ(Components().chatModule->Chats().size(), 2u);
 }
 
 TEST(ChatTabTitle, ATitleLongerThanSixteenCharactersIsCutToThirteenAndDots)

@@ -159,6 +159,7 @@ TEST_P(ChatInProgram, AContactsChatOpensFromTheListFetchesHistoryAndCarriesALine
     ASSERT_EQ(Device().Call("menu").text, "1") << "the row's menu";
     ASSERT_TRUE(Device().Call("menu-choose 0").ok && Device().WaitIdle());
     ASSERT_TRUE(WaitFor([&] { return TopLevel(u"Alice").has_value(); }));
+    EXPECT_EQ(TopLevel(u"Alice")->class_name, u"QV_CHATWINDOW") << "the chats' own window class";
 
     FetchHistory(u"Alice");
     Say(u"Alice", u"Back from the trip");

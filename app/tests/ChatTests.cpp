@@ -3,6 +3,7 @@
 #include "chat/ChatModeBar.h"
 #include "chat/ChatModule.h"
 #include "chat/ChatWindow.h"
+#include "chat/EventItem.h"
 #include "chat/HistoryItem.h"
 #include "chat/ImageMessageItem.h"
 #include "chat/MessageItem.h"
@@ -17,6 +18,7 @@
 #include "shell/MainWindow.h"
 
 #include "ContactListFixture.h"
+#include "MessageRecords.h"
 #include "ScreenSizes.h"
 #include "SolidPicture.h"
 
@@ -156,6 +158,16 @@ protected:
         ChatWindow* chat = Components().chatModule->FindChat(group);
         QV_ReleaseGroup(group);
         return chat;
+    }
+
+    // A complete text line of a conversation, announced as the messaging plug-in announces what
+    // arrives (origin 1 live, 3 history).
+    static OwnedMessage Announce(HandleBlock* sender, HandleBlock* target, bool isGroup, const char* body,
+                                 int32_t origin)
+    {
+        OwnedMessage message(CreateCompleteMessage(sender, target, isGroup, "text/plain", body, origin));
+        QV_EventRaise(kEventMessagesNew, message.Get());
+        return message;
     }
 
     // Rows that wait for history: placeholders and the history row.
@@ -509,19 +521,7 @@ TEST_F(ChatEndToEnd, AHistoryMessageBeyondWhatWasAskedForIsIgnored)
     ASSERT_EQ(Chat()->GetHistoryState(), ChatWindow::kHistoryArriving);
     ASSERT_EQ(Chat()->PendingHistory(), 0);
 
-    MessageData extra {};
-    extra.size = sizeof extra;
-    extra.mask = kMessageMaskSender | kMessageMaskTarget | kMessageMaskContentType | kMessageMaskBody
-        | kMessageMaskComplete | kMessageMaskOrigin;
-    extra.sender = Chat()->Handle();
-    extra.target = Chat()->Handle();
-    extra.contentType = "text/plain";
-    extra.body = "one too many";
-    extra.bodyLength = 12;
-    extra.complete = 1;
-    extra.origin = 3;
-    OwnedMessage message(QV_CreateMessage(&extra));
-    QV_EventRaise(kEventMessagesNew, message.Get());
+    Announce(Chat()->Handle(), Chat()->Handle(), false, "one too many", 3);
     PlatformTest_RunUntilIdle();
     EXPECT_EQ(Bodies(Chat()), (std::vector<std::string> { "Fine, thanks", "Welcome to Yarvo!" }));
     EXPECT_TRUE(Chat()->View()->HasHistoryRow());
@@ -562,6 +562,59 @@ TEST_F(ChatEndToEnd, AHistoryAnswerAfterTheChatClosedIsIgnored)
     EXPECT_TRUE(Chat()->View()->HasHistoryRow());
 }
 
+// Group events in a group's history show as the event rows they are live, and split the bubbles
+// of the member around them.
+TEST_F(ChatEndToEnd, GroupEventsFromHistoryAreEventRowsBetweenTheBubbles)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ChatWindow* room = OpenGroupChat(5001);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == room->hwnd() && RowsOf(room).size() == 1; }));
+    // Bob's lines around an event of his, older than the room's history; kept from this session
+    // so that they reach it only as history.
+    Control(R"({"cmd": "faults", "silent": true})");
+    Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "text": "Still here", "at": "1765400107.000000"})");
+    Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "content_type": "morvanta/x-admin", "body_b64": ")"
+            + Base64(AdminBody(8, "Alice", 1002)) + R"(", "at": "1765400105.000000"})");
+    Control(R"({"cmd": "faults", "silent": false})");
+
+    ASSERT_EQ(room->RequestHistory(4), 1);
+    ASSERT_TRUE(PumpUntil([&] { return room->GetHistoryState() == ChatWindow::kHistoryIdle && room->PendingHistory() == 0; }));
+    const auto& rows = room->View()->GetRows();
+    // Below the history row while the server may have more.
+    const size_t first = room->View()->HasHistoryRow() ? 1 : 0;
+    ASSERT_EQ(rows.size(), first + 5);
+    auto* before = dynamic_cast<MessageItem*>(rows[first].Get());
+    auto* event = dynamic_cast<EventItem*>(rows[first + 1].Get());
+    auto* after = dynamic_cast<MessageItem*>(rows[first + 2].Get());
+    ASSERT_TRUE(before && event && after);
+    EXPECT_EQ(WideToUtf8(before->ContentText()), "Anyone here?");
+    EXPECT_EQ(WideToUtf8(event->Text()), "Bob silenced Alice");
+    EXPECT_EQ(WideToUtf8(after->ContentText()), "Still here");
+    EXPECT_TRUE(before->IsLastOfRun() && after->IsFirstOfRun()) << "two bubbles of Bob's";
+    EXPECT_EQ(Bodies(room), (std::vector<std::string> { "Anyone here?", "Still here", "Yes", "Hello room" }));
+}
+
+// A live line of a group from a member the contact list does not know reaches the group's chat
+// and is read there; no private chat takes it.
+TEST_F(ChatEndToEnd, ALiveGroupLineFromAnUnknownMemberIsShownInTheGroupsChat)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignInAndOpen("Alice");
+    ChatWindow* alice = Chat();
+    ChatWindow* room = OpenGroupChat(5001);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == room->hwnd() && RowsOf(room).size() == 1; }));
+    const size_t aliceRows = RowsOf(alice).size();
+
+    // No sender: nobody the contact list knows.
+    OwnedMessage message = Announce(nullptr, room->Handle(), true, "From somebody new", 1);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(Bodies(room), (std::vector<std::string> { "Hello room", "From somebody new" }));
+    EXPECT_EQ(MessageRecord(message.Get()).read, 1) << "shown in the active chat, so read";
+    EXPECT_EQ(RowsOf(alice).size(), aliceRows);
+}
 
 // Shift+Enter breaks the line and Enter sends both lines; Left and Right in an empty input move
 // between the text input and the photo button.

@@ -3,7 +3,9 @@
 // (birthday, age, local time, lists, hometown), the location page, the nickname the user types
 // kept over the minute's refresh and stored on "ok"; pictures at both sizes.
 #include "OwnProfileFixture.h"
+#include "TestNetwork.h"
 
+#include "contacts/ContactList.h"
 #include "contacts/ContactProfilePages.h"
 #include "contacts/ContactProfileWindow.h"
 #include "contacts/ProfileLineItem.h"
@@ -77,30 +79,47 @@ protected:
     std::vector<HWND> opened;
 };
 
-TEST_F(ContactProfileTest, PropertiesOpensAWindowPerCallTitledByTheContact)
+// "Contact/Properties" is the contact list's: it lives as long as the list.
+class ContactPropertiesTest : public ContactProfileTest {
+protected:
+    ContactPropertiesTest() { GetContactList(); }
+    ~ContactPropertiesTest() override { DeleteComponent(Components().contactList); }
+};
+
+TEST_F(ContactPropertiesTest, PropertiesOpensAWindowPerCallOverTheActiveWindowTitledByTheContact)
 {
-    ASSERT_EQ(QV_CallFunction(kFunctionContactProperties, alice.Get()), 1);
+    ASSERT_EQ(GetActiveWindow(), mainWindow->hwnd());
+    EXPECT_EQ(QV_CallFunction(kFunctionContactProperties, alice.Get()), 0) << "the answer means nothing";
     PlatformTest_RunUntilIdle();
     HWND first = FindWindowW(nullptr, u"Alice");
     ASSERT_NE(first, nullptr);
     opened.push_back(first);
     EXPECT_TRUE(IsWindowVisible(first));
+    EXPECT_EQ(GetWindow(first, GW_OWNER), mainWindow->hwnd());
     // An empty custom nickname leaves the nickname as the title; a set one replaces it.
     QV_SetCustomNicknameForContact(alice.Get(), "Ali");
     PlatformTest_RunUntilIdle();
     EXPECT_EQ(TextOf(first), u"Ali");
-    ASSERT_EQ(QV_CallFunction(kFunctionContactProperties, alice.Get()), 1);
+    ASSERT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(QV_CallFunction(kFunctionContactProperties, alice.Get()), 0);
     PlatformTest_RunUntilIdle();
-    HWND second = FindWindowW(nullptr, u"Ali");
+    HWND second = nullptr;
+    for (HWND window = FindWindowW(nullptr, u"Ali"); window; window = GetWindow(window, GW_HWNDNEXT))
+        if (window != first && TextOf(window) == u"Ali")
+            second = window;
     ASSERT_NE(second, nullptr);
     opened.push_back(second);
+    EXPECT_EQ(GetWindow(second, GW_OWNER), first) << "over the window the user was in";
     // Closing one leaves the other following the contact.
-    DestroyWindow(first);
+    DestroyWindow(second);
     PlatformTest_RunUntilIdle();
     QV_SetCustomNicknameForContact(alice.Get(), "");
     PlatformTest_RunUntilIdle();
-    EXPECT_TRUE(IsWindow(second));
-    EXPECT_EQ(TextOf(second), u"Alice");
+    EXPECT_TRUE(IsWindow(first));
+    EXPECT_EQ(TextOf(first), u"Alice");
+
+    DeleteComponent(Components().contactList);
+    EXPECT_EQ(QV_GetFunctionProcAddress(kFunctionContactProperties, nullptr, nullptr), 0) << "gone with the list";
 }
 
 TEST_F(ContactProfileTest, GeneralPageShowsTheAccountAndThePrivilegesTheUserMaySee)
@@ -121,6 +140,33 @@ TEST_F(ContactProfileTest, GeneralPageShowsTheAccountAndThePrivilegesTheUserMayS
     EXPECT_EQ(Lines(general->Tags()),
               (std::vector<std::u16string> { Phrase("tester"), Phrase("staff"), Phrase("premium account") }));
     QV_SetVariantLong(kVariantPrivileges, 0);
+}
+
+// A contact of a bridged service: its user id names the network as the server does, and no
+// device is shown.
+TEST_F(ContactProfileTest, ABridgedContactsUserIdNamesItsNetworkByItsCode)
+{
+    TestNetwork network("testnet", "demo@testnet", "Test network");
+    ContactData data {};
+    data.size = sizeof data;
+    data.mask = kContactMaskService | kContactMaskNickname | kContactMaskUserName;
+    data.service = network.Service();
+    data.nickname = "Bob";
+    data.userName = "bob@testnet";
+    OwnedContact bob(QV_CreateContact(&data));
+
+    auto* window = new ContactProfileWindow(mainWindow->hwnd());
+    opened.push_back(window->hwnd());
+    window->SetContact(bob.Get());
+    window->Show();
+    PlatformTest_RunUntilIdle();
+    auto* general = PageOf<ContactGeneralPage>(window);
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(TextOf(general->FieldEdit(ContactGeneralPage::UserId).hwnd()), u"testnet: bob@testnet");
+    EXPECT_EQ(TextOf(general->FieldEdit(ContactGeneralPage::Device).hwnd()), u"");
+    DestroyWindow(window->hwnd());
+    PlatformTest_RunUntilIdle();
+    bob.Reset();
 }
 
 TEST_F(ContactProfileTest, ATypedNicknameSurvivesTheRefreshAndOkStoresIt)

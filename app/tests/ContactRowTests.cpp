@@ -7,6 +7,7 @@
 
 #include "ContactListFixture.h"
 #include "ScreenSizes.h"
+#include "TestNetwork.h"
 
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
@@ -267,30 +268,18 @@ TEST_F(ContactRowTest, TheClientLineNamesTheDeviceOrTheNetwork)
         Add({ c.name, 1, 0, 0, -1, nullptr, nullptr, c.device });
 
     // A contact of a bridge names the bridge's network.
-    ServiceTypeData typeData {};
-    typeData.size = sizeof typeData;
-    typeData.mask = kServiceTypeMaskCode;
-    typeData.code = "testnet";
-    ServiceTypeHandle type = QV_CreateServiceType(&typeData);
-    ServiceData serviceData {};
-    serviceData.size = sizeof serviceData;
-    serviceData.mask = kServiceMaskType | kServiceMaskUserName;
-    serviceData.type = type;
-    serviceData.userName = "me@testnet";
-    ServiceHandle bridge = QV_CreateService(&serviceData);
+    TestNetwork network("testnet", "me@testnet");
     ContactHandle bridged = Add({ "bridged" });
     ContactData onBridge {};
     onBridge.size = sizeof onBridge;
     onBridge.mask = kContactMaskService;
-    onBridge.service = bridge;
+    onBridge.service = network.Service();
     QV_SetContactData(bridged, &onBridge, 1);
 
     ContactListView& view = Open();
     for (const auto& c : cases)
         EXPECT_EQ(WideToUtf8(Row(view, c.name)->ClientText()), c.shown) << c.name;
     EXPECT_EQ(WideToUtf8(Row(view, "bridged")->ClientText()), std::string(QV_GetPhrase("via")) + " testnet");
-    QV_ReleaseService(bridge);
-    QV_DeleteServiceType(type);
 }
 
 TEST_F(ContactRowTest, UnreadMessagesReplaceThePictureUntilTheyAreRead)
@@ -318,6 +307,35 @@ TEST_F(ContactRowTest, UnreadMessagesReplaceThePictureUntilTheyAreRead)
     EXPECT_FALSE(bobRow->ShowingUnread());
     EXPECT_FALSE(ShowsEnvelope(view, IconBox(view.GetItemRect(bobIndex))));
     EXPECT_EQ(WideToUtf8(bobRow->StatusText()), QV_GetPhrase("online"));
+}
+
+// The icon box is filled with the theme's icon background and framed in its icon frame colour,
+// the theme's selection fill, one pixel outside the box.
+TEST_F(ContactRowTest, TheIconBoxIsFilledAndFramedInTheThemesIconColours)
+{
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    const COLORREF frame = theme.SelectionFill, fill = theme.IconBoxFill;
+    theme.SelectionFill = RGB(250, 0, 250);
+    theme.IconBoxFill = RGB(0, 250, 250);
+    Add({ "bob" });
+    Add({ "carol" });
+    QV_SetSettingLong("Display/CList/Size", 1);
+    ContactListView& view = Open();
+    int bobIndex = -1, carolIndex = -1;
+    ASSERT_TRUE(Row(view, "bob", &bobIndex) && Row(view, "carol", &carolIndex));
+    // A row that is not selected, so that no selection lies under the box.
+    const int index = view.Selection() == bobIndex ? carolIndex : bobIndex;
+    const RECT box = IconBox(view.GetItemRect(index));
+    const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
+    EXPECT_EQ(ColoursIn(view, { box.left - 1, middleY, box.left, middleY + 1 }), std::set<COLORREF> { RGB(250, 0, 250) });
+    EXPECT_EQ(ColoursIn(view, { box.right, middleY, box.right + 1, middleY + 1 }), std::set<COLORREF> { RGB(250, 0, 250) });
+    EXPECT_EQ(ColoursIn(view, { middleX, box.top - 1, middleX + 1, box.top }), std::set<COLORREF> { RGB(250, 0, 250) });
+    EXPECT_EQ(ColoursIn(view, { box.left, box.top, box.left + 1, box.top + 1 }), std::set<COLORREF> { RGB(0, 250, 250) })
+        << "inside, where the smaller picture leaves the box";
+    EXPECT_EQ(ColoursIn(view, { box.left - 2, middleY, box.left - 1, middleY + 1 }).count(RGB(250, 0, 250)), 0u)
+        << "the frame is one pixel wide";
+    theme.SelectionFill = frame;
+    theme.IconBoxFill = fill;
 }
 
 TEST_F(ContactRowTest, NamesOfContactsThatAreAwayFromTheListAreGrey)

@@ -75,6 +75,24 @@ protected:
     GroupPropertiesDialog* form { nullptr };
 };
 
+// The dialog only shows the group: "ok" alone, a second, hidden "ok" beside it, and nothing to
+// cancel.
+TEST_F(GroupPagesTest, TheDialogsOnlySoftKeyIsOk)
+{
+    GroupPropertiesDialog& dialog = Open();
+    const HWND window = dialog.hwnd();
+    EXPECT_EQ(platform_test::SoftKeyText(window, 0), Utf8ToWide(QV_GetPhrase("ok")));
+    EXPECT_EQ(platform_test::SoftKeyText(window, 1), u"");
+    EXPECT_EQ(platform_test::MenuBarButtons(window),
+              (std::vector<platform_test::MenuBarButton> { { IDOK, false }, { IDOK, true } }));
+    ASSERT_TRUE(platform_test::PressSoftKey(window, 1));
+    PlatformTest_RunUntilIdle();
+    const bool open = IsWindow(window);
+    if (!open)
+        form = nullptr; // the dialog deleted itself
+    EXPECT_TRUE(open) << "the right soft key is empty";
+}
+
 TEST_F(GroupPagesTest, DetailsShowTheGroupsTextsAndFollowARename)
 {
     GroupPropertiesDialog& dialog = Open();

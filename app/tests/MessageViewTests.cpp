@@ -6,6 +6,7 @@
 #include "chat/MessageView.h"
 #include "chat/RichText.h"
 
+#include "MessageRecords.h"
 #include "ScreenSizes.h"
 #include "SolidPicture.h"
 
@@ -498,19 +499,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-std::string LittleEndianBytes(uint64_t value, int size)
-{
-    std::string bytes;
-    for (int i = 0; i < size; ++i)
-        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
-std::string AdminBody(uint32_t action, const std::string& target)
-{
-    return LittleEndianBytes(action, 4) + LittleEndianBytes(1003, 8) + target;
-}
-
 // What a translated template reads with the names put in, found independently of the row.
 std::string Filled(const char* key, std::vector<std::pair<std::string, std::string>> names)
 {
@@ -580,6 +568,44 @@ INSTANTIATE_TEST_SUITE_P(
         std::erase(name, '-');
         return name;
     });
+
+// The acting member of a notice, by the names its record carries.
+struct ActorCase {
+    const char* customNickname;
+    const char* nickname;
+    const char* userName;
+    const char* named;
+};
+
+class EventActorTest : public MessageViewTest, public ::testing::WithParamInterface<ActorCase> { };
+
+TEST_P(EventActorTest, IsNamedAsTheUserNamedItElseByItsNickname)
+{
+    const ActorCase& test = GetParam();
+    ContactData data {};
+    data.size = sizeof data;
+    data.mask = kContactMaskNickname | kContactMaskUserName | kContactMaskCustomNickname;
+    data.customNickname = test.customNickname;
+    data.nickname = test.nickname;
+    data.userName = test.userName;
+    ContactHandle actor = QV_CreateContact(&data);
+    Add({ .sender = actor, .body = AdminBody(4, "Bob"), .contentType = "morvanta/x-admin" });
+    Add({ .sender = actor, .body = LittleEndianBytes(1, 4), .contentType = "morvanta/x-group" });
+    ASSERT_EQ(view->GetRows().size(), 2u);
+    auto* admin = dynamic_cast<EventItem*>(view->GetRows()[0].Get());
+    auto* group = dynamic_cast<EventItem*>(view->GetRows()[1].Get());
+    ASSERT_TRUE(admin && group);
+    EXPECT_EQ(WideToUtf8(admin->Text()), Filled("banned", { { "(TARGET)", "Bob" }, { "(SOURCE)", test.named } }));
+    EXPECT_EQ(WideToUtf8(group->Text()), Filled("left the group", { { "(PERSON)", test.named } }));
+    QV_ReleaseContact(actor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EventActorTest,
+    ::testing::Values(ActorCase { "Ali", "Alice", "alice01", "Ali" }, ActorCase { "", "Alice", "alice01", "Alice" },
+                      // A notice shows no user name: the name stays empty.
+                      ActorCase { "", "", "alice01", "" }),
+    [](const ::testing::TestParamInfo<ActorCase>& info) { return std::to_string(info.index); });
 
 TEST_F(EventRowTest, AnEventSplitsARunAndALongOneWrapsOverMoreLines)
 {
@@ -658,19 +684,7 @@ protected:
 
     MessageHandle GroupMessage(ContactHandle sender, const char* type, const std::string& body)
     {
-        MessageData record {};
-        record.size = sizeof record;
-        record.mask = kMessageMaskSender | kMessageMaskTarget | kMessageMaskIsGroup | kMessageMaskContentType
-            | kMessageMaskBody | kMessageMaskComplete | kMessageMaskOrigin;
-        record.sender = sender;
-        record.target = room;
-        record.isGroup = 1;
-        record.contentType = type;
-        record.body = body.data();
-        record.bodyLength = static_cast<int32_t>(body.size());
-        record.complete = 1;
-        record.origin = 1;
-        MessageHandle message = QV_CreateMessage(&record);
+        MessageHandle message = CreateCompleteMessage(sender, room, true, type, body, 1);
         messages.push_back(message);
         return message;
     }

@@ -167,6 +167,36 @@ protected:
     }
 };
 
+// The chat window is of its own class; a key it gets in the photo mode goes to the photo button,
+// so Enter on the mode bar's "photo" presses it.
+TEST_F(PhotoWindowTest, EnterOnThePhotoModePressesThePhotoButton)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    ChatWindow* chat = OpenEcho();
+    ASSERT_NE(chat, nullptr);
+    WCHAR className[32] {};
+    GetClassNameW(chat->hwnd(), className, 32);
+    EXPECT_EQ(std::u16string(className), u"QV_CHATWINDOW");
+    EXPECT_NE(Components().chatWindowClass, nullptr) << "kept for the chats to come";
+    ASSERT_EQ(GetFocus(), chat->TextInput());
+    // Right from the empty input to the mode bar (voice), and on to the photo mode.
+    PlatformTest_KeyPress(VK_RIGHT);
+    PlatformTest_RunUntilIdle();
+    PlatformTest_KeyPress(VK_RIGHT);
+    PlatformTest_RunUntilIdle();
+    ASSERT_EQ(chat->CurrentInputMode(), ChatWindow::kModePhoto);
+    ASSERT_EQ(GetFocus(), chat->ModeBar()->hwnd());
+
+    PlatformTest_KeyDown(VK_RETURN);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(GetFocus(), chat->Photo()->hwnd()) << "the button of the mode takes the key";
+    PlatformTest_KeyUp(VK_RETURN);
+    PhotoWindow* photo = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return (photo = Foreground()) != nullptr; }));
+    if (photo)
+        PostMessageW(photo->hwnd(), WM_CLOSE, 0, 0);
+}
+
 TEST_F(PhotoWindowTest, ALargeCameraPictureIsSentSmallAndComesBackFromThePeer)
 {
     FreshScreen screen(kScreenSizes[0]);

@@ -75,6 +75,15 @@ std::vector<std::u16string> PopupMenu::item_texts(int level) const
     return texts;
 }
 
+std::vector<UINT> PopupMenu::item_states(int level) const
+{
+    std::vector<UINT> states;
+    if (level >= 0 && level < level_count())
+        for (const MenuItem& item : m_levels[level].items)
+            states.push_back(item.state);
+    return states;
+}
+
 HWND PopupMenu::level_window(int level) const
 {
     if (level < 0 || level >= level_count())

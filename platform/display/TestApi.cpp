@@ -2,6 +2,7 @@
 #include "display/Screen.h"
 #include "kernel/DeviceRoot.h"
 #include "user/InputRouter.h"
+#include "user/WindowManager.h"
 
 #include <platform_test.h>
 #include <windows.h>
@@ -126,6 +127,14 @@ int PlatformTest_RunUntilIdle(void)
         ++dispatched;
     }
     return dispatched;
+}
+
+int PlatformTest_LastShowCommand(HWND hwnd)
+{
+    auto& manager = platform::user::WindowManager::instance();
+    auto guard = manager.lock();
+    const platform::user::Window* window = manager.find(hwnd);
+    return window ? window->show_command : -1;
 }
 
 COLORREF PlatformTest_ScreenPixel(int x, int y)

@@ -29,11 +29,20 @@ bool PopupMenuItemRect(int level, int position, RECT& rect);
 bool ChoosePopupMenuItem(int position);
 // The innermost level's item texts in order ("" for a separator); none without a menu.
 std::vector<std::u16string> PopupMenuItems();
+// Their MFS_ state bits in the same order (MFS_CHECKED, MFS_GRAYED).
+std::vector<UINT> PopupMenuItemStates();
 bool DismissPopupMenu();
 
-// The menu bar of a window: soft-key texts and presses (0 left, 1 right).
+// The menu bar of a window: soft-key texts as shown and presses (0 left, 1 right).
 std::u16string SoftKeyText(HWND owner, int key);
 bool PressSoftKey(HWND owner, int key);
+// Every button of the bar in order, a hidden one (which takes no soft key) too.
+struct MenuBarButton {
+    int command { 0 };
+    bool hidden { false };
+    bool operator==(const MenuBarButton&) const = default;
+};
+std::vector<MenuBarButton> MenuBarButtons(HWND owner);
 
 struct ShellExecution {
     std::u16string verb;

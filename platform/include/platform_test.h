@@ -24,6 +24,9 @@ PLATFORM_API void PlatformTest_AdvanceInputClock(DWORD ms);
 // WM_QUIT was taken (it is not dispatched).
 PLATFORM_API int PlatformTest_RunUntilIdle(void);
 
+// The show command of the window's last ShowWindow call; -1 when it had none or is no window.
+PLATFORM_API int PlatformTest_LastShowCommand(HWND hwnd);
+
 // The screen.
 PLATFORM_API COLORREF PlatformTest_ScreenPixel(int x, int y);
 PLATFORM_API BOOL PlatformTest_SaveScreenshot(const char* png_path);

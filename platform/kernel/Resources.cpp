@@ -96,13 +96,16 @@ bool ParseMenuBarResource(const BYTE* data, size_t size, std::vector<MenuBarButt
     buttons.clear();
     Cursor c(data, size);
     WORD version, count;
-    if (!c.Word(version) || version != 1 || !c.Word(count))
+    if (!c.Word(version) || (version != 1 && version != 2) || !c.Word(count))
         return false;
     for (WORD i = 0; i < count; ++i) {
         MenuBarButton b;
+        WORD state = TBSTATE_ENABLED;
         WORD items;
-        if (!c.Word(b.command) || !c.Word(b.string_id) || !c.Word(items) || !c.Text(b.text) || !c.Items(b.items, items, 0))
+        if (!c.Word(b.command) || !c.Word(b.string_id) || (version == 2 && !c.Word(state)) || !c.Word(items)
+            || !c.Text(b.text) || !c.Items(b.items, items, 0))
             return false;
+        b.state = static_cast<BYTE>(state);
         buttons.push_back(std::move(b));
     }
     return true;

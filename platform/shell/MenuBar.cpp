@@ -141,6 +141,7 @@ bool MenuBar::load(const SHMENUBARINFO& info)
     for (const auto& t : layout) {
         Button b;
         b.command = t.command;
+        b.state = t.state;
         b.text = t.text;
         if (!t.items.empty()) {
             b.popup = BuildPopup(t.items);
@@ -152,11 +153,12 @@ bool MenuBar::load(const SHMENUBARINFO& info)
     return true;
 }
 
-std::u16string MenuBar::button_text(int index) const
+std::u16string MenuBar::key_text(int slot) const
 {
-    if (index < 0 || index >= button_count())
+    std::vector<int> shown = visible_buttons();
+    if (slot < 0 || slot >= static_cast<int>(shown.size()))
         return { };
-    return m_buttons[index].text;
+    return m_buttons[shown[slot]].text;
 }
 
 int MenuBar::index_of_command(int command) const

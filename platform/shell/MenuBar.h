@@ -22,7 +22,9 @@ public:
     HWND hwnd() const { return m_hwnd; }
     HWND owner() const { return m_owner; }
     int button_count() const { return static_cast<int>(m_buttons.size()); }
-    std::u16string button_text(int index) const;
+    // The text of soft key 0 (left) or 1 (right) as the bar shows it; empty for a key no visible
+    // button takes.
+    std::u16string key_text(int slot) const;
     // Presses soft key 0 (left) or 1 (right) as the user would.
     void press(int index);
 

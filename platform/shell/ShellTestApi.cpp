@@ -81,6 +81,12 @@ std::vector<std::u16string> PopupMenuItems()
     return menu ? menu->item_texts(menu->level_count() - 1) : std::vector<std::u16string>();
 }
 
+std::vector<UINT> PopupMenuItemStates()
+{
+    auto* menu = PopupMenu::Current();
+    return menu ? menu->item_states(menu->level_count() - 1) : std::vector<UINT>();
+}
+
 bool ChoosePopupMenuItem(int position)
 {
     auto* menu = PopupMenu::Current();
@@ -102,7 +108,23 @@ bool DismissPopupMenu()
 std::u16string SoftKeyText(HWND owner, int key)
 {
     auto* bar = platform::shell::MenuBar::From(SHFindMenuBar(owner));
-    return bar ? bar->button_text(key) : std::u16string();
+    return bar ? bar->key_text(key) : std::u16string();
+}
+
+std::vector<MenuBarButton> MenuBarButtons(HWND owner)
+{
+    std::vector<MenuBarButton> buttons;
+    HWND bar = SHFindMenuBar(owner);
+    const auto count = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; bar && i < count; ++i) {
+        TBBUTTONINFOW info {};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_BYINDEX | TBIF_COMMAND | TBIF_STATE;
+        if (SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info)) < 0)
+            break;
+        buttons.push_back({ info.idCommand, (info.fsState & TBSTATE_HIDDEN) != 0 });
+    }
+    return buttons;
 }
 
 bool PressSoftKey(HWND owner, int key)

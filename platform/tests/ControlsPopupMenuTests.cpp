@@ -121,6 +121,25 @@ TEST_F(ControlsPopupMenu, StylusChoosesAnItemAndOpensSubmenus)
     EXPECT_EQ(track(), 40040u);
 }
 
+TEST_F(ControlsPopupMenu, TellsItsItemsTextsAndStates)
+{
+    CheckMenuItem(menu, 2, MF_BYCOMMAND | MF_CHECKED);
+    std::vector<std::u16string> texts;
+    std::vector<UINT> states;
+    inside([&] {
+        texts = platform_test::PopupMenuItems();
+        states = platform_test::PopupMenuItemStates();
+        platform_test::DismissPopupMenu();
+    });
+    EXPECT_EQ(track(), 0u);
+    EXPECT_EQ(texts, (std::vector<std::u16string> { u"view request", u"", u"accept", u"decline", u"contact" }));
+    ASSERT_EQ(states.size(), 5u);
+    EXPECT_EQ(states[0] & (MFS_CHECKED | MFS_GRAYED), 0u);
+    EXPECT_NE(states[2] & MFS_GRAYED, 0u);
+    EXPECT_EQ(states[3] & (MFS_CHECKED | MFS_GRAYED), static_cast<UINT>(MFS_CHECKED));
+    EXPECT_TRUE(platform_test::PopupMenuItemStates().empty()) << "no menu open";
+}
+
 TEST_F(ControlsPopupMenu, TapOnAGrayedItemChoosesNothingAndATapOutsideDismisses)
 {
     inside([&] {

@@ -216,11 +216,16 @@ TEST_F(Resources, MenuBarWithPopups)
 {
     std::vector<platform::MenuBarButton> buttons;
     ASSERT_TRUE(platform::LoadMenuBarResource(a, 101, buttons));
-    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(buttons[0].command, 1);
     EXPECT_EQ(buttons[0].string_id, 113);
     EXPECT_EQ(buttons[0].text, u"ok");
+    EXPECT_EQ(buttons[0].state, TBSTATE_ENABLED);
     EXPECT_TRUE(buttons[0].items.empty());
+    // A hidden button is in the bar all the same.
+    EXPECT_EQ(buttons[2].command, 2);
+    EXPECT_EQ(buttons[2].text, u"cancel");
+    EXPECT_EQ(buttons[2].state, TBSTATE_ENABLED | TBSTATE_HIDDEN);
     EXPECT_EQ(buttons[1].text, u"menu");
     EXPECT_EQ(buttons[1].command, 103); // a soft key with a menu still names itself to its owner
     ASSERT_EQ(buttons[1].items.size(), 3u);

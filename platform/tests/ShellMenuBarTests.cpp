@@ -246,6 +246,20 @@ protected:
         platform_test::ResetShell();
     }
 
+    // Makes the form's menu bar from this module's menu-bar resource `id`: what SHCreateMenuBar
+    // answers, and the bar in `made`.
+    BOOL create_bar(UINT id, HWND& made)
+    {
+        SHMENUBARINFO info {};
+        info.cbSize = sizeof info;
+        info.hwndParent = form;
+        info.nToolBarId = id;
+        info.hInstRes = GetModuleHandleW(nullptr);
+        const BOOL result = SHCreateMenuBar(&info);
+        made = info.hwndMB;
+        return result;
+    }
+
     Bytes bar_bytes;
     Bytes menu_bytes;
     testdevice::ResourceBlock resources;
@@ -255,18 +269,14 @@ protected:
 
 TEST_F(ShellMenuBarResource, BuildsTheKeysAndTheirPopupFromTheModule)
 {
-    SHMENUBARINFO info {};
-    info.cbSize = sizeof info;
-    info.hwndParent = form;
-    info.nToolBarId = 103;
-    info.hInstRes = GetModuleHandleW(nullptr);
-    ASSERT_TRUE(SHCreateMenuBar(&info));
+    HWND made = nullptr;
+    ASSERT_TRUE(create_bar(103, made));
     EXPECT_EQ(platform_test::SoftKeyText(form, 0), u"ok");
     EXPECT_EQ(platform_test::SoftKeyText(form, 1), u"menu");
     TBBUTTONINFOW b {};
     b.cbSize = sizeof b;
     b.dwMask = TBIF_LPARAM;
-    ASSERT_EQ(SendMessageW(info.hwndMB, TB_GETBUTTONINFOW, 103, reinterpret_cast<LPARAM>(&b)), 1);
+    ASSERT_EQ(SendMessageW(made, TB_GETBUTTONINFOW, 103, reinterpret_cast<LPARAM>(&b)), 1);
     HMENU popup = reinterpret_cast<HMENU>(b.lParam);
     ASSERT_TRUE(IsMenu(popup));
     EXPECT_EQ(GetMenuItemCount(popup), 3);
@@ -287,15 +297,43 @@ TEST_F(ShellMenuBarResource, BuildsTheKeysAndTheirPopupFromTheModule)
     EXPECT_FALSE(IsMenu(popup)) << "the bar's menus go with it";
 }
 
+// A second button of "ok" that the resource hides: in the bar, but no soft key shows or takes it.
+TEST_F(ShellMenuBarResource, AHiddenButtonTakesNoSoftKey)
+{
+    Bytes hidden;
+    hidden.word(2);
+    hidden.word(2);
+    for (unsigned state : { TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_HIDDEN }) {
+        hidden.word(1); // command, string id, state, item count, text
+        hidden.word(0);
+        hidden.word(state);
+        hidden.word(0);
+        hidden.text(u"ok");
+    }
+    resources.Add(0, u"MENUBAR", 104, nullptr, hidden.data.data(), hidden.data.size());
+    resources.Register(&kAnchor);
+    HWND made = nullptr;
+    ASSERT_TRUE(create_bar(104, made));
+    EXPECT_EQ(platform_test::MenuBarButtons(form),
+              (std::vector<platform_test::MenuBarButton> { { 1, false }, { 1, true } }));
+    EXPECT_EQ(platform_test::SoftKeyText(form, 0), u"ok");
+    EXPECT_EQ(platform_test::SoftKeyText(form, 1), u"");
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    PlatformTest_KeyPress(VK_TSOFT2);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_COMMAND).empty()) << "the right soft key is empty";
+    PlatformTest_KeyPress(VK_TSOFT1);
+    PlatformTest_RunUntilIdle();
+    ASSERT_EQ(windows.of(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(LOWORD(windows.of(WM_COMMAND)[0].wparam), 1);
+}
+
 TEST_F(ShellMenuBarResource, MissingResourceFailsAndMenuResourcesLoad)
 {
-    SHMENUBARINFO info {};
-    info.cbSize = sizeof info;
-    info.hwndParent = form;
-    info.nToolBarId = 999;
-    info.hInstRes = GetModuleHandleW(nullptr);
-    EXPECT_FALSE(SHCreateMenuBar(&info));
-    EXPECT_EQ(info.hwndMB, nullptr);
+    HWND made = nullptr;
+    EXPECT_FALSE(create_bar(999, made));
+    EXPECT_EQ(made, nullptr);
     HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(200));
     ASSERT_NE(menu, nullptr);
     WCHAR text[8] = { };

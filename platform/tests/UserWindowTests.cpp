@@ -172,6 +172,12 @@ TEST_F(UserWindows, ShowWithoutActivationLeavesTheActiveWindow)
     EXPECT_EQ(GetActiveWindow(), a);
     EXPECT_TRUE(ShowWindow(b, 13)); // an unknown command shows and activates
     EXPECT_EQ(GetActiveWindow(), b);
+    // The window remembers the command it was last shown or hidden with.
+    EXPECT_EQ(PlatformTest_LastShowCommand(b), 13);
+    EXPECT_EQ(PlatformTest_LastShowCommand(top("c", kPopup)), -1) << "never shown";
+    ShowWindow(b, SW_HIDE);
+    EXPECT_EQ(PlatformTest_LastShowCommand(b), SW_HIDE);
+    EXPECT_EQ(PlatformTest_LastShowCommand(nullptr), -1);
 }
 
 TEST_F(UserWindows, SetFocusSendsKillFocusThenSetFocus)

@@ -19,7 +19,8 @@ or a word (a named resource).
   VERSION  <key> "value"           a "\\StringFileInfo\\080904b0\\<key>" text; FileVersion and
                                    ProductVersion ("a.b.c.d") also fill the fixed version record
   MENUBAR  <id>                    a menu bar (type MENUBAR) up to its END line:
-    BUTTON <command id> "text"|#<string id>          a soft key sending the command
+    BUTTON <command id> "text"|#<string id> [HIDDEN] a soft key sending the command; a hidden one
+                                                     is in the bar but takes no soft key
     MENU   [<command id>] "text"|#<string id>        a soft key opening a popup menu, up to END; the
                                                      command id (default 0) names it to its owner
       ITEM <id> "text"|#<string id>                  a menu item
@@ -34,6 +35,7 @@ import struct
 import sys
 
 RT_ICON, RT_BITMAP, RT_STRING, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 2, 6, 10, 14, 16
+TBSTATE_ENABLED, TBSTATE_HIDDEN = 0x04, 0x08
 
 
 class PackError(Exception):
@@ -148,18 +150,23 @@ class Packer:
             words = lines.pop(0)
             keyword = words[0].upper()
             if keyword == "END":
-                body = struct.pack("<HH", 1, len(buttons))
-                for command, string_id, text, items in buttons:
-                    body += struct.pack("<HHH", command, string_id, len(items)) + packed_text(text) + self.pack_items(items)
+                body = struct.pack("<HH", 2, len(buttons))
+                for command, string_id, state, text, items in buttons:
+                    body += struct.pack("<HHHH", command, string_id, state, len(items)) + packed_text(text) \
+                        + self.pack_items(items)
                 self.add("MENUBAR", bar_id, body)
                 return
             if keyword == "BUTTON":
                 text, string_id = self.text_or_string(words[2])
-                buttons.append((int(words[1]), string_id, text, []))
+                flags = [word.upper() for word in words[3:]]
+                if any(flag != "HIDDEN" for flag in flags):
+                    raise PackError("unexpected %s after a button" % " ".join(words[3:]))
+                state = TBSTATE_ENABLED | (TBSTATE_HIDDEN if flags else 0)
+                buttons.append((int(words[1]), string_id, state, text, []))
             elif keyword == "MENU":
                 command = int(words[1]) if len(words) > 2 else 0
                 text, string_id = self.text_or_string(words[-1])
-                buttons.append((command, string_id, text, self.menu_items(lines)))
+                buttons.append((command, string_id, TBSTATE_ENABLED, text, self.menu_items(lines)))
             else:
                 raise PackError("unexpected %s in a menu bar" % keyword)
         raise PackError("menu bar without END")

@@ -47,6 +47,8 @@ struct Window {
     ScrollBar vertical_bar { true };
     ScrollBar horizontal_bar { false };
 
+    int show_command { -1 };      // of the last ShowWindow, -1 before any
+
     bool destroying { false };    // DestroyWindow has started
     bool destroy_sent { false };  // WM_DESTROY went out: nothing else reaches the procedure
 

@@ -450,6 +450,7 @@ bool WindowManager::show(HWND hwnd, int command)
         }
         was_visible = w->is_visible_flag();
         top_level_window = w->parent == m_desktop;
+        w->show_command = command;
     }
     UINT base = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
     if (command == SW_HIDE) {

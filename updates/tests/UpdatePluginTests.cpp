@@ -105,6 +105,10 @@ TEST_F(UpdatePluginTest, ANewBuildsChangeLogShowsOnceAndGoes)
     EXPECT_EQ(std::u16string(text), u"Version 32\r\n\u2022 Schnellere Anmeldung f\u00FCr alle\r\n\u2022 Fewer crashes");
     EXPECT_FALSE(ProgramFileExists("changelog.txt"));
     EXPECT_EQ(platform_test::SoftKeyText(dialog, 0), u"ok");
+    EXPECT_EQ(platform_test::SoftKeyText(dialog, 1), u"");
+    EXPECT_EQ(platform_test::MenuBarButtons(dialog),
+              (std::vector<platform_test::MenuBarButton> { { 1, false }, { 1, true } }))
+        << "a second \"ok\", hidden";
     pump::For(std::chrono::milliseconds(50));
     const std::filesystem::path gallery = YARVO_GALLERY_DIR;
     std::filesystem::create_directories(gallery);

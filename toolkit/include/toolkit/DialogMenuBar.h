@@ -13,9 +13,10 @@ inline constexpr UINT kOkMenuBarResource = 104;
 // Returns the form's menu bar (null when none could be made); the form shortens to end above it.
 HWND InitDialogMenuBar(HWND form, UINT resource = kDialogMenuBarResource);
 
-// The same set-up for a plug-in's form with soft keys of its own: a shell dialog (full screen on
-// the keypad phone) with menu bar `resource` of `module`, its texts translated; with
-// `overrideBack` the Back key comes to the form as WM_HOTKEY. Returns the menu bar, or null.
+// The same set-up sized the other way round, full screen on the keypad phone only, as the
+// plug-ins' forms and the map's forms are: a shell dialog with menu bar `resource` of `module`,
+// its texts translated; with `overrideBack` the Back key comes to the form as WM_HOTKEY.
+// Returns the menu bar, or null.
 HWND InitModuleDialogMenuBar(HWND form, HINSTANCE module, UINT resource, bool overrideBack);
 
 // The keypad phone, whose dialogs are sized differently from the touch phone's.

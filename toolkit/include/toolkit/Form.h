@@ -24,6 +24,9 @@ public:
     // A form with a style of its own; with WS_CHILD it lives inside `owner` (a page of a host
     // form) and neither centres itself nor hands the front back to its owner when it goes.
     Form(LPCWSTR title, HWND owner, DWORD style);
+    // The same form as a window of a class of the caller's (registered with ControlWndProc) and
+    // of the caller's initial size.
+    Form(LPCWSTR className, LPCWSTR title, HWND owner, DWORD style, int width, int height);
     ~Form() override;
 
     void Show() override;

@@ -48,3 +48,5 @@ private:
 ThemeManager* GetThemeManager();
 // Deletes the module's manager (at shutdown); the next GetThemeManager makes a new one.
 void ReleaseThemeManager();
+// The module's manager when one was made, else null; makes none.
+ThemeManager* ExistingThemeManager();
