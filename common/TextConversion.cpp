@@ -78,6 +78,15 @@ void ReplaceControlCharacters(WideString& text)
     }
 }
 
+WideString ShortenText(const WideString& text, size_t longest, size_t kept)
+{
+    if (text.size() <= longest)
+        return text;
+    if (kept > 0 && kept <= text.size() && text[kept - 1] >= 0xD800 && text[kept - 1] < 0xDC00)
+        --kept;
+    return text.substr(0, kept) + u"...";
+}
+
 void SplitString(const WideString& text, const WideString& delimiter, std::vector<WideString>& pieces)
 {
     if (text.empty() || delimiter.empty()) {

@@ -1,6 +1,7 @@
 #include "ConnectionPlugin.h"
 
 #include "BridgeManager.h"
+#include "FriendRequestDialog.h"
 #include "FriendRequestItem.h"
 #include "MessageSender.h"
 #include "NativeServiceFunctions.h"
@@ -35,6 +36,8 @@ void ConnectionPlugin::Start()
 
 void ConnectionPlugin::Stop()
 {
+    // Also one that waits for the outcome of adding back: nothing of the plug-in stays on the screen.
+    FriendRequestDialog::CloseForStop();
     if (m_serviceTypes)
         m_serviceTypes->SetManager(nullptr);
     m_bridges.reset();

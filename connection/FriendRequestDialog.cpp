@@ -74,6 +74,11 @@ void FriendRequestDialog::Dismiss()
     Close(false);
 }
 
+void FriendRequestDialog::CloseForStop()
+{
+    Close(true);
+}
+
 void FriendRequestDialog::Close(bool evenWithOutcome)
 {
     FriendRequestDialog* dialog = g_instance;

@@ -30,6 +30,9 @@ public:
     // the request already and waits for or shows the outcome of adding back. A dialog inside one of
     // its own handlers (a message box of its own may be open) closes once that has returned.
     static void Dismiss();
+    // Closes the open dialog whatever it shows: the plug-in stops, and the dialog's window runs
+    // the plug-in's code.
+    static void CloseForStop();
 
     ~FriendRequestDialog() override;
 

@@ -96,9 +96,16 @@ intptr_t NativeServiceFunctions::OnStateChanged(void* context, void*)
         return 0;
     PendingIdentity pending = std::move(*self->m_pendingIdentity);
     self->m_pendingIdentity.reset();
-    IdentityRecord identity { pending.nicknameGiven ? pending.nickname.c_str() : nullptr,
-        pending.statusGiven ? pending.statusMessage.c_str() : nullptr };
-    self->SetIdentity(&identity);
+    // Put back over the outlines the sign-in's profile brought; the session, which announces the
+    // state before it reads the outlines, then sends them: once.
+    // An outline not chosen keeps what the profile brought, read first.
+    const OwnedService primary(QV_GetPrimaryService());
+    ExtendedServiceData outlines {};
+    outlines.size = sizeof outlines;
+    QV_GetExtendedServiceData(primary.Get(), &outlines);
+    outlines.nicknameOutline = pending.nicknameGiven ? pending.nickname.c_str() : nullptr;
+    outlines.statusOutline = pending.statusGiven ? pending.statusMessage.c_str() : nullptr;
+    QV_SetExtendedServiceData(primary.Get(), &outlines);
     return 0;
 }
 

@@ -15,7 +15,7 @@ class Session;
 std::string ExpandAutoText(const char* text);
 
 // The identity last chosen while not online: the sign-in's profile replaces the stored
-// outlines, so it is sent again once the session is online.
+// outlines, so it is put back over them as the session comes online, which sends it.
 struct PendingIdentity {
     bool nicknameGiven { false };
     bool statusGiven { false };

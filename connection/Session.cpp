@@ -78,6 +78,8 @@ Session::~Session()
         OwnedDataMap held(static_cast<DataMapHandle>(QV_GetVariantPtr(variant)));
         QV_SetVariantPtr(variant, nullptr);
     }
+    // The user's own contacts came from this session: no group keeps them once it is gone.
+    QV_PruneContacts(1, PrimaryService(), 0, 0);
     m_urlQueue.FailAll();
     m_unattendedMode.Release();
     QV_SetVariantPtr(kVariantMapTileManager, nullptr);

@@ -95,9 +95,11 @@ void LocationPlugin::Start()
 void LocationPlugin::Stop()
 {
     started = 0;
-    // Its window's code goes with this library.
+    // Their windows' code goes with this library.
     if (ManualLocationWizard* wizard = ExistingManualLocationWizard())
         DestroyWindow(wizard->hwnd());
+    if (LocationOptInDialog* dialog = ExistingOptInDialog())
+        DestroyWindow(dialog->hwnd());
     delete ExistingLocationOverviewItem();
     delete m_autotext;
     m_autotext = nullptr;

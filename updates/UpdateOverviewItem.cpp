@@ -40,6 +40,11 @@ UpdateOverviewItem& GetUpdateOverviewItem()
     return *s_item;
 }
 
+UpdateOverviewItem* ExistingUpdateOverviewItem()
+{
+    return s_item;
+}
+
 void DeleteUpdateOverviewItem()
 {
     delete s_item;

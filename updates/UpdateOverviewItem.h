@@ -38,7 +38,10 @@ private:
     Subscription* m_tapSubscription { nullptr };
 };
 
-// The one row of the plug-in, made on first use.
+// The one row of the plug-in, made on first use: only while the plug-in starts or runs.
 UpdateOverviewItem& GetUpdateOverviewItem();
+// The row, or null when there is none: what may run while the plug-in stops asks for this one,
+// since making the row shows the change log and listens to the home window again.
+UpdateOverviewItem* ExistingUpdateOverviewItem();
 // Deletes it when it exists (the plug-in stops).
 void DeleteUpdateOverviewItem();

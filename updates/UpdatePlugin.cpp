@@ -1,5 +1,6 @@
 #include "UpdatePlugin.h"
 
+#include "ChangelogDialog.h"
 #include "UpdateOverviewItem.h"
 
 #include <api/Api.h>
@@ -76,6 +77,9 @@ void UpdatePlugin::Stop()
     if (!started)
         return;
     KillCheckTimer();
+    // The change log's window runs this library's code: it goes with the plug-in.
+    if (ChangelogDialog* changelog = ChangelogDialog::Existing())
+        DestroyWindow(changelog->hwnd());
     DeleteUpdateOverviewItem();
     m_session.reset();
     started = 0;
@@ -135,7 +139,8 @@ void UpdatePlugin::SetUpdateAvailable(bool flag, uint32_t size)
 {
     m_updateAvailable = flag;
     if (!flag) {
-        GetUpdateOverviewItem().Remove();
+        if (UpdateOverviewItem* item = ExistingUpdateOverviewItem())
+            item->Remove();
         return;
     }
     char text[32];

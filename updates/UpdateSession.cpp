@@ -66,10 +66,19 @@ std::string Element(const char* name, const std::string& value)
     return std::string("<") + name + ">" + value + "</" + name + ">";
 }
 
+// The session tells the row, when there is one; it never makes one (it also runs while the
+// plug-in stops).
 void ShowProgress(const char* title, const char* text)
 {
     const std::string translatedTitle = QV_GetPhrase(title);
-    GetUpdateOverviewItem().Show(translatedTitle.c_str(), text);
+    if (UpdateOverviewItem* item = ExistingUpdateOverviewItem())
+        item->Show(translatedTitle.c_str(), text);
+}
+
+void RemoveRow()
+{
+    if (UpdateOverviewItem* item = ExistingUpdateOverviewItem())
+        item->Remove();
 }
 
 void ShowStep(const char* textKey)
@@ -162,11 +171,11 @@ void UpdateSession::OnResponse(Packet& reply)
     m_state = Evaluate(reply, m_wantFile);
     switch (m_state) {
     case kFailed:
-        GetUpdateOverviewItem().Remove();
+        RemoveRow();
         m_owner.SetUpdateAvailable(false, 0);
         break;
     case kNoUpdate:
-        GetUpdateOverviewItem().Remove();
+        RemoveRow();
         break;
     case kAvailable:
         m_owner.SetUpdateAvailable(true, UpdatePackageHeader(reinterpret_cast<const uint8_t*>(reply.Body().data()),
@@ -240,7 +249,7 @@ void UpdateSession::OnClosed()
 {
     HttpConnection::OnClosed();
     if (m_state == kWaiting)
-        GetUpdateOverviewItem().Remove();
+        RemoveRow();
     SavePartial();
 }
 

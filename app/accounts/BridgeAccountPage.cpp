@@ -7,7 +7,8 @@
 #include <common/TextConversion.h>
 #include <toolkit/TabbedForm.h>
 
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -35,6 +36,16 @@ ServiceData ReadService(ServiceHandle service)
     record.size = sizeof record;
     QV_GetServiceData(service, &record);
     return record;
+}
+
+// The port the text names, or 0 when the whole text is not a port number: "80x" is no port,
+// not port 80.
+int32_t PortValue(const std::string& text)
+{
+    uint16_t port = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, port);
+    return error == std::errc() && stop == end ? port : 0;
 }
 
 void ShowPair(Window& label, Window& edit, bool show)
@@ -150,7 +161,7 @@ void BridgeAccountPage::Apply()
     const std::string user = ReadEdit(*m_usernameEdit);
     const std::string password = ReadEdit(*m_passwordEdit);
     const std::string server = ReadEdit(*m_serverEdit);
-    const int32_t port = atoi(ReadEdit(*m_portEdit).c_str());
+    const int32_t port = PortValue(ReadEdit(*m_portEdit));
     OwnedDataMap update = OwnedDataMap::New();
     bool changed = false;
     // Server and port live in the service's own map; the server hears of the account's changes.

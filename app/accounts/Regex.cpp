@@ -6,8 +6,9 @@ namespace {
 
 // Deeper patterns are refused: parsing and matching recurse once per level.
 constexpr int32_t kMaxDepth = 200;
-// Counts are kept in 16 bits, the largest meaning "no maximum"; larger ones are held just below.
-constexpr int32_t kMaxCount = Regex::kNoMaximum - 1;
+// Counts are kept in 16 bits: 65535 as a maximum means none, and a larger count is held at it
+// rather than wrapping round to a small one.
+constexpr int32_t kMaxCount = 0xFFFF;
 
 // The platform's classes of one unit (CT_CTYPE1 bits).
 WORD Classes(WCHAR unit)
@@ -132,27 +133,39 @@ int32_t Regex::NewNode(int32_t type)
 
 int32_t Regex::ParseExpression()
 {
+    // One level per group: the alternatives of a level are read in a loop, so a long list of
+    // them costs no depth.
     if (++m_depth > kMaxDepth)
         Fail(u"expression nested too deeply");
     int32_t result = -1;
-    int32_t start = -1;
-    if (*m_cursor == u'^') {
-        ++m_cursor;
-        start = NewNode(kStart);
-    }
-    result = ParseSequence();
-    if (start >= 0) {
-        m_nodes[start].next = result;
-        result = start;
-    }
-    if (*m_cursor == u'|') {
-        ++m_cursor;
-        const int32_t alternation = NewNode(kAlternation);
-        m_nodes[alternation].left = result;
-        // Everything after the bar up to the end of the enclosing group is the second alternative.
-        const int32_t second = ParseExpression();
-        m_nodes[alternation].right = second;
-        result = alternation;
+    int32_t open = -1; // the alternation still waiting for its second alternative
+    for (;;) {
+        int32_t alternative = -1;
+        int32_t start = -1;
+        if (*m_cursor == u'^') {
+            ++m_cursor;
+            start = NewNode(kStart);
+        }
+        alternative = ParseSequence();
+        if (start >= 0) {
+            m_nodes[start].next = alternative;
+            alternative = start;
+        }
+        if (*m_cursor == u'|') {
+            ++m_cursor;
+            // Everything after the bar up to the end of the enclosing group is the second
+            // alternative: the alternations nest to the right.
+            const int32_t alternation = NewNode(kAlternation);
+            m_nodes[alternation].left = alternative;
+            alternative = alternation;
+        }
+        if (open >= 0)
+            m_nodes[open].right = alternative;
+        else
+            result = alternative;
+        if (m_nodes[alternative].type != kAlternation || m_nodes[alternative].right >= 0)
+            break;
+        open = alternative;
     }
     --m_depth;
     return result;
@@ -267,7 +280,6 @@ int32_t Regex::ParseNumber()
             Fail(u"overflow in numeric constant");
         value = value * 10 + (*m_cursor++ - u'0');
     }
-    // Beyond 16 bits a count would wrap round to a small one.
     return value > kMaxCount ? kMaxCount : value;
 }
 
@@ -431,12 +443,17 @@ const WCHAR* Regex::MatchNode(int32_t index, const WCHAR* position, int32_t next
             *capture = matched ? Capture { position, static_cast<size_t>(matched - position) } : Capture {};
         return matched;
     }
-    case kAlternation: {
+    case kAlternation:
         // The first alternative that matches wins; it is never retried against what follows.
-        if (const WCHAR* matched = MatchChain(node.left, position, -1))
-            return matched;
-        return MatchChain(node.right, position, -1);
-    }
+        // The alternations of one level nest to the right and are walked in a loop.
+        for (int32_t alternation = index;;) {
+            if (const WCHAR* matched = MatchChain(m_nodes[alternation].left, position, -1))
+                return matched;
+            const int32_t second = m_nodes[alternation].right;
+            if (second < 0 || m_nodes[second].type != kAlternation || m_nodes[second].next >= 0)
+                return MatchChain(second, position, -1);
+            alternation = second;
+        }
     case kRepeat:
         return MatchRepeat(index, position, next);
     default:

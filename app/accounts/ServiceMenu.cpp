@@ -70,6 +70,8 @@ ServiceMenu::ServiceMenu(ServiceHandle service, bool allowAllServices)
 HMENU ServiceMenu::BuildPresences(int first, int32_t checkedPresence)
 {
     HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
     for (int i = 0; i < kPresenceCount; ++i) {
         const PresenceEntry& entry = kPresences[i];
         if (entry.separatorBefore)
@@ -84,6 +86,8 @@ HMENU ServiceMenu::Build()
     ServiceData data = ReadService(m_service);
     const bool primary = IsPrimary(m_service);
     HMENU own = BuildPresences(kOwnFirst, data.autoConnect);
+    if (!own)
+        return nullptr;
     if (primary) {
         if (data.autoConnect == 0) {
             AppendMenuW(own, MF_SEPARATOR, 0, nullptr);
@@ -103,7 +107,14 @@ HMENU ServiceMenu::Build()
         return own;
     // No check mark in the all-services list: the services' presences may differ.
     HMENU all = BuildPresences(kAllFirst, -1);
-    HMENU outer = CreatePopupMenu();
+    HMENU outer = all ? CreatePopupMenu() : nullptr;
+    if (!outer) {
+        // Half a menu is none.
+        DestroyMenu(own);
+        if (all)
+            DestroyMenu(all);
+        return nullptr;
+    }
     AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(own), Utf8ToWide(QV_GetPhrase("application name")).c_str());
     AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(all), Utf8ToWide(QV_GetPhrase("all services")).c_str());
     return outer;

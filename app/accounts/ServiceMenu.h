@@ -13,7 +13,7 @@ public:
     // `service` is borrowed: the caller keeps it valid while the menu is in use.
     ServiceMenu(ServiceHandle service, bool allowAllServices);
 
-    // A new popup menu; the caller runs and destroys it.
+    // A new popup menu, which the caller runs and destroys; null when no menu can be made.
     HMENU Build();
     // Carries out a command id the popup returned; true when it was one of this menu's. The edit
     // entry ("sign in as", "edit service") opens the service's settings.

@@ -36,9 +36,7 @@ ChatTab::ChatTab(ChatHost& host, ChatWindow* chat)
 
 std::u16string ChatTab::ShortTitle(const std::u16string& title)
 {
-    if (title.size() <= kLongestTabTitle)
-        return title;
-    return title.substr(0, kCutTabTitle) + u"...";
+    return ShortenText(title, kLongestTabTitle, kCutTabTitle);
 }
 
 void ChatTab::Update()

@@ -139,14 +139,18 @@ intptr_t ContactTabStrip::OnGroupsOrServicesChanged(void* context, void*)
     return 0;
 }
 
+void ContactTabStrip::RebuildOnFirstTab()
+{
+    Rebuild();
+    m_selection = 0;
+    EnsureVisible(0);
+    Invalidate(false);
+    Select(0);
+}
+
 intptr_t ContactTabStrip::OnUserChanged(void* context, void*)
 {
-    auto* self = static_cast<ContactTabStrip*>(context);
-    self->Rebuild();
-    self->m_selection = 0;
-    self->EnsureVisible(0);
-    self->Invalidate(false);
-    self->Select(0);
+    static_cast<ContactTabStrip*>(context)->RebuildOnFirstTab();
     return 1;
 }
 

@@ -20,6 +20,8 @@ public:
     virtual void Rebuild();
     // Shows the page of the tab at `index`.
     virtual void Select(int index);
+    // Makes the tabs anew and shows the first one, the home page.
+    void RebuildOnFirstTab();
 
     void NotifySelectionChanged(int index) override;
     bool PerGroupTabs() const { return m_perGroupTabs; }

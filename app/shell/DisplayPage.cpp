@@ -3,8 +3,10 @@
 #include <common/Phrase.h>
 #include "TrayIcon.h"
 
+#include "chat/ChatModule.h"
 #include "chat/RichText.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactTabStrip.h"
 
 #include <api/Events.h>
 #include <api/Names.h>
@@ -116,6 +118,11 @@ void DisplayPage::Apply()
     bool rebuildContactList = m_boxes[TabPerGroup]->DiffersFromStored() || m_listSize.Value() != keptListSize;
     bool refresh = false;
 
+    // The chats open the other way close before the new mode is stored.
+    if (m_boxes[TabbedChat]->DiffersFromStored()) {
+        if (ChatModule* chats = Components().chatModule)
+            chats->SetTabbedChat(m_boxes[TabbedChat]->IsChecked());
+    }
     for (Box box : { GroupTraffic, TabbedChat, TabPerGroup, ShowTrayIcon, ShowSmilies, ShowThumbnails })
         m_boxes[box]->Store();
 
@@ -137,8 +144,9 @@ void DisplayPage::Apply()
             tray->Remove();
     }
     if (rebuildContactList) {
-        if (ContactList* list = Components().contactList)
-            list->RefreshViews();
+        // The home page: a group's page would keep its old rows.
+        if (ContactList* list = Components().contactList; list && list->TabStrip())
+            list->TabStrip()->RebuildOnFirstTab();
     }
     if (refresh)
         QV_EventRaise(kEventGuiRefresh, nullptr);

@@ -12,6 +12,7 @@
 #include "contacts/AddContactWizard.h"
 #include "contacts/JoinGroupWizard.h"
 #include "accounts/AddServiceWizard.h"
+#include "accounts/ServiceMenu.h"
 #include "accounts/SignUpWizard.h"
 
 #include <api/Api.h>
@@ -38,6 +39,64 @@ HICON LoadProgramIcon(int size)
 {
     return static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, size, size, 0));
+}
+
+// Room for the account in a submenu's label; a longer one is cut.
+constexpr size_t kAccountRoom = 16;
+constexpr size_t kAccountCut = 13;
+constexpr uint32_t kMaxServices = 256;
+// The account submenus' items, above the main menu's own commands: 256 menus of 12 fit.
+constexpr WORD kFirstAccountCommand = 50000;
+
+// The label of a service's submenu: the network, or the program for the user's own service,
+// then the account in brackets: an address cut at its "@", else its start and "...".
+WideString AccountMenuLabel(ServiceHandle service)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(service, &record);
+    WideString label = Phrase("application name");
+    if (record.type) {
+        ServiceTypeData type {};
+        type.size = sizeof type;
+        QV_GetServiceTypeData(record.type, &type);
+        label = Utf8ToWide(type.code ? type.code : "");
+    }
+    const char* account = record.userName && record.userName[0] ? record.userName : record.nickname;
+    WideString name = Utf8ToWide(account ? account : "");
+    if (name.size() > kAccountRoom) {
+        const size_t at = name.find(u'@');
+        if (at != WideString::npos)
+            name.resize(at);
+    }
+    name = ShortenText(name, kAccountRoom, kAccountCut);
+    if (!name.empty())
+        label += u" (" + name + u")";
+    return label;
+}
+
+// Gives every command item of the menu and its submenus an id of the main window's, from
+// `next` on, noting which of the menu's ids each stands for.
+void TakeCommands(HMENU menu, WORD& next, std::map<WORD, UINT>& commands)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW item {};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_TYPE;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item))
+            continue;
+        if (item.hSubMenu) {
+            TakeCommands(item.hSubMenu, next, commands);
+            continue;
+        }
+        if (item.fType & MFT_SEPARATOR)
+            continue;
+        commands[next] = item.wID;
+        item.fMask = MIIM_ID;
+        item.wID = next++;
+        SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
+    }
 }
 
 bool IsSmartPhone()
@@ -90,6 +149,7 @@ MainWindow::~MainWindow()
         QV_SetVariantPtr(kVariantMainWindow, nullptr);
         QV_SetVariantPtr(kVariantMainLayout, nullptr);
     }
+    m_serviceMenus.clear();
     m_layout.reset();
     m_statusBar.reset();
     if (m_smallIcon)
@@ -163,6 +223,8 @@ LRESULT MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
         QV_EventRaise(kEventSystemActivated, nullptr);
+    else if (message == WM_INITMENUPOPUP && lParam == kCommandMenu)
+        RebuildAccountMenus(reinterpret_cast<HMENU>(wParam));
     else if (message == WM_HIBERNATE)
         QV_EventRaise(kEventLowMemory, nullptr);
     else if (message == m_activateMessage && m_activateMessage) {
@@ -170,6 +232,41 @@ LRESULT MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     return Window::WindowProc(window, message, wParam, lParam);
+}
+
+MainWindow::AccountMenu::AccountMenu(ServiceHandle held)
+    : service(held)
+    , menu(std::make_unique<ServiceMenu>(held, false))
+{
+}
+
+MainWindow::AccountMenu::~AccountMenu() = default;
+
+void MainWindow::RebuildAccountMenus(HMENU popup)
+{
+    // The submenus of the last opening go with their popups.
+    for (size_t i = 0; i < m_serviceMenus.size(); ++i)
+        DeleteMenu(popup, 0, MF_BYPOSITION);
+    m_serviceMenus.clear();
+    std::vector<ServiceHandle> services(kMaxServices);
+    uint32_t count = kMaxServices;
+    QV_GetServices(services.data(), &count);
+    WORD next = kFirstAccountCommand;
+    for (uint32_t i = 0; i < count && i < kMaxServices; ++i) {
+        SharedHandle<AccountMenu> account;
+        SharedHandle<AccountMenu>::Create(account, new AccountMenu(services[i]));
+        HMENU submenu = account->menu->Build();
+        if (!submenu)
+            continue; // the service's reference goes with the account
+        TakeCommands(submenu, next, account->commands);
+        const WideString label = AccountMenuLabel(services[i]);
+        if (!InsertMenuW(popup, static_cast<UINT>(m_serviceMenus.size()), MF_BYPOSITION | MF_POPUP | MF_STRING,
+                         reinterpret_cast<UINT_PTR>(submenu), label.c_str())) {
+            DestroyMenu(submenu);
+            continue;
+        }
+        m_serviceMenus.push_back(std::move(account));
+    }
 }
 
 LRESULT MainWindow::OnActivate(HWND window, UINT state, HWND, BOOL)
@@ -218,6 +315,15 @@ LRESULT MainWindow::OnClose(HWND window)
 
 LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
 {
+    // A service's own commands; the menu that chose it acts on its own service.
+    for (size_t i = 0; i < m_serviceMenus.size(); ++i) {
+        const SharedHandle<AccountMenu> account = m_serviceMenus[i];
+        const auto command = account->commands.find(id);
+        if (command != account->commands.end()) {
+            account->menu->Execute(command->second);
+            return 0;
+        }
+    }
     switch (id) {
     case kCommandChats:
         ShowChatSwitchMenu();

@@ -7,12 +7,16 @@
 #include <toolkit/LayoutManager.h>
 #include <toolkit/Window.h>
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
+#include <common/SharedHandle.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
+class ServiceMenu;
 class StatusBar;
-
 
 
 class MainWindow : public Window, public SingleInstance<MainWindow> {
@@ -60,6 +64,20 @@ protected:
     LRESULT OnSize(HWND window, UINT type, int width, int height) override;
 
 private:
+    // One service's submenu at the top of the main menu. The service is held while its menu
+    // lives: the menu borrows it. The menu's own ids are 32-bit and would not survive the 16
+    // bits of WM_COMMAND, nor stay clear of the main menu's: its items carry ids of the main
+    // window's, each standing for one of the menu's.
+    struct AccountMenu {
+        explicit AccountMenu(ServiceHandle service);
+        ~AccountMenu();
+        OwnedService service;
+        std::unique_ptr<ServiceMenu> menu;
+        std::map<WORD, UINT> commands;
+    };
+
+    // The main menu opens: its account submenus are made anew, one per service that has one.
+    void RebuildAccountMenus(HMENU popup);
     void KeepExecutablePath();
     void FitAboveMenuBar();
     void RunExitSequence();
@@ -74,6 +92,9 @@ private:
     static intptr_t JoinGroupByName(void* context, void* parameter);
 
     std::unique_ptr<LayoutManager> m_layout;
+    // Shared: a command carried out keeps its menu while its message box runs, even if the menu
+    // is made anew meanwhile.
+    std::vector<SharedHandle<AccountMenu>> m_serviceMenus;
     std::unique_ptr<StatusBar> m_statusBar;
     Subscription* m_guiRefreshSubscription { nullptr };
     HWND m_menuBar { nullptr };

@@ -45,11 +45,11 @@ protected:
     void OpenWizard()
     {
         ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
-        // "menu", then "contacts" (below "add service" and a separator), and its first item.
+        // "menu", then "contacts" and its first item.
         ASSERT_TRUE(SoftKey(1));
         ASSERT_EQ(Device().Call("menu").text, "1");
-        ASSERT_TRUE(Device().Key(VK_DOWN) && Device().Key(VK_DOWN) && Device().Key(VK_RIGHT)
-                    && Device().Key(VK_RETURN) && Device().WaitIdle());
+        ASSERT_TRUE(DownToMenuItem("contacts (menu)"));
+        ASSERT_TRUE(Device().Key(VK_RIGHT) && Device().Key(VK_RETURN) && Device().WaitIdle());
         ASSERT_TRUE(WaitFor([&] { return WizardShown() && FormFields().size() == 2; }));
     }
 };

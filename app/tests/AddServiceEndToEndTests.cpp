@@ -40,10 +40,11 @@ protected:
 TEST_P(AddServiceProgram, TheServersFormMakesANewBridge)
 {
     ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
-    // "menu", then its first item, "add service".
+    // "menu", then "add service", the first of its own items.
     ASSERT_TRUE(SoftKey(1));
     ASSERT_EQ(Device().Call("menu").text, "1");
-    ASSERT_TRUE(Device().Key(VK_DOWN) && Device().Key(VK_RETURN) && Device().WaitIdle());
+    ASSERT_TRUE(DownToMenuItem("add service (menu)"));
+    ASSERT_TRUE(Device().Key(VK_RETURN) && Device().WaitIdle());
     ASSERT_TRUE(WaitFor([&] { return WizardShown(); }));
     // The busy indicator fills the page while the wizard searches; once the search is over the
     // list of networks fills it in its place.

@@ -8,9 +8,13 @@
 #include "chat/MessageView.h"
 #include "chat/PhotoButton.h"
 #include "chat/PushToTalkButton.h"
+#include "contacts/OverviewWindow.h"
 #include "shell/ComponentTable.h"
+#include "shell/DisplayPage.h"
 #include "shell/MainWindow.h"
+#include "shell/SettingsWindow.h"
 
+#include "ProgramLoop.h"
 #include "ScreenSizes.h"
 
 #include "DemoProgramTest.h"
@@ -231,34 +235,107 @@ TEST_F(ChatHostTest, EscapeOnATabClosesItsChatAndALetterStartsAMessage)
     ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty() && Host() == nullptr; }));
 }
 
+// The display tab of the settings window, opened from the main menu, changed as the user changes
+// it and confirmed with "ok".
+template <class Change>
+void ConfirmDisplayTab(Change change)
+{
+    SendMessageW(Components().mainWindow->hwnd(), WM_COMMAND, MainWindow::kCommandSettings, 0);
+    PumpAsProgram();
+    SettingsWindow* settings = Components().settingsWindow;
+    ASSERT_NE(settings, nullptr);
+    DisplayPage* page = nullptr;
+    for (size_t i = 0; i < settings->Pages().size() && !page; ++i) {
+        if ((page = dynamic_cast<DisplayPage*>(settings->Pages()[i].Get())))
+            SelectFormTab(*settings, static_cast<int>(i));
+    }
+    ASSERT_NE(page, nullptr);
+    change(*page);
+    PressFormSoftKey(settings->hwnd(), 0);
+    EXPECT_EQ(Components().settingsWindow, nullptr) << "confirmed and closed";
+}
+
+// "tabbed chat" switched in the settings closes the chats open the other way, either way; the
+// chats opened afterwards follow the new mode.
 TEST_F(ChatHostTest, SwitchingTabbedChatClosesTheChatsOpenTheOtherWay)
 {
     FreshScreen screen(kScreenSizes[0]);
     SignIn(false);
+    auto switchTabbedChat = [](bool from) {
+        ConfirmDisplayTab([from](DisplayPage& page) {
+            EXPECT_EQ(page.Check(DisplayPage::TabbedChat).IsChecked(), from);
+            TapControl(page.Check(DisplayPage::TabbedChat).hwnd());
+        });
+    };
     ChatWindow* alice = Open(kAlice);
     ASSERT_NE(alice, nullptr);
     EXPECT_FALSE(alice->IsTabbed());
     EXPECT_EQ(Host(), nullptr);
-    Components().chatModule->SetTabbedChat(true);
-    ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); }));
+    switchTabbedChat(false);
+    ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); })) << "the separate chat closed";
     EXPECT_EQ(QV_GetSettingLong(ChatModule::kTabbedChatSetting, 0), 1);
 
+    ASSERT_NE(Open(kAlice), nullptr);
     ChatWindow* bob = Open(kBob);
     ASSERT_NE(bob, nullptr);
     EXPECT_TRUE(bob->IsTabbed());
     ASSERT_NE(Host(), nullptr);
-    Components().chatModule->SetTabbedChat(false);
-    ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty() && Host() == nullptr; }));
-    EXPECT_FALSE(Open(kAlice)->IsTabbed());
+    EXPECT_EQ(Host()->ChatCount(), 2u);
+    switchTabbedChat(true);
+    ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty() && Host() == nullptr; }))
+        << "the host closed with its tabs";
+    EXPECT_EQ(QV_GetSettingLong(ChatModule::kTabbedChatSetting, 1), 0);
+    alice = Open(kAlice);
+    ASSERT_NE(alice, nullptr);
+    EXPECT_FALSE(alice->IsTabbed());
+
+    // Confirming with the box as it was leaves the chats alone.
+    ConfirmDisplayTab([](DisplayPage&) { });
+    PumpAsProgram();
+    EXPECT_EQ(Components().chatModule->FindChat(alice->Handle()), alice);
 
     // Another user signing in closes every chat, and the host with them.
-    Components().chatModule->SetTabbedChat(true);
+    switchTabbedChat(false);
     ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty(); }));
     Open(kAlice);
     Open(kBob);
     ASSERT_EQ(Host()->ChatCount(), 2u);
     QV_EventRaise(kEventUserChanged, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return Components().chatModule->Chats().empty() && Host() == nullptr; }));
+}
+
+// A new row size or tab layout brings the contact list back to its home tab, so that no group's
+// page is left with the old rows; other display choices leave the tab the user is on.
+TEST_F(ChatHostTest, ANewListLayoutFromTheSettingsShowsTheFirstTab)
+{
+    FreshScreen screen(kScreenSizes[0]);
+    SignIn(true);
+    Open(kAlice);
+    struct Case {
+        const char* name;
+        void (*change)(DisplayPage& page);
+        bool firstTab;
+    };
+    const Case cases[] = {
+        { "list size", [](DisplayPage& page) { page.ListSize().buttons[2]->SetChecked(true); }, true },
+        { "tab per group", [](DisplayPage& page) { TapControl(page.Check(DisplayPage::TabPerGroup).hwnd()); }, true },
+        { "smilies", [](DisplayPage& page) { TapControl(page.Check(DisplayPage::ShowSmilies).hwnd()); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContactList* list = OpenContactsTab();
+        ASSERT_NE(list, nullptr);
+        PumpAsProgram();
+        ASSERT_EQ(list->TabStrip()->Selection(), 1);
+        ASSERT_NE(list->CurrentView(), nullptr);
+        ConfirmDisplayTab(c.change);
+        EXPECT_EQ(list->TabStrip()->Selection(), c.firstTab ? 0 : 1);
+        EXPECT_EQ(list->CurrentView() == nullptr, c.firstTab) << "the group's page goes with its tab";
+        EXPECT_EQ(list->Overview() && IsWindowVisible(list->Overview()->hwnd()), c.firstTab);
+        EXPECT_EQ(Components().chatModule->Chats().size(), 1u) << "the tabbed chat stays open";
+    }
+    EXPECT_EQ(QV_GetSettingLong("Display/CList/Size", -1), 2);
+    EXPECT_EQ(QV_GetSettingLong("Clist/TabPerGroup", -1), 1);
 }
 
 // The chats menu of the host: the selected chat is the current one, and the contact list hides

@@ -199,6 +199,28 @@ protected:
         Device().Call("clock-run");
     }
     bool SoftKey(int key) { return m_device->Call("softkey " + std::to_string(key)).ok && m_device->WaitIdle(); }
+    // Down the open menu, as a keypad user moves from its top, to the item with that text (its
+    // translation of a phrase key), passing over separators; false when the menu has no such item.
+    // The accounts' submenus stand above the menu's own items, so positions are read, not assumed.
+    bool DownToMenuItem(const char* phrase)
+    {
+        const std::string items = Device().Call("menu-items").text;
+        const std::string wanted = QV_GetPhrase(phrase);
+        int downs = 0;
+        for (size_t start = 0; start < items.size();) {
+            const size_t end = std::min(items.find('\n', start), items.size());
+            const std::string item = items.substr(start, end - start);
+            downs += item.empty() ? 0 : 1;
+            if (item == wanted) {
+                for (int i = 0; i < downs; ++i)
+                    if (!Device().Key(VK_DOWN))
+                        return false;
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    }
     // The open message box as "caption\ntext", or empty when none is open.
     std::string Box()
     {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 
 namespace {
@@ -182,6 +184,47 @@ TEST(Regex, NodesOfAPattern)
     EXPECT_EQ(range.next, -1);
 }
 
+// Servers list the accepted values as alternatives: their number is no nesting, and matching
+// walks them without a stack frame each.
+TEST(Regex, ManyAlternativesCompile)
+{
+    // Six digits each: no alternative is the start of another.
+    auto word = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "v%06d", i);
+        return std::u16string(text, text + 7);
+    };
+    for (int count : { 300, 100000 }) {
+        SCOPED_TRACE(count);
+        std::u16string pattern = u"(";
+        for (int i = 0; i < count; ++i)
+            pattern += (i ? u"|" : u"") + word(i);
+        pattern += u")!";
+        const WCHAR* error = nullptr;
+        std::unique_ptr<Regex> regex = Regex::Compile(pattern.c_str(), &error);
+        ASSERT_TRUE(regex) << (error ? Narrow(error) : std::string());
+        const struct {
+            std::u16string text;
+            bool matches;
+        } cases[] = {
+            { word(0) + u"!", true },
+            { word(count / 2) + u"!", true },
+            { word(count - 1) + u"!", true },
+            { word(count) + u"!", false },
+            { word(count - 1), false },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(regex->MatchesWhole(c.text.c_str(), c.text.size()), c.matches) << Narrow(c.text);
+    }
+    // A bar inside a group ends at the group; "^" may open any alternative.
+    const MatchCase cases[] = {
+        { u"x(a|b|c)y", u"xcy", true }, { u"x(a|b|c)y", u"xdy", false }, { u"a|^b|c", u"b", true },
+        { u"(a|b)|(c|d)", u"d", true }, { u"(a|b)|(c|d)", u"e", false }, { u"a||b", u"|b", true },
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(Matches(c.pattern, c.text), c.matches) << Narrow(c.pattern) << " / " << Narrow(c.text);
+}
+
 TEST(Regex, HostilePatternsAndTexts)
 {
     // Nesting deep enough to exhaust the stack is refused.
@@ -189,10 +232,6 @@ TEST(Regex, HostilePatternsAndTexts)
     deep += u'a';
     deep += std::u16string(100000, u')');
     EXPECT_FALSE(Regex::Compile(deep.c_str()));
-    std::u16string alternatives = u"a";
-    for (int i = 0; i < 100000; ++i)
-        alternatives += u"|a";
-    EXPECT_FALSE(Regex::Compile(alternatives.c_str()));
     // Moderate nesting works, and a long text is matched without recursion per character.
     std::u16string nested(50, u'(');
     nested += u"a+";
@@ -204,6 +243,17 @@ TEST(Regex, HostilePatternsAndTexts)
     // Counts beyond 16 bits do not wrap round to small ones.
     EXPECT_FALSE(Matches(u"a{65536}", u""));
     EXPECT_FALSE(Matches(u"a{65537}", u"a"));
+    // 65535 is the 16-bit "no maximum"; one less is a maximum like any other.
+    const struct {
+        const char16_t* pattern;
+        size_t length;
+        bool matches;
+    } counts[] = {
+        { u"a{0,65535}", 70000, true }, { u"a{65535}", 70000, true },   { u"a{65535}", 65534, false },
+        { u"a{0,65534}", 65534, true }, { u"a{0,65534}", 65535, false }, { u"a{1,65536}", 70000, true },
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(Matches(c.pattern, std::u16string(c.length, u'a')), c.matches) << Narrow(c.pattern) << " " << c.length;
     // A match never reads past the text's end: the text here is not terminated.
     const char16_t unterminated[] = { u'a', u'b', u'c' };
     std::unique_ptr<Regex> boundary = Regex::Compile(u"abc\\b");

@@ -452,6 +452,115 @@ TEST_F(ServiceSettingsWindowTest, BridgeAccountSendsOnlyWhatChanged)
     EXPECT_NE(Window(), nullptr);
 }
 
+// The network's server and port belong to the service: a change of either alone is stored in the
+// service's own map and still asks the bridge to update, with no account field in the update.
+TEST_F(ServiceSettingsWindowTest, BridgeServerAndPortAreKeptInTheServiceAndAChangeOfThemIsAnnounced)
+{
+    AddBridge(6, "jo@testnet", "old");
+    SetState(bridge.Get(), 0, 0);
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(bridge.Get(), &record);
+    ASSERT_NE(record.data, nullptr);
+    struct Case {
+        const char16_t* server;
+        const char16_t* port;
+        const char* storedServer;
+        int32_t storedPort;
+        bool announced;
+    };
+    const Case cases[] = {
+        { u"chat.example", u"5222", "chat.example", 5222, false },
+        { u"chat.example", u"5223", "chat.example", 5223, true },
+        { u"im.example", u"5222", "im.example", 5222, true },
+        { u"im.example", u"443", "im.example", 443, true },
+        // Not a port: the stored one stays, and a number that starts the text is not taken.
+        { u"chat.example", u"80x", "chat.example", 5222, false },
+        { u"chat.example", u"0", "chat.example", 5222, false },
+        { u"chat.example", u"70000", "chat.example", 5222, false },
+        { u"chat.example", u"-80", "chat.example", 5222, false },
+        // Emptied fields clear nothing.
+        { u"", u"", "chat.example", 5222, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.server) + ":" + WideToUtf8(c.port));
+        QV_SetDataMapString(record.data, "Server", "chat.example");
+        QV_SetDataMapInt(record.data, "Port", 5222);
+        updates.clear();
+        Open(bridge.Get());
+        BridgeAccountPage& page = PageAt<BridgeAccountPage>(0);
+        EXPECT_EQ(TextOf(page.ServerEdit().hwnd()), u"chat.example");
+        EXPECT_EQ(TextOf(page.PortEdit().hwnd()), u"5222");
+        SetWindowTextW(page.ServerEdit().hwnd(), c.server);
+        SetWindowTextW(page.PortEdit().hwnd(), c.port);
+        Ok();
+        EXPECT_EQ(Window(), nullptr);
+        const char* server = QV_GetDataMapString(record.data, "server");
+        EXPECT_STREQ(server ? server : "", c.storedServer);
+        EXPECT_EQ(QV_GetDataMapInt(record.data, "port"), c.storedPort);
+        ASSERT_EQ(updates.size(), c.announced ? 1u : 0u);
+        if (c.announced) {
+            EXPECT_TRUE(updates[0].empty()) << "the server and port are not the bridge's account fields";
+        }
+    }
+}
+
+// The extended data (outlines of nickname and status) belong to the old account: "yes" to the new
+// user name deletes them before the update goes.
+TEST_F(ServiceSettingsWindowTest, ANewBridgeUserNameConfirmedDeletesTheExtendedDataAndApplies)
+{
+    AddBridge(1, "jo@testnet", "old");
+    SetState(bridge.Get(), 0, 0);
+    // The bridge's number on the server, under which its extended data is kept in the profile.
+    auto bridgeId = [](void* service, void* parameter) -> intptr_t {
+        auto* record = static_cast<BridgeIdRecord*>(parameter);
+        record->bridgeId = record->service == service ? 7 : 0;
+        return 1;
+    };
+    QV_RegisterFunction(kFunctionServiceHandleToBridgeId, bridgeId, bridge.Get());
+    ExtendedServiceData outlines {};
+    outlines.size = sizeof outlines;
+    outlines.nicknameOutline = "Jo";
+    outlines.statusOutline = "at {place}";
+    QV_SetExtendedServiceData(bridge.Get(), &outlines);
+    auto storedMask = [&] {
+        ExtendedServiceData stored {};
+        stored.size = sizeof stored;
+        QV_GetExtendedServiceData(bridge.Get(), &stored);
+        return stored.mask;
+    };
+    ASSERT_EQ(storedMask(), kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline);
+
+    struct Case {
+        int answer;
+        uint32_t maskAfter;
+        size_t updatesAfter;
+        bool windowOpen;
+    };
+    const Case cases[] = {
+        { IDNO, kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline, 0, true },
+        { IDYES, 0, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Open(bridge.Get());
+        SetWindowTextW(PageAt<BridgeAccountPage>(0).UsernameEdit().hwnd(), u"ann@testnet");
+        boxAnswer = c.answer;
+        boxes.clear();
+        Ok();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Phrase("confirm bridge username change"));
+        EXPECT_EQ(storedMask(), c.maskAfter);
+        ASSERT_EQ(updates.size(), c.updatesAfter);
+        EXPECT_EQ(Window() != nullptr, c.windowOpen);
+        if (Window())
+            DestroyWindow(Window()->hwnd());
+        Pump();
+    }
+    EXPECT_EQ(updates[0], (std::map<std::string, std::string> { { "Username", "ann@testnet" } }));
+    QV_UnregisterFunction(kFunctionServiceHandleToBridgeId);
+}
+
 TEST_F(ServiceSettingsWindowTest, BlockListShowsNamesOrNumbersAndFollowsTheServer)
 {
     ContactData data {};

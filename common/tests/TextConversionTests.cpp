@@ -62,6 +62,24 @@ TEST(TextConversion, SplitStringTable)
     }
 }
 
+// A label that must fit keeps its start; a character outside the basic plane is never halved.
+TEST(TextConversion, ShortenTextTable)
+{
+    struct Case {
+        WideString text;
+        WideString shown;
+    };
+    const Case cases[] = {
+        { u"", u"" },
+        { u"sixteen units ok", u"sixteen units ok" },
+        { u"seventeen units!!", u"seventeen uni..." },
+        { u"twelve units\U0001F600 and more", u"twelve units..." },
+        { u"eleven unit\U0001F600 and more", u"eleven unit\U0001F600..." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortenText(c.text, 16, 13), c.shown) << WideToUtf8(c.text);
+}
+
 TEST(TextConversion, IntegersFormatOverTheirWholeRange)
 {
     EXPECT_EQ(IntToString(-7), "-7");

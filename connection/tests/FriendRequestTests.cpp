@@ -617,4 +617,52 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase { "DialogBoxSessionEnd", Loop::DialogBox, Arrival::SessionEnd }),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
+// Stopping the plug-in in the middle of its work leaves nothing of it: the dialog that waits for
+// the outcome of adding back goes, a request whose answer is held hears its end once, at the stop,
+// and what the server sends or releases afterwards reaches nothing: no reconnection, no row.
+TEST_F(FriendRequestTest, StoppingThePlugInInTheMiddleOfItsWorkLeavesNothingOfIt)
+{
+    SignInWithCarolsRow();
+    Hold(R"("CONTACT ADD RESP", "CONTACT ADD", "MESG HIST")");
+    ASSERT_TRUE(OpenDialogOnCarol());
+    ASSERT_TRUE(PressOk());
+    ASSERT_TRUE(PumpUntil([&] { return Heading() == u"please wait" && Received("CONTACT ADD") == 1; }, 20));
+    RequestAnswers history;
+    OwnedGroup room(QV_GetGroup(5001, 0));
+    ASSERT_NE(room.Get(), nullptr);
+    HistoryQuery query {};
+    query.count = -20;
+    query.target = room.Get();
+    query.isGroup = 1;
+    query.seconds = static_cast<int32_t>(time(nullptr));
+    query.callback = &RequestAnswers::Record;
+    query.userData = &history;
+    ASSERT_EQ(QV_CallFunction(kFunctionRequestMessageHistory, &query), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Received("MESG HIST") == 1; }, 20));
+
+    QV_PluginStopAll();
+    EXPECT_EQ(FindWindowW(nullptr, u"friend request"), nullptr) << "no window of the plug-in is left";
+    EXPECT_EQ(history.codes, std::vector<int64_t> { 100 }) << "the request ends with the session";
+    const size_t rows = home->RowCount();
+    auto logons = [&] {
+        const std::string answer = Control(R"({"cmd": "received", "command": "LOGON"})");
+        size_t n = 0;
+        for (size_t at = answer.find("\"index\""); at != std::string::npos; at = answer.find("\"index\"", at + 1))
+            ++n;
+        return n;
+    };
+    const size_t logonsAtStop = logons();
+    ASSERT_GT(logonsAtStop, 0u);
+
+    for (const char* command : { "CONTACT ADD", "CONTACT ADD RESP", "MESG HIST" })
+        Release(command);
+    Control(R"({"cmd": "ask_contact", "from": "dora", "to": "demo", "message": "hello"})");
+    PumpFor(500);
+    EXPECT_EQ(FindWindowW(nullptr, u"friend request"), nullptr);
+    EXPECT_EQ(history.codes, std::vector<int64_t> { 100 });
+    EXPECT_EQ(home->RowCount(), rows);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
+    EXPECT_EQ(logons(), logonsAtStop) << "no new sign-in";
+}
+
 }

@@ -692,6 +692,13 @@ TEST_F(ServiceFunctionTest, IdentityChosenOfflineIsSentAtTheNextSignIn)
     EXPECT_EQ(JsonField(detail, "nickname"), "Away Dee");
     EXPECT_EQ(JsonField(detail, "status"), "Back soon");
     EXPECT_EQ(JsonField(detail, "unset"), "");
+    // Sent once: a packet sent after it marks the end of what going online sent.
+    uint64_t me = 1001;
+    ASSERT_EQ(Call(kServiceRequestProfile, &me), 1);
+    WaitReceived("SUB PROFILE QUERY");
+    const std::vector<std::string> details
+        = Packets(Control(R"({"cmd": "received", "command": "CONTACT DETAIL", "since": 0})"));
+    EXPECT_EQ(details.size(), 1u);
 }
 
 TEST_F(ServiceFunctionTest, BlockedContactsFromTheServerAreListed)

@@ -2,6 +2,8 @@
 // puts the Today item on a Pocket PC's Today screen or takes it off.
 #include "GlimmetFixture.h"
 
+#include <cstring>
+
 namespace {
 
 using glimmettest::BroadcastListener;
@@ -119,6 +121,36 @@ TEST_F(GlimmetTest, APhoneOfNeitherKindGetsNoItem)
     QV_EventRaise("glimmet.enabled", nullptr);
     EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, kItemKey, u"DLL"), u"<missing>");
     EXPECT_EQ(listener.HomeChanges(), 0);
+}
+
+// Stopped while it mirrors the account onto the item, the plug-in hears nothing more: whatever the
+// account, the unread count, the option or an uninstall do afterwards, the shared data keeps what
+// the stop left, the item stays on the Today screen and the screen is not asked to reload.
+TEST_F(GlimmetTest, StoppedInTheMiddleOfItsWorkItHearsNothingMore)
+{
+    QV_SetVariantLong(kVariantPrivileges, kItemPremium);
+    BroadcastListener listener;
+    Plugin* plugin = LoadAndStart();
+    QV_SetSettingLong("Core/Glimmet", 1);
+    QV_EventRaise("glimmet.enabled", nullptr);
+    SetPrimary("Ada", "ada", 1, 1);
+    QV_SetVariantLong(kVariantUnreadCount, 2);
+    ASSERT_EQ(shared->unreadCount, 2);
+
+    plugin->Stop();
+    const GlimmetSharedData atStop = *shared;
+    EXPECT_EQ(atStop.running, 0);
+    const int reloads = listener.HomeChanges();
+
+    SetPrimary("Bea", "bea", 2, 5);
+    QV_SetVariantLong(kVariantUnreadCount, 9);
+    QV_SetVariantLong(kVariantConnectionState, 100);
+    QV_SetSettingLong("Core/Glimmet", 0);
+    QV_EventRaise("glimmet.enabled", nullptr);
+    QV_EventRaise(kEventUninstall, nullptr);
+    EXPECT_EQ(listener.HomeChanges(), reloads);
+    EXPECT_EQ(std::memcmp(shared, &atStop, sizeof atStop), 0) << "nickname now " << shared->nickname;
+    EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, kItemKey, u"DLL"), u"\\Program Files\\Yarvo\\glimmet.dll");
 }
 
 }

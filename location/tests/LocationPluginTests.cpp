@@ -3,10 +3,12 @@
 // the "loc" section's rights are kept consistent.
 #include "LocationTest.h"
 
+#include "BeaconProviderManager.h"
 #include "LocationNames.h"
 #include "LocationOptInDialog.h"
 #include "LocationPlugin.h"
 #include "ProviderAggregator.h"
+#include "RilBeaconProvider.h"
 
 #include <platform_test.h>
 
@@ -248,6 +250,43 @@ TEST_F(LocationPluginTest, TheLocationSectionsRightsAreKeptConsistent)
         const int access = (after.contacts ? 2 : 0) | (after.groups ? 4 : 0) | (after.everyone ? 8 : 0) | (after.fourth ? 1 : 0);
         EXPECT_EQ(std::to_string(access) + " " + std::to_string(after.flagB) + " " + std::to_string(after.flagT), c.after);
     }
+}
+
+// Stopping the plug-in in the middle of its work leaves nothing of it running: the disclaimer it
+// asked with goes with it, and a report whose cell is still being heard is never sent, however
+// late the radio answers and however long the phone runs on.
+TEST_F(LocationPluginTest, StoppingInTheMiddleOfItsWorkLeavesNothingRunning)
+{
+    SignInAs(1001);
+    SetConnectionState(100);
+    // Not opted in: switching on asks first.
+    plugin->SetLocationMode(kLocationModeBeacons, true);
+    ASSERT_NE(ExistingOptInDialog(), nullptr);
+    const HWND disclaimer = ExistingOptInDialog()->hwnd();
+    EXPECT_TRUE(IsWindowVisible(disclaimer));
+    plugin->Stop();
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(ExistingOptInDialog(), nullptr);
+    EXPECT_FALSE(IsWindow(disclaimer)) << "its window runs this library's code";
+
+    // Opted in, a cycle starts and the radio takes its time with the cell.
+    simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1000 cell=4321 rx=20");
+    simulator::Set("radio.delay", "3000");
+    radioDelay = 3000;
+    OptIn("1001");
+    plugin->Start();
+    plugin->SetLocationMode(kLocationModeBeacons, true);
+    ASSERT_NE(ExistingProviderAggregator(), nullptr);
+    Advance(1000);
+    const size_t sentBefore = sent.size();
+    plugin->Stop();
+    EXPECT_EQ(ExistingProviderAggregator(), nullptr);
+    Advance(RilBeaconProvider::kRefreshMilliseconds + 3 * ProviderAggregator::kCycleMilliseconds, 1000);
+    EXPECT_EQ(sent.size(), sentBefore) << "no report after the stop";
+    for (const auto& record : simulator::RecordTexts("radio"))
+        EXPECT_NE(record.rfind("answer ", 0), 0u) << "the handle was closed before the answer was due: " << record;
+    EXPECT_EQ(ExistingOptInDialog(), nullptr);
+    EXPECT_EQ(ExistingBeaconProviderManager(), nullptr);
 }
 
 }

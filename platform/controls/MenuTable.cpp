@@ -1,5 +1,7 @@
 #include "controls/MenuTable.h"
 
+#include <win/errors.h>
+
 namespace platform::controls {
 
 MenuTable& MenuTable::instance()
@@ -11,6 +13,10 @@ MenuTable& MenuTable::instance()
 HMENU MenuTable::create(bool popup)
 {
     std::lock_guard lock(m_mutex);
+    if (m_menus.size() >= kQuota) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return nullptr;
+    }
     uintptr_t value = m_next;
     m_next += 4;
     m_menus.emplace(value, std::make_unique<Menu>(popup));

@@ -14,6 +14,11 @@ class MenuTable {
 public:
     static MenuTable& instance();
 
+    // The menus a process may hold at once, as the system's per-process quota of window-manager
+    // objects allows; past it a new menu fails with ERROR_NOT_ENOUGH_QUOTA.
+    static constexpr size_t kQuota = 10000;
+
+    // Null when the quota is used up.
     HMENU create(bool popup);
     // Null for a handle that is not (or no longer) a menu.
     Menu* find(HMENU menu);

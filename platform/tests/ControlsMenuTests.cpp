@@ -131,6 +131,29 @@ TEST(ControlsMenuLifetime, DestroyMenuDestroysSubmenusAndStaleHandlesFail)
     EXPECT_FALSE(AppendMenuW(CreatePopupMenu(), MF_POPUP, 0x1234, u"not a menu"));
 }
 
+// A process that holds as many menus as its quota allows gets no new one until it destroys one.
+TEST(ControlsMenuLifetime, MenusBeyondTheProcessQuotaFailUntilOneIsDestroyed)
+{
+    std::vector<HMENU> held;
+    for (HMENU menu = CreatePopupMenu(); menu; menu = CreatePopupMenu()) {
+        held.push_back(menu);
+        ASSERT_LE(held.size(), size_t(10000)) << "no quota";
+    }
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_QUOTA));
+    EXPECT_EQ(CreateMenu(), nullptr);
+    ASSERT_TRUE(DestroyMenu(held.back()));
+    held.pop_back();
+    HMENU again = CreatePopupMenu();
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(CreatePopupMenu(), nullptr);
+    held.push_back(again);
+    for (HMENU menu : held)
+        DestroyMenu(menu);
+    HMENU after = CreateMenu();
+    EXPECT_NE(after, nullptr);
+    DestroyMenu(after);
+}
+
 // Appends a menu-resource item to `bytes`.
 void Item(std::vector<BYTE>& bytes, WORD flags, WORD id, std::u16string_view text, bool popup = false)
 {

@@ -11,8 +11,11 @@
 #include <api/Api.h>
 #include <platform/DeviceSimulator.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -129,6 +132,28 @@ private:
     bool m_clockHeld { false };
 };
 
+// One HTTP request as the peer receives it: its headers and announced body, or what came before
+// the stream ended.
+inline std::string ReadRequest(hostsockets::Peer& peer)
+{
+    std::string request;
+    for (;;) {
+        const size_t end = request.find("\n\n");
+        if (end != std::string::npos) {
+            size_t length = 0;
+            const size_t at = request.find("content-length: ");
+            if (at != std::string::npos && at < end)
+                length = std::strtoul(request.c_str() + at + 16, nullptr, 10);
+            if (request.size() >= end + 2 + length)
+                return request;
+        }
+        std::string bytes = peer.Read();
+        if (bytes.empty())
+            return request;
+        request += bytes;
+    }
+}
+
 // A loopback peer that takes one HTTP request (its headers and announced body) and answers it
 // with the bytes given, then closes.
 class CannedService {
@@ -148,21 +173,7 @@ private:
     void Serve()
     {
         m_peer.Accept();
-        for (;;) {
-            const size_t end = m_request.find("\n\n");
-            if (end != std::string::npos) {
-                size_t length = 0;
-                const size_t at = m_request.find("content-length: ");
-                if (at != std::string::npos && at < end)
-                    length = std::strtoul(m_request.c_str() + at + 16, nullptr, 10);
-                if (m_request.size() >= end + 2 + length)
-                    break;
-            }
-            std::string bytes = m_peer.Read();
-            if (bytes.empty())
-                break;
-            m_request += bytes;
-        }
+        m_request = ReadRequest(m_peer);
         m_peer.Write(m_reply);
         m_peer.Shut();
     }
@@ -170,6 +181,59 @@ private:
     hostsockets::Peer m_peer;
     std::string m_reply;
     std::string m_request;
+    std::thread m_thread;
+};
+
+// A loopback peer that takes one HTTP request and answers with the first bytes of a reply (none:
+// the check waits), then says no more and keeps the connection open until it is let go.
+class StalledService {
+public:
+    explicit StalledService(std::string start)
+        : m_start(std::move(start))
+        , m_thread([this] { Serve(); })
+    {
+    }
+    ~StalledService()
+    {
+        LetGo();
+        // A connection that never came is made here, so the accept ends.
+        if (!m_accepted)
+            hostsockets::Accepts(m_peer.port);
+        m_thread.join();
+    }
+
+    int Port() const { return m_peer.port; }
+    // The request is in and the first bytes are out.
+    bool Answered() const { return m_answered; }
+    // Closes the connection.
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_letGo = true;
+        m_wake.notify_all();
+    }
+
+private:
+    void Serve()
+    {
+        m_peer.Accept();
+        m_accepted = true;
+        ReadRequest(m_peer);
+        if (!m_start.empty())
+            m_peer.Write(m_start);
+        m_answered = true;
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_wake.wait(hold, [&] { return m_letGo; });
+        m_peer.Shut();
+    }
+
+    hostsockets::Peer m_peer;
+    std::string m_start;
+    std::atomic<bool> m_accepted { false };
+    std::atomic<bool> m_answered { false };
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_letGo { false };
     std::thread m_thread;
 };
 

@@ -284,4 +284,88 @@ TEST_F(UpdatePluginTest, AnUpdateIsFoundDownloadedResumedCheckedUnpackedAndInsta
     EXPECT_TRUE(PeekMessageW(&close, home->mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
 }
 
+// Stopping the plug-in in the middle of its work builds, shows and calls nothing afterwards: no
+// row is made or changed, the change log waiting for the next start stays unread, no window of the
+// plug-in is left, and neither the timer, the service nor the row's events reach it any more.
+TEST_F(UpdatePluginTest, StoppingInTheMiddleOfItsWorkLeavesNothingRunning)
+{
+    const std::string package = updatetest::Package(kCabinet, kCabinet, Md5Text(kCabinet));
+    struct Case {
+        const char* name;
+        bool changelogOpen; // the change log of a new build is still on the screen
+        bool service;       // a check is out, answered with `start`
+        std::string start;
+        bool partKept;
+    };
+    const Case cases[] = {
+        { "the change log is open", true, false, "", false },
+        { "a check waits for its answer", false, true, "", false },
+        { "a download is half done", false, true,
+          "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\nUpdate-Script-Success: 1\r\n\r\n"
+              + package.substr(0, package.size() / 2),
+          true },
+    };
+    HoldClock();
+    bool loaded = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case is a run of its own, on a home window of its own: a stopped run's row stays.
+        home.reset();
+        home = std::make_unique<StandInHome>();
+        if (c.changelogOpen)
+            WriteProgramFile("changelog.txt", "Version 32");
+        std::unique_ptr<updatetest::StalledService> service;
+        if (c.service) {
+            service = std::make_unique<updatetest::StalledService>(c.start);
+            QV_SetSettingLong("Updates/ServerPort", service->Port());
+            QV_SetSettingLong("Updates/LastCheck", 0);
+            QV_SetSettingLong("Connection/AutoDownloadUpdates", c.partKept ? 1 : 0);
+            QV_SetVariantLong(kVariantConnectionState, 100);
+        }
+        if (!loaded)
+            loaded = LoadAndStart() != nullptr;
+        else
+            QV_PluginStartAll();
+        HWND changelog = FindWindowW(nullptr, u"new updates installed");
+        EXPECT_EQ(changelog != nullptr, c.changelogOpen);
+        if (service) {
+            NextTick();
+            ASSERT_TRUE(PumpUntil([&] { return service->Answered(); }));
+            const char* step = c.partKept ? "downloading updates" : "automatic updates";
+            ASSERT_TRUE(PumpUntil([&] { return Row().rfind(step, 0) == 0; })) << Row();
+        }
+        // A build installed meanwhile left its change log for the next start.
+        WriteProgramFile("changelog.txt", "Version 33");
+        const std::string row = Row();
+        const size_t rows = home->RowCount();
+        const int sections = home->createSectionCalls, updates = home->updates;
+
+        QV_PluginStopAll();
+        EXPECT_FALSE(changelog && IsWindow(changelog)) << "the dialog went with the plug-in";
+        if (service)
+            service->LetGo();
+        for (int tick = 0; tick < 3; ++tick)
+            NextTick();
+        if (home->RowCount() > 0) {
+            StandInHome::Row* last = &home->sections.front().rows.front();
+            StandInHome::PressEnter(last);
+            StandInHome::Tap(last, true);
+            StandInHome::OpenMenu(last);
+        }
+        pump::For(std::chrono::milliseconds(50));
+
+        EXPECT_EQ(FindWindowW(nullptr, u"new updates installed"), nullptr) << "nothing shown";
+        EXPECT_EQ(ProgramFile("changelog.txt"), "Version 33") << "left for the next start";
+        EXPECT_EQ(Row(), row) << "the row stays as it was, without handlers";
+        EXPECT_EQ(home->RowCount(), rows);
+        EXPECT_EQ(home->createSectionCalls, sections);
+        EXPECT_EQ(home->updates, updates);
+        EXPECT_TRUE(ShellRecords().empty());
+        EXPECT_EQ(platform_test::PopupMenuLevels(), 0);
+        EXPECT_EQ(ProgramFileExists("update.part"), c.partKept) << "a download broken off is kept";
+        DeleteFileW(u"\\Program Files\\Yarvo\\update.part");
+        DeleteFileW(u"\\Program Files\\Yarvo\\changelog.txt");
+    }
+}
+
 }

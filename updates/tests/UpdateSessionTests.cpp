@@ -40,6 +40,13 @@ std::string Deflated(const std::string& bytes)
 
 class UpdateSessionTest : public updatetest::UpdateTest {
 protected:
+    // The plug-in's row, made as the plug-in's start makes it: the session only tells it.
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        GetUpdateOverviewItem();
+    }
+
     // Runs one session against a peer answering `reply` until the connection has closed.
     std::string Exchange(const std::string& reply, bool wantFile)
     {

@@ -21,6 +21,10 @@ std::string WideToUtf8(const WideString& text);
 // into spaces, so pasted or typed text cannot smuggle invisible codes into messages.
 void ReplaceControlCharacters(WideString& text);
 
+// The text when it has at most `longest` units, else its first `kept` units (never half of a
+// surrogate pair) followed by "...": a label that must fit.
+WideString ShortenText(const WideString& text, size_t longest, size_t kept);
+
 // Appends the pieces of text between delimiters; an empty text appends nothing.
 void SplitString(const WideString& text, const WideString& delimiter, std::vector<WideString>& pieces);
 
