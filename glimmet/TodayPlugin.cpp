@@ -8,6 +8,7 @@
 #include "TodayItem.h"
 
 #include <api/Api.h>
+#include <common/TextConversion.h>
 
 #include <utility>
 
@@ -136,7 +137,17 @@ intptr_t TodayPlugin::OnGlimmetEnabled(void*, void*)
         HomeSchemeInstaller::Apply(enable);
         break;
     default:
-        break;
+        return 0;
+    }
+    // The option shows what is there; an item that could not be put there is told, not hidden.
+    const bool installed = IsItemInstalled();
+    if (installed != enable)
+        QV_SetSettingLong(kSettingGlimmet, installed ? 1 : 0);
+    if (enable && !installed) {
+        const WideString text = Utf8ToWide(QV_GetPhrase("home screen item not added"));
+        const WideString caption = Utf8ToWide(QV_GetPhrase("application name"));
+        MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), text.c_str(), caption.c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
     }
     return 0;
 }

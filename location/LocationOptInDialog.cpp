@@ -8,6 +8,8 @@
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 
+#include <utility>
+
 namespace {
 
 // The plug-in's menu bar: "no" (string 596) sends 2, "i agree" (string 597) sends 1.
@@ -44,16 +46,15 @@ LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD 
     case kAgree: {
         LocationPlugin& plugin = GetLocationPlugin();
         plugin.RecordOptIn();
-        if (openWizard) {
-            // The mode changes when the wizard finishes.
-            openWizard = false;
-            OpenManualLocationWizard();
-        } else {
-            // Without a signed-in user the opt-in is not recorded: the switch finds this dialog
-            // again, which closes below.
+        // The mode changes when the wizard finishes. Without a signed-in user the opt-in is not
+        // recorded: the switch finds this dialog again, which closes below.
+        const bool wizard = std::exchange(openWizard, false);
+        if (!wizard)
             plugin.SetLocationMode(pendingMode, pendingStore);
-        }
+        // Gone, the dialog hands the front back to the main window: the wizard comes after, over it.
         SendMessageW(window, WM_CLOSE, 0, 0);
+        if (wizard)
+            OpenManualLocationWizard();
         return 0;
     }
     case kDecline:

@@ -21,13 +21,6 @@ constexpr WORD kCancel = 2;
 constexpr int kNameLimit = 32;
 constexpr size_t kNameChars = 260;
 
-bool IsEditField(HWND window)
-{
-    WCHAR name[16] = {};
-    GetClassNameW(window, name, 16);
-    return std::u16string(name) == u"EDIT" || std::u16string(name) == u"CAPEDIT";
-}
-
 // The file record's filter: pairs of NUL-terminated description and pattern, ended by an empty text.
 std::vector<std::u16string> FilterTexts(LPCWSTR filter)
 {
@@ -299,17 +292,6 @@ LRESULT FileDialog::OnActivate(HWND window, UINT state, HWND other, BOOL minimis
     if (state == WA_INACTIVE && !m_asking)
         PostMessageW(window, WM_CLOSE, 0, 0);
     return Form::OnActivate(window, state, other, minimised);
-}
-
-LRESULT FileDialog::OnHotKey(HWND window, int id, UINT modifiers, UINT key)
-{
-    // Back erases in a text field and otherwise leaves the dialog, as it leaves any screen.
-    if (key == VK_TBACK && !IsEditField(GetFocus())) {
-        if (!(modifiers & MOD_KEYUP))
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        return 0;
-    }
-    return Form::OnHotKey(window, id, modifiers, key);
 }
 
 bool ShowOpenFileDialog(OPENFILENAMEW* record)

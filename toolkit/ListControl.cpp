@@ -70,6 +70,11 @@ void ListControl::NotifySelectionChanged(int)
     SendMessageW(GetParent(hwnd()), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
 }
 
+int ListControl::ReservedBottom()
+{
+    return 0;
+}
+
 int ListControl::TotalHeight()
 {
     int total = 0;
@@ -90,6 +95,7 @@ void ListControl::Layout()
         m_extents.push_back(RECT { client.left, y, client.right, y + height });
         y += height;
     }
+    y += ReservedBottom();
     if (scroll.nMax != y || static_cast<int>(scroll.nPage) != client.bottom) {
         SCROLLINFO range {};
         range.cbSize = sizeof(range);
@@ -114,7 +120,7 @@ void ListControl::Restack()
     SCROLLINFO range {};
     range.cbSize = sizeof(range);
     range.fMask = SIF_RANGE | SIF_PAGE;
-    range.nMax = y;
+    range.nMax = y + ReservedBottom();
     range.nPage = static_cast<UINT>(client.bottom);
     SetScrollInfo(hwnd(), SB_VERT, &range, TRUE);
 }
@@ -146,6 +152,7 @@ void ListControl::EnsureVisible(int index)
     const RECT row = GetItemRect(index);
     RECT client {};
     GetClientRect(hwnd(), &client);
+    client.bottom -= ReservedBottom();
     const int position = GetScrollPos();
     int wanted = position;
     if (row.top < client.top)

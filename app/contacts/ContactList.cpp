@@ -110,6 +110,12 @@ void ContactList::ShowOverview()
 {
     if (!m_mainWindow || !m_layout)
         return;
+    // The home page already shown stays as it is, the keys where the user left them: the tabs
+    // choose it again whenever groups or accounts change.
+    if (!m_currentView && m_overview && IsWindowVisible(m_overview->hwnd())) {
+        m_overview->Refresh();
+        return;
+    }
     RemoveCurrentView();
     if (!m_overview)
         m_overview = new OverviewWindow(m_mainWindow);
@@ -135,6 +141,14 @@ void ContactList::FocusTabStrip()
 {
     if (m_tabStrip)
         PostMessageW(m_mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_tabStrip->hwnd()), 1);
+}
+
+void ContactList::FocusPage()
+{
+    // Posted as the tabs' own focus is, and so taken after it.
+    HWND page = m_currentView ? m_currentView->hwnd() : m_overview ? m_overview->hwnd() : nullptr;
+    if (page && m_mainWindow)
+        PostMessageW(m_mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(page), 1);
 }
 
 void ContactList::RemoveCurrentView()

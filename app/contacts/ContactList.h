@@ -33,6 +33,8 @@ public:
     // A page's Left or Right key, for the tabs to switch pages; the page goes back to its first
     // row. The key is posted: the switch may delete the page that passes it on.
     void PassKeyToTabs(ListControl& page, UINT key, SHORT keyDataLow, WORD keyDataHigh);
+    // Gives the keyboard focus to the page shown, after a page change has given it to the tabs.
+    void FocusPage();
 
     // The group's page shown, or null while the home page is.
     ContactListView* CurrentView() const { return m_currentView; }

@@ -211,22 +211,51 @@ void ContactListView::PaintItems(HWND window, HDC dc, int reserved, const PAINTS
         DrawFilter(dc);
 }
 
-// The typed text in a box that halves the brightness of what lies under it; the box's corner
-// pixels keep their colours, which rounds it by a pixel.
-void ContactListView::DrawFilter(HDC dc)
+namespace {
+
+// The box around the typed text, in the list's font.
+SIZE FilterBoxSize(HDC dc, const WideString& filter)
 {
     Font* font = GetNormalFont();
     RECT measured {};
-    {
-        SelectedObject selected(dc, font ? font->Handle() : nullptr);
-        DrawTextW(dc, m_filter.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    }
-    int width = measured.right - measured.left + 20;
-    int height = measured.bottom - measured.top + 10;
+    SelectedObject selected(dc, font ? font->Handle() : nullptr);
+    DrawTextW(dc, filter.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return SIZE { measured.right - measured.left + 20, measured.bottom - measured.top + 10 };
+}
+
+// The strip's room above and below the box.
+int FilterStripGap(int boxHeight)
+{
+    return boxHeight / 4;
+}
+
+}
+
+// The strip along the bottom that shows the typed text, none without any: the rows scroll to end
+// above it, so it covers none of them.
+int ContactListView::ReservedBottom()
+{
+    if (m_filter.empty())
+        return 0;
+    HDC dc = GetDC(hwnd());
+    const SIZE box = FilterBoxSize(dc, m_filter);
+    ReleaseDC(hwnd(), dc);
+    return box.cy + 2 * FilterStripGap(box.cy);
+}
+
+// The typed text in a box on the strip's background, halving the brightness of what lies under
+// it; the box's corner pixels keep their colours, which rounds it by a pixel.
+void ContactListView::DrawFilter(HDC dc)
+{
+    const SIZE size = FilterBoxSize(dc, m_filter);
+    const int width = size.cx;
+    const int height = size.cy;
     RECT client {};
     GetClientRect(hwnd(), &client);
+    const int stripTop = client.bottom - height - 2 * FilterStripGap(height);
+    DrawBackground(dc, client.left, stripTop, client.right, client.bottom);
     int x = (client.right - width) / 2;
-    int y = (client.bottom - height) / 2;
+    int y = stripTop + FilterStripGap(height);
 
     DibSurface surface(width, height);
     if (!surface.Bits())
@@ -246,6 +275,7 @@ void ContactListView::DrawFilter(HDC dc)
     for (int i = 0; i < 4; ++i)
         std::copy_n(kept[i], 3, surface.Pixel(corners[i].x, corners[i].y));
 
+    Font* font = GetNormalFont();
     RECT text { 0, 0, width, height };
     {
         SelectedObject selected(box.Handle(), font ? font->Handle() : nullptr);
@@ -281,6 +311,19 @@ LRESULT ContactListView::OnChar(HWND window, WCHAR character, WORD keyData)
         break;
     }
     return SectionedListControl::OnChar(window, character, keyData);
+}
+
+LRESULT ContactListView::OnHotKey(HWND window, int id, UINT modifiers, UINT key)
+{
+    // Back takes back the last key typed, as it erases in a text field; with nothing typed it
+    // goes back as anywhere else.
+    if (key != VK_TBACK || m_filter.empty())
+        return SectionedListControl::OnHotKey(window, id, modifiers, key);
+    if (!(modifiers & MOD_KEYUP)) {
+        m_filter.pop_back();
+        Refresh();
+    }
+    return 0;
 }
 
 LRESULT ContactListView::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)

@@ -23,6 +23,7 @@ public:
     // Marks the view for repopulation before its next paint.
     void Refresh() override;
     void PaintItems(HWND window, HDC dc, int reserved, const PAINTSTRUCT* paint) override;
+    int ReservedBottom() override;
 
     int64_t GroupId() const { return m_groupId; }
     GroupHandle Group() const { return m_group; }
@@ -33,6 +34,7 @@ public:
 
 protected:
     LRESULT OnChar(HWND window, WCHAR character, WORD keyData) override;
+    LRESULT OnHotKey(HWND window, int id, UINT modifiers, UINT key) override;
     LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
     LRESULT OnPaint(HWND window) override;
     LRESULT OnSize(HWND window, UINT type, int width, int height) override;

@@ -56,12 +56,27 @@ bool ContactMenu::ServiceHas(const char* pattern) const
     return QV_GetFunctionProcAddress(ServiceFunctionName(pattern, m_contactData.service).c_str(), nullptr, nullptr) != 0;
 }
 
-int32_t ContactMenu::OwnMemberValue() const
+ContactHandle ContactMenu::OwnContact() const
 {
     if (!m_contactData.service)
-        return 0;
-    auto own = reinterpret_cast<ContactHandle>(
+        return nullptr;
+    return reinterpret_cast<ContactHandle>(
         QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr));
+}
+
+bool ContactMenu::IsUser() const
+{
+    ContactHandle own = OwnContact();
+    if (!own)
+        return false;
+    const bool same = own == m_contact || QV_GetContactID(own) == m_contactData.id;
+    QV_ReleaseContact(own);
+    return same;
+}
+
+int32_t ContactMenu::OwnMemberValue() const
+{
+    ContactHandle own = OwnContact();
     if (!own)
         return 0;
     int32_t value = 0;
@@ -76,6 +91,11 @@ HMENU ContactMenu::Build()
     if (!menu)
         return nullptr;
     const ContactMenuCommands& commands = ContactMenuCommandIds();
+    // The user's own row (a member of a group, the sender of a line): nothing to do to oneself.
+    if (IsUser()) {
+        AppendItem(menu, 0, commands.properties, "properties");
+        return menu;
+    }
     if (m_showChat)
         AppendItem(menu, Blocked() ? MF_GRAYED : 0, commands.chat, m_group ? "private chat" : "chat");
     if (m_group) {

@@ -1,5 +1,6 @@
 // The popup menu of actions on one contact, wherever a contact is shown: open a chat, a group
-// administrator's actions on a member, add to contacts, block or unblock, delete, properties. It
+// administrator's actions on a member, add to contacts, block or unblock, delete, properties (the
+// user's own contact has only its properties). It
 // reads the contact, its service and its place in the group once, when made; a caller makes one
 // for one menu, builds, tracks and executes, and lets it go.
 #pragma once
@@ -29,6 +30,9 @@ public:
     bool Execute(UINT command);
 
 private:
+    // The user's own contact on the contact's service (the caller releases it), or null.
+    ContactHandle OwnContact() const;
+    bool IsUser() const;
     int32_t OwnMemberValue() const;
     bool ServiceConnected() const { return m_serviceData.state != 0; }
     bool ServiceHas(const char* pattern) const;

@@ -113,6 +113,16 @@ void ContactTabStrip::NotifySelectionChanged(int index)
     Select(index);
 }
 
+LRESULT ContactTabStrip::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh)
+{
+    const LRESULT result = ScrollingTabStrip::OnKey(window, key, down, keyDataLow, keyDataHigh);
+    // A tab chosen by the keys hands them on to its page, so typing goes on there at once.
+    if (down && (key == VK_LEFT || key == VK_RIGHT))
+        if (ContactList* list = Components().contactList)
+            list->FocusPage();
+    return result;
+}
+
 void ContactTabStrip::Select(int index)
 {
     ContactList* list = Components().contactList;

@@ -26,6 +26,9 @@ public:
     void NotifySelectionChanged(int index) override;
     bool PerGroupTabs() const { return m_perGroupTabs; }
 
+protected:
+    LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
+
 private:
     static intptr_t OnGroupsOrServicesChanged(void* context, void* parameter);
     static intptr_t OnUserChanged(void* context, void* parameter);

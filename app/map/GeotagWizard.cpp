@@ -207,6 +207,8 @@ void GeotagWizard::ShowNamePage(bool show)
     ShowWindow(m_nameEdit->hwnd(), SW_SHOW);
     SetHeading(Phrase("edit location name"));
     SetFocus(m_nameEdit->hwnd());
+    // The name it holds is a proposal, chosen whole: typing replaces it and Back clears it.
+    SendMessageW(m_nameEdit->hwnd(), EM_SETSEL, 0, -1);
 }
 
 void GeotagWizard::Confirm()

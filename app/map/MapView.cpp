@@ -431,16 +431,14 @@ LRESULT MapView::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD 
     return 0;
 }
 
-LRESULT MapView::OnHotKey(HWND, int, UINT modifiers, UINT key)
+LRESULT MapView::OnHotKey(HWND window, int id, UINT modifiers, UINT key)
 {
+    // The volume keys zoom; anything else (Back) does what it does elsewhere.
+    if (key != kVolumeUp && key != kVolumeDown)
+        return Window::OnHotKey(window, id, modifiers, key);
     if (modifiers & MOD_KEYUP)
         return 0;
-    if (key == kVolumeUp)
-        ZoomAtCursor(true);
-    else if (key == kVolumeDown)
-        ZoomAtCursor(false);
-    else
-        return 0;
+    ZoomAtCursor(key == kVolumeUp);
     Invalidate(false);
     return 0;
 }

@@ -19,15 +19,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
     }
 
-    // The visible top-level window titled `title`.
-    std::optional<WindowInfo> TopLevel(const std::u16string& title)
-    {
-        for (const WindowInfo& window : Windows())
-            if (window.depth == 0 && window.visible && window.text == title)
-                return window;
-        return std::nullopt;
-    }
-
     // The chat's largest child: its message view.
     std::optional<WindowInfo> MessageViewOf(const std::u16string& title)
     {
@@ -109,16 +100,6 @@ protected:
             input = InputOf(title);
             return input && input->text.empty();
         }));
-    }
-
-    // How many times the server took `body` from `from`.
-    int TakenByServer(const std::string& from, const std::string& body)
-    {
-        char hex[33] {};
-        QV_MD5_Formatted(reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size()), hex);
-        const std::string answer = Control(R"({"cmd": "message_digests", "from": ")" + from + "\"}");
-        const size_t at = answer.find(std::string(hex) + "=");
-        return at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 33);
     }
 
     // Waits until the chat's view settles: what arrived is shown.

@@ -171,24 +171,46 @@ TEST_F(ContactListTest, TypingFiltersTheRowsByTheKeypadLetters)
         EXPECT_EQ(Shown(view), c.shown) << WideToUtf8(std::u16string(c.typed.begin(), c.typed.end()));
     }
 
-    // The pattern shows in a box that darkens the list under it.
-    SendMessageW(view.hwnd(), WM_CHAR, 27, 0);
-    SendMessageW(view.hwnd(), WM_CHAR, 'a', 0);
-    Paint();
-    RECT client {};
-    GetClientRect(view.hwnd(), &client);
-    POINT middle { client.right / 2, client.bottom / 2 };
-    ClientToScreen(view.hwnd(), &middle);
-    COLORREF darkened = PlatformTest_ScreenPixel(middle.x - 12, middle.y);
-    EXPECT_LT(GetRValue(darkened), 160) << "half the brightness of the list";
-    SendMessageW(view.hwnd(), WM_CHAR, 27, 0);
-    Paint();
-    EXPECT_GT(GetRValue(PlatformTest_ScreenPixel(middle.x - 12, middle.y)), 200);
-
     // A seventeenth character is not taken.
+    SendMessageW(view.hwnd(), WM_CHAR, 27, 0);
     for (int i = 0; i < 17; ++i)
         SendMessageW(view.hwnd(), WM_CHAR, 'a', 0);
     EXPECT_EQ(view.Filter(), std::u16string(16, u'a'));
+}
+
+// The pattern shows in a box along the list's bottom that darkens what lies under it, and the
+// rows scroll to end above it: however far down the user goes, no row's text is under the box.
+TEST_F(ContactListTest, TheTypedLettersCoverNoRow)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("ada " + std::to_string(i));
+    for (const std::string& name : names)
+        Add({ name.c_str() });
+    ContactListView& view = Open();
+    SetFocus(view.hwnd());
+    RECT client {};
+    GetClientRect(view.hwnd(), &client);
+    // The darkened rows up from the list's bottom, down its middle.
+    auto boxTop = [&] {
+        int top = client.bottom;
+        for (int y = client.bottom - 1; y >= client.bottom / 2; --y) {
+            POINT point { client.right / 2, y };
+            ClientToScreen(view.hwnd(), &point);
+            if (GetRValue(PlatformTest_ScreenPixel(point.x, point.y)) < 160)
+                top = y;
+            else if (top < client.bottom)
+                break;
+        }
+        return top;
+    };
+    SendMessageW(view.hwnd(), WM_CHAR, '2', 0);
+    Paint();
+    ASSERT_LT(boxTop(), client.bottom) << "the box";
+    SendMessageW(view.hwnd(), WM_KEYDOWN, VK_END, 0);
+    Paint();
+    const int last = static_cast<int>(view.GetRows().size()) - 1;
+    EXPECT_LE(view.GetItemRect(last).bottom, boxTop()) << "the last row, chosen, ends above the box";
 }
 
 TEST_F(ContactListTest, UnreadCountsRepaintButContactChangesAndNewFontsRepopulate)
@@ -232,6 +254,33 @@ TEST_F(ContactListTest, TheFocusStartsOnTheHomePageStaysOnTheTabsAndComesBackWhe
     PlatformTest_RunUntilIdle();
     EXPECT_EQ(GetFocus(), view.hwnd());
     DestroyWindow(other);
+}
+
+// Left and Right choose a tab and hand the keys to its page at once: digits narrow the contacts
+// there, and the home page comes back with the focus in it, where it stays.
+TEST_F(ContactListTest, ATabChosenByKeysHandsTheKeysToItsPage)
+{
+    Add({ "bob" });
+    ContactList* list = GetContactList();
+    PlatformTest_RunUntilIdle();
+    SetFocus(list->TabStrip()->hwnd());
+    PlatformTest_KeyPress(VK_RIGHT);
+    PlatformTest_RunUntilIdle();
+    ContactListView* view = list->CurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetFocus(), view->hwnd());
+    PlatformTest_KeyPress('2');
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(view->Filter(), u"2");
+    PlatformTest_KeyPress(VK_LEFT);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(GetFocus(), list->Overview()->hwnd());
+    // The tabs made anew (groups or accounts changed) leave the keys on the page shown.
+    for (const char* change : { kEventGroupsChanged, kEventServicesChanged, kEventUserChanged }) {
+        QV_EventRaise(change, nullptr);
+        PlatformTest_RunUntilIdle();
+        EXPECT_EQ(GetFocus(), list->Overview()->hwnd()) << change;
+    }
 }
 
 TEST_F(ContactListTest, DeletingTheListTakesItsPageOutOfTheMainWindow)

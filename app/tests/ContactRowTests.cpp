@@ -12,6 +12,7 @@
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 
+#include <GdiCanvas.h>
 #include <platform/DeviceSimulator.h>
 
 #include <algorithm>
@@ -545,6 +546,47 @@ TEST_F(ContactRowTest, PicturesAtBothSizes)
         DeleteComponent(Components().contactList);
         DeleteComponent(Components().mainWindow);
         PlatformTest_RunUntilIdle();
+    }
+}
+
+}
+
+namespace {
+
+// A member's role or state is a label in the user's language, the role's name (not the menu's
+// action that gives it): the label drawn reads as the English text would.
+TEST_F(ContactRowTest, RoleAndStateLabelsAreWordsOfTheUsersLanguage)
+{
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    const struct {
+        int32_t role;
+        int32_t blocked;
+        const char16_t* label;
+    } cases[] = {
+        { 1, 0, u"Administrator" },
+        { 2, 0, u"Moderator" },
+        { 4, 0, u"Banned" },
+        { 8, 0, u"Silenced" },
+        { 0, 1, u"Blocked" },
+    };
+    constexpr int kWidth = 200, kHeight = 20;
+    for (const auto& c : cases) {
+        ContactData contact {};
+        contact.blocked = c.blocked;
+        GdiCanvas drawn(kWidth, kHeight);
+        theme.DrawContactBadges(drawn.dc(), { 0, 0, kWidth, kHeight }, &contact, &c.role);
+        GdiCanvas expected(kWidth, kHeight);
+        HGDIOBJ previous = SelectObject(expected.dc(), GetSmallFont()->Handle());
+        SetBkMode(expected.dc(), TRANSPARENT);
+        SetTextColor(expected.dc(), GetTextColor(drawn.dc()));
+        RECT area { 0, 0, kWidth, kHeight };
+        DrawTextW(expected.dc(), c.label, -1, &area, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
+        SelectObject(expected.dc(), previous);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                differing += drawn.at(x, y) != expected.at(x, y);
+        EXPECT_EQ(differing, 0) << WideToUtf8(c.label);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "../../connection/tests/ServerFixture.h"
 
 #include <DeviceTest.h>
+#include <api/Crypto.h>
 #include <api/Library.h>
 #include <api/Settings.h>
 #include <platform/DeviceControl.h>
@@ -107,7 +108,7 @@ protected:
     // The program's screen, for the programs started from now on.
     void UseScreen(const ScreenSize& size)
     {
-        m_environment = { "DEVICE_SCREEN=" + size.Name() + "@" + std::to_string(size.dpi) };
+        m_environment = { "DEVICE_SCREEN=" + size.Name() + "@" + std::to_string(size.dpi) + ":" + size.platform };
         m_screenName = size.Name();
     }
     // "<width>x<height>" of the program's screen, for the pictures' names.
@@ -176,6 +177,15 @@ protected:
                 m_device->WaitIdle();
         }
         return true;
+    }
+
+    // The visible top-level window titled `title`.
+    std::optional<WindowInfo> TopLevel(const std::u16string& title)
+    {
+        for (const WindowInfo& window : Windows())
+            if (window.depth == 0 && window.visible && window.text == title)
+                return window;
+        return std::nullopt;
     }
 
     bool Tap(const WindowInfo& window)
@@ -279,6 +289,16 @@ protected:
                 return window.text;
         }
         return {};
+    }
+
+    // How many times the server took `body` from `from`.
+    int TakenByServer(const std::string& from, const std::string& body)
+    {
+        char hex[33] {};
+        QV_MD5_Formatted(reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size()), hex);
+        const std::string answer = Control(R"({"cmd": "message_digests", "from": ")" + from + "\"}");
+        const size_t at = answer.find(std::string(hex) + "=");
+        return at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 33);
     }
     bool Online(const char* user)
     {

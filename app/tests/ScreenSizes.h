@@ -9,11 +9,13 @@
 
 struct ScreenSize {
     int width, height, dpi;
+    const char* platform { "PocketPC" }; // or "SmartPhone": keys only
 
     std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 
 inline constexpr ScreenSize kScreenSizes[] = { { 240, 320, 96 }, { 480, 640, 192 } };
+inline constexpr ScreenSize kKeypadScreens[] = { { 240, 320, 96, "SmartPhone" }, { 480, 640, 192, "SmartPhone" } };
 
 // The screen for as long as it lives; fonts and the shell's bar are made for the screen they
 // first meet, so both are made again, and after another screen than the default once more (its

@@ -2,7 +2,10 @@
 // the current home-screen scheme and taken out again, and the class's objects as COM sees them.
 #include "GlimmetFixture.h"
 
+#include "../../connection/tests/StandInHome.h"
+
 #include <home.h>
+#include <platform_shell_test.h>
 
 namespace {
 
@@ -96,9 +99,20 @@ TEST_F(SmartphoneTest, TheOptionPutsThePluginIntoACopyOfTheSchemeAndTakesItOutAg
 TEST_F(SmartphoneTest, ASchemeItCannotChangeStaysSelected)
 {
     LoadAndStart();
-    // No "</home>": nothing to put the element before.
+    // No "</home>": nothing to put the element before. The user hears so, and the option is off.
     ASSERT_TRUE(testdevice::WriteDeviceFile(kOriginal, "<home><title>Odd</title>"));
+    std::u16string told;
+    ModalScript script;
+    script.Then([&] {
+        if (!platform_test::MessageBoxWindow())
+            return false;
+        told = platform_test::MessageBoxText();
+        return platform_test::AnswerMessageBox(IDOK);
+    });
     Enable(true);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(told, Utf8ToWide(QV_GetPhrase("home screen item not added")));
+    EXPECT_EQ(QV_GetSettingLong("Core/Glimmet", -1), 0);
     EXPECT_EQ(CurrentScheme(), kOriginal);
     // Unreadable, with a fail-safe scheme to fall back on.
     SelectScheme(u"Scheme", u"\\Windows\\missing.home.xml");

@@ -78,15 +78,6 @@ bool EditControl::IsEdit(HWND hwnd)
     return EqualsIgnoringCase(n, WC_EDIT) || EqualsIgnoringCase(n, WC_CAPEDIT);
 }
 
-bool EditControl::HandleBack(HWND hwnd)
-{
-    if (!IsEdit(hwnd))
-        return false;
-    // Through the window procedure, so a subclass sees an ordinary backspace.
-    SendMessageW(hwnd, WM_CHAR, VK_BACK, 1);
-    return true;
-}
-
 EditControl::EditControl(HWND hwnd, bool capitalising)
     : m_hwnd(hwnd)
     , m_capitalising(capitalising)
@@ -660,8 +651,13 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         on_key(static_cast<int>(wparam));
         return 0;
     case WM_HOTKEY:
-        if (HIWORD(lparam) == VK_TBACK && !(LOWORD(lparam) & MOD_KEYUP))
-            on_char(VK_BACK);
+        // Back erases what was typed; a field with nothing to erase, or one only read, leaves
+        // it to go back a step.
+        if (HIWORD(lparam) != VK_TBACK || read_only() || m_buffer.text().empty())
+            return DefWindowProcW(m_hwnd, message, wparam, lparam);
+        // Through the window procedure, so a subclass sees an ordinary backspace.
+        if (!(LOWORD(lparam) & MOD_KEYUP))
+            SendMessageW(m_hwnd, WM_CHAR, VK_BACK, 1);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -17,8 +17,6 @@ public:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK CapEditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-    // Back arrived from the shell's key override: delete the character before the caret.
-    static bool HandleBack(HWND hwnd);
     static bool IsEdit(HWND hwnd);
 
 private:

@@ -3,6 +3,7 @@
 #include "controls/ControlColors.h"
 #include "controls/MenuTable.h"
 #include "controls/PaintTools.h"
+#include "display/Screen.h"
 #include "shell/ShellMetrics.h"
 
 #include <algorithm>
@@ -187,6 +188,9 @@ UINT PopupMenu::track(int x, int y, UINT flags, LPARAM init_param)
         return 0;
     m_outer = t_current;
     t_current = this;
+    // Without a stylus a menu is chosen by keys from its first item on.
+    if (display::KeypadPhone())
+        move_highlight(1);
     // The popup never takes the focus, so its keys are read here before dispatch.
     while (!m_done) {
         MSG msg {};
@@ -196,6 +200,14 @@ UINT PopupMenu::track(int x, int y, UINT flags, LPARAM init_param)
         }
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
             on_key(static_cast<int>(msg.wParam));
+            continue;
+        }
+        // The keys the shell takes (Back, the soft keys) close the menu rather than act on the
+        // window under it.
+        const UINT hot = msg.message == WM_HOTKEY ? HIWORD(msg.lParam) : 0;
+        if (hot == VK_TBACK || hot == VK_F1 || hot == VK_F2) {
+            if (!(LOWORD(msg.lParam) & MOD_KEYUP))
+                on_key(static_cast<int>(hot));
             continue;
         }
         if (msg.message == WM_KEYUP || msg.message == WM_CHAR || msg.message == WM_SYSKEYUP

@@ -1,7 +1,8 @@
 // The modal popup TrackPopupMenuEx shows: one window per open level (submenus open beside
 // their item), chosen by stylus or keys. Up/Down move, Right or Enter on a submenu item opens
 // it, Left or Escape closes a level, Enter or a tap chooses; a tap outside every level
-// dismisses the menu.
+// dismisses the menu. On a keypad phone the first item is lit from the start, and Back closes a
+// level as Escape does.
 #pragma once
 
 #include "controls/Menu.h"

@@ -22,7 +22,7 @@ bool DevicePresent(Device device)
     case Device::ShellVibrate:
         if (auto given = simulator.Setting("vibrate"))
             return *given == "present";
-        return display::Screen().platform_type == u"SmartPhone"; // keypad phones vibrate through the shell
+        return display::KeypadPhone(); // keypad phones vibrate through the shell
     }
     return false;
 }

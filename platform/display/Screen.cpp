@@ -58,6 +58,11 @@ const ScreenConfig& Screen()
     return state().config;
 }
 
+bool KeypadPhone()
+{
+    return Screen().platform_type == u"SmartPhone";
+}
+
 void ConfigureScreen(const ScreenConfig& config)
 {
     ScreenState& s = state();

@@ -18,6 +18,8 @@ struct ScreenConfig {
 // The configuration comes from the DEVICE_SCREEN environment variable
 // ("<width>x<height>@<dpi>[:<type>]", e.g. "480x640@192:PocketPC"), else the default above.
 const ScreenConfig& Screen();
+// A keypad phone ("SmartPhone"): no stylus, no input panel, a Back key.
+bool KeypadPhone();
 // Replaces the configuration and reallocates the framebuffer (tests and the simulator).
 void ConfigureScreen(const ScreenConfig& config);
 gdi::Surface& ScreenSurface();

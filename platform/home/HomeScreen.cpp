@@ -111,6 +111,8 @@ LRESULT HomeScreen::Handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     switch (message) {
+    case WM_HOTKEY:
+        return 0; // the first screen: Back has nowhere to go
     case WM_KEYDOWN: {
         if (wparam == VK_UP || wparam == VK_DOWN) {
             int step = wparam == VK_UP ? -1 : 1;

@@ -70,7 +70,8 @@ PLATFORM_API BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 PLATFORM_API HRESULT SHOnPluginDataChange(const CLSID* clsid);
 PLATFORM_API HWND SHFindMenuBar(HWND owner);
 // Hands a message (the Back key's WM_HOTKEY) to the window with the focus; an edit control
-// deletes the character before its caret on Back.
+// deletes the character before its caret on Back, and a window that does not take Back goes
+// back a step (its top-level window is closed).
 PLATFORM_API void SHSendBackToFocusWindow(UINT message, WPARAM wparam, LPARAM lparam);
 PLATFORM_API BOOL SHSetNavBarText(HWND requester, LPCWSTR text);
 // The navigation bar's title, for tests and the display.

@@ -3,6 +3,7 @@
 #include "controls/ControlColors.h"
 #include "controls/PaintTools.h"
 #include "controls/TextCase.h"
+#include "display/Screen.h"
 #include "shell/ShellMetrics.h"
 
 #include <aygshell.h>
@@ -91,7 +92,7 @@ void InputPanel::reset()
 
 void InputPanel::follow_focus(HWND edit, bool focused, HWND next)
 {
-    if (!HasSipPref(edit))
+    if (!available() || !HasSipPref(edit))
         return;
     if (focused) {
         if (AcceptsText(edit))
@@ -122,8 +123,16 @@ void InputPanel::ensure_window()
                                screen.right, Height(), nullptr, nullptr, nullptr, nullptr);
 }
 
+bool InputPanel::available()
+{
+    return !display::KeypadPhone();
+}
+
 bool InputPanel::show(bool visible)
 {
+    // A keypad phone has no panel to raise, and so none takes room from the windows.
+    if (visible && !available())
+        return false;
     if (visible == m_visible)
         return true;
     m_visible = visible;

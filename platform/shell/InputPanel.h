@@ -1,7 +1,7 @@
 // The input panel (SIP): an on-screen keyboard over the bottom of the screen, above the menu
 // bar. It follows the focus of edit controls inside windows that hold a "SIPPREF" child, and
 // SipShowIM shows or hides it directly. Top-level windows hear of changes as WM_SETTINGCHANGE
-// with SPI_SETSIPINFO.
+// with SPI_SETSIPINFO. A keypad phone has no panel: it never shows there.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +14,9 @@ public:
 
     // `next` is the window taking the focus when the edit loses it.
     void follow_focus(HWND edit, bool focused, HWND next = nullptr);
+    // False when asked to show on a phone without a panel.
     bool show(bool visible);
+    static bool available();
     bool visible() const { return m_visible; }
     // The panel's rectangle on the screen (empty while hidden) and the desktop left above it.
     RECT panel_rect() const;

@@ -225,7 +225,8 @@ void MenuBar::on_hotkey(int id, UINT modifiers, UINT key)
         return;
     if (it->second & SHMBOF_NOTIFY)
         SendMessageW(m_owner, WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(modifiers, key));
-    else if (!up && key == VK_TBACK)
+    // Without "no default" the key still does what it does for every window.
+    if (!(it->second & SHMBOF_NODEFAULT) && key == VK_TBACK)
         SHSendBackToFocusWindow(WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(modifiers, key));
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/ControlColors.h"
 #include "controls/PaintTools.h"
+#include "display/Screen.h"
 #include "shell/NotificationArea.h"
 #include "shell/ShellMetrics.h"
 #include "user/WindowManager.h"
@@ -62,6 +63,9 @@ void NavigationBar::ask_done(HWND hwnd, bool done)
 
 HWND NavigationBar::done_target()
 {
+    // A keypad phone has nothing to tap: its dialogs end by their soft keys and Back.
+    if (display::KeypadPhone())
+        return nullptr;
     HWND foreground = user::WindowManager::instance().active_window();
     return foreground && IsWindow(foreground) && GetPropW(foreground, kAskedDone) ? foreground : nullptr;
 }

@@ -18,7 +18,7 @@ public:
     // Whether `hwnd` asked for the "ok" button. The bar shows it only while such a window is
     // the foreground window, and a tap on it sends that window WM_COMMAND IDOK.
     static void ask_done(HWND hwnd, bool done);
-    // The foreground window when it asked for "ok", else null.
+    // The foreground window when it asked for "ok", else null (always on a keypad phone).
     static HWND done_target();
     void refresh();
     HWND window() const { return m_window; }

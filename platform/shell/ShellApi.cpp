@@ -50,8 +50,22 @@ BOOL SHInitExtraControls(void)
 
 void SHSendBackToFocusWindow(UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (HWND focus = GetFocus())
-        SendMessageW(focus, message, wparam, lparam);
+    HWND focus = GetFocus();
+    if (!focus)
+        focus = GetActiveWindow();
+    if (!focus)
+        return;
+    // A window with the focus that hands the key back here (a form focused itself) has nothing
+    // below it to take the key: the default handling has it.
+    static thread_local HWND t_sending = nullptr;
+    if (focus == t_sending) {
+        DefWindowProcW(focus, message, wparam, lparam);
+        return;
+    }
+    HWND outer = t_sending;
+    t_sending = focus;
+    SendMessageW(focus, message, wparam, lparam);
+    t_sending = outer;
 }
 
 BOOL SHSetNavBarText(HWND, LPCWSTR text)

@@ -222,7 +222,8 @@ TEST_F(HomeScreens, AScriptStartsTheHomeScreenThroughDevicectl)
         control::Client client(pid, 60000);
         ASSERT_TRUE(client.connected());
         ASSERT_TRUE(client.WaitIdle());
-        EXPECT_TRUE(contains(client.Records("home"), "no scheme")) << "a device without a scheme";
+        // A keypad phone comes with a scheme of its own, chosen until the user chooses another.
+        EXPECT_TRUE(contains(client.Records("home"), "scheme \\Windows\\default.home.xml")) << "the phone's own scheme";
         bool listed = false;
         for (const auto& w : client.Windows())
             listed = listed || w.class_name == u"HomeScreen";

@@ -1,5 +1,6 @@
 // The soft-key menu bar: its keys reach the owner, its popup, the toolbar messages and the
-// Back key override.
+// Back key override; on a keypad phone Back erasing in a text field and otherwise going back a
+// step, taken over or not, and the menus chosen by keys from their first item.
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace user_tests;
 
 namespace {
@@ -18,7 +21,7 @@ class ShellMenuBar : public testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
+        PlatformTest_ConfigureScreen(240, 320, 96, PlatformType());
         form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
         popup = CreatePopupMenu();
         AppendMenuW(popup, MF_STRING, 40028, u"settings");
@@ -44,7 +47,9 @@ protected:
         DestroyMenu(popup);
         PlatformTest_RunUntilIdle();
         platform_test::ResetShell();
+        PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
     }
+    virtual LPCWSTR PlatformType() const { return u"PocketPC"; }
     std::vector<int> commands() const
     {
         std::vector<int> ids;
@@ -186,6 +191,155 @@ TEST_F(ShellMenuBar, DestroyedWithItsOwner)
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_EQ(SHFindMenuBar(form), nullptr);
 }
+
+// The same bar on a keypad phone. The form's close is only recorded: it stays to be looked at.
+class ShellKeypad : public ShellMenuBar {
+protected:
+    void SetUp() override
+    {
+        ShellMenuBar::SetUp();
+        windows.react("form", [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_CLOSE)
+                return 0;
+            return std::nullopt;
+        });
+        SetForegroundWindow(form);
+        PlatformTest_RunUntilIdle();
+        windows.clear();
+    }
+    LPCWSTR PlatformType() const override { return u"SmartPhone"; }
+    HWND child(const char16_t* cls, const char16_t* text, DWORD style, int y)
+    {
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, y, 150, 24, form, nullptr,
+                               nullptr, nullptr);
+    }
+    // Takes Back over as the program's forms do: the key comes to the form, which hands it on.
+    void OverrideBack()
+    {
+        SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+        windows.react("form", [](HWND, UINT message, WPARAM wparam, LPARAM lparam) -> std::optional<LRESULT> {
+            if (message == WM_CLOSE)
+                return 0;
+            if (message == WM_HOTKEY) {
+                SHSendBackToFocusWindow(message, wparam, lparam);
+                return 0;
+            }
+            return std::nullopt;
+        });
+    }
+};
+
+struct BackCase {
+    const char* name;
+    const char16_t* control; // the focused child's class, or null for the form itself
+    const char16_t* text;
+    DWORD style;
+    bool overridden;
+    const char16_t* text_after;
+    bool goes_back;
+};
+
+class ShellKeypadBack : public ShellKeypad, public testing::WithParamInterface<BackCase> { };
+
+TEST_P(ShellKeypadBack, ErasesInATextFieldAndOtherwiseGoesBack)
+{
+    const BackCase& c = GetParam();
+    if (c.overridden)
+        OverrideBack();
+    HWND focus = c.control ? child(c.control, c.text, c.style, 10) : form;
+    SetFocus(focus);
+    SendMessageW(focus, EM_SETSEL, 2, 2); // an edit's caret after what was typed
+    PlatformTest_RunUntilIdle();
+    windows.clear();
+    PlatformTest_KeyPress(VK_TBACK);
+    PlatformTest_RunUntilIdle();
+    if (c.text_after) {
+        WCHAR text[32] {};
+        GetWindowTextW(focus, text, 32);
+        EXPECT_EQ(std::u16string(text), c.text_after);
+    }
+    EXPECT_EQ(windows.of(WM_CLOSE).size(), c.goes_back ? 1u : 0u);
+    EXPECT_TRUE(windows.of(WM_KEYDOWN).empty()) << "Back never arrives as a key";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellKeypadBack, testing::Values(
+    BackCase { "text field erases", u"EDIT", u"ab", 0, false, u"a", false },
+    BackCase { "text field erases when taken over", u"EDIT", u"ab", 0, true, u"a", false },
+    BackCase { "empty text field goes back", u"EDIT", u"", 0, false, u"", true },
+    BackCase { "empty text field goes back when taken over", u"EDIT", u"", 0, true, u"", true },
+    BackCase { "read-only text goes back", u"EDIT", u"read", ES_READONLY, true, u"read", true },
+    BackCase { "button goes back", u"BUTTON", u"b", 0, false, nullptr, true },
+    BackCase { "button goes back when taken over", u"BUTTON", u"b", 0, true, nullptr, true },
+    BackCase { "the form itself goes back when taken over", nullptr, nullptr, 0, true, nullptr, true }),
+    [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
+
+// A dialog of the dialog class ends as cancelled.
+TEST_F(ShellKeypad, BackCancelsADialog)
+{
+    HWND dialog = CreateWindowExW(0, u"#32770", u"Question", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    static std::vector<WORD> heard;
+    heard.clear();
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(+[](HWND, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND)
+            heard.push_back(LOWORD(wparam));
+        return FALSE;
+    }));
+    HWND button = CreateWindowExW(0, u"BUTTON", u"b", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
+    SetForegroundWindow(dialog);
+    SetFocus(button);
+    PlatformTest_RunUntilIdle();
+    PlatformTest_KeyPress(VK_TBACK);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(heard, (std::vector<WORD> { IDCANCEL }));
+    DestroyWindow(dialog);
+}
+
+struct MenuCase {
+    const char* name;
+    std::vector<UINT> keys;
+    std::vector<int> commands;
+};
+
+class ShellKeypadMenu : public ShellKeypad, public testing::WithParamInterface<MenuCase> {
+protected:
+    // A timer comes after the keys queued before it: a menu still open then is left open by
+    // them. It is closed (with any it opened), so the test goes on to say so.
+    static void CALLBACK CloseWhatTheKeysLeftOpen(HWND hwnd, UINT, UINT_PTR id, DWORD)
+    {
+        if (platform_test::PopupMenuLevels() == 0) {
+            KillTimer(hwnd, id);
+            return;
+        }
+        s_left_open = true;
+        platform_test::DismissPopupMenu();
+    }
+    static inline bool s_left_open = false;
+};
+
+// Opened from its soft key, the menu has its first item lit: the action key chooses it at once.
+// Back and the soft keys close it, leaving the window as it was.
+TEST_P(ShellKeypadMenu, OpensOnItsFirstItem)
+{
+    OverrideBack();
+    s_left_open = false;
+    for (UINT key : GetParam().keys)
+        PlatformTest_KeyPress(key);
+    SetTimer(form, 1, 1, CloseWhatTheKeysLeftOpen);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(commands(), GetParam().commands);
+    EXPECT_TRUE(windows.of(WM_CLOSE).empty());
+    EXPECT_FALSE(s_left_open) << "the keys left a menu open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellKeypadMenu, testing::Values(
+    MenuCase { "the action key chooses the first item", { VK_TSOFT2, VK_RETURN }, { 40028 } },
+    MenuCase { "down goes to the second", { VK_TSOFT2, VK_DOWN, VK_RETURN }, { 40005 } },
+    MenuCase { "back closes it", { VK_TSOFT2, VK_TBACK }, {} },
+    MenuCase { "its soft key closes it", { VK_TSOFT2, VK_TSOFT2 }, {} },
+    MenuCase { "the other soft key closes it", { VK_TSOFT2, VK_TSOFT1 }, {} }),
+    [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
 
 }
 

@@ -1,5 +1,5 @@
-// Dialog set-up, tap-and-hold, the input panel, notification icons and bubbles, shell
-// execution, special folders and shortcuts.
+// Dialog set-up, tap-and-hold, the input panel (none on a keypad phone), notification icons and
+// bubbles, shell execution, special folders and shortcuts.
 #include <DeviceTest.h>
 
 #include "kernel/DeviceRoot.h"
@@ -84,20 +84,23 @@ TEST_F(Shell, DoneButtonSendsOk)
     EXPECT_EQ(LOWORD(commands[0].wparam), IDOK);
 }
 
+// The bar's right end, where "ok" is drawn.
+std::vector<COLORREF> done_area()
+{
+    std::vector<COLORREF> pixels;
+    for (int y = 2; y < 24; ++y)
+        for (int x = 206; x < 240; ++x)
+            pixels.push_back(PlatformTest_ScreenPixel(x, y));
+    return pixels;
+}
+
 // The bar shows "ok" only while the window that asked for it is the foreground window.
 TEST_F(Shell, DoneButtonFollowsTheForegroundWindow)
 {
     HWND main = top("main", { 0, 26, 240, 294 });
     SHSetNavBarText(main, u"Main");
     PlatformTest_RunUntilIdle();
-    // The bar's right end, where "ok" is drawn, as the main window leaves it.
-    auto done_area = [] {
-        std::vector<COLORREF> pixels;
-        for (int y = 2; y < 24; ++y)
-            for (int x = 206; x < 240; ++x)
-                pixels.push_back(PlatformTest_ScreenPixel(x, y));
-        return pixels;
-    };
+    // As the main window leaves it.
     const auto bare = done_area();
 
     HWND form = top("form");
@@ -153,6 +156,24 @@ TEST_F(Shell, AWindowSizedToTheWorkAreaFollowsTheInputPanel)
     PlatformTest_RunUntilIdle();
     GetWindowRect(form, &r);
     EXPECT_EQ(r.bottom, 294);
+}
+
+// A keypad phone has nothing to tap: a dialog that asks for "ok" gets none in the title bar.
+TEST_F(Shell, AKeypadPhonesTitleBarHasNoOkButton)
+{
+    testdevice::ScreenScope keypad(240, 320, 96, u"SmartPhone");
+    HWND form = top("form");
+    SHSetNavBarText(form, u"Main");
+    PlatformTest_RunUntilIdle();
+    const auto bare = done_area();
+    SHINITDLGINFO info { SHIDIM_FLAGS, form, SHIDIF_DONEBUTTON };
+    ASSERT_TRUE(SHInitDialog(&info));
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(done_area(), bare);
+    windows.clear();
+    PlatformTest_Tap(230, 10);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_COMMAND).empty()) << "a tap there reaches nobody";
 }
 
 TEST_F(Shell, AMessageBoxOverAChildDisablesItsTopLevelWindow)
@@ -259,6 +280,36 @@ TEST_F(Shell, InputPanelFollowsEditsOfWindowsWithSipPref)
     EXPECT_TRUE(platform_test::InputPanelVisible());
     SipShowIM(SIPF_OFF);
     EXPECT_FALSE(platform_test::InputPanelVisible());
+}
+
+// A keypad phone has no panel: none shows or makes room, however a program asks for one.
+TEST_F(Shell, AKeypadPhoneHasNoInputPanel)
+{
+    testdevice::ScreenScope keypad(240, 320, 96, u"SmartPhone");
+    HWND form = top("form");
+    CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, -1, -1, 0, 0, form, reinterpret_cast<HMENU>(-1), nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, form, nullptr, nullptr, nullptr);
+    SHINITDLGINFO init { SHIDIM_FLAGS, form, SHIDIF_SIZEDLG };
+    ASSERT_TRUE(SHInitDialog(&init));
+    SetForegroundWindow(form);
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        { "an edit takes the focus", [&] { SetFocus(edit); } },
+        { "SipShowIM", [] { EXPECT_FALSE(SipShowIM(SIPF_ON)); } },
+        { "SHSipPreference", [&] { SHSipPreference(form, SIP_UP); } },
+    };
+    for (const auto& [name, ask] : asks) {
+        ask();
+        PlatformTest_RunUntilIdle();
+        EXPECT_FALSE(platform_test::InputPanelVisible()) << name;
+        SIPINFO sip {};
+        sip.cbSize = sizeof sip;
+        ASSERT_TRUE(SipGetInfo(&sip));
+        EXPECT_FALSE(sip.fdwFlags & SIPF_ON) << name;
+        EXPECT_TRUE(IsRectEmpty(&sip.rcSipRect)) << name;
+        RECT r {};
+        GetWindowRect(form, &r);
+        EXPECT_EQ(r.bottom, 320 - 26) << name << ": the form ends at the soft keys";
+    }
 }
 
 TEST_F(Shell, NotifyIconsPostTheirCallbackWhenTapped)

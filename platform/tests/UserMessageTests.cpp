@@ -7,7 +7,9 @@
 #include <platform_test.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -389,6 +391,67 @@ TEST(UserMessageQueue, AnEndedThreadsQueueRefusesEveryPost)
     }
     EXPECT_FALSE(PostThreadMessageW(thread, WM_APP, 0, 0));
     EXPECT_FALSE(PostMessageW(window, WM_APP, 0, 0));
+}
+
+}
+
+namespace {
+
+// Work that another thread has run on a UI thread opens a menu there, which stays open past the
+// time the caller waits: the UI thread goes on taking its messages meanwhile (the menu still
+// closes), and the caller hears once the work is done.
+TEST(UserMessageQueue, WorkThatOutlastsItsCallersWaitLeavesTheThreadTakingMessages)
+{
+    using platform::user::MessageQueue;
+    constexpr DWORD kWait = 50;
+    std::promise<std::pair<std::shared_ptr<MessageQueue>, HWND>> made;
+    std::atomic<bool> ended { false };
+    std::thread ui([&] {
+        HWND owner = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                     nullptr);
+        made.set_value({ MessageQueue::current().shared_from_this(), owner });
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        DestroyWindow(owner);
+        ended = true;
+    });
+    const auto [queue, owner] = made.get_future().get();
+    std::atomic<bool> opened { false }, returned { false }, ran { false };
+    std::atomic<UINT> chosen { 1 };
+    const auto start = std::chrono::steady_clock::now();
+    std::thread caller([&, queue = queue, owner = owner] {
+        ran = queue->run_on_thread([&] {
+            HMENU menu = CreatePopupMenu();
+            AppendMenuW(menu, MF_STRING, 7, u"seven");
+            opened = true;
+            chosen = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 10, owner, nullptr));
+            DestroyMenu(menu);
+        }, kWait);
+        returned = true;
+    });
+    // The menu is left open well past the caller's wait; then Escape reaches it from outside.
+    while (!opened || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(6 * kWait))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(returned) << "the caller waits for work that has started";
+    std::thread([owner = owner] {
+        PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageW(owner, WM_QUIT, 0, 0);
+    }).detach();
+    // A thread stuck for good would keep these threads: the test says so rather than hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(returned && ended) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!(returned && ended)) {
+        ADD_FAILURE() << "the UI thread stopped taking its messages while the caller waited";
+        caller.detach();
+        ui.detach();
+        return;
+    }
+    caller.join();
+    ui.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(chosen, 0u) << "dismissed by the Escape that reached it";
 }
 
 }

@@ -1,4 +1,5 @@
 // The default handling of messages a window procedure does not take.
+#include "shell/BackKey.h"
 #include "user/WindowManager.h"
 
 #include <windows.h>
@@ -143,6 +144,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         return reinterpret_cast<LRESULT>(GetPropW(hwnd, wparam ? kBigIconProperty : kSmallIconProperty));
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_HOTKEY:
+        // Back that reached a window which does not take it.
+        if (HIWORD(lparam) == VK_TBACK && !(LOWORD(lparam) & MOD_KEYUP))
+            platform::shell::GoBack(hwnd);
+        return 0;
     case WM_NCHITTEST:
         return HTCLIENT;
     default:

@@ -1,5 +1,6 @@
 #include "user/InputRouter.h"
 
+#include "shell/BackKey.h"
 #include "shell/HotKeys.h"
 
 #include "user/SystemMetrics.h"
@@ -264,6 +265,11 @@ void InputRouter::key(UINT virtual_key, bool down)
     // Soft keys and keys a menu bar took over go to the shell, not the focus.
     if (platform::shell::DeliverHotKey(virtual_key, down))
         return;
+    // A keypad phone's Back that no menu bar took over: the focus hears it as an overridden
+    // Back is handed on, when it is taken; its release does nothing.
+    const bool back = platform::shell::ShellTakesBack(virtual_key);
+    if (back && !down)
+        return;
     auto& wm = WindowManager::instance();
     HWND target = wm.focus_window();
     if (!target)
@@ -288,9 +294,9 @@ void InputRouter::key(UINT virtual_key, bool down)
         data |= (1u << 30) | (1u << 31);
     MSG msg {};
     msg.hwnd = target;
-    msg.message = down ? WM_KEYDOWN : WM_KEYUP;
-    msg.wParam = static_cast<WPARAM>(vk);
-    msg.lParam = static_cast<LPARAM>(data);
+    msg.message = back ? WM_HOTKEY : down ? WM_KEYDOWN : WM_KEYUP;
+    msg.wParam = back ? VK_TBACK : static_cast<WPARAM>(vk);
+    msg.lParam = back ? MAKELPARAM(0, VK_TBACK) : static_cast<LPARAM>(data);
     msg.time = now();
     msg.pt = stylus_position();
     queue->post_key(msg, keys);

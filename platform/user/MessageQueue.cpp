@@ -256,15 +256,16 @@ bool MessageQueue::run_on_thread(std::function<void()> work, DWORD milliseconds)
         signal_locked();
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool started = false;
     while (true) {
         {
             std::unique_lock lock(me.m_mutex);
-            if (me.m_changed.wait_until(lock, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)),
-                                        [&] { return request->done; }))
+            auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+            if (me.m_changed.wait_until(lock, started ? slice : std::min(end, slice), [&] { return request->done; }))
                 return true;
         }
         me.answer_sent_messages();
-        if (std::chrono::steady_clock::now() < end)
+        if (started || std::chrono::steady_clock::now() < end)
             continue;
         std::lock_guard lock(m_mutex);
         auto it = std::find(m_sent.begin(), m_sent.end(), request);
@@ -272,10 +273,9 @@ bool MessageQueue::run_on_thread(std::function<void()> work, DWORD milliseconds)
             m_sent.erase(it); // not started: it never runs
             return false;
         }
-        // Running now: it finishes, and the caller waits for it.
-        std::unique_lock sender(me.m_mutex);
-        me.m_changed.wait(sender, [&] { return request->done; });
-        return true;
+        // Running now (a modal loop it opened may last): it finishes, and the caller waits for
+        // it, holding no lock of this queue, whose thread goes on taking messages meanwhile.
+        started = true;
     }
 }
 

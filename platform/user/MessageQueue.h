@@ -49,7 +49,8 @@ public:
     // Runs `work` on this queue's thread the next time that thread looks at its queue (a message
     // loop, a peek, a modal loop), as a sent message is; waits for it up to `milliseconds` of
     // host time while answering messages sent to the calling thread. False when the thread ended
-    // or did not look in time (the work is then dropped if it has not started).
+    // or did not look in time (the work is then dropped if it has not started); work that has
+    // started is waited for to its end (it may use the caller's), the thread running on.
     bool run_on_thread(std::function<void()> work, DWORD milliseconds);
     // True while the thread waits for its queue with nothing left to do (a timer not yet due).
     bool idle() const;

@@ -4,6 +4,7 @@
 #include "display/Display.h"
 #include "display/Screen.h"
 #include "control/ControlServer.h"
+#include "shell/HomeScheme.h"
 #include "user/BroadcastChannel.h"
 #include "user/MessageQueue.h"
 #include "user/SystemMetrics.h"
@@ -105,6 +106,7 @@ HWND WindowManager::create(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DW
     if (!(style & WS_CHILD)) {
         BroadcastChannel::instance().join();
         control::ControlServer::instance().join();
+        shell::LayDefaultHomeScheme();
     }
     HWND hwnd;
     {

@@ -43,7 +43,6 @@ public:
 protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;
     LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
-    LRESULT OnHotKey(HWND window, int id, UINT modifiers, UINT key) override;
 
 private:
     void BuildOpen();

@@ -32,6 +32,8 @@ public:
     virtual void DrawItem(int index, HDC dc, const RECT& row);
     virtual void PaintItems(HWND window, HDC dc, int reserved, const PAINTSTRUCT* paint);
     virtual int TotalHeight();
+    // Room along the bottom that the rows scroll clear of, for what a subclass draws there.
+    virtual int ReservedBottom();
     virtual void Layout();
     virtual void Restack();
     virtual void EnsureVisible(int index);
