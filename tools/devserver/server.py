@@ -1067,7 +1067,9 @@ class DevServer:
         self.group_broadcast(group, Packet("GROUP ADMIN", [("Group-ID", group.id), ("Target-ID", target),
                                                            ("Source-ID", user.id), ("Action", action)]))
         if action == 16:
-            del group.members[target]
+            # A kicked member is out of the group: the others see it leave, and so does its own
+            # client, as after a leave made elsewhere.
+            self.member_leaves(group, self.store.accounts[target], tell_leaver=True)
 
     def on_group_subscribe(self, conn, packet):
         user = conn.session.user

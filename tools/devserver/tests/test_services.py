@@ -217,6 +217,19 @@ class ContactAndGroupTest(ServerTestCase, unittest.TestCase):
         update = demo.expect("GROUP UPDATE").map()
         self.assertEqual((update.text("Type"), update.text("Contact-Id")), ("1", "1005"))
 
+    def test_a_kicked_member_leaves_and_every_member_hears_of_it(self):
+        demo = self.signed_in()
+        carol = self.signed_in("carol")
+        self.assertEqual(self.request(carol, "GROUP SUBSCRIBE", [("Name", "Test room")]), 0)
+        demo.expect("GROUP UPDATE")
+        demo.send("GROUP ADMIN", [("Mesg-Id", demo.new_id()), ("Group-Id", 5001), ("Target-Id", 1005), ("Action", 16)])
+        for client in (demo, carol):
+            self.assertEqual(client.expect("GROUP ADMIN").get("Action"), "16")
+            update = client.expect("GROUP UPDATE").map()
+            self.assertEqual((update.text("Group-Id"), update.text("Type"), update.text("Contact-Id")),
+                             ("5001", "1", "1005"))
+        self.assertNotIn(1005, self.server.store.groups[5001].members)
+
     def test_members_joined_renamed_and_gone_by_control(self):
         demo = self.signed_in()
         member = lambda who, action, **more: control.handle(
