@@ -1209,6 +1209,18 @@ class DevServer:
 
     # Control -----------------------------------------------------------------------------------
 
+    def create_account(self, name, password):
+        """A new account of the service, as the web sign-up makes one; None when the name is taken."""
+        from store import Account
+        with self.lock:
+            if self.store.account_by_name(name) is not None:
+                return None
+            account = Account({"id": self.store.new_id(), "name": name, "password": password,
+                               "nickname": name.partition("@")[0]})
+            self.store.accounts[account.id] = account
+        self.note("created account %s (%d)" % (name, account.id))
+        return account
+
     def inject_message(self, sender, to=None, group=None, text=None, body=None,
                        content_type="text/plain", caption="", piece_size=PIECE_SIZE, at=None,
                        advert_url=""):

@@ -333,6 +333,17 @@ class WebTest(ServerTestCase, unittest.TestCase):
         client.sign_in("new@example.test", "pw!")
         self.assertGreater(client.sub_id, 0)
 
+    def test_an_account_made_by_control_takes_its_name(self):
+        made = control.handle(self.server, {"cmd": "create_account", "name": "taken@example.test", "password": "x"})
+        self.assertGreater(made["id"], 0)
+        self.assertIsNone(control.handle(self.server, {"cmd": "create_account", "name": "TAKEN@example.test"})["id"])
+        client = self.connect()
+        url = ("http://h/ajax/createAccount.php?lang=en&app_id=68797&email=taken%40example%2etest&password=pw"
+               "&captcha_key=1&captcha_response=")
+        self.assertEqual(self.fetch(client, url)[2], b"EMAIL_IN_USE")
+        client.sign_in("taken@example.test", "x")
+        self.assertEqual(client.sub_id, made["id"])
+
     def test_drawn_captcha_and_a_replaced_page(self):
         client = self.connect()
         base = "http://h/ajax/createAccount.php?lang=en&app_id=68797"
