@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -151,12 +152,14 @@ void QV_GetExtendedServiceData(ServiceHandle service, ExtendedServiceData* recor
         char* text = nullptr;
         int32_t length = 0;
         QV_GetNestedAttribute(profile, path.c_str(), &text, &length);
-        if (text && length > 0) {
-            (object->*outline.store)(std::string(text, static_cast<size_t>(length)));
+        // Stored again only when it changed: the texts an earlier read handed out stay valid.
+        const std::string_view now = text && length > 0 ? std::string_view(text, static_cast<size_t>(length))
+                                                        : std::string_view();
+        if ((object->*outline.stored)() != now)
+            (object->*outline.store)(std::string(now));
+        if (!now.empty()) {
             record->mask |= outline.bit;
             record->*outline.field = (object->*outline.stored)().c_str();
-        } else {
-            (object->*outline.store)(std::string());
         }
         QV_FreeNestedAttribute(&text);
     }

@@ -2,6 +2,7 @@
 
 #include "BridgeManager.h"
 #include "BridgeServiceFunctions.h"
+#include "IdentityTexts.h"
 #include "Packet.h"
 #include "SessionCommands.h"
 
@@ -141,15 +142,8 @@ void Bridge::OnBridgeOn()
         resend = (type.capabilities & 0x2) != 0;
     }
     if (resend) {
-        ExtendedServiceData outlines {};
-        outlines.size = sizeof outlines;
-        QV_GetExtendedServiceData(m_service.Get(), &outlines);
-        // Copied: the identity function stores them again, which may replace the texts read.
-        const bool hasNickname = outlines.mask & kExtendedMaskNicknameOutline;
-        const bool hasStatus = outlines.mask & kExtendedMaskStatusOutline;
-        const std::string nickname = hasNickname && outlines.nicknameOutline ? outlines.nicknameOutline : "";
-        const std::string status = hasStatus && outlines.statusOutline ? outlines.statusOutline : "";
-        IdentityRecord identity { hasNickname ? nickname.c_str() : nullptr, hasStatus ? status.c_str() : nullptr };
+        const IdentityTexts outlines = IdentityTexts::OutlinesOf(m_service.Get());
+        IdentityRecord identity = outlines.Record();
         QV_CallFunction(ServiceFunctionName(kServiceSetIdentity, m_service.Get()).c_str(), &identity);
     }
     m_requests.Clear();

@@ -2,6 +2,7 @@
 
 #include "Bridge.h"
 #include "BridgeManager.h"
+#include "IdentityTexts.h"
 #include "NativeServiceFunctions.h"
 #include "Session.h"
 
@@ -48,14 +49,16 @@ void BridgeServiceFunctions::Add(const char* pattern)
 
 intptr_t BridgeServiceFunctions::SetIdentity(void* parameter)
 {
-    const auto* identity = static_cast<const IdentityRecord*>(parameter);
-    if (!identity)
+    if (!parameter)
         return 0;
+    // Copied first: the record may point into the outlines that storing them replaces.
+    const IdentityTexts given(*static_cast<const IdentityRecord*>(parameter));
+    const IdentityRecord identity = given.Record();
     // The user's texts, autotext tokens and all, are kept even while the bridge cannot take them.
-    if (identity->nickname || identity->statusMessage) {
+    if (!given.Empty()) {
         ExtendedServiceData outlines {};
-        outlines.statusOutline = identity->statusMessage;
-        outlines.nicknameOutline = identity->nickname;
+        outlines.statusOutline = identity.statusMessage;
+        outlines.nicknameOutline = identity.nickname;
         QV_SetExtendedServiceData(m_bridge.Service(), &outlines);
     }
     if (Session::CurrentState() != Session::Online)
@@ -66,8 +69,8 @@ intptr_t BridgeServiceFunctions::SetIdentity(void* parameter)
     if ((record.state == 0 && record.autoConnect != 0) || record.state == kServiceStateDropped)
         return 0;
     auto expand = [](const char* text) { return text && text[0] ? ExpandAutoText(text) : std::string(); };
-    const std::string nickname = expand(identity->nickname);
-    const std::string status = expand(identity->statusMessage);
+    const std::string nickname = expand(identity.nickname);
+    const std::string status = expand(identity.statusMessage);
     OwnedDataMap update = OwnedDataMap::New();
     if (HasVisibleText(nickname))
         QV_SetDataMapString(update.Get(), "Nickname", nickname.c_str());

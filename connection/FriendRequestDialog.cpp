@@ -20,6 +20,8 @@ constexpr UINT kMenuBarResource = 101;
 constexpr int kShortTextLimit = 50;
 constexpr int kMessageLimit = 128;
 constexpr int kTypedNameLimit = 160;
+// The server's answer to adding a contact that is on the list already.
+constexpr int64_t kAlreadyOnList = 12;
 constexpr DWORD kOneLineStyle = ES_AUTOHSCROLL | ES_READONLY;
 constexpr DWORD kMessageStyle = ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN;
 constexpr int32_t kMessageRows = 3;
@@ -338,7 +340,9 @@ void FriendRequestDialog::HandleAddContactResult(int64_t code)
 {
     if (busyIndicator())
         ShowBusy(false, nullptr);
-    if (code == 0) {
+    // Accepting made the requester a contact already on the server's side: the user has what
+    // was asked for.
+    if (code == 0 || code == kAlreadyOnList) {
         ShowFinishButton();
         ShowOutcome("contact added", Phrase("contact added (footer)"));
         return;
@@ -347,9 +351,6 @@ void FriendRequestDialog::HandleAddContactResult(int64_t code)
     switch (code) {
     case 2:
         status = Phrase("contact not found");
-        break;
-    case 12:
-        status = Phrase("contact already exists");
         break;
     case kRequestNotConnected:
         status = Phrase("disconnected (response)");

@@ -3,6 +3,7 @@
 #include "AvatarRequest.h"
 #include "ContactGroupRequests.h"
 #include "HistoryRequest.h"
+#include "IdentityTexts.h"
 #include "Session.h"
 
 #include <api/Api.h>
@@ -209,27 +210,29 @@ intptr_t NativeServiceFunctions::RequestProfile(void* parameter)
 
 intptr_t NativeServiceFunctions::SetIdentity(void* parameter)
 {
-    const auto* identity = static_cast<const IdentityRecord*>(parameter);
-    if (!identity)
+    if (!parameter)
         return 0;
-    if (identity->nickname || identity->statusMessage) {
+    // Copied first: the record may point into the outlines that storing them replaces.
+    const IdentityTexts given(*static_cast<const IdentityRecord*>(parameter));
+    const IdentityRecord identity = given.Record();
+    if (!given.Empty()) {
         // Kept as outlines whether online or not: the session sends them at every sign-in.
         ExtendedServiceData outlines {};
-        outlines.nicknameOutline = identity->nickname;
-        outlines.statusOutline = identity->statusMessage;
+        outlines.nicknameOutline = identity.nickname;
+        outlines.statusOutline = identity.statusMessage;
         QV_SetExtendedServiceData(OwnedService(QV_GetPrimaryService()).Get(), &outlines);
     }
     if (!Online()) {
-        if (identity->nickname || identity->statusMessage) {
+        if (identity.nickname || identity.statusMessage) {
             if (!m_pendingIdentity)
                 m_pendingIdentity.emplace();
-            if (identity->nickname) {
+            if (identity.nickname) {
                 m_pendingIdentity->nicknameGiven = true;
-                m_pendingIdentity->nickname = identity->nickname;
+                m_pendingIdentity->nickname = identity.nickname;
             }
-            if (identity->statusMessage) {
+            if (identity.statusMessage) {
                 m_pendingIdentity->statusGiven = true;
-                m_pendingIdentity->statusMessage = identity->statusMessage;
+                m_pendingIdentity->statusMessage = identity.statusMessage;
             }
         }
         return 0;
@@ -239,15 +242,15 @@ intptr_t NativeServiceFunctions::SetIdentity(void* parameter)
     int32_t unset = 0;
     std::string nickname;
     std::string status;
-    if (identity->nickname) {
-        nickname = identity->nickname[0] ? ExpandAutoText(identity->nickname) : std::string();
+    if (identity.nickname) {
+        nickname = identity.nickname[0] ? ExpandAutoText(identity.nickname) : std::string();
         if (Blank(nickname))
             unset |= 1;
         else
             packet.SetHeader("Nickname", nickname);
     }
-    if (identity->statusMessage) {
-        status = identity->statusMessage[0] ? ExpandAutoText(identity->statusMessage) : std::string();
+    if (identity.statusMessage) {
+        status = identity.statusMessage[0] ? ExpandAutoText(identity.statusMessage) : std::string();
         if (Blank(status))
             unset |= 2;
         else
@@ -262,13 +265,13 @@ intptr_t NativeServiceFunctions::SetIdentity(void* parameter)
     service.size = sizeof service;
     ContactData contact {};
     contact.size = sizeof contact;
-    if (identity->nickname) {
+    if (identity.nickname) {
         service.mask |= kServiceMaskNickname;
         service.nickname = nickname.c_str();
         contact.mask |= kContactMaskNickname;
         contact.nickname = nickname.c_str();
     }
-    if (identity->statusMessage) {
+    if (identity.statusMessage) {
         service.mask |= kServiceMaskStatusMessage;
         service.statusMessage = status.c_str();
         contact.mask |= kContactMaskStatusMessage;

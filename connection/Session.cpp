@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "IdentityTexts.h"
 #include "KeepAlive.h"
 #include "ProxyTunnel.h"
 #include "ServerList.h"
@@ -171,14 +172,9 @@ void Session::SetState(int32_t state)
     const int32_t previous = CurrentState();
     QV_SetVariantLong(kVariantConnectionState, state);
     if (state == Online) {
-        ExtendedServiceData extended {};
-        extended.size = sizeof extended;
-        QV_GetExtendedServiceData(PrimaryService(), &extended);
-        if (extended.mask & (kExtendedMaskNicknameOutline | kExtendedMaskStatusOutline)) {
-            IdentityRecord identity {
-                (extended.mask & kExtendedMaskNicknameOutline) ? extended.nicknameOutline : nullptr,
-                (extended.mask & kExtendedMaskStatusOutline) ? extended.statusOutline : nullptr,
-            };
+        const IdentityTexts outlines = IdentityTexts::OutlinesOf(PrimaryService());
+        if (!outlines.Empty()) {
+            IdentityRecord identity = outlines.Record();
             QV_CallFunction(ServiceFunctionName(kServiceSetIdentity, PrimaryService()).c_str(), &identity);
         }
     }

@@ -1,5 +1,7 @@
 #include "AutotextItem.h"
 
+#include <IdentityTexts.h>
+
 #include <api/Api.h>
 
 #include <cstring>
@@ -112,16 +114,14 @@ void AutotextItem::ResendIdentities() const
             if (!(type.capabilities & kCapabilityAutotextIdentity))
                 continue;
         }
-        ExtendedServiceData outlines {};
-        outlines.size = sizeof outlines;
-        QV_GetExtendedServiceData(service, &outlines);
-        if (!outlines.statusOutline && !outlines.nicknameOutline)
+        IdentityTexts texts = IdentityTexts::OutlinesOf(service);
+        if (texts.Empty())
             continue;
-        const char* status = outlines.statusOutline ? outlines.statusOutline : record.statusMessage;
-        const char* nickname = outlines.nicknameOutline ? outlines.nicknameOutline : record.nickname;
-        if (!Contains(status, m_key) && !Contains(nickname, m_key))
+        texts.DefaultNickname(record.nickname);
+        texts.DefaultStatusMessage(record.statusMessage);
+        IdentityRecord identity = texts.Record();
+        if (!Contains(identity.statusMessage, m_key) && !Contains(identity.nickname, m_key))
             continue;
-        IdentityRecord identity { nickname, status };
         QV_CallFunction(ServiceFunctionName(kServiceSetIdentity, service).c_str(), &identity);
     }
 }

@@ -12,3 +12,13 @@ void SettingsPage::Show()
     if (host)
         host->SetHeading(heading);
 }
+
+void SettingsPage::ShowOnHost()
+{
+    if (!host)
+        return;
+    const auto& pages = host->Pages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].Get() == this)
+            host->Strip().SelectTab(static_cast<int>(i));
+}

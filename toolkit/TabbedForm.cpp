@@ -56,8 +56,20 @@ void TabbedForm::ShowSelectedPage()
         m_pages[static_cast<size_t>(selected)]->Show();
 }
 
+bool TabbedForm::CheckEntries()
+{
+    // A page may show a message box: the handles keep the pages alive meanwhile.
+    std::vector<SharedHandle<SettingsPage>> pages = m_pages;
+    for (SharedHandle<SettingsPage>& page : pages)
+        if (!page->CheckEntries())
+            return false;
+    return true;
+}
+
 void TabbedForm::Confirm()
 {
+    if (!CheckEntries())
+        return;
     bool agreed = true;
     for (SharedHandle<SettingsPage>& page : m_pages) {
         if (page->Validate() == 0)

@@ -6,6 +6,8 @@
 
 #include <common/SelectedObject.h>
 
+#include <algorithm>
+
 WizardForm::WizardForm(LPCWSTR title, HWND owner)
     : Form(title, owner)
     , m_headingHeight(2 * GetLogPixelsY() / 5)
@@ -88,7 +90,19 @@ LRESULT WizardForm::OnPaint(HWND window)
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, theme.HeadingText);
         RECT text { client.left + margin, bar.top, client.right, m_headingHeight - scroll };
-        DrawTextW(dc, m_heading.c_str(), -1, &text, DT_VCENTER | DT_SINGLELINE);
+        SIZE whole {};
+        GetTextExtentPoint32W(dc, m_heading.c_str(), static_cast<int>(m_heading.size()), &whole);
+        if (whole.cx <= text.right - text.left) {
+            DrawTextW(dc, m_heading.c_str(), -1, &text, DT_VCENTER | DT_SINGLELINE);
+        } else {
+            // Too long for one line: it wraps at words, centred in the bar, so none of it is lost.
+            text.right -= margin;
+            RECT measured = text;
+            DrawTextW(dc, m_heading.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            const int height = measured.bottom - measured.top;
+            text.top = std::max(text.top, text.top + (text.bottom - text.top - height) / 2);
+            DrawTextW(dc, m_heading.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+        }
     }
     return 0;
 }

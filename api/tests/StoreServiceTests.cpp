@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -247,6 +248,16 @@ TEST_F(Services, ExtendedDataLivesInTheProfileAndGoesToTheServer)
     EXPECT_EQ(read.mask, kExtendedMaskStatusOutline | kExtendedMaskNicknameOutline);
     EXPECT_STREQ(read.statusOutline, "busy");
     EXPECT_STREQ(read.nicknameOutline, "Myself");
+    // Another read leaves the texts of the first valid, those too long for a string's own buffer too.
+    const std::string longer(40, 'n');
+    ExtendedServiceData lengthy { 0, 0, nullptr, longer.c_str() };
+    QV_SetExtendedServiceData(own, &lengthy);
+    ExtendedServiceData first {};
+    QV_GetExtendedServiceData(own, &first);
+    ExtendedServiceData second {};
+    QV_GetExtendedServiceData(own, &second);
+    EXPECT_EQ(std::string(first.nicknameOutline), longer);
+    EXPECT_EQ(std::string(second.nicknameOutline), longer);
 
     QV_DeleteExtendedServiceData(own);
     EXPECT_EQ(ProfileAttribute("extbridge.b0"), "<absent>");

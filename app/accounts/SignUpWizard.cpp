@@ -6,6 +6,7 @@
 #include <common/TextConversion.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,27 @@ intptr_t CallPrimaryService(const char* pattern, void* parameter)
 void SetEditText(EditControl& edit, const WideString& text)
 {
     SetWindowTextW(edit.hwnd(), text.c_str());
+}
+
+// An address the service can take has a name and a domain around its "@".
+bool LooksLikeEmail(const WideString& email)
+{
+    const size_t at = email.find(u'@');
+    return at != WideString::npos && at > 0 && at + 1 < email.size();
+}
+
+// The service refuses an account with a word of its own; the words known here are said in the
+// user's language, any other is shown as it came.
+WideString RefusalText(const std::string& word)
+{
+    static constexpr std::pair<const char*, const char*> kKnown[] = {
+        { "INVALID_EMAIL", "email address not valid" },
+        { "EMAIL_IN_USE", "email address in use" },
+    };
+    for (const auto& [known, phrase] : kKnown)
+        if (word == known)
+            return Phrase(phrase);
+    return Utf8StringToWide(word);
 }
 
 uintptr_t NextRequest()
@@ -260,6 +282,10 @@ void SignUpWizard::OnNext()
             Warn("must enter user", "missing information");
             return;
         }
+        if (!LooksLikeEmail(m_email)) {
+            Warn("email address not valid", "missing information");
+            return;
+        }
         ShowWelcomePage(false);
         ShowCreateAccountPage(true);
         step = CreateAccount;
@@ -271,6 +297,10 @@ void SignUpWizard::OnNext()
         const WideString confirmation = ReadEdit(m_confirmEdit.get());
         if (m_email.empty() || m_password.empty()) {
             Warn("must enter user and password", "missing information");
+            return;
+        }
+        if (!LooksLikeEmail(m_email)) {
+            Warn("email address not valid", "missing information");
             return;
         }
         if (m_password != confirmation) {
@@ -356,7 +386,7 @@ void SignUpWizard::HandleRegisterResult(const RegistrationResult& result)
         ShowFailure(Phrase("error - disconnected"));
         return;
     case kRefused:
-        ShowFailure(result.text ? Utf8StringToWide(std::string(result.text, result.length > 0 ? result.length : 0))
+        ShowFailure(result.text ? RefusalText(std::string(result.text, result.length > 0 ? result.length : 0))
                                 : WideString());
         return;
     default:

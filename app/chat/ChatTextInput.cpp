@@ -7,6 +7,7 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/BlankText.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -40,6 +41,11 @@ void ChatTextInput::SendText(HWND edit)
         return;
     std::u16string text(static_cast<size_t>(length) + 1, u'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), length + 1)));
+    // Nothing to read: no empty bubble goes out, and the next message does not start with it.
+    if (IsBlank(text)) {
+        SetWindowTextW(edit, u"");
+        return;
+    }
     const std::string body = WideToUtf8(text);
     SetWindowTextW(edit, u"");
     MessageData record {};

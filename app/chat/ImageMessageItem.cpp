@@ -264,11 +264,12 @@ void ImageMessageItem::SaveToFile()
     std::string folder(static_cast<size_t>(needed), '\0');
     QV_GetFilePath(2, folder.data());
     folder.resize(std::strlen(folder.c_str()));
-    std::u16string path = Utf8StringToWide(folder) + u"image." + extension;
+    // The extension brings its own dot.
+    std::u16string path = Utf8StringToWide(folder) + u"image" + extension;
     const size_t bodyLength = Data().bodyLength > 0 ? static_cast<size_t>(Data().bodyLength) : 0;
     if (!WriteFile(path, Data().body, bodyLength)) {
         // The viewer may still hold the last picture: the second name is "image1.<ext>".
-        path[path.size() - 5] = u'1';
+        path = Utf8StringToWide(folder) + u"image1" + extension;
         if (!WriteFile(path, Data().body, bodyLength)) {
             Beep();
             return;

@@ -154,9 +154,10 @@ void AddContactWizard::OnNext()
         m_userName = ReadEdit(m_userNameEdit, kReadLimit);
         m_message = ReadEdit(m_messageEdit, kReadLimit);
         if (m_userName.empty()) {
-            Warn(Phrase("must enter user"), "add a contact");
+            Warn(Phrase("must enter contact"), "add a contact");
             return;
         }
+        m_serviceIndex = m_serviceCombo->GetSelection();
         const std::string message
             = m_message.empty() ? std::string(QV_GetPhrase("default contact request message")) : WideToUtf8(m_message);
         m_serviceCombo = nullptr;
@@ -203,5 +204,8 @@ void AddContactWizard::OnResult(int64_t code)
     }
     step = Entering;
     BuildPage();
+    SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(m_serviceIndex), 0);
+    SetWindowTextW(m_userNameEdit->hwnd(), m_userName.c_str());
+    SetWindowTextW(m_messageEdit->hwnd(), m_message.c_str());
     ShowFailure(heading, code);
 }

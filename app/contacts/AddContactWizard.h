@@ -1,5 +1,6 @@
 // Sends a contact request on one of the user's services: the other person's user name (or, on the
-// program's own service, numeric id) and a short message; the server's answer shows in the heading.
+// program's own service, numeric id) and a short message; the server's answer shows in the heading,
+// and a refused request brings the form back as it was sent, to be put right.
 #pragma once
 
 #include "GroupWizard.h"
@@ -42,6 +43,8 @@ private:
     ComboBox* m_serviceCombo { nullptr };
     EditControl* m_userNameEdit { nullptr };
     EditControl* m_messageEdit { nullptr };
+    // What was sent, for the form that comes back when the request is refused.
+    int m_serviceIndex { 0 };
     std::u16string m_userName;
     std::u16string m_message;
 };

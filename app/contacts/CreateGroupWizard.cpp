@@ -16,6 +16,7 @@ constexpr int64_t kNotConnected = 100;
 CreateGroupWizard::CreateGroupWizard()
     : GroupWizard("create a group")
     , SingleInstance(Components().createGroupWizard)
+    , m_description(Phrase("chat group"))
 {
     SetHeading(Phrase("create group (header)"));
     BuildPage();
@@ -24,9 +25,9 @@ CreateGroupWizard::CreateGroupWizard()
 void CreateGroupWizard::BuildPage()
 {
     StartPage();
-    m_nameEdit = AddField("group name", ES_AUTOHSCROLL | ES_LOWERCASE, kFieldLimit, {});
+    m_nameEdit = AddField("group name", ES_AUTOHSCROLL | ES_LOWERCASE, kFieldLimit, m_name);
     AddGap(4);
-    m_descriptionEdit = AddField("group description", ES_AUTOHSCROLL, kFieldLimit, Phrase("chat group"));
+    m_descriptionEdit = AddField("group description", ES_AUTOHSCROLL, kFieldLimit, m_description);
     FinishPage(m_nameEdit->hwnd());
     SendMessageW(m_descriptionEdit->hwnd(), EM_SETSEL, 0, -1);
 }
@@ -50,6 +51,8 @@ void CreateGroupWizard::OnNext()
             description = Phrase("chat group");
         if (!CheckSignedIn())
             return;
+        m_name = name;
+        m_description = description;
         m_nameEdit = nullptr;
         m_descriptionEdit = nullptr;
         step = Sent;

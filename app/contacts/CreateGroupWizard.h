@@ -1,10 +1,13 @@
 // Creates a chat group on the service: a name (lower case) and a description, sent to the
-// primary service; the outcome shows in the heading, and a failure brings the page back.
+// primary service; the outcome shows in the heading, and a failure brings the page back as it was
+// sent, to be put right.
 #pragma once
 
 #include "GroupWizard.h"
 
 #include "shell/ComponentTable.h"
+
+#include <string>
 
 class CreateGroupWizard : public GroupWizard, public SingleInstance<CreateGroupWizard> {
 public:
@@ -25,4 +28,7 @@ private:
 
     EditControl* m_nameEdit { nullptr }; // the page's, null while it is not built
     EditControl* m_descriptionEdit { nullptr };
+    // What the page shows when it is built: the texts last sent, or the defaults.
+    std::u16string m_name;
+    std::u16string m_description;
 };

@@ -113,11 +113,6 @@ std::u16string GroupWizard::ReadEdit(const EditControl* edit, int limit)
     return text;
 }
 
-bool GroupWizard::IsBlank(const std::u16string& text)
-{
-    return text.find_first_not_of(u" \t") == std::u16string::npos;
-}
-
 void GroupWizard::Warn(const std::u16string& text, const char* caption)
 {
     MessageBoxW(hwnd(), text.c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);

@@ -10,6 +10,7 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Connection.h>
+#include <common/BlankText.h>
 
 #include <cstdint>
 #include <memory>
@@ -51,8 +52,6 @@ protected:
 
     // The edit's text, at most `limit` characters.
     static std::u16string ReadEdit(const EditControl* edit, int limit);
-    // Nothing but spaces and tabs, or nothing at all.
-    static bool IsBlank(const std::u16string& text);
     void Warn(const std::u16string& text, const char* caption);
     // False, after telling the user, while the primary service is not signed in.
     bool CheckSignedIn();

@@ -1,8 +1,10 @@
 #include "ConnectionPage.h"
 
+#include <common/BlankText.h>
 #include <common/Phrase.h>
 
 #include <api/Settings.h>
+#include <toolkit/TabbedForm.h>
 
 #include <cstdlib>
 
@@ -34,6 +36,15 @@ WideString EditText(HWND edit)
     WCHAR text[kEditCharacters + 1] {};
     GetWindowTextW(edit, text, kEditCharacters + 1);
     return text;
+}
+
+// The port a text names: digits only, 1 to 65535; 0 for anything else.
+int32_t ProxyPort(const WideString& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of(u"0123456789") != WideString::npos)
+        return 0;
+    const int32_t port = static_cast<int32_t>(std::strtol(WideToUtf8(text).c_str(), nullptr, 10));
+    return port <= 65535 ? port : 0;
 }
 
 }
@@ -115,6 +126,29 @@ void ConnectionPage::OnCommand(HWND, WORD, HWND control, WORD)
 {
     if (control && (control == m_useProxy->hwnd() || control == m_useAuthentication->hwnd()))
         Show();
+}
+
+bool ConnectionPage::CheckEntries()
+{
+    if (!m_useProxy->IsChecked())
+        return true;
+    // Without a host or a port the connection would wait for a proxy that is never reached.
+    const char* problem = nullptr;
+    Field field = Host;
+    if (IsBlank(EditText(m_edits[Host]->hwnd()))) {
+        problem = "proxy host missing";
+    } else if (!ProxyPort(EditText(m_edits[Port]->hwnd()))) {
+        problem = "proxy port invalid";
+        field = Port;
+    }
+    if (!problem)
+        return true;
+    ShowOnHost();
+    const HWND owner = host ? host->hwnd() : nullptr;
+    MessageBoxW(owner, Phrase(problem).c_str(), Phrase("https proxy").c_str(), MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(m_edits[field]->hwnd());
+    SendMessageW(m_edits[field]->hwnd(), EM_SETSEL, 0, -1);
+    return false;
 }
 
 void ConnectionPage::Apply()

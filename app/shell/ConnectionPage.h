@@ -22,6 +22,8 @@ public:
     void Show() override;
     void Fill() override;
     void Apply() override;
+    // With the proxy on, its host and a port from 1 to 65535 must be given.
+    bool CheckEntries() override;
     void OnCommand(HWND window, WORD id, HWND control, WORD code) override;
     const char* GetTitleKey() override { return "connection"; }
 

@@ -49,6 +49,8 @@ void SettingsWindow::OnInit()
 
 void SettingsWindow::Confirm()
 {
+    if (!CheckEntries())
+        return;
     bool needsRestart = false;
     for (const SharedHandle<SettingsPage>& page : Pages()) {
         if (page->Validate() == 0)

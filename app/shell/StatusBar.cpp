@@ -102,18 +102,24 @@ void StatusBar::UpdateAnimation()
 
 std::u16string StatusBar::FirstLineText(int32_t state, ServiceHandle primary)
 {
+    FirstLine line = FirstLineParts(state, primary);
+    return line.name + line.rest;
+}
+
+StatusBar::FirstLine StatusBar::FirstLineParts(int32_t state, ServiceHandle primary)
+{
     switch (state) {
-    case 0: return Phrase("not connected");
-    case 10: return Phrase("dialing");
-    case 30: return Phrase("connecting");
-    case 35: return Phrase("proxy request");
-    case 38: return Phrase("registering");
-    case 40: return Phrase("logging in");
-    case 50: case 60: case 70: return Phrase("synchronizing");
-    case 130: return Phrase("retry pending");
-    case 140: return Phrase("resuming session");
+    case 0: return { {}, Phrase("not connected") };
+    case 10: return { {}, Phrase("dialing") };
+    case 30: return { {}, Phrase("connecting") };
+    case 35: return { {}, Phrase("proxy request") };
+    case 38: return { {}, Phrase("registering") };
+    case 40: return { {}, Phrase("logging in") };
+    case 50: case 60: case 70: return { {}, Phrase("synchronizing") };
+    case 130: return { {}, Phrase("retry pending") };
+    case 140: return { {}, Phrase("resuming session") };
     case 100: break;
-    default: return u"Unknown State";
+    default: return { {}, u"Unknown State" };
     }
     ServiceData data = ReadService(primary);
     // A record always carries both texts: an empty one counts as none.
@@ -128,7 +134,29 @@ std::u16string StatusBar::FirstLineText(int32_t state, ServiceHandle primary)
     case 5: word = Phrase("busy"); break;
     default: break;
     }
-    return name ? Utf8ToWide(name) + u" - " + word : word;
+    if (!name)
+        return { {}, word };
+    return { Utf8ToWide(name), u" - " + word };
+}
+
+std::u16string StatusBar::FitText(HDC dc, const std::u16string& text, int width)
+{
+    SIZE whole {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &whole);
+    if (whole.cx <= width)
+        return text;
+    // The dots a line cut short ends with, as the system draws them.
+    const std::u16string dots = u"...";
+    SIZE dotsSize {};
+    GetTextExtentPoint32W(dc, dots.c_str(), static_cast<int>(dots.size()), &dotsSize);
+    int fit = 0;
+    GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), std::max(0, width - dotsSize.cx), &fit,
+                          nullptr, &whole);
+    size_t kept = static_cast<size_t>(std::clamp(fit, 0, static_cast<int>(text.size())));
+    // Never half a surrogate pair.
+    if (kept > 0 && kept < text.size() && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF)
+        --kept;
+    return text.substr(0, kept) + dots;
 }
 
 std::u16string StatusBar::SecondLineText(int32_t state, int32_t unread, ServiceHandle primary)
@@ -199,7 +227,12 @@ void StatusBar::DrawContent(HDC dc, const RECT& rect)
         Font* font = GetSmallBoldFont();
         SelectedObject selected(dc, font ? font->Handle() : nullptr);
         SetTextColor(dc, theme.StatusBarText);
-        std::u16string first = FirstLineText(state, primary.Get());
+        // A long name gives way: what the connection is doing is always shown whole.
+        const FirstLine parts = FirstLineParts(state, primary.Get());
+        SIZE rest {};
+        GetTextExtentPoint32W(dc, parts.rest.c_str(), static_cast<int>(parts.rest.size()), &rest);
+        const int room = std::max(0, static_cast<int>(text.right - text.left) - static_cast<int>(rest.cx));
+        const std::u16string first = FitText(dc, parts.name, room) + parts.rest;
         DrawTextW(dc, first.c_str(), static_cast<int>(first.size()), &text, kLineFormat);
     }
     OffsetRect(&text, 0, line);

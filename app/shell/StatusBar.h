@@ -17,6 +17,15 @@ public:
 
     // What the two lines say for a connection state, an unread count and the primary service.
     static std::u16string FirstLineText(int32_t state, ServiceHandle primary);
+    // The first line in two parts: the account's name (none before signing in) and the rest,
+    // " - " and the presence, or what the connection is doing.
+    struct FirstLine {
+        std::u16string name;
+        std::u16string rest;
+    };
+    static FirstLine FirstLineParts(int32_t state, ServiceHandle primary);
+    // The text as it fits into `width` pixels in the DC's font: whole, or cut and ended with dots.
+    static std::u16string FitText(HDC dc, const std::u16string& text, int width);
     static std::u16string SecondLineText(int32_t state, int32_t unread, ServiceHandle primary);
     // The filled width of the sign-in progress bar: never past the frame, however large the count.
     static int ProgressWidth(int64_t done, int64_t total, int innerWidth);

@@ -218,6 +218,7 @@ TEST_F(ConnectionPageTest, TheProxyRowsFollowTheirBoxesAndKeepTheirPlace)
 {
     QV_SetSettingLong("Connection/Proxy/Type", 1);
     QV_SetSettingString("Connection/Proxy/Host", "proxy.example.org");
+    QV_SetSettingLong("Connection/Proxy/Port", 3128);
     SettingsWindow* window = Open();
     auto* page = ShowPage<ConnectionPage>(window);
     ASSERT_NE(page, nullptr);
@@ -274,6 +275,55 @@ TEST_F(ConnectionPageTest, APortLeftEmptyIsStoredAsZeroAndShownSo)
     SetWindowTextW(page->Edit(ConnectionPage::Port), u"8080");
     Confirm(window);
     EXPECT_EQ(QV_GetSettingLong("Connection/Proxy/Port", -1), 8080);
+}
+
+// With the proxy on, "ok" takes only a host and a port it can reach: otherwise the window says
+// what is missing on the connection tab, stores nothing and stays open.
+TEST_F(ConnectionPageTest, TheProxyNeedsAHostAndAPortBeforeItIsStored)
+{
+    struct Case {
+        const char* what;
+        bool proxy;
+        const char16_t* host;
+        const char16_t* port;
+        const char* refusal; // null: stored
+    };
+    const Case cases[] = {
+        { "proxy off, nothing given", false, u"", u"", nullptr },
+        { "no host", true, u"", u"8080", "proxy host missing" },
+        { "host of spaces", true, u"  ", u"8080", "proxy host missing" },
+        { "no port", true, u"proxy.example.org", u"", "proxy port invalid" },
+        { "port 0", true, u"proxy.example.org", u"0", "proxy port invalid" },
+        { "port past the last", true, u"proxy.example.org", u"65536", "proxy port invalid" },
+        { "port not a number", true, u"proxy.example.org", u"80a", "proxy port invalid" },
+        { "host and port", true, u"proxy.example.org", u"65535", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QV_SetSettingLong("Connection/Proxy/Type", 0);
+        QV_SetSettingLong("Connection/Proxy/Port", 1234);
+        boxes.clear();
+        SettingsWindow* window = Open();
+        auto* page = FindPage<ConnectionPage>(window);
+        ASSERT_NE(page, nullptr);
+        page->UseProxy().SetChecked(c.proxy);
+        SetWindowTextW(page->Edit(ConnectionPage::Host), c.host);
+        SetWindowTextW(page->Edit(ConnectionPage::Port), c.port);
+        Confirm(window);
+        if (!c.refusal) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Components().settingsWindow, nullptr) << "closed";
+            EXPECT_EQ(QV_GetSettingLong("Connection/Proxy/Type", -1), c.proxy ? 1 : 0);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(Phrase(c.refusal)), std::u16string::npos) << WideToUtf8(boxes[0]);
+        ASSERT_EQ(Components().settingsWindow, window) << "still open";
+        EXPECT_EQ(window->Heading(), Phrase("connection")) << "on the page that needs the change";
+        EXPECT_EQ(QV_GetSettingLong("Connection/Proxy/Type", -1), 0) << "nothing stored";
+        EXPECT_EQ(QV_GetSettingLong("Connection/Proxy/Port", -1), 1234);
+        Close();
+    }
 }
 
 // A language file of `count` phrases, with a display name when one is given.

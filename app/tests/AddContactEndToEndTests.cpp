@@ -1,6 +1,7 @@
 // Adding a contact in the running program, signed in as the demo account: the main menu's
 // "contacts" > "add a contact", a user name typed and sent, until the development server holds
-// the request; a second request for someone already on the list is refused by the server.
+// the request; a second request for someone already on the list is refused by the server, and
+// the form comes back as it was sent.
 #include "ProgramEndToEnd.h"
 
 #include <api/Api.h>
@@ -15,26 +16,8 @@ protected:
     std::u16string Title() { return Utf8ToWide(QV_GetPhrase("add a contact")); }
     bool WizardShown() { return Find(u"", Title()).has_value(); }
     // The wizard's visible windows at that depth below it (1 its own, 2 those of its form).
-    std::vector<WindowInfo> WizardChildren(int depth)
-    {
-        std::vector<WindowInfo> children;
-        bool inWizard = false;
-        for (const WindowInfo& window : Windows()) {
-            if (window.depth == 0)
-                inWizard = window.visible && window.text == Title();
-            else if (inWizard && window.depth == depth && window.visible)
-                children.push_back(window);
-        }
-        return children;
-    }
-    std::vector<WindowInfo> FormFields()
-    {
-        std::vector<WindowInfo> fields;
-        for (const WindowInfo& window : WizardChildren(2))
-            if (window.class_name == u"EDIT")
-                fields.push_back(window);
-        return fields;
-    }
+    std::vector<WindowInfo> WizardChildren(int depth) { return ChildrenOf(Title(), depth); }
+    std::vector<WindowInfo> FormFields() { return EditsOf(Title()); }
     std::u16string WizardStatus()
     {
         for (const WindowInfo& window : WizardChildren(1))
@@ -80,7 +63,36 @@ TEST_P(AddContactProgram, ARequestByNameReachesTheServerAndOneForAKnownContactIs
     }));
     ASSERT_TRUE(WaitFor([&] { return FormFields().size() == 2; }));
     EXPECT_EQ(WizardStatus(), u"");
-    EXPECT_EQ(FormFields().at(0).text, u"") << "the form comes back empty";
+    EXPECT_EQ(FormFields().at(0).text, u"1003") << "the form comes back as it was sent";
+}
+
+// "ok" without a name asks for the contact's; a name the server does not know comes back on the
+// form, where the user finishes it instead of typing it again.
+TEST_P(AddContactProgram, AnEmptyNameIsAskedForAndAMistypedOneIsPutRight)
+{
+    OpenWizard();
+    ASSERT_TRUE(SoftKey(0));
+    EXPECT_EQ(Box(), QV_GetPhrase("add a contact") + std::string("\n") + QV_GetPhrase("must enter contact"));
+    ASSERT_TRUE(AnswerBox(IDOK));
+    const std::string none = Control(R"({"cmd": "received", "user": "demo", "command": "CONTACT ADD"})");
+    EXPECT_EQ(none.find(R"("command": "CONTACT ADD")"), std::string::npos) << "nothing sent";
+
+    ASSERT_TRUE(Type(FormFields().at(0), u"dor"));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] {
+        return Control(R"({"cmd": "received", "user": "demo", "command": "CONTACT ADD"})").find(R"("name": "dor")")
+            != std::string::npos;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return FormFields().size() == 2; }));
+    ASSERT_EQ(FormFields().at(0).text, u"dor");
+    // A second tap on the spot at once would be a double tap, which selects the word.
+    ASSERT_TRUE(Device().Call("clock-advance 1000").ok);
+    ASSERT_TRUE(Type(FormFields().at(0), u"a"));
+    ASSERT_TRUE(SoftKey(0));
+    const std::u16string added = Utf8ToWide(QV_GetPhrase("contact added (footer)"));
+    ASSERT_TRUE(WaitFor([&] { return WizardStatus() == added; }));
+    const std::string sent = Control(R"({"cmd": "received", "user": "demo", "command": "CONTACT ADD"})");
+    EXPECT_NE(sent.find(R"("name": "dora")"), std::string::npos) << sent;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AddContactProgram, ::testing::ValuesIn(kScreenSizes),

@@ -161,7 +161,7 @@ TEST_F(AddContactWizardTest, ARequestTheServiceCannotTakeIsRefusedOnTheForm)
     SetWindowTextW(wizard->MessageEdit()->hwnd(), u"");
     Ok(wizard->hwnd());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Phrase("must enter user"));
+    EXPECT_EQ(boxes[0].text, Phrase("must enter contact"));
     EXPECT_EQ(boxes[0].caption, Phrase("add a contact"));
     SetWindowTextW(wizard->UserNameEdit()->hwnd(), u"1006");
 
@@ -206,6 +206,7 @@ TEST_F(AddContactWizardTest, EachAnswerShowsItsHeadingAndLeadsToItsStep)
         AddContactWizard* wizard = OpenFromMenu();
         ASSERT_NE(wizard, nullptr);
         SetWindowTextW(wizard->UserNameEdit()->hwnd(), u"someone");
+        SetWindowTextW(wizard->MessageEdit()->hwnd(), u"It's me");
         Ok(wizard->hwnd());
         Answer(c.code);
         EXPECT_EQ(wizard->heading(), c.heading) << c.code;
@@ -213,8 +214,9 @@ TEST_F(AddContactWizardTest, EachAnswerShowsItsHeadingAndLeadsToItsStep)
         if (c.status.empty()) {
             EXPECT_EQ(wizard->Step(), AddContactWizard::Entering) << c.code;
             ASSERT_NE(wizard->UserNameEdit(), nullptr);
-            EXPECT_EQ(TextOf(wizard->UserNameEdit()->hwnd()), u"") << "the form comes back empty";
-            EXPECT_EQ(TextOf(wizard->MessageEdit()->hwnd()), Phrase("default contact request message"));
+            // As sent: a mistyped name is put right, not typed again.
+            EXPECT_EQ(TextOf(wizard->UserNameEdit()->hwnd()), u"someone") << c.code;
+            EXPECT_EQ(TextOf(wizard->MessageEdit()->hwnd()), u"It's me") << c.code;
             EXPECT_EQ(platform_test::SoftKeyText(wizard->hwnd(), 1), Phrase("cancel"));
         } else {
             EXPECT_EQ(wizard->Step(), AddContactWizard::Finished) << c.code;
@@ -263,11 +265,11 @@ TEST_F(AddContactWizardTest, TheContactMenuPresetsTheFormWithTheContactsIdAndLoc
     Ok(wizard->hwnd());
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].userName, "4000000123");
-    // A failed request brings the form back free of the preset.
+    // A failed request brings the form back unlocked, with what was sent to be put right.
     Answer(2);
     EXPECT_TRUE(IsWindowEnabled(wizard->UserNameEdit()->hwnd()));
     EXPECT_TRUE(IsWindowEnabled(wizard->ServiceCombo()->hwnd()));
-    EXPECT_EQ(TextOf(wizard->UserNameEdit()->hwnd()), u"");
+    EXPECT_EQ(TextOf(wizard->UserNameEdit()->hwnd()), u"4000000123");
     QV_ReleaseContact(stranger);
     QV_ReleaseService(primary);
 }

@@ -12,29 +12,11 @@ namespace {
 
 class AddServiceProgram : public SignedInProgram {
 protected:
+    std::u16string Title() { return Utf8ToWide(QV_GetPhrase("add service")); }
     // The wizard's visible windows at that depth below it (1 its own, 2 those of its form).
-    std::vector<WindowInfo> WizardChildren(int depth)
-    {
-        const std::u16string title = Utf8ToWide(QV_GetPhrase("add service"));
-        std::vector<WindowInfo> children;
-        bool inWizard = false;
-        for (const WindowInfo& window : Windows()) {
-            if (window.depth == 0)
-                inWizard = window.visible && window.text == title;
-            else if (inWizard && window.depth == depth && window.visible)
-                children.push_back(window);
-        }
-        return children;
-    }
-    bool WizardShown() { return Find(u"", Utf8ToWide(QV_GetPhrase("add service"))).has_value(); }
-    std::vector<WindowInfo> FormFields()
-    {
-        std::vector<WindowInfo> fields;
-        for (const WindowInfo& window : WizardChildren(2))
-            if (window.class_name == u"EDIT")
-                fields.push_back(window);
-        return fields;
-    }
+    std::vector<WindowInfo> WizardChildren(int depth) { return ChildrenOf(Title(), depth); }
+    bool WizardShown() { return Find(u"", Title()).has_value(); }
+    std::vector<WindowInfo> FormFields() { return EditsOf(Title()); }
 };
 
 TEST_P(AddServiceProgram, TheServersFormMakesANewBridge)

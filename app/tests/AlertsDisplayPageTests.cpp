@@ -68,7 +68,6 @@ void WriteSound(const WCHAR* path, bool playable)
     } else {
         bytes = "this is a text file, not a sound";
     }
-    CreateDirectoryW(u"\\My Documents", nullptr);
     ASSERT_TRUE(testdevice::WriteDeviceFile(path, bytes));
 }
 

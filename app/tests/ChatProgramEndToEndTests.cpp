@@ -1,13 +1,16 @@
 // Chats in the running program, as a user meets them on either screen: a contact's chat opened
-// from the contact list with older lines fetched and a message answered, and a group chat opened
-// from the chats menu with its history, the user's line and the members' answers. The pictures
-// are the README's.
+// from the contact list with older lines fetched and a message answered, a group chat opened
+// from the chats menu with its history, the user's line and the members' answers, an input of
+// only spaces, and a received picture viewed and saved. The pictures are the README's.
 #include "ProgramEndToEnd.h"
+#include "SolidPicture.h"
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
 
 #include <windows.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -125,6 +128,70 @@ protected:
         return column;
     }
 
+    // From the contact list by keys: type-ahead narrows it to Alice, Enter on her row opens its
+    // menu and the first item her chat.
+    void OpenAlicesChat()
+    {
+        ASSERT_TRUE(Device().Text(u"2542")); // "alic"
+        ASSERT_TRUE(Device().WaitIdle());
+        ASSERT_TRUE(Device().Key(VK_END) && Device().WaitIdle());
+        ASSERT_TRUE(Device().Key(VK_RETURN) && Device().WaitIdle());
+        ASSERT_EQ(Device().Call("menu").text, "1") << "the row's menu";
+        ASSERT_TRUE(Device().Call("menu-choose 0").ok && Device().WaitIdle());
+        ASSERT_TRUE(WaitFor([&] { return TopLevel(u"Alice").has_value(); }));
+    }
+
+    // The "MESG" pieces the server took from the demo account from `since` on.
+    int MessagesSent(int since)
+    {
+        const std::string answer = Control(R"({"cmd": "received", "user": "demo", "command": "MESG", "since": )"
+                                           + std::to_string(since) + "}");
+        int count = 0;
+        for (size_t at = answer.find(R"("command": "MESG")"); at != std::string::npos;
+             at = answer.find(R"("command": "MESG")", at + 1))
+            ++count;
+        return count;
+    }
+    int ServerReceived()
+    {
+        const std::string answer = Control(R"({"cmd": "status"})");
+        const size_t at = answer.find("\"received\": ");
+        return at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 12);
+    }
+
+    // The point of the chat's view, down its middle, showing the colour of the pictures sent in
+    // the tests (a JPEG's colour comes back close to it, not exactly).
+    std::optional<POINT> PictureIn(const std::u16string& title)
+    {
+        std::optional<WindowInfo> view = MessageViewOf(title);
+        if (!view)
+            return std::nullopt;
+        const int x = (view->rect.left + view->rect.right) / 2;
+        auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+        for (int y = view->rect.top; y < view->rect.bottom; ++y) {
+            const COLORREF pixel = Device().Pixel(x, y);
+            if (near(GetRValue(pixel), GetRValue(kPictureColour)) && near(GetGValue(pixel), GetGValue(kPictureColour))
+                && near(GetBValue(pixel), GetBValue(kPictureColour)))
+                return POINT { x, y + 4 };
+        }
+        return std::nullopt;
+    }
+    // Holds the stylus on the point until the row's menu opens; chooses the item at `position`
+    // when the menu's first item is `first`, and lets go. False, with the menu closed, when it
+    // is not that menu.
+    bool ChooseFromHeldMenu(POINT at, const std::u16string& first, int position)
+    {
+        const std::string point = std::to_string(at.x) + " " + std::to_string(at.y);
+        Device().Call("down " + point);
+        Device().Call("clock-advance 1500");
+        Device().WaitIdle();
+        const bool found = Device().Call("menu-items").text.rfind(WideToUtf8(first) + "\n", 0) == 0;
+        Device().Call(found ? "menu-choose " + std::to_string(position) : std::string("menu-dismiss"));
+        Device().WaitIdle();
+        Device().Call("up " + point);
+        return Device().WaitIdle() && found;
+    }
+
     static int Height(const RECT& rect) { return rect.bottom - rect.top; }
 };
 
@@ -133,13 +200,7 @@ protected:
 // lines; a typed line is echoed back by her answering machine.
 TEST_P(ChatInProgram, AContactsChatOpensFromTheListFetchesHistoryAndCarriesALineBothWays)
 {
-    ASSERT_TRUE(Device().Text(u"2542")); // "alic"
-    ASSERT_TRUE(Device().WaitIdle());
-    ASSERT_TRUE(Device().Key(VK_END) && Device().WaitIdle());
-    ASSERT_TRUE(Device().Key(VK_RETURN) && Device().WaitIdle());
-    ASSERT_EQ(Device().Call("menu").text, "1") << "the row's menu";
-    ASSERT_TRUE(Device().Call("menu-choose 0").ok && Device().WaitIdle());
-    ASSERT_TRUE(WaitFor([&] { return TopLevel(u"Alice").has_value(); }));
+    OpenAlicesChat();
     EXPECT_EQ(TopLevel(u"Alice")->class_name, u"QV_CHATWINDOW") << "the chats' own window class";
 
     FetchHistory(u"Alice");
@@ -177,6 +238,53 @@ TEST_P(ChatInProgram, AGroupChatOpensFromTheChatsMenuAndShowsItsMembersAndTheUse
     LookAtTheChat(u"Test room");
     EXPECT_TRUE(TopLevel(u"Test room").has_value());
     Screenshot("end-to-end-group-chat-" + ScreenName() + ".png");
+}
+
+// Enter on an input of nothing but spaces sends nothing and leaves the input empty: no empty
+// bubble reaches Alice, and the next line goes as typed.
+TEST_P(ChatInProgram, AnInputOfOnlySpacesIsNotSent)
+{
+    OpenAlicesChat();
+    const int since = ServerReceived();
+    std::optional<WindowInfo> input;
+    ASSERT_TRUE(WaitFor([&] { return (input = InputOf(u"Alice")).has_value(); }));
+    ASSERT_TRUE(Type(*input, u"   "));
+    ASSERT_TRUE(Device().Key(VK_RETURN) && Device().WaitIdle());
+    EXPECT_EQ(InputOf(u"Alice")->text, u"");
+    Say(u"Alice", u"Now for real");
+    ASSERT_TRUE(WaitFor([&] { return TakenByServer("demo", "Now for real") == 1; }));
+    EXPECT_EQ(MessagesSent(since), 1) << "only the line with words in it";
+}
+
+// A picture from Alice: "view" writes it as "image.jpg" for the phone's picture viewer, and "save
+// as" opens in the documents folder, where "ok" keeps it under the name offered.
+TEST_P(ChatInProgram, AReceivedPictureIsViewedAndSavedInTheDocumentsFolder)
+{
+    const std::string picture = SolidPicture(48, 32, u"image/jpeg");
+    ASSERT_FALSE(picture.empty());
+    Control(R"({"cmd": "inject_message", "from": "alice", "to": "demo", "content_type": "image/jpeg", "body_b64": ")"
+            + Base64(picture) + "\"}");
+    OpenAlicesChat();
+    std::optional<POINT> shown;
+    ASSERT_TRUE(WaitFor([&] { return (shown = PictureIn(u"Alice")).has_value(); }));
+    const std::u16string view = Utf8ToWide(QV_GetPhrase("view"));
+    ASSERT_TRUE(ChooseFromHeldMenu(*shown, view, 0)) << "the picture's menu: view, save as, ...";
+    const std::vector<std::string> viewed { "picture \\Temp\\Yarvo\\image.jpg" };
+    EXPECT_TRUE(WaitFor([&] { return Device().Records("shell") == viewed; }))
+        << ::testing::PrintToString(Device().Records("shell"));
+
+    ASSERT_TRUE(ChooseFromHeldMenu(*shown, view, 1));
+    const std::u16string title = Utf8ToWide(QV_GetPhrase("save as"));
+    ASSERT_TRUE(WaitFor([&] { return TopLevel(title).has_value(); }));
+    Screenshot("end-to-end-save-picture-" + ScreenName() + ".png");
+    const std::vector<WindowInfo> fields = EditsOf(title);
+    ASSERT_EQ(fields.size(), 1u) << "the file's name";
+    const std::u16string name = fields.front().text;
+    ASSERT_FALSE(name.empty());
+    ASSERT_TRUE(SoftKey(0));
+    EXPECT_EQ(Box(), "") << "saved where the dialog opened";
+    ASSERT_TRUE(WaitFor([&] { return !TopLevel(title); }));
+    EXPECT_EQ(testdevice::ReadDeviceFile((u"\\My Documents\\" + name).c_str()), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ChatInProgram, ::testing::ValuesIn(kScreenSizes),

@@ -218,17 +218,18 @@ TEST_F(ContactMenuEndToEnd, EachAdministratorActionReachesTheServerAndTakingOneB
         size_t action; // in the table's order: admin, mod, silence, kick, ban
         int32_t before;
         int32_t sent;
+        int32_t after; // -1: no longer a member
     };
     const Step steps[] = {
-        { "Alice", 0, 0, 1 }, // made administrator
-        { "Alice", 0, 1, 0 }, // and back
-        { "Alice", 1, 0, 2 }, // moderator
-        { "Alice", 1, 2, 0 }, // and back
-        { "Alice", 2, 0, 8 }, // silenced
-        { "Alice", 2, 8, 0 }, // heard again
-        { "Alice", 4, 0, 4 }, // banned
-        { "Alice", 4, 4, 16 }, // a banned member is let go as kicked
-        { "Bob", 3, 0, 16 },   // kicked
+        { "Alice", 0, 0, 1, 1 },   // made administrator
+        { "Alice", 0, 1, 0, 0 },   // and back
+        { "Alice", 1, 0, 2, 2 },   // moderator
+        { "Alice", 1, 2, 0, 0 },   // and back
+        { "Alice", 2, 0, 8, 8 },   // silenced
+        { "Alice", 2, 8, 0, 0 },   // heard again
+        { "Alice", 4, 0, 4, 4 },   // banned
+        { "Alice", 4, 4, 16, -1 }, // a banned member is let go as kicked, out of the group
+        { "Bob", 3, 0, 16, -1 },   // kicked out of the group
     };
     for (const Step& step : steps) {
         ContactHandle member = Named(step.member);
@@ -240,7 +241,7 @@ TEST_F(ContactMenuEndToEnd, EachAdministratorActionReachesTheServerAndTakingOneB
         EXPECT_NE(packet.find("\"action\": \"" + std::to_string(step.sent) + "\""), std::string::npos)
             << Label(step.action) << ": " << packet;
         // The server tells the group, the user's client included.
-        ASSERT_TRUE(PumpUntil([&] { return MemberValue(member) == step.sent; }))
+        ASSERT_TRUE(PumpUntil([&] { return MemberValue(member) == step.after; }))
             << step.member << " " << Label(step.action) << " -> " << MemberValue(member);
     }
 }

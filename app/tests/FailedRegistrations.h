@@ -19,7 +19,9 @@ struct FailedRegistration {
 inline std::vector<FailedRegistration> FailedRegistrations()
 {
     return {
-        { "refused", u"no-at-sign", "", u"INVALID_EMAIL" },
+        { "address taken", u"taken@example.com",
+          R"({"cmd": "create_account", "name": "taken@example.com", "password": "other"})",
+          Utf8ToWide(QV_GetPhrase("email address in use")) },
         { "web request dropped", u"new@example.com", R"({"cmd": "faults", "url_fail": 5})",
           Utf8ToWide(QV_GetPhrase("error - disconnected")) },
     };

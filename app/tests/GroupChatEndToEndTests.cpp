@@ -98,32 +98,47 @@ protected:
         return sections;
     }
 
+    // The demo account signed in here, and Alice on her phone with the room's chat open, opened
+    // from her chats soft key once a message in it waits for her.
+    void SignInWithAliceInTheRoom()
+    {
+        GetMainWindow();
+        OpenContactsTab();
+        SignInAsDemo();
+        StartMember("alice");
+        ASSERT_TRUE(PumpUntil([&] { return Online("alice"); }, 60));
+        Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "text": "Anyone here?"})");
+        Control(R"({"cmd": "wait", "log": "sent", "user": "alice", "command": "MESG", "timeout": 30})");
+        // The contact list, a separator, then the room: the only conversation with news, once her
+        // program has taken the message.
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!member->Call("softkey 0").ok || !member->WaitIdle() || member->Call("menu").text != "1")
+                return false;
+            member->Call("menu-choose 2");
+            member->WaitIdle();
+            if (member->Call("menu").text != "0")
+                member->Call("menu-dismiss");
+            return MemberWindow(u"", u"Test room").has_value();
+        }, 60));
+    }
+
+    static int32_t MemberCount()
+    {
+        GroupData record {};
+        record.size = sizeof record;
+        GroupHandle room = QV_GetGroup(kRoom, 0);
+        QV_GetGroupData(room, &record);
+        QV_ReleaseGroup(room);
+        return record.memberCount;
+    }
+
     std::unique_ptr<platform::control::Client> member;
     pid_t memberPid { 0 };
 };
 
 TEST_F(GroupChatEndToEnd, AdministratorsComeFirstAndSilencingAMemberMakesHerChatReadOnlyAtOnce)
 {
-    GetMainWindow();
-    OpenContactsTab();
-    SignInAsDemo();
-    StartMember("alice");
-    ASSERT_TRUE(PumpUntil([&] { return Online("alice"); }, 60));
-
-    // Alice opens the room's chat from her chats soft key once a message in it waits for her.
-    Control(R"({"cmd": "inject_message", "from": "bob", "group": 5001, "text": "Anyone here?"})");
-    Control(R"({"cmd": "wait", "log": "sent", "user": "alice", "command": "MESG", "timeout": 30})");
-    // The contact list, a separator, then the room: the only conversation with news, once her
-    // program has taken the message.
-    ASSERT_TRUE(PumpUntil([&] {
-        if (!member->Call("softkey 0").ok || !member->WaitIdle() || member->Call("menu").text != "1")
-            return false;
-        member->Call("menu-choose 2");
-        member->WaitIdle();
-        if (member->Call("menu").text != "0")
-            member->Call("menu-dismiss");
-        return MemberWindow(u"", u"Test room").has_value();
-    }, 60));
+    SignInWithAliceInTheRoom();
     auto readOnly = [&] { return MemberWindow(u"STATIC", Utf8ToWide(QV_GetPhrase("read only group"))).has_value(); };
     EXPECT_FALSE(readOnly()) << "a member may write";
 
@@ -155,6 +170,30 @@ TEST_F(GroupChatEndToEnd, AdministratorsComeFirstAndSilencingAMemberMakesHerChat
     alice = ContactRowIndex(View(), "Alice");
     ChooseFromRowMenu(View(), alice, 4);
     ASSERT_TRUE(PumpUntil([&] { return member->WaitIdle() && !readOnly(); }, 60));
+}
+
+// Kicked from her row's menu, Alice leaves the administrator's page of the room and its count at
+// once, and the room's chat on her own phone closes: she is out of it.
+TEST_F(GroupChatEndToEnd, AKickedMemberLeavesTheGroupsPageItsCountAndHerOwnChat)
+{
+    SignInWithAliceInTheRoom();
+    GroupHandle room = QV_GetGroup(kRoom, 0);
+    ASSERT_NE(room, nullptr);
+    GetContactList()->ShowGroup(room, nullptr);
+    QV_ReleaseGroup(room);
+    ASSERT_TRUE(PumpUntil([&] { return Sections()["ONLINE"].size() == 3; })) << ::testing::PrintToString(Sections());
+    const int32_t before = MemberCount();
+
+    // Kick, from Alice's row: the chat, a separator, then admin, mod, silence and kick.
+    const int alice = ContactRowIndex(View(), "Alice");
+    ASSERT_GE(alice, 0);
+    EXPECT_EQ(ChooseFromRowMenu(View(), alice, 5), 11);
+    ASSERT_TRUE(PumpUntil([&] { return ContactRowIndex(View(), "Alice") < 0; }, 30))
+        << ::testing::PrintToString(Sections());
+    EXPECT_EQ(MemberCount(), before - 1);
+    EXPECT_EQ(Sections()["ONLINE"], (std::vector<std::string> { "Demo User", "Echo Bot" }));
+    EXPECT_TRUE(PumpUntil([&] { return member->WaitIdle() && !MemberWindow(u"", u"Test room"); }, 60))
+        << "her chat of the room closes";
 }
 
 }

@@ -205,7 +205,8 @@ TEST_F(GroupWizardTest, ANameTheCreateWizardCannotSendIsRefusedOnThePage)
     EXPECT_TRUE(requests.empty());
 }
 
-TEST_F(GroupWizardTest, AFailedCreationBringsThePageBackEmptyWithTheReasonInTheHeading)
+// The page comes back as it was sent, so a name taken or mistyped is put right, not typed again.
+TEST_F(GroupWizardTest, AFailedCreationBringsThePageBackAsSentWithTheReasonInTheHeading)
 {
     struct Case {
         int64_t code;
@@ -213,15 +214,21 @@ TEST_F(GroupWizardTest, AFailedCreationBringsThePageBackEmptyWithTheReasonInTheH
     };
     const Case cases[] = { { 11, "group already exists" }, { 100, "disconnected (response)" }, { 5, "error" } };
     CreateGroupWizard* wizard = OpenCreate();
+    Type(wizard->NameEdit()->hwnd(), u"taken");
+    SetWindowTextW(wizard->DescriptionEdit()->hwnd(), u"For the team");
     for (const Case& c : cases) {
-        Type(wizard->NameEdit()->hwnd(), u"taken");
+        SCOPED_TRACE(c.code);
         Ok(wizard->hwnd());
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests.back().first, "taken");
+        EXPECT_EQ(requests.back().second, "For the team");
         Answer(c.code);
+        requests.clear();
         EXPECT_EQ(wizard->Step(), CreateGroupWizard::Entering);
         EXPECT_EQ(wizard->heading(), Phrase(c.heading));
         ASSERT_NE(wizard->NameEdit(), nullptr);
-        EXPECT_EQ(TextOf(wizard->NameEdit()->hwnd()), u"");
-        EXPECT_EQ(TextOf(wizard->DescriptionEdit()->hwnd()), Phrase("chat group"));
+        EXPECT_EQ(TextOf(wizard->NameEdit()->hwnd()), u"taken");
+        EXPECT_EQ(TextOf(wizard->DescriptionEdit()->hwnd()), u"For the team");
     }
     // An answer after the wizard closed finds nobody.
     Type(wizard->NameEdit()->hwnd(), u"late");

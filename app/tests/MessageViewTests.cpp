@@ -843,7 +843,7 @@ TEST_F(ImageRowTest, WithoutThumbnailsAPictureIsATappableLinkButAnAdvertisementS
     PlatformTest_RunUntilIdle();
     std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].file, PictureFolder() + u"image..png");
+    EXPECT_EQ(opened[0].file, PictureFolder() + u"image.png");
     EXPECT_TRUE(opened[0].verb.empty());
     EXPECT_EQ(ReadDeviceFile(opened[0].file), picture);
 
@@ -871,7 +871,7 @@ TEST_F(ImageRowTest, ViewingWritesTheSecondNameWhenTheFirstIsTakenAndBeepsForAnU
     ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture, .contentType = "image/jpeg" });
     ASSERT_NE(row, nullptr);
     // Something holds the first name, as the viewer holds the last picture on the phone.
-    const std::u16string held = PictureFolder() + u"image..jpg";
+    const std::u16string held = PictureFolder() + u"image.jpg";
     ASSERT_TRUE(CreateDirectoryW(held.c_str(), nullptr));
     platform_test::ClearShellExecutions();
     row->SaveToFile();
@@ -928,7 +928,6 @@ TEST_F(ImageRowTest, SaveAsFromTheMenuWritesTheChosenFormatUnderItsOwnExtension)
     const std::string picture = SolidPicture(48, 32, u"image/jpeg");
     ImageMessageItem* row = AddPicture({ .sender = alice, .body = picture, .contentType = "image/jpeg" });
     ASSERT_NE(row, nullptr);
-    CreateDirectoryW(u"\\My Documents", nullptr);
     auto dialog = [] {
         HWND form = GetForegroundWindow();
         return form ? dynamic_cast<FileDialog*>(static_cast<Window*>(GetPropW(form, u"Yarvo"))) : nullptr;

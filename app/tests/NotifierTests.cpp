@@ -178,7 +178,6 @@ TEST_F(Notifier, EachKindOfMessageAlertsAsTheSettingsAndTheProfileSay)
 
 TEST_F(Notifier, TheUsersSoundPlaysAndAMissingOrUnplayableOneFallsBackToTheProgramsOwn)
 {
-    CreateDirectoryW(u"\\My Documents", nullptr);
     std::ifstream in(kVoiceWav, std::ios::binary);
     const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A path of far more than 260 bytes of UTF-8 (in folders: the host's names are short), which

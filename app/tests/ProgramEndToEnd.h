@@ -187,6 +187,30 @@ protected:
                 return window;
         return std::nullopt;
     }
+    // The visible windows at `depth` below the visible top-level window titled `title` (1 its
+    // own, 2 theirs), in the window tree's order.
+    std::vector<WindowInfo> ChildrenOf(const std::u16string& title, int depth)
+    {
+        std::vector<WindowInfo> children;
+        bool inside = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inside = window.visible && window.text == title;
+            else if (inside && window.depth == depth && window.visible)
+                children.push_back(window);
+        }
+        return children;
+    }
+
+    // The edit fields among them at depth 2: those of the window's form.
+    std::vector<WindowInfo> EditsOf(const std::u16string& title)
+    {
+        std::vector<WindowInfo> fields;
+        for (const WindowInfo& window : ChildrenOf(title, 2))
+            if (window.class_name == u"EDIT")
+                fields.push_back(window);
+        return fields;
+    }
 
     bool Tap(const WindowInfo& window)
     {
@@ -251,26 +275,8 @@ protected:
     bool WizardOpen() { return WizardWindow().has_value(); }
 
     // The visible controls of the wizard's page, top to bottom.
-    std::vector<WindowInfo> Page()
-    {
-        std::vector<WindowInfo> controls;
-        bool inWizard = false;
-        for (const WindowInfo& window : Windows()) {
-            if (window.depth == 0)
-                inWizard = window.visible && window.text == kWizardTitle;
-            else if (inWizard && window.depth == 2 && window.visible)
-                controls.push_back(window);
-        }
-        return controls;
-    }
-    std::vector<WindowInfo> Fields()
-    {
-        std::vector<WindowInfo> fields;
-        for (const WindowInfo& window : Page())
-            if (window.class_name == u"EDIT")
-                fields.push_back(window);
-        return fields;
-    }
+    std::vector<WindowInfo> Page() { return ChildrenOf(kWizardTitle, 2); }
+    std::vector<WindowInfo> Fields() { return EditsOf(kWizardTitle); }
     std::optional<WindowInfo> Labelled(const std::u16string& text)
     {
         for (const WindowInfo& window : Page())

@@ -1,6 +1,6 @@
 // The sign-up wizard in the running program, tried as a new user would: the first start, an
-// existing account, a new one through a password mismatch and a captcha, failures and their
-// reasons, and a cancel while the server still works.
+// existing account, a new one through an address without its domain, a password mismatch and a
+// captcha, failures and their reasons, and a cancel while the server still works.
 #include "FailedRegistrations.h"
 #include "ProgramEndToEnd.h"
 
@@ -58,7 +58,17 @@ TEST_F(ProgramEndToEnd, NewAccountThroughAMismatchAndAWrongCaptchaIsRegisteredAn
     Control(R"({"cmd": "captcha", "answer": "x7k"})");
     StartProgram();
     ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
-    ASSERT_TRUE(Type(Fields().at(0), u"new@example.com"));
+    // An address without its domain is caught here, before the server is asked, and stays to be
+    // finished.
+    ASSERT_TRUE(Type(Fields().at(0), u"new"));
+    ASSERT_TRUE(SoftKey(0));
+    EXPECT_EQ(Box(), WideToUtf8(Phrase("missing information") + u"\n" + Phrase("email address not valid")));
+    ASSERT_TRUE(AnswerBox(IDOK));
+    ASSERT_EQ(Fields().size(), 1u);
+    // A second tap on the spot at once would be a double tap, which selects the word.
+    ASSERT_TRUE(Device().Call("clock-advance 1000").ok);
+    ASSERT_TRUE(Type(Fields().at(0), u"@example.com"));
+    ASSERT_EQ(Fields().at(0).text, u"new@example.com");
     ASSERT_TRUE(SoftKey(0));
     ASSERT_TRUE(WaitFor([&] { return Fields().size() == 3; }));
     // The address stays; the passwords are typed twice, differently first.

@@ -182,6 +182,9 @@ TEST_F(SignUpWizardTest, MissingInputIsReportedAndTheTypedTextStays)
     };
     const Case cases[] = {
         { "new user without an address", false, u"", u"", "must enter user" },
+        // The service would refuse it with a word of its own: said here, before anything is sent.
+        { "new user with an address without @", false, u"no-at-sign", u"", "email address not valid" },
+        { "new user with nothing after the @", false, u"someone@", u"", "email address not valid" },
         { "account without a password", true, u"demo", u"", "must enter user and password" },
         { "account without an address", true, u"", u"secret", "must enter user and password" },
     };
@@ -251,6 +254,13 @@ TEST_F(SignUpWizardTest, CreateAccountPageChecksTheConfirmationBeforeRegistering
     EXPECT_EQ(boxes[0].text, Phrase("confirm password mismatch"));
     EXPECT_EQ(boxes[0].caption, Phrase("error"));
     EXPECT_EQ(wizard->Step(), SignUpWizard::CreateAccount);
+    // The address, changed here, is checked again.
+    SetWindowTextW(wizard->EmailEdit(), u"new.example.com");
+    SetWindowTextW(wizard->ConfirmEdit(), u"secret1");
+    Next();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, Phrase("email address not valid"));
+    EXPECT_EQ(wizard->Step(), SignUpWizard::CreateAccount);
     EXPECT_TRUE(plugin.registrations.empty());
     EXPECT_TRUE(Setting("connection.user").empty());
 }
@@ -272,6 +282,11 @@ TEST_F(SignUpWizardTest, RegistrationOutcomesEndOnTheirPage)
         { "lost", 3, "", SignUpWizard::Failed, "registration failed", failed + Phrase("error - disconnected") },
         { "refused", 4, "Address already in use", SignUpWizard::Failed, "registration failed",
           failed + u"Address already in use" },
+        // The service's own words for a refusal are said in the user's language.
+        { "refused, address taken", 4, "EMAIL_IN_USE", SignUpWizard::Failed, "registration failed",
+          failed + Phrase("email address in use") },
+        { "refused, address not valid", 4, "INVALID_EMAIL", SignUpWizard::Failed, "registration failed",
+          failed + Phrase("email address not valid") },
         { "unknown code", 9, "", SignUpWizard::Failed, "registration failed", failed },
     };
     for (const Case& c : cases) {

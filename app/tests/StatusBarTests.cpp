@@ -4,6 +4,7 @@
 #include "shell/MainWindow.h"
 #include "shell/StatusBar.h"
 
+#include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
@@ -16,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,6 +175,127 @@ TEST_F(StatusBarTest, SigningInShowsProgressAboveHalfAKilobyteAndAnimatesOnlyWhi
     QV_SetVariantLong(kVariantConnectionState, 100);
     QV_SetVariantLong(kVariantUnreadCount, 3);
     Save("status-bar-online-unread-240x320");
+}
+
+// A nickname too long for the bar gives way: it is cut short, and what the connection is doing is
+// read whole after it. Found by its fully inked pixels, drawn alone in the bar's font.
+TEST_F(StatusBarTest, ALongNicknameIsCutSoThePresenceStaysWhole)
+{
+    ASSERT_NE(Bar(), nullptr);
+    const Theme& theme = *GetThemeManager()->CurrentTheme();
+    const std::u16string presence = u" - " + Utf8ToWide(QV_GetPhrase("online"));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    SelectObject(dc, GetSmallBoldFont()->Handle());
+    RECT size {};
+    DrawTextW(dc, presence.c_str(), -1, &size, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.right;
+    info.bmiHeader.biHeight = -size.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    PatBlt(dc, 0, 0, size.right, size.bottom, WHITENESS);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextW(dc, presence.c_str(), -1, &size, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    struct Spot {
+        int x, y;
+        bool ink;
+    };
+    std::vector<Spot> spots;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < size.bottom; ++y)
+        for (int x = 0; x < size.right; ++x) {
+            const uint32_t pixel = pixels[y * size.right + x] & 0xFFFFFF;
+            if (pixel == 0 || pixel == 0xFFFFFF)
+                spots.push_back({ x, y, pixel == 0 });
+        }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+
+    auto presenceShown = [&] {
+        UpdateWindow(Bar()->hwnd());
+        RECT client {};
+        GetClientRect(Bar()->hwnd(), &client);
+        POINT origin { 0, 0 };
+        ClientToScreen(Bar()->hwnd(), &origin);
+        for (int top = 0; top + size.bottom <= client.bottom; ++top)
+            for (int left = 0; left + size.right <= client.right; ++left) {
+                bool match = true;
+                for (const Spot& spot : spots) {
+                    const bool ink
+                        = PlatformTest_ScreenPixel(origin.x + left + spot.x, origin.y + top + spot.y) == theme.StatusBarText;
+                    if (ink != spot.ink) {
+                        match = false;
+                        break;
+                    }
+                }
+                if (match)
+                    return true;
+            }
+        return false;
+    };
+    QV_SetVariantLong(kVariantConnectionState, 100);
+    SetService("Anna", "anna", 1);
+    EXPECT_TRUE(presenceShown()) << "the pattern is found where it is whole";
+    SetService("Demo User With An Extremely Long Nickname Indeed", "demo", 1);
+    EXPECT_TRUE(presenceShown());
+    Save("status-bar-long-nickname-240x320");
+}
+
+// The name as it fits: whole, or cut and ended with dots, never past the room nor half a letter.
+TEST_F(StatusBarTest, ANameIsCutToFitWithDotsAndNeverHalfALetter)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    SelectObject(dc, GetSmallBoldFont()->Handle());
+    auto width = [&](const std::u16string& text) {
+        SIZE extent {};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        return static_cast<int>(extent.cx);
+    };
+    const std::u16string longName = u"Demo User With An Extremely Long Nickname";
+    const std::u16string emoji = u"Ab\U0001F600\U0001F600\U0001F600\U0001F600";
+    struct Case {
+        std::u16string text;
+        int room;
+        bool whole;
+    };
+    const Case cases[] = {
+        { u"", 0, true },
+        { u"Anna", width(u"Anna"), true },
+        { longName, width(longName) - 1, false },
+        { longName, 60, false },
+        { longName, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text) + " in " + std::to_string(c.room));
+        const std::u16string fitted = StatusBar::FitText(dc, c.text, c.room);
+        if (c.whole) {
+            EXPECT_EQ(fitted, c.text);
+            continue;
+        }
+        ASSERT_GE(fitted.size(), 3u);
+        EXPECT_EQ(fitted.substr(fitted.size() - 3), u"...");
+        EXPECT_EQ(c.text.rfind(fitted.substr(0, fitted.size() - 3), 0), 0u) << "the name's start";
+        if (c.room >= width(u"...")) {
+            EXPECT_LE(width(fitted), c.room);
+        }
+    }
+    for (int room = 0; room < width(emoji); ++room) {
+        const std::u16string fitted = StatusBar::FitText(dc, emoji, room);
+        const std::u16string kept = fitted.substr(0, fitted.size() - 3);
+        EXPECT_TRUE(kept.empty() || kept.back() < 0xD800 || kept.back() > 0xDBFF) << room;
+    }
+    DeleteDC(dc);
 }
 
 TEST_F(StatusBarTest, EnterOpensThePrimaryServicesMenu)

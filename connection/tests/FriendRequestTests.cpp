@@ -388,27 +388,30 @@ TEST_F(FriendRequestTest, AcceptingWithoutAddingBackEndsAtOnce)
 
 struct ResultCase {
     int code;
+    const char16_t* heading;
     const char16_t* status;
 };
 
 class FriendRequestResultTest : public FriendRequestTest, public ::testing::WithParamInterface<ResultCase> { };
 
-TEST_P(FriendRequestResultTest, AFailedAddingBackIsShown)
+TEST_P(FriendRequestResultTest, TheOutcomeOfAddingBackIsShown)
 {
     SignInWithCarolsRow();
     Control(R"({"cmd": "faults", "answer_codes": {"CONTACT ADD": )" + std::to_string(GetParam().code) + "}}");
     ASSERT_TRUE(OpenDialogOnCarol());
     ASSERT_TRUE(PressOk());
-    ASSERT_TRUE(PumpUntil([] { return Heading() == u"error"; }, 20));
+    ASSERT_TRUE(PumpUntil([] { return Heading() != u"please wait" && Heading() != u"friend request"; }, 20));
+    EXPECT_EQ(Heading(), GetParam().heading);
     EXPECT_EQ(Status(), GetParam().status);
     EXPECT_EQ(Dialog()->busyIndicator(), nullptr);
 }
 
+// A contact already on the list is what accepting asked for: the acceptance itself put it there.
 INSTANTIATE_TEST_SUITE_P(Codes, FriendRequestResultTest,
-                         ::testing::Values(ResultCase { 2, u"contact not found" },
-                                           ResultCase { 12, u"contact already exists" },
-                                           ResultCase { 100, u"disconnected (response)" },
-                                           ResultCase { 7, u"error 7" }),
+                         ::testing::Values(ResultCase { 2, u"error", u"contact not found" },
+                                           ResultCase { 12, u"contact added", u"contact added (footer)" },
+                                           ResultCase { 100, u"error", u"disconnected (response)" },
+                                           ResultCase { 7, u"error", u"error 7" }),
                          [](const ::testing::TestParamInfo<ResultCase>& info) {
                              return "Code" + std::to_string(info.param.code);
                          });

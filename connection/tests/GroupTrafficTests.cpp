@@ -130,7 +130,12 @@ TEST_F(GroupTrafficTest, AdminActionsComeBackAsAdminLinesByteForByte)
             { "morvanta/x-admin", kUser, LittleEndian(uint32_t(c.action), 4) + LittleEndian(kBob, 8) + c.shown }
         };
         EXPECT_EQ(LinesSince(before), expected);
-        EXPECT_EQ(GroupMembers(kRoom)[kBob], c.action);
+        if (c.action == kGroupActionKick) {
+            // The server takes him out of the room, and the page follows.
+            EXPECT_TRUE(PumpUntil([] { return GroupMembers(kRoom).count(kBob) == 0; }, 20));
+        } else {
+            EXPECT_EQ(GroupMembers(kRoom)[kBob], c.action);
+        }
         EXPECT_GT(QV_GetUnreadMessageCount(OwnedGroup(QV_GetGroup(kRoom, 0)).Get(), 1), 0);
     }
 }

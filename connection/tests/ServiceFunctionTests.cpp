@@ -297,6 +297,54 @@ TEST_F(ServiceFunctionTest, IdentityChangesAreSentExpandedAndKept)
     QV_ReleaseContact(me);
 }
 
+// The session gives the stored texts back to the identity function at every sign-in, straight
+// from the store that the function writes them into again; a text longer than a string's own
+// small buffer lives on the heap, where storing it again frees what the session read.
+TEST_F(ServiceFunctionTest, AStoredIdentityOfAnyLengthIsSentAgainAtTheNextSignIn)
+{
+    SignIn();
+    for (size_t length : { 0u, 15u, 16u, 300u }) {
+        SCOPED_TRACE(length);
+        std::string nickname;
+        for (size_t i = 0; i < length; ++i)
+            nickname += static_cast<char>('a' + i % 26);
+        const std::string status = "Busy " + nickname;
+        IdentityRecord identity { nickname.c_str(), status.c_str() };
+        ASSERT_EQ(Call(kServiceSetIdentity, &identity), 1);
+
+        int32_t offline = 0;
+        ASSERT_EQ(Call(kServiceSetPresenceStatus, &offline), 1);
+        ASSERT_TRUE(WaitForState(0));
+        const int since = ReceivedCount();
+        int32_t online = 1;
+        ASSERT_EQ(Call(kServiceSetPresenceStatus, &online), 1);
+        ASSERT_TRUE(WaitForState(100));
+        // The texts of the packets sent since, the last given of each (an empty nickname is unset).
+        std::string nicknameSent, statusSent;
+        auto readSent = [&] {
+            const std::string answer = Control(R"({"cmd": "received", "user": "demo", "command": "CONTACT DETAIL", )"
+                                               R"("since": )" + std::to_string(since) + "}");
+            for (const std::string& packet : Packets(answer)) {
+                if (!JsonField(packet, "status").empty())
+                    statusSent = JsonField(packet, "status");
+                if (!JsonField(packet, "nickname").empty())
+                    nicknameSent = JsonField(packet, "nickname");
+            }
+            return statusSent == status;
+        };
+        ASSERT_TRUE(PumpUntil(readSent));
+        EXPECT_EQ(nicknameSent, nickname);
+        EXPECT_EQ(statusSent, status);
+        ServiceData record = PrimaryRecord();
+        EXPECT_EQ(std::string(record.nickname), nickname);
+        EXPECT_EQ(std::string(record.statusMessage), status);
+        ExtendedServiceData outlines {};
+        outlines.size = sizeof outlines;
+        QV_GetExtendedServiceData(m_service, &outlines);
+        EXPECT_EQ(std::string(outlines.nicknameOutline ? outlines.nicknameOutline : ""), nickname);
+    }
+}
+
 TEST_F(ServiceFunctionTest, PresenceChangesGoOnlineAwayAndOffline)
 {
     SignIn();

@@ -33,6 +33,17 @@ void make_folders(const std::string& path)
     }
 }
 
+// The shell's standard folders come with a device: programs open their dialogs in them and do not
+// make them first.
+constexpr const char* kStandardFolders[] = { "My Documents", "My Documents/My Pictures" };
+
+void make_device(const std::string& root)
+{
+    make_folders(root);
+    for (const char* folder : kStandardFolders)
+        mkdir((root + "/" + folder).c_str(), 0755);
+}
+
 std::string default_root()
 {
     if (const char* env = std::getenv("DEVICE_ROOT"); env && *env)
@@ -96,7 +107,7 @@ std::string DeviceRoot()
     std::lock_guard<std::mutex> hold(g_root_lock);
     if (g_root.empty()) {
         g_root = normal_root(default_root());
-        make_folders(g_root);
+        make_device(g_root);
     }
     return g_root;
 }
@@ -105,7 +116,7 @@ void SetDeviceRoot(const std::string& host_folder)
 {
     std::lock_guard<std::mutex> hold(g_root_lock);
     g_root = normal_root(host_folder);
-    make_folders(g_root);
+    make_device(g_root);
     ++g_root_generation;
 }
 

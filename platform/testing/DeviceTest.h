@@ -17,8 +17,8 @@ namespace testdevice {
 // The host folder of the device root the platform uses now.
 std::string Root();
 
-// A fresh, empty device root for the test, removed after it (after the test's own TearDown);
-// the process's own root comes back.
+// A fresh device root for the test, as a new device comes (its standard folders only), removed
+// after it (after the test's own TearDown); the process's own root comes back.
 class DeviceTest : public ::testing::Test {
 protected:
     DeviceTest();

@@ -155,7 +155,6 @@ TEST_F(Camera, TheDialogSavesCancelsOrFailsAsTheSimulatorSays)
     Set("camera", "present");
     EXPECT_NE(GetProcAddress(shell, "SHCameraCapture"), nullptr);
     FreeLibrary(shell);
-    CreateDirectoryW(u"\\My Documents", nullptr);
     CreateDirectoryW(u"\\My Documents\\Yarvo", nullptr);
 
     // A given picture (here a PNG) is saved as a JPEG under the folder and name asked for.

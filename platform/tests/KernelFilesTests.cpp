@@ -137,27 +137,27 @@ TEST_F(Files, WriteSeekReadRoundTrip)
 
 TEST_F(Files, FoldersDeleteAndMove)
 {
-    EXPECT_TRUE(CreateDirectoryW(u"\\My Documents", nullptr));
-    EXPECT_FALSE(CreateDirectoryW(u"\\My Documents", nullptr));
+    EXPECT_TRUE(CreateDirectoryW(u"\\Work", nullptr));
+    EXPECT_FALSE(CreateDirectoryW(u"\\Work", nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_FALSE(CreateDirectoryW(u"\\a\\b", nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(GetFileAttributesW(u"\\My Documents") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(u"\\Work") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 
-    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\My Documents\\a.txt"), "a");
-    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\My Documents\\b.txt"), "b");
-    EXPECT_FALSE(MoveFileW(u"\\My Documents\\a.txt", u"\\My Documents\\b.txt")); // never replaces
+    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\Work\\a.txt"), "a");
+    testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\Work\\b.txt"), "b");
+    EXPECT_FALSE(MoveFileW(u"\\Work\\a.txt", u"\\Work\\b.txt")); // never replaces
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_TRUE(MoveFileW(u"\\My Documents\\a.txt", u"\\c.txt"));
+    EXPECT_TRUE(MoveFileW(u"\\Work\\a.txt", u"\\c.txt"));
     EXPECT_EQ(read_host(root + "/c.txt"), "a");
     EXPECT_TRUE(DeleteFileW(u"\\c.txt"));
     EXPECT_FALSE(DeleteFileW(u"\\c.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesW(u"\\c.txt"), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(RemoveDirectoryW(u"\\My Documents"));
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Work"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
-    EXPECT_TRUE(DeleteFileW(u"\\My Documents\\b.txt"));
-    EXPECT_TRUE(RemoveDirectoryW(u"\\My Documents"));
+    EXPECT_TRUE(DeleteFileW(u"\\Work\\b.txt"));
+    EXPECT_TRUE(RemoveDirectoryW(u"\\Work"));
 }
 
 TEST_F(Files, HiddenAndSystemAttributesStayWithTheFile)

@@ -415,6 +415,23 @@ TEST_F(ShellFiles, SpecialFoldersAndShortcuts)
     EXPECT_EQ(bytes.str(), "40#\"\\Program Files\\Yarvo\\Yarvo.exe\" /hidden");
 }
 
+// A program asks for these without making them, as it finds them on every device.
+TEST_F(ShellFiles, TheDocumentFoldersComeWithTheDevice)
+{
+    const std::pair<int, std::u16string> folders[] = {
+        { CSIDL_PERSONAL, u"\\My Documents" },
+        { CSIDL_MYPICTURES, u"\\My Documents\\My Pictures" },
+    };
+    for (const auto& [folder, expected] : folders) {
+        WCHAR path[MAX_PATH] = {};
+        ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, folder, FALSE));
+        EXPECT_EQ(std::u16string(path), expected);
+        const DWORD attributes = GetFileAttributesW(path);
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << folder;
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY) << folder;
+    }
+}
+
 }
 
 namespace {

@@ -29,7 +29,6 @@ class FileBrowserTest : public ControlTest {
 protected:
     FileBrowserTest()
     {
-        CreateDirectoryW(u"\\My Documents", nullptr);
         picturefolder::Fill(kPhotos);
         list = std::make_unique<FileBrowserList>(host.hwnd());
         MoveWindow(list->hwnd(), 0, 0, 240, 320, TRUE);

@@ -28,7 +28,6 @@ class FileDialogTest : public ControlTest {
 protected:
     FileDialogTest()
     {
-        CreateDirectoryW(u"\\My Documents", nullptr);
         picturefolder::Fill(u"\\My Documents");
     }
 
@@ -204,7 +203,7 @@ TEST_F(FileDialogTest, TheOpenDialogShowsTheFirstFilterAndItsSoftKeys)
           [] { SoftKey(VK_TSOFT2); } },
         MAX_PATH, u"Pictures\0*.png;*.GIF\0Everything\0*.*\0");
     EXPECT_FALSE(outcome.chosen);
-    EXPECT_EQ(seen, (std::vector<std::string> { "..", "Album", "flower.png", "logo.gif", "strip.png" }));
+    EXPECT_EQ(seen, (std::vector<std::string> { "..", "Album", "My Pictures", "flower.png", "logo.gif", "strip.png" }));
     EXPECT_TRUE(keys == u"ok|cancel") << std::string(keys.begin(), keys.end());
 }
 
@@ -249,7 +248,7 @@ TEST_F(FileDialogTest, TheSaveDialogNamesTheFileUnderTheChosenFilter)
                       },
                       [] { SoftKey(VK_TSOFT1); } },
                     u"beach.jpg");
-    EXPECT_EQ(listed, (std::vector<std::string> { "..", "Album", "flower.png", "strip.png" }));
+    EXPECT_EQ(listed, (std::vector<std::string> { "..", "Album", "My Pictures", "flower.png", "strip.png" }));
     EXPECT_EQ(afterFilter, "beach");
     EXPECT_EQ(typed, "a-name-of-forty-characters-for-a");
     EXPECT_TRUE(saved.chosen);
@@ -354,7 +353,6 @@ namespace {
 // Both dialogs over the picture folder, as a user opens them to pick or save a photo.
 FileDialog* GalleryDialog(bool save)
 {
-    CreateDirectoryW(u"\\My Documents", nullptr);
     picturefolder::Fill(u"\\My Documents");
     // The events only outlive the forms; nobody waits on them.
     static HANDLE accepted = CreateEventW(nullptr, TRUE, FALSE, nullptr);

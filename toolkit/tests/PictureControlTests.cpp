@@ -166,7 +166,6 @@ TEST_F(PictureTest, KeysMoveTheFocusOrReachTheParent)
 
 TEST_F(PictureTest, APictureIsLoadedThroughTheOpenDialogUnlessReadOnly)
 {
-    CreateDirectoryW(u"\\My Documents", nullptr);
     picturefolder::Fill(u"\\My Documents");
     auto tapFile = [](const std::string& name) {
         HWND form = GetForegroundWindow();

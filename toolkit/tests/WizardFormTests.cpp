@@ -7,6 +7,7 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Api.h>
+#include <common/TextConversion.h>
 
 #include <algorithm>
 #include <memory>
@@ -163,6 +164,50 @@ TEST_F(WizardTest, HeadingBarIs76PixelsHighAt192DpiAndPagesStartUnderIt)
         for (int x = 0; x < client.right / 2; ++x)
             left += ClientPixel(wizard->hwnd(), x, y) == theme.HeadingText ? 1 : 0;
     EXPECT_LT(left, textPixels / 10);
+}
+
+// A heading too long for the bar's width wraps at words onto a second line in the bar, kept off
+// its right edge; a short one stays one line.
+TEST_F(WizardTest, ALongHeadingWrapsInsideTheBar)
+{
+    struct Case {
+        const char16_t* heading;
+        int lines;
+    };
+    const Case cases[] = {
+        { u"Welcome", 1 },
+        { u"A group of that name exists already", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.heading));
+        m_deleted = false;
+        TestWizard* wizard = Open();
+        wizard->SetHeadingText(c.heading);
+        PumpAsProgram();
+        const Theme& theme = *GetThemeManager()->CurrentTheme();
+        RECT client {};
+        GetClientRect(wizard->hwnd(), &client);
+        // The rows of the bar holding heading text, in runs: one run a line.
+        int lines = 0;
+        bool inLine = false;
+        int rightmost = -1;
+        for (int y = 0; y < wizard->HeadingHeight(); ++y) {
+            bool text = false;
+            for (int x = 0; x < client.right; ++x) {
+                if (ClientPixel(wizard->hwnd(), x, y) == theme.HeadingText) {
+                    text = true;
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+            lines += text && !inLine ? 1 : 0;
+            inLine = text;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_LT(rightmost, client.right - 2) << "nothing runs off the bar";
+        DestroyWindow(wizard->hwnd());
+        PumpAsProgram();
+    }
+    m_wizard = nullptr;
 }
 
 COLORREF Blend(COLORREF start, COLORREF end, int phase)

@@ -87,6 +87,9 @@ def handle(server, request):
         with server.lock:
             return {"code": server.ask_contact(server.account(request["from"]), server.account(request["to"]),
                                                request.get("message", ""))}
+    if cmd == "create_account":
+        account = server.create_account(request["name"], request.get("password", ""))
+        return {"id": account.id if account is not None else None}
     if cmd == "group_member":
         return {"done": server.group_member(request["group"], request["member"], request["action"],
                                             nickname=request.get("nickname"))}

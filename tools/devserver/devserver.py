@@ -125,6 +125,8 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
                                            command): {"released": count}
   ask_contact     from, to, [message]      an account asks a user to become a contact, as its
                                            "CONTACT ADD" would: {"code"}
+  create_account  name, [password]        a new account, as the web sign-up makes one: {"id"}, null
+                                           when the name is taken
   group_member    group (id or name), member, action ("join" | "leave" | "rename"), [nickname]
                                            a member joins or leaves the group, or takes a new
                                            nickname, as if it did so itself; the members are told

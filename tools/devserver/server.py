@@ -1067,7 +1067,9 @@ class DevServer:
         self.group_broadcast(group, Packet("GROUP ADMIN", [("Group-ID", group.id), ("Target-ID", target),
                                                            ("Source-ID", user.id), ("Action", action)]))
         if action == 16:
-            del group.members[target]
+            # A kicked member is out of the group: the others see it leave, and so does its own
+            # client, as after a leave made elsewhere.
+            self.member_leaves(group, self.store.accounts[target], tell_leaver=True)
 
     def on_group_subscribe(self, conn, packet):
         user = conn.session.user
@@ -1206,6 +1208,18 @@ class DevServer:
                   counted=conn.session is not None)
 
     # Control -----------------------------------------------------------------------------------
+
+    def create_account(self, name, password):
+        """A new account of the service, as the web sign-up makes one; None when the name is taken."""
+        from store import Account
+        with self.lock:
+            if self.store.account_by_name(name) is not None:
+                return None
+            account = Account({"id": self.store.new_id(), "name": name, "password": password,
+                               "nickname": name.partition("@")[0]})
+            self.store.accounts[account.id] = account
+        self.note("created account %s (%d)" % (name, account.id))
+        return account
 
     def inject_message(self, sender, to=None, group=None, text=None, body=None,
                        content_type="text/plain", caption="", piece_size=PIECE_SIZE, at=None,

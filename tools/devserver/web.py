@@ -61,7 +61,6 @@ def _avatar(store, query):
 
 
 def _create_account(server, conn, query):
-    from store import Account
     store = server.store
     if "request_captcha" in query:
         if not store.captcha:
@@ -76,12 +75,8 @@ def _create_account(server, conn, query):
         return 200, http_reply(200, b"INCORRECT_CAPTCHA")
     if not email or "@" not in email or not password:
         return 200, http_reply(200, b"INVALID_EMAIL")
-    if store.account_by_name(email) is not None:
+    if server.create_account(email, password) is None:
         return 200, http_reply(200, b"EMAIL_IN_USE")
-    account = Account({"id": store.new_id(), "name": email, "password": password,
-                       "nickname": email.partition("@")[0]})
-    store.accounts[account.id] = account
-    server.note("created account %s (%d)" % (email, account.id))
     return 200, http_reply(200, b"OK")
 
 

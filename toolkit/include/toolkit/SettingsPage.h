@@ -25,6 +25,9 @@ public:
     virtual void Layout() { }
     // Nonzero when the page's values are acceptable.
     virtual int Validate() { return 1; }
+    // False when an entry cannot be stored as it stands: the page has shown itself and said why,
+    // and the host applies nothing and stays open. Asked before Validate.
+    virtual bool CheckEntries() { return true; }
     virtual const char* GetTitleKey() = 0;
     virtual const char* GetHeadingKey() { return ""; }
     // Every command the host receives; a page acts only on its own controls.
@@ -34,6 +37,9 @@ public:
     }
 
 protected:
+    // Brings the page's tab forward on its host.
+    void ShowOnHost();
+
     TabbedForm* host { nullptr };
 };
 

@@ -22,6 +22,8 @@ public:
     void RemovePages();
     // Validates every page; when all agree, applies every page and closes the form.
     virtual void Confirm();
+    // Whether every page can store its entries as they stand; stops at the first that cannot.
+    bool CheckEntries();
 
     ScrollingTabStrip& Strip() { return *m_tabStrip; }
     const std::vector<SharedHandle<SettingsPage>>& Pages() const { return m_pages; }

@@ -227,6 +227,19 @@ class ContactAndGroupTest(ServerTestCase, unittest.TestCase):
         update = demo.expect("GROUP UPDATE").map()
         self.assertEqual((update.text("Type"), update.text("Contact-Id")), ("1", "1005"))
 
+    def test_a_kicked_member_leaves_and_every_member_hears_of_it(self):
+        demo = self.signed_in()
+        carol = self.signed_in("carol")
+        self.assertEqual(self.request(carol, "GROUP SUBSCRIBE", [("Name", "Test room")]), 0)
+        demo.expect("GROUP UPDATE")
+        demo.send("GROUP ADMIN", [("Mesg-Id", demo.new_id()), ("Group-Id", 5001), ("Target-Id", 1005), ("Action", 16)])
+        for client in (demo, carol):
+            self.assertEqual(client.expect("GROUP ADMIN").get("Action"), "16")
+            update = client.expect("GROUP UPDATE").map()
+            self.assertEqual((update.text("Group-Id"), update.text("Type"), update.text("Contact-Id")),
+                             ("5001", "1", "1005"))
+        self.assertNotIn(1005, self.server.store.groups[5001].members)
+
     def test_members_joined_renamed_and_gone_by_control(self):
         demo = self.signed_in()
         member = lambda who, action, **more: control.handle(
@@ -329,6 +342,17 @@ class WebTest(ServerTestCase, unittest.TestCase):
         # the new account signs in on the same connection
         client.sign_in("new@example.test", "pw!")
         self.assertGreater(client.sub_id, 0)
+
+    def test_an_account_made_by_control_takes_its_name(self):
+        made = control.handle(self.server, {"cmd": "create_account", "name": "taken@example.test", "password": "x"})
+        self.assertGreater(made["id"], 0)
+        self.assertIsNone(control.handle(self.server, {"cmd": "create_account", "name": "TAKEN@example.test"})["id"])
+        client = self.connect()
+        url = ("http://h/ajax/createAccount.php?lang=en&app_id=68797&email=taken%40example%2etest&password=pw"
+               "&captcha_key=1&captcha_response=")
+        self.assertEqual(self.fetch(client, url)[2], b"EMAIL_IN_USE")
+        client.sign_in("taken@example.test", "x")
+        self.assertEqual(client.sub_id, made["id"])
 
     def test_drawn_captcha_and_a_replaced_page(self):
         client = self.connect()
