@@ -403,7 +403,9 @@ namespace {
 TEST(UserMessageQueue, WorkThatOutlastsItsCallersWaitLeavesTheThreadTakingMessages)
 {
     using platform::user::MessageQueue;
-    constexpr DWORD kWait = 50;
+    // Long enough that a loaded machine still starts the work within it: work not started by then
+    // is withdrawn, which is another case.
+    constexpr DWORD kWait = 500;
     std::promise<std::pair<std::shared_ptr<MessageQueue>, HWND>> made;
     std::atomic<bool> ended { false };
     std::thread ui([&] {
@@ -431,8 +433,10 @@ TEST(UserMessageQueue, WorkThatOutlastsItsCallersWaitLeavesTheThreadTakingMessag
         returned = true;
     });
     // The menu is left open well past the caller's wait; then Escape reaches it from outside.
-    while (!opened || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(6 * kWait))
+    const auto held = std::chrono::milliseconds(2 * kWait);
+    while (!(returned && !opened) && (!opened || std::chrono::steady_clock::now() - start < held))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(opened) << "the work started within the caller's wait";
     EXPECT_FALSE(returned) << "the caller waits for work that has started";
     std::thread([owner = owner] {
         PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
