@@ -51,11 +51,11 @@ protected:
 TEST_P(CreateGroupProgram, ATakenNameStaysOnTheFormUnderAHeadingThatSaysWhyWhole)
 {
     ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
-    // "menu", then "groups" (below "add service", a separator and "contacts"), and its second item.
+    // "menu", then "groups" and its second item.
     ASSERT_TRUE(SoftKey(1));
     ASSERT_EQ(Device().Call("menu").text, "1");
-    ASSERT_TRUE(Device().Key(VK_DOWN) && Device().Key(VK_DOWN) && Device().Key(VK_DOWN) && Device().Key(VK_RIGHT)
-                && Device().WaitIdle());
+    ASSERT_TRUE(DownToMenuItem("groups (menu)"));
+    ASSERT_TRUE(Device().Key(VK_RIGHT) && Device().WaitIdle());
     ASSERT_TRUE(Device().Call("menu-choose 1").ok && Device().WaitIdle());
     ASSERT_TRUE(WaitFor([&] { return Fields().size() == 2; }));
 

@@ -255,7 +255,7 @@ protected:
                 }
             }
         }
-        SoftKey(1); // "cancel"
+        SoftKey(0); // "ok", the dialog's only soft key
         WaitFor([&] { return !LargestChild(contacts); });
         return there;
     }

@@ -128,10 +128,11 @@ TEST_P(FormSizingTest, TheShellSizesTheFormForItsPhone)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormSizingTest,
+    // A keypad phone has no input panel: there every form keeps its size.
     ::testing::Values(SizingCase { "MainWindowOnTouch", u"PocketPC", OpenMainWindow, false },
-                      SizingCase { "MainWindowOnKeypad", u"SmartPhone", OpenMainWindow, true },
+                      SizingCase { "MainWindowOnKeypad", u"SmartPhone", OpenMainWindow, false },
                       SizingCase { "AboutWindowOnTouch", u"PocketPC", OpenAboutWindow, false },
-                      SizingCase { "AboutWindowOnKeypad", u"SmartPhone", OpenAboutWindow, true },
+                      SizingCase { "AboutWindowOnKeypad", u"SmartPhone", OpenAboutWindow, false },
                       SizingCase { "GeotagWizardOnTouch", u"PocketPC", OpenGeotagWizard, true },
                       SizingCase { "GeotagWizardOnKeypad", u"SmartPhone", OpenGeotagWizard, false },
                       SizingCase { "LocationDetailsOnTouch", u"PocketPC", OpenLocationDetails, true },

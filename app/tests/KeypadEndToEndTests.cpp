@@ -261,7 +261,8 @@ TEST_P(KeypadProgram, BackLeavesEveryScreenOpenedByKeys)
     const Step steps[] = {
         { "the friend request of the home page's first row",
           [&] { ChooseInRowMenu({ VK_RIGHT, VK_LEFT, VK_HOME, VK_DOWN, VK_RETURN }, QV_GetPhrase("view request")); } },
-        { "the first item of the menu", [&] { SoftKey(1) && Key(VK_RETURN); } },
+        { "the account's settings, last in the menu's first item, the account's own menu",
+          [&] { SoftKey(1) && Keys({ VK_RETURN, VK_UP, VK_RETURN }); } },
         { "settings, third from the end of the menu", [&] { SoftKey(1) && Keys({ VK_UP, VK_UP, VK_UP, VK_RETURN }); } },
         { "a contact's properties, the last item of its row's menu",
           [&] { Key(VK_RIGHT) && Typed(u"2542") && Keys({ VK_END, VK_RETURN, VK_UP, VK_RETURN }); } },
