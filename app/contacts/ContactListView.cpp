@@ -35,10 +35,10 @@ ContactItem* ContactRow(const SharedHandle<ListItem>& row)
     return static_cast<ContactItem*>(row.Get());
 }
 
-bool ByHandle(const std::pair<ContactHandle, size_t>& a, const std::pair<ContactHandle, size_t>& b)
-{
+// An object rather than a function, so that the sort of a thousand rows inlines its comparisons.
+constexpr auto ByHandle = [](const std::pair<ContactHandle, size_t>& a, const std::pair<ContactHandle, size_t>& b) {
     return std::less<ContactHandle>()(a.first, b.first);
-}
+};
 
 // Sorts a section whose rows from `joined` on came since the last sort. The rows before them were
 // in order then and stay so unless a name changed: the others only join them.
