@@ -27,6 +27,7 @@ ListControl::~ListControl()
     if (m_backgroundBitmap)
         DeleteObject(m_backgroundBitmap);
     m_extents.clear();
+    m_paintedRows.clear();
     m_rows.clear();
 }
 
@@ -190,6 +191,8 @@ void ListControl::PaintItems(HWND window, HDC dc, int, const PAINTSTRUCT* paint)
     const RECT& update = paint ? paint->rcPaint : client;
     HDC visibility = paint ? paint->hdc : dc;
     m_paintedRowCount = 0;
+    std::vector<SharedHandle<ListItem>> before;
+    before.swap(m_paintedRows);
     const int count = std::min(Count(), static_cast<int>(m_extents.size()));
     int i = 0;
     while (i < count && m_extents[static_cast<size_t>(i)].bottom < scroll + update.top)
@@ -200,9 +203,13 @@ void ListControl::PaintItems(HWND window, HDC dc, int, const PAINTSTRUCT* paint)
         const RECT row = GetItemRect(i);
         if (!RectVisible(visibility, &row))
             continue;
+        m_paintedRows.push_back(m_rows[static_cast<size_t>(i)]);
         DrawItem(i, dc, row);
         ++m_paintedRowCount;
     }
+    for (SharedHandle<ListItem>& row : before)
+        if (std::find(m_paintedRows.begin(), m_paintedRows.end(), row) == m_paintedRows.end())
+            row->ForgetPicture();
 }
 
 LRESULT ListControl::OnPaint(HWND window)

@@ -576,6 +576,9 @@ void MessageItem::Draw(HDC dc, const RECT& row, bool listFocused, bool selected)
     DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &header, kHeaderFormat | DT_LEFT | DT_END_ELLIPSIS);
 
     DrawProgress(dc, row, colours.headerText);
+    int64_t done = 0;
+    int64_t total = 0;
+    m_contentBackground = Progress(done, total) ? CLR_INVALID : (selected && listFocused ? colours.selectedFill : colours.fill);
     DrawContent(true, dc, ContentRect(row), ContentText());
     DrawAvatar(dc, row);
 }
@@ -784,6 +787,20 @@ void TextMessageItem::Remeasure()
 {
     MessageItem::Remeasure();
     m_layoutWidth = -1;
+    m_picture.Forget();
+}
+
+void TextMessageItem::TakeNewFonts()
+{
+    // The words took their line height from the fonts they were parsed with.
+    const std::string body = MessageBodyText(Data());
+    m_text->SetText(body.data(), body.size(), Data().advertUrl);
+    Remeasure();
+}
+
+void TextMessageItem::ForgetPicture()
+{
+    m_picture.Release();
 }
 
 void TextMessageItem::Refresh()
@@ -814,8 +831,40 @@ int TextMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std:
     const int height = LayoutFor(rect.right - rect.left);
     if (!draw)
         return rect.top + height + 2;
-    m_text->Paint(dc, rect, MessageTextColour(GetKind()));
+    const COLORREF colour = MessageTextColour(GetKind());
+    if (!CopyKeptText(dc, rect, height, colour))
+        m_text->Paint(dc, rect, colour);
     return rect.top + height;
+}
+
+bool TextMessageItem::CopyKeptText(HDC dc, const RECT& rect, int height, COLORREF colour)
+{
+    // Characters from the combining marks on may be drawn far from their place: such text is
+    // always drawn in place.
+    const std::u16string& text = m_text->Text();
+    const bool plain = std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x300; });
+    if (!plain || m_contentBackground == CLR_INVALID || height <= 0)
+        return false;
+    const Theme& theme = *GetThemeManager()->CurrentTheme();
+    const COLORREF colours[] = { m_contentBackground, colour, theme.LinkText, theme.ActionText };
+    if (!std::equal(std::begin(colours), std::end(colours), std::begin(m_pictureColours))) {
+        m_picture.Forget();
+        std::copy(std::begin(colours), std::end(colours), std::begin(m_pictureColours));
+    }
+    const int width = rect.right - rect.left;
+    const int margin = GetSmallLineHeight();
+    const COLORREF background = m_contentBackground;
+    return m_picture.CopyTo(
+        dc, rect.left, rect.top, width, height,
+        [&](HDC picture) {
+            const RECT all { 0, 0, width + 2 * margin, height + 2 * margin };
+            GdiObject brush(CreateSolidBrush(background));
+            FillRect(picture, &all, static_cast<HBRUSH>(brush.Get()));
+            m_text->Paint(picture, RECT { margin, margin, margin + width, margin + height }, colour);
+            // Ink beyond the text's box lands on the bubble's frame or header when drawn in place.
+            return m_picture.MarginIs(background);
+        },
+        margin);
 }
 
 void AudioMessageItem::Activate()

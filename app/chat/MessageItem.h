@@ -4,6 +4,7 @@
 // message and redraws whenever the message changes.
 #pragma once
 
+#include <toolkit/KeptPicture.h>
 #include <toolkit/ListItem.h>
 
 #include <api/Messages.h>
@@ -70,6 +71,8 @@ public:
     void SetLastOfRun(bool last);
     // The next Height measures again (the fonts changed).
     virtual void Remeasure() { m_heightWidth = -1; }
+    // The fonts or the theme changed: the row measures again, a text parsed anew.
+    virtual void TakeNewFonts() { Remeasure(); }
 
     // What the header line and the content show, as drawn.
     std::u16string StatusText() const;
@@ -100,6 +103,9 @@ protected:
     void SendToSelf() const;
 
     RECT m_activeArea {};
+    // The colour the content lies on in the paint under way; CLR_INVALID where it lies on more
+    // than one (a progress bar in its corner).
+    COLORREF m_contentBackground { CLR_INVALID };
 
 private:
     static intptr_t OnChanged(void* context, void* parameter);
@@ -138,6 +144,8 @@ public:
     int DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string& text) override;
     void Refresh() override;
     void Remeasure() override;
+    void TakeNewFonts() override;
+    void ForgetPicture() override;
 
     const RichText& Text() const { return *m_text; }
 
@@ -147,11 +155,17 @@ protected:
 private:
     // Lays the text out again when the width changed since the last time.
     int LayoutFor(int width);
+    // Copies the text as drawn before onto the one colour it lies on; false when it has to be
+    // drawn in place.
+    bool CopyKeptText(HDC dc, const RECT& rect, int height, COLORREF colour);
 
     std::unique_ptr<RichText> m_text;
     int32_t m_bodyLength { 0 };
     int m_layoutWidth { -1 };
     int m_layoutHeight { 0 };
+    // The text drawn once and copied to later paints, and the colours it was drawn in.
+    KeptPicture m_picture;
+    COLORREF m_pictureColours[4] {};
 };
 
 // A voice clip: "audio message" in the link font, the part of the row a tap reaches.

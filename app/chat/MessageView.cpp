@@ -42,7 +42,7 @@ intptr_t MessageView::OnGuiRefresh(void* context, void*)
     auto* view = static_cast<MessageView*>(context);
     for (auto& row : view->m_rows) {
         if (auto* message = dynamic_cast<MessageItem*>(row.Get()))
-            message->Remeasure();
+            message->TakeNewFonts();
         else if (auto* event = dynamic_cast<EventItem*>(row.Get()))
             event->Remeasure();
     }

@@ -104,6 +104,7 @@ intptr_t ContactItem::OnContactChanged(void* context, void*)
 {
     auto* self = static_cast<ContactItem*>(context);
     ReadContact(self->m_contact, self->m_data);
+    self->m_sortKey.clear();
     // A new picture or presence: the icon is loaded again at the next paint.
     self->DestroyRowIcon();
     if (self->m_owner)
@@ -116,6 +117,22 @@ void ContactItem::DestroyRowIcon()
     if (m_icon)
         DestroyIcon(m_icon);
     m_icon = nullptr;
+    m_iconLoaded = false;
+    m_iconBox.Forget();
+}
+
+void ContactItem::SetMemberValue(int32_t value)
+{
+    if (value != m_memberValue)
+        m_sortKey.clear();
+    m_memberValue = value;
+}
+
+const std::string& ContactItem::SortKey()
+{
+    if (m_sortKey.empty())
+        m_sortKey = CollationKey({ m_memberValue, SortName(m_data.customNickname, m_data.nickname) });
+    return m_sortKey;
 }
 
 WideString ContactItem::DisplayName() const
@@ -141,7 +158,7 @@ int ContactItem::Height()
         return 4 * line + 3;
     int height = std::max(m_lineCount * line + 3, kLeastHeight);
     // An icon loaded for a taller row is loaded again at the size that fits.
-    if (m_icon && m_iconSize > height - 5)
+    if (m_iconLoaded && m_iconSize > height - 5)
         DestroyRowIcon();
     return height;
 }
@@ -266,6 +283,7 @@ void ContactItem::LoadIcon(int side, int unread)
         m_iconSize = size > 0 ? size : m_iconSize;
         m_showingUnread = false;
     }
+    m_iconLoaded = true;
 }
 
 void ContactItem::DrawIcon(HDC dc, const RECT& box)
@@ -275,20 +293,28 @@ void ContactItem::DrawIcon(HDC dc, const RECT& box)
     if (factor < 1)
         return;
     Theme& theme = *GetThemeManager()->CurrentTheme();
-    {
-        GdiObject fill(CreateSolidBrush(theme.IconBoxFill));
-        GdiObject frame;
-        frame.CreatePen(theme.SelectionFill, 1);
-        SelectedObject brush(dc, fill.Get());
-        SelectedObject pen(dc, frame.Get());
-        Rectangle(dc, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+    if (theme.IconBoxFill != m_iconBoxFill || theme.SelectionFill != m_iconBoxFrame) {
+        m_iconBox.Forget();
+        m_iconBoxFill = theme.IconBoxFill;
+        m_iconBoxFrame = theme.SelectionFill;
     }
-    if (!m_icon)
-        return;
-    int size = m_iconSize * factor;
-    int height = box.bottom - box.top;
-    DrawIconEx(dc, box.left + (width - size) / 2, box.top + (height - size) / 2, m_icon, size, size, 0, nullptr,
-               DI_NORMAL);
+    // The framed box hides what lies under it, so it is drawn once and copied to later paints.
+    const int height = box.bottom - box.top;
+    m_iconBox.CopyTo(dc, box.left - 1, box.top - 1, width + 2, height + 2, [&](HDC picture) {
+        {
+            GdiObject fill(CreateSolidBrush(m_iconBoxFill));
+            GdiObject frame;
+            frame.CreatePen(m_iconBoxFrame, 1);
+            SelectedObject brush(picture, fill.Get());
+            SelectedObject pen(picture, frame.Get());
+            Rectangle(picture, 0, 0, width + 2, height + 2);
+        }
+        const int size = m_iconSize * factor;
+        if (m_icon)
+            DrawIconEx(picture, 1 + (width - size) / 2, 1 + (height - size) / 2, m_icon, size, size, 0, nullptr,
+                       DI_NORMAL);
+        return true;
+    });
 }
 
 void ContactItem::DrawNameLine(HDC dc, const RECT& line)
@@ -372,7 +398,7 @@ void ContactItem::DrawRow(HDC dc, const RECT& row, bool expanded)
     int previousMode = SetBkMode(dc, TRANSPARENT);
 
     int unread = QV_GetUnreadMessageCount(m_contact, 0);
-    bool stale = !m_icon || m_iconForExpanded != expanded || (unread > 0) != m_showingUnread;
+    bool stale = !m_iconLoaded || m_iconForExpanded != expanded || (unread > 0) != m_showingUnread;
     if (stale)
         LoadIcon(height - 4, unread);
     m_iconForExpanded = expanded;

@@ -5,11 +5,14 @@
 // its list repopulated when the contact changes.
 #pragma once
 
+#include <toolkit/KeptPicture.h>
 #include <toolkit/ListItem.h>
 
 #include <api/Contacts.h>
 #include <api/Types.h>
 #include <common/TextConversion.h>
+
+#include <string>
 
 class ContactListView;
 
@@ -26,6 +29,7 @@ public:
     // A double tap opens the chat; a tap in the expand square at the right toggles the row.
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
     void ContextMenu(POINT screen) override;
+    void ForgetPicture() override { m_iconBox.Release(); }
 
     // Type-ahead: the display name against keypad digits or letters.
     bool MatchesFilter(const WCHAR* filter);
@@ -33,7 +37,10 @@ public:
     ContactHandle Contact() const { return m_contact; }
     const ContactData& Data() const { return m_data; }
     int32_t MemberValue() const { return m_memberValue; }
-    void SetMemberValue(int32_t value) { m_memberValue = value; }
+    void SetMemberValue(int32_t value);
+    // Where the row sorts in its section (CollationKey of its member value and name), worked out
+    // again only after the contact or its member value changed.
+    const std::string& SortKey();
     bool Expanded() const { return m_expanded; }
     void ToggleExpanded();
     int IconSize() const { return m_iconSize; }
@@ -70,12 +77,21 @@ private:
     ContactHandle m_contact { nullptr };
     ContactData m_data {};
     int32_t m_memberValue { 0 };
+    std::string m_sortKey; // empty until asked for: a key is never empty
+
     bool m_iconForExpanded { false };
     bool m_expanded { false };
     int m_lineCount { 1 };
     bool m_showingUnread { false };
     int m_iconSize { 16 };
     HICON m_icon { nullptr };
+    // Whether m_icon is the one for the row as it stands; a contact without one is asked again
+    // only once it changes.
+    bool m_iconLoaded { false };
+    // The box with the icon in it, as last drawn, and the theme's colours it was drawn in.
+    KeptPicture m_iconBox;
+    COLORREF m_iconBoxFill { 0 };
+    COLORREF m_iconBoxFrame { 0 };
     Subscription* m_subscription { nullptr };
 };
 

@@ -13,7 +13,9 @@
 #include <common/SelectedObject.h>
 
 #include <algorithm>
-#include <map>
+#include <deque>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,10 +35,25 @@ ContactItem* ContactRow(const SharedHandle<ListItem>& row)
     return static_cast<ContactItem*>(row.Get());
 }
 
-ContactSortKey SortKeyOf(const SharedHandle<ListItem>& row)
+// An object rather than a function, so that the sort of a thousand rows inlines its comparisons.
+constexpr auto ByHandle = [](const std::pair<ContactHandle, size_t>& a, const std::pair<ContactHandle, size_t>& b) {
+    return std::less<ContactHandle>()(a.first, b.first);
+};
+
+// Sorts a section whose rows from `joined` on came since the last sort. The rows before them were
+// in order then and stay so unless a name changed: the others only join them.
+void SortJoined(std::deque<SharedHandle<ListItem>>& rows, size_t joined)
 {
-    const ContactItem* item = ContactRow(row);
-    return { item->MemberValue(), SortName(item->Data().customNickname, item->Data().nickname) };
+    auto before = [](const SharedHandle<ListItem>& a, const SharedHandle<ListItem>& b) {
+        return ContactRow(a)->SortKey() < ContactRow(b)->SortKey();
+    };
+    const auto middle = rows.begin() + static_cast<ptrdiff_t>(joined);
+    if (!std::is_sorted(rows.begin(), middle, before)) {
+        std::sort(rows.begin(), rows.end(), before);
+        return;
+    }
+    std::sort(middle, rows.end(), before);
+    std::inplace_merge(rows.begin(), middle, rows.end(), before);
 }
 
 }
@@ -75,6 +92,7 @@ ContactListView::~ContactListView()
         QV_SetSettingLong(CollapsedSetting(section->key).c_str(), collapsed ? 1 : 0);
     }
     // Rows hold their own references; they go before the group and service handles do.
+    m_paintedRows.clear();
     m_rows.clear();
     Sections().clear();
     m_groupSection.Release();
@@ -112,6 +130,10 @@ ListSection& ContactListView::Section(ContactSection section)
 
 void ContactListView::Refresh()
 {
+    // Until the paint that populates, the view is invalid already: a burst of changes (a roster
+    // arriving) costs one flag each.
+    if (m_needsPopulate)
+        return;
     m_needsPopulate = true;
     Invalidate(false);
 }
@@ -137,14 +159,30 @@ void ContactListView::NoteUserCollapse()
 void ContactListView::Populate()
 {
     NoteUserCollapse();
-    // Rows of contacts still in the group are reused, with their state; the rest go at the end.
-    std::map<ContactHandle, SharedHandle<ListItem>> previous;
-    for (ContactSection kind : { ContactSection::Nearby, ContactSection::Online, ContactSection::Offline }) {
-        ListSection& section = Section(kind);
+    constexpr ContactSection kKinds[] = { ContactSection::Nearby, ContactSection::Online, ContactSection::Offline };
+    constexpr size_t kKindCount = std::size(kKinds);
+    // Rows of contacts still in the group are reused, with their state and in their order; new
+    // rows and rows that change section join theirs in order.
+    struct Placement {
+        ContactHandle contact { nullptr };
+        SharedHandle<ListItem> row;
+        size_t shownIn { kKindCount };
+        size_t placedIn { kKindCount };
+    };
+    std::vector<Placement> placements;
+    size_t shownEnd[kKindCount] {};
+    for (size_t kind = 0; kind < kKindCount; ++kind) {
+        ListSection& section = Section(kKinds[kind]);
         for (SharedHandle<ListItem>& row : section.rows)
-            previous[ContactRow(row)->Contact()] = row;
+            placements.push_back({ ContactRow(row)->Contact(), std::move(row), kind, kKindCount });
+        shownEnd[kind] = placements.size();
         section.rows.clear();
     }
+    // The shown rows by contact, for the members to find theirs.
+    std::vector<std::pair<ContactHandle, size_t>> byContact(placements.size());
+    for (size_t i = 0; i < byContact.size(); ++i)
+        byContact[i] = { placements[i].contact, i };
+    std::sort(byContact.begin(), byContact.end(), ByHandle);
 
     uint32_t count = 0;
     QV_GetGroupMembers(m_group, nullptr, nullptr, &count);
@@ -155,40 +193,44 @@ void ContactListView::Populate()
     count = std::min<uint32_t>(count, static_cast<uint32_t>(members.size()));
     int lines = ContactRowLines(QV_GetSettingLong(kRowSizeSetting, 1));
 
+    std::vector<size_t> arrived[kKindCount];
     for (uint32_t i = 0; i < count; ++i) {
         ContactData data {};
         data.size = sizeof data;
         QV_GetContactData(members[i], &data);
         if (m_service && data.service != m_service)
             continue;
-        SharedHandle<ListItem> row;
-        auto found = previous.find(members[i]);
-        if (found != previous.end()) {
-            row = found->second;
-            ContactRow(row)->SetMemberValue(values[i]);
+        auto found = std::lower_bound(byContact.begin(), byContact.end(), std::make_pair(members[i], size_t { 0 }), ByHandle);
+        size_t at = 0;
+        if (found != byContact.end() && found->first == members[i]) {
+            at = found->second;
+            ContactRow(placements[at].row)->SetMemberValue(values[i]);
         } else {
-            SharedHandle<ListItem>::Create(row, new ContactItem(this, members[i], values[i], lines));
+            at = placements.size();
+            placements.push_back({ members[i], {}, kKindCount, kKindCount });
+            SharedHandle<ListItem>::Create(placements[at].row, new ContactItem(this, members[i], values[i], lines));
         }
+        Placement& placement = placements[at];
         ContactSection kind = SectionOfContact(data.onlineStatus, values[i], static_cast<uint32_t>(data.blocked), [&] {
             return data.userData && QV_IsContactNearby(data.userData, kNearbyMiles, 0) != 0;
         });
-        if (!m_filter.empty() && !ContactRow(row)->MatchesFilter(m_filter.c_str()))
+        if (placement.placedIn != kKindCount
+            || (!m_filter.empty() && !ContactRow(placement.row)->MatchesFilter(m_filter.c_str())))
             continue;
-        Section(kind).rows.push_back(row);
+        placement.placedIn = static_cast<size_t>(kind);
+        if (placement.shownIn != placement.placedIn)
+            arrived[placement.placedIn].push_back(at);
     }
 
-    // Each row's key is read once, not at every comparison.
-    std::vector<std::pair<ContactSortKey, SharedHandle<ListItem>>> keyed;
-    for (ContactSection kind : { ContactSection::Nearby, ContactSection::Online, ContactSection::Offline }) {
-        auto& rows = Section(kind).rows;
-        keyed.clear();
-        keyed.reserve(rows.size());
-        for (SharedHandle<ListItem>& row : rows)
-            keyed.emplace_back(SortKeyOf(row), std::move(row));
-        std::sort(keyed.begin(), keyed.end(),
-                  [](const auto& a, const auto& b) { return ContactOrder(a.first, b.first); });
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = std::move(keyed[i].second);
+    for (size_t kind = 0; kind < kKindCount; ++kind) {
+        auto& section = Section(kKinds[kind]).rows;
+        for (size_t at = kind == 0 ? 0 : shownEnd[kind - 1]; at < shownEnd[kind]; ++at)
+            if (placements[at].placedIn == kind)
+                section.push_back(std::move(placements[at].row));
+        const size_t kept = section.size();
+        for (size_t at : arrived[kind])
+            section.push_back(std::move(placements[at].row));
+        SortJoined(section, kept);
     }
     m_needsPopulate = false;
     if (m_offlineCollapse.AfterPopulate(static_cast<int>(m_offlineSection->rows.size())))

@@ -1,5 +1,7 @@
 #include "ContactOrder.h"
 
+#include <algorithm>
+
 namespace {
 
 // Control characters, space, digits and punctuation up to "@", and "[" to "`"; bytes of 123 and
@@ -73,6 +75,22 @@ bool ContactOrder(const ContactSortKey& a, const ContactSortKey& b)
     // order whatever order they came in.
     const int trimmed = CompareFolded(nameA, nameB);
     return trimmed != 0 ? trimmed < 0 : CompareFolded(a.name, b.name) < 0;
+}
+
+std::string CollationKey(const ContactSortKey& key)
+{
+    // The rank, whether the trimmed name is empty, the trimmed name folded, then the whole name
+    // folded after a zero byte, which sorts below every byte a name holds: a name that is the
+    // start of another sorts first, as CompareFolded has it.
+    const std::string_view trimmed = Trimmed(key.name);
+    std::string collation(3 + trimmed.size() + key.name.size(), '\0');
+    char* at = collation.data();
+    *at++ = static_cast<char>(Rank(key.memberValue));
+    *at++ = trimmed.empty() ? '\1' : '\0';
+    at = std::transform(trimmed.begin(), trimmed.end(), at, [](char c) { return static_cast<char>(Folded(c)); });
+    *at++ = '\0';
+    std::transform(key.name.begin(), key.name.end(), at, [](char c) { return static_cast<char>(Folded(c)); });
+    return collation;
 }
 
 bool OfflineAutoCollapse::AfterPopulate(int offlineRows)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // Member values of a contact in a group.
@@ -39,6 +40,10 @@ struct ContactSortKey {
 // digits and punctuation, letters compared without case; names with nothing left come last. Names
 // alike once trimmed go by their whole names.
 bool ContactOrder(const ContactSortKey& a, const ContactSortKey& b);
+
+// The same order as bytes: CollationKey(a) < CollationKey(b) exactly when ContactOrder(a, b), so a
+// row can work its key out once and a sort compares plain strings.
+std::string CollationKey(const ContactSortKey& key);
 
 // The automatic collapse of the OFFLINE section: once in a view's life, when the section first
 // grows from under 100 rows to 100 or more. Such a collapse is never stored as the user's choice.

@@ -217,8 +217,21 @@ UINT DropDownTab::TrackBelowTab(HWND strip, HMENU menu)
 
 void DropDownTab::SetIconResource(HMODULE module, LPCWSTR resource)
 {
+    const bool numbered = IS_INTRESOURCE(resource);
+    const uintptr_t number = numbered ? reinterpret_cast<uintptr_t>(resource) : 0;
+    const std::u16string name = numbered || !resource ? std::u16string() : std::u16string(resource);
+    // Showing a page asks for the icon the tab has in most cases: one of the program's own, which
+    // stay while it runs, is not loaded again.
     const int size = Icon().IconSize();
+    const bool shown = Icon().Icon() && module == m_iconModule && size == m_iconSize && number == m_iconNumber
+        && name == m_iconName;
+    if (shown && module == GetModuleHandleW(nullptr))
+        return;
     Icon().SetIcons(static_cast<HICON>(LoadImageW(module, resource, IMAGE_ICON, size, size, 0)), nullptr);
+    m_iconModule = module;
+    m_iconSize = size;
+    m_iconNumber = number;
+    m_iconName = name;
 }
 
 SharedHandle<Tab> DropDownTab::Hold()

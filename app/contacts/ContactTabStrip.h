@@ -9,6 +9,7 @@
 #include <api/Types.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ContactTabStrip : public ScrollingTabStrip {
@@ -60,12 +61,19 @@ public:
 protected:
     // Runs a popup at the bottom-left of the strip's selected tab; the chosen command or 0.
     static UINT TrackBelowTab(HWND strip, HMENU menu);
-    // The icon part loaded from the program's resources.
+    // The icon part loaded from a module's resources; the program's icon shown already stays.
     void SetIconResource(HMODULE module, LPCWSTR resource);
     // A reference to this tab while a popup's modal loop runs: a rebuild meanwhile drops the
     // strip's own. Empty when the strip holds it no more.
     SharedHandle<Tab> Hold();
     bool Listed();
+
+private:
+    // Which resource the icon was loaded from (a number, or a name kept as text), and its size.
+    HMODULE m_iconModule { nullptr };
+    int m_iconSize { 0 };
+    uintptr_t m_iconNumber { 0 };
+    std::u16string m_iconName;
 };
 
 // The user's contacts, of every account or of the one chosen in its popup.

@@ -45,6 +45,12 @@ TEST_P(ContactOrderTable, SortsTheRowsOfASection)
             names.push_back(row.name);
         EXPECT_EQ(names, c.sorted);
     } while (std::next_permutation(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; }));
+    // The rows' collation keys hold the same order, pair by pair.
+    for (const Row& a : c.rows)
+        for (const Row& b : c.rows)
+            EXPECT_EQ(CollationKey({ a.member, a.name }) < CollationKey({ b.member, b.name }),
+                      ContactOrder({ a.member, a.name }, { b.member, b.name }))
+                << a.name << " before " << b.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase { "BytesFromBraceOnAreName", { { 0, "{x" }, { 0, "\xc3\xa9mile" }, { 0, "zoe" } },
                     { "zoe", "{x", "\xc3\xa9mile" } },
         OrderCase { "ShorterNameFirst", { { 0, "Annabel" }, { 0, "ann" } }, { "ann", "Annabel" } },
+        OrderCase { "ControlBytesAndSpacesWithinNames", { { 0, "ab" }, { 0, "a b" }, { 0, "a\x01" "b" }, { 0, "A" } },
+                    { "A", "a\x01" "b", "a b", "ab" } },
         OrderCase { "AdminsThenModeratorsThenMembers",
                     { { 0, "aaron" }, { kMemberModerator, "zed" }, { kMemberAdmin, "yan" }, { kMemberModerator, "mia" },
                       { kMemberAdmin | kMemberModerator, "bob" } },

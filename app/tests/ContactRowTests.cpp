@@ -130,16 +130,11 @@ protected:
         return static_cast<ContactItem*>(view.GetRows()[static_cast<size_t>(found)].Get());
     }
 
-    // Screen pixels of a rectangle of the view's client area.
+    // The colours on screen in a rectangle of the view's client area.
     std::set<COLORREF> ColoursIn(ContactListView& view, RECT area)
     {
-        POINT origin { 0, 0 };
-        ClientToScreen(view.hwnd(), &origin);
-        std::set<COLORREF> colours;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                colours.insert(PlatformTest_ScreenPixel(origin.x + x, origin.y + y));
-        return colours;
+        const std::vector<COLORREF> pixels = Pixels(view, area);
+        return std::set<COLORREF>(pixels.begin(), pixels.end());
     }
 
     // The darkest pixel of a rectangle of the view: the ink of the text drawn there.
@@ -166,6 +161,25 @@ protected:
             if (GetRValue(colour) > 200 && GetGValue(colour) > 150 && GetGValue(colour) < 230 && GetBValue(colour) < 120)
                 return true;
         return false;
+    }
+
+    static RECT ClientArea(ContactListView& view)
+    {
+        RECT client {};
+        GetClientRect(view.hwnd(), &client);
+        return client;
+    }
+
+    // Screen pixels of a rectangle of the view's client area, row by row.
+    static std::vector<COLORREF> Pixels(ContactListView& view, const RECT& area)
+    {
+        POINT origin { 0, 0 };
+        ClientToScreen(view.hwnd(), &origin);
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                pixels.push_back(PlatformTest_ScreenPixel(origin.x + x, origin.y + y));
+        return pixels;
     }
 
     std::vector<void*> opened;
@@ -512,6 +526,96 @@ TEST_F(ContactRowTest, WithoutATouchScreenTheRowsMenuExpandsAndCollapsesIt)
     DeleteComponent(Components().mainWindow);
     PlatformTest_RunUntilIdle();
     ResetFonts();
+}
+
+// A page keeps what it worked out for its rows (their pictures, where they sort) between paints:
+// after each change it shows what a page opened afresh shows, and the change shows.
+TEST_F(ContactRowTest, AfterAChangeThePageShowsWhatAFreshPageShows)
+{
+    auto setContact = [](ContactHandle contact, uint32_t mask, auto fill) {
+        ContactData data {};
+        data.size = sizeof data;
+        data.mask = mask;
+        fill(data);
+        QV_SetContactData(contact, &data, 0);
+    };
+    const struct {
+        const char* change;
+        std::function<void(const std::vector<ContactHandle>&, ContactListView&)> make;
+    } cases[] = {
+        { "renamed past the others",
+          [&](const std::vector<ContactHandle>& people, ContactListView&) {
+              setContact(people[0], kContactMaskNickname, [](ContactData& data) { data.nickname = "Zed"; });
+          } },
+        { "given a name of the user's own",
+          [&](const std::vector<ContactHandle>& people, ContactListView&) {
+              setContact(people[2], kContactMaskCustomNickname,
+                         [](ContactData& data) { data.customNickname = "Aaron"; });
+          } },
+        { "gone away",
+          [&](const std::vector<ContactHandle>& people, ContactListView&) {
+              setContact(people[1], kContactMaskOnlineStatus, [](ContactData& data) { data.onlineStatus = 2; });
+          } },
+        { "gone offline",
+          [&](const std::vector<ContactHandle>& people, ContactListView&) {
+              setContact(people[0], kContactMaskOnlineStatus, [](ContactData& data) { data.onlineStatus = 0; });
+          } },
+        { "signed in from a phone, a new picture",
+          [&](const std::vector<ContactHandle>& people, ContactListView&) {
+              setContact(people[1], kContactMaskDeviceType, [](ContactData& data) { data.deviceType = 3; });
+          } },
+        { "made an administrator",
+          [](const std::vector<ContactHandle>& people, ContactListView&) {
+              GroupHandle root = QV_GetGroup(0, 1);
+              const int32_t admin = kMemberAdmin;
+              QV_SetGroupMember(root, people[2], &admin);
+              QV_ReleaseGroup(root);
+          } },
+        { "another theme",
+          [](const std::vector<ContactHandle>&, ContactListView&) {
+              QV_SetVariantString("my_profile/privileges", "1050624"); // every theme is open to premium users
+              GetThemeManager()->SelectTheme(ThemeManager::Ice);
+          } },
+        { "a narrower page",
+          [](const std::vector<ContactHandle>&, ContactListView& view) {
+              RECT client {};
+              GetClientRect(view.hwnd(), &client);
+              SetWindowPos(view.hwnd(), nullptr, 0, 0, client.right * 2 / 3, client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+          } },
+    };
+    QV_SetSettingLong("Display/CList/Size", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        for (const Person& person : { Person { "Bob", 1, 0, 0, -1, nullptr, nullptr, 2 }, Person { "Carl", 1 },
+                                      Person { "Dora", 1, 0, 0, -1, nullptr, nullptr, 4 } })
+            Add(person);
+        ContactListView* view = &Open();
+        const RECT before = ClientArea(*view);
+        const std::vector<COLORREF> unchanged = Pixels(*view, before);
+        c.make(contacts, *view);
+        Paint();
+        const RECT area = ClientArea(*view);
+        const std::vector<std::string> shown = Shown(*view);
+        const std::vector<COLORREF> changed = Pixels(*view, area);
+        EXPECT_NE(changed, unchanged);
+
+        // The same contacts on a page made now, of the same size.
+        DeleteComponent(Components().contactList);
+        view = &Open();
+        SetWindowPos(view->hwnd(), nullptr, 0, 0, area.right, area.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        Paint();
+        EXPECT_EQ(Shown(*view), shown);
+        EXPECT_EQ(Pixels(*view, area), changed);
+
+        GetThemeManager()->SelectTheme(ThemeManager::Classic);
+        DeleteComponent(Components().contactList);
+        GroupHandle root = QV_GetGroup(0, 1);
+        QV_RemoveAllGroupMembers(root);
+        QV_ReleaseGroup(root);
+        for (ContactHandle contact : contacts)
+            QV_ReleaseContact(contact);
+        contacts.clear();
+    }
 }
 
 // The rows as a user sees them, three lines each, at both screen sizes: gallery/contact-rows-*.png.

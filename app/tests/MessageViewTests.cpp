@@ -230,6 +230,83 @@ TEST_F(MessageViewTest, TheUsersOwnConsecutiveMessagesJoinInABubbleOfTheirOwnCol
     EXPECT_EQ(Pixel(MessageItem::Margin(), one.top + 5), theme().OwnBubbleOutline);
 }
 
+// A row keeps its text as last drawn between paints: after each change the view shows what a
+// view made afresh for the same messages shows, and the change shows.
+TEST_F(MessageViewTest, AfterAChangeTheViewShowsWhatAFreshViewShows)
+{
+    // Still one line: the row keeps its size, its text changes.
+    const std::string grown = "Fine, thanks, x";
+    const struct {
+        const char* change;
+        std::function<void(MessageView&, const std::vector<MessageHandle>&)> make;
+    } cases[] = {
+        { "the body grows while it arrives",
+          [&](MessageView&, const std::vector<MessageHandle>& sent) {
+              MessageData record {};
+              record.size = sizeof record;
+              record.mask = kMessageMaskBody;
+              record.body = grown.data();
+              record.bodyLength = static_cast<int32_t>(grown.size());
+              QV_SetMessageData(sent[1], &record);
+          } },
+        { "the row is chosen",
+          [](MessageView& shown, const std::vector<MessageHandle>&) {
+              SetFocus(shown.hwnd());
+              shown.SetSelection(1);
+          } },
+        { "a larger font",
+          [](MessageView&, const std::vector<MessageHandle>&) {
+              QV_SetSettingLong("Core/Display/Font/Size", 2);
+              ResetFonts();
+              QV_EventRaise(kEventGuiRefresh, nullptr);
+          } },
+        { "another theme",
+          [](MessageView&, const std::vector<MessageHandle>&) {
+              QV_SetVariantString("my_profile/privileges", "1050624"); // every theme is open to premium users
+              GetThemeManager()->SelectTheme(ThemeManager::Cute);
+          } },
+        { "a narrower view",
+          [](MessageView& shown, const std::vector<MessageHandle>&) { MoveWindow(shown.hwnd(), 0, 0, 170, 320, TRUE); } },
+    };
+    auto pixels = [this] {
+        RECT client {};
+        GetClientRect(view->hwnd(), &client);
+        std::vector<COLORREF> shown;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                shown.push_back(Pixel(x, y));
+        return shown;
+    };
+    auto fresh = [this] {
+        view = std::make_unique<MessageView>(host->hwnd(), nullptr);
+        MoveWindow(view->hwnd(), 0, 0, 240, 320, TRUE);
+        for (MessageHandle message : messages)
+            view->AddMessage(message);
+        view->JumpTo(true);
+    };
+    Add({ .sender = alice, .body = "Hello there, how is the weather where you are today?" });
+    Add({ .sender = bob, .body = "Fine, thanks" });
+    Add({ .body = "Good to hear :) see you [Lounge]" });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        fresh();
+        Paint();
+        const std::vector<COLORREF> before = pixels();
+        c.make(*view, messages);
+        Paint();
+        const std::vector<COLORREF> after = pixels();
+        EXPECT_NE(after, before);
+        fresh();
+        c.make(*view, messages);
+        Paint();
+        EXPECT_EQ(pixels(), after);
+
+        GetThemeManager()->SelectTheme(ThemeManager::Classic);
+        QV_SetSettingLong("Core/Display/Font/Size", 0);
+        ResetFonts();
+    }
+}
+
 TEST_F(MessageViewTest, RowsMeasureAgainWhenTheFontsChange)
 {
     Add({ .sender = alice, .body = "a line of text" });

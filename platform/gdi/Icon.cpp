@@ -140,16 +140,19 @@ std::shared_ptr<Icon> Icon::from_image(const uint8_t* data, size_t size)
     icon->m_colour.resize(n);
     icon->m_mask.resize(n);
     bool any_alpha = false;
-    for (int y = 0; y < height; ++y)
+    // Row by row: a 32-bit row is one copy, and the mask's bits are read straight from its bytes.
+    for (int y = 0; y < height; ++y) {
+        uint32_t* colour = icon->m_colour.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        uint8_t* transparent = icon->m_mask.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        pixels.read_span(y, 0, width, colour);
+        const uint8_t* mask_row = mask.row(y);
         for (int x = 0; x < width; ++x) {
-            size_t i = static_cast<size_t>(y * width + x);
-            uint32_t c = pixels.get(x, y);
             if (bpp != 32)
-                c &= 0xFFFFFF;
-            any_alpha = any_alpha || (c >> 24) != 0;
-            icon->m_colour[i] = c;
-            icon->m_mask[i] = (mask.get(x, y) & 0xFFFFFF) != 0;
+                colour[x] &= 0xFFFFFF;
+            any_alpha = any_alpha || (colour[x] >> 24) != 0;
+            transparent[x] = (mask_row[x >> 3] >> (7 - (x & 7))) & 1;
         }
+    }
     icon->m_alpha = any_alpha;
     return icon;
 }

@@ -57,6 +57,17 @@ void Painter::line(POINT a, POINT b, const Pen& pen, int& dash_phase)
 {
     if (pen.is_null())
         return;
+    // A thin unbroken line along a row or a column sets the same pixels as the steps below, as
+    // one clipped fill rather than one clip test per pixel.
+    const bool unbroken = pen.style != PS_DASH && pen.style != PS_DOT;
+    if (unbroken && pen.width <= 1 && (a.x == b.x) != (a.y == b.y)) {
+        const RECT covered = a.y == b.y
+            ? RECT { std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1 }
+            : RECT { a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y) };
+        m_dc.fill_rect(covered, pixel_from_colorref(pen.colour));
+        dash_phase += std::abs(b.x - a.x) + std::abs(b.y - a.y);
+        return;
+    }
     int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
     int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;

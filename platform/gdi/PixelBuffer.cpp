@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace platform::gdi {
 
@@ -77,24 +78,38 @@ int PixelBuffer::mono_index(uint32_t rgb) const
     return luminance(rgb) >= luminance(m_palette[1]) ? 1 : 0;
 }
 
+template <int Bits>
+uint32_t PixelBuffer::read_at(const uint8_t* r, int x) const
+{
+    if constexpr (Bits == 32) {
+        return load32(r + static_cast<std::ptrdiff_t>(x) * 4);
+    } else if constexpr (Bits == 24) {
+        const uint8_t* p = r + x * 3;
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    } else if constexpr (Bits == 8) {
+        return r[x] < m_lookup_count ? m_lookup[r[x]] & 0xFFFFFF : 0;
+    } else if constexpr (Bits == 4) {
+        int index = (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
+        return index < m_lookup_count ? m_lookup[index] & 0xFFFFFF : 0;
+    } else {
+        return m_palette[(r[x >> 3] >> (7 - (x & 7))) & 1];
+    }
+}
+
 uint32_t PixelBuffer::get(int x, int y) const
 {
     const uint8_t* r = row(y);
     switch (m_bpp) {
     case 32:
-        return load32(r + static_cast<std::ptrdiff_t>(x) * 4);
-    case 24: {
-        const uint8_t* p = r + x * 3;
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-    }
+        return read_at<32>(r, x);
+    case 24:
+        return read_at<24>(r, x);
     case 8:
-        return r[x] < m_lookup_count ? m_lookup[r[x]] & 0xFFFFFF : 0;
-    case 4: {
-        int index = (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
-        return index < m_lookup_count ? m_lookup[index] & 0xFFFFFF : 0;
-    }
+        return read_at<8>(r, x);
+    case 4:
+        return read_at<4>(r, x);
     default:
-        return m_palette[(r[x >> 3] >> (7 - (x & 7))) & 1];
+        return read_at<1>(r, x);
     }
 }
 
@@ -161,12 +176,25 @@ void PixelBuffer::fill_span(int y, int x0, int x1, uint32_t rgb)
 
 void PixelBuffer::read_span(int y, int x, int count, uint32_t* out) const
 {
-    if (m_bpp == 32) {
-        std::memcpy(out, row(y) + static_cast<std::ptrdiff_t>(x) * 4, static_cast<size_t>(count) * 4);
+    const uint8_t* r = row(y);
+    // The format is chosen once for the row, not for each pixel.
+    auto read = [&](auto bits) {
+        for (int i = 0; i < count; ++i)
+            out[i] = read_at<decltype(bits)::value>(r, x + i);
+    };
+    switch (m_bpp) {
+    case 32:
+        std::memcpy(out, r + static_cast<std::ptrdiff_t>(x) * 4, static_cast<size_t>(count) * 4);
         return;
+    case 24:
+        return read(std::integral_constant<int, 24>());
+    case 8:
+        return read(std::integral_constant<int, 8>());
+    case 4:
+        return read(std::integral_constant<int, 4>());
+    default:
+        return read(std::integral_constant<int, 1>());
     }
-    for (int i = 0; i < count; ++i)
-        out[i] = get(x + i, y);
 }
 
 void PixelBuffer::write_span(int y, int x, int count, const uint32_t* in)

@@ -77,6 +77,10 @@ public:
     }
 
 private:
+    // The pixel at x of row r in the buffer's format of `Bits` bits per pixel.
+    template <int Bits>
+    uint32_t read_at(const uint8_t* r, int x) const;
+
     uint8_t* m_bits { nullptr };
     int m_width { 0 };
     int m_height { 0 };

@@ -2,6 +2,11 @@
 #include "gdi/TextShaper.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::gdi {
 
@@ -98,6 +103,56 @@ inline uint32_t blend(uint32_t under, uint32_t fg, uint32_t alpha)
     return rb | g;
 }
 
+// Lays `count` coverage values over as many 32-bit pixels: what blend() does pixel by pixel,
+// pixels of no coverage left as they are (their alpha byte too).
+inline void blend_row(uint8_t* pixels, const uint8_t* coverage, int count, uint32_t fg)
+{
+    int px = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: the same sums as blend(), channel by channel.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(fg)), zero);
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(fg));
+    const __m128i no_alpha = _mm_set1_epi32(0x00FFFFFF);
+    for (; px + 4 <= count; px += 4) {
+        uint32_t four = 0;
+        std::memcpy(&four, coverage + px, sizeof four);
+        if (four == 0)
+            continue;
+        uint8_t* at = pixels + static_cast<ptrdiff_t>(px) * 4;
+        if (four == 0xFFFFFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), solid);
+            continue;
+        }
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i alpha = _mm_cvtsi32_si128(static_cast<int>(four));
+        alpha = _mm_unpacklo_epi8(alpha, alpha);
+        alpha = _mm_unpacklo_epi16(alpha, alpha); // each pixel's coverage in its four bytes
+        auto mix = [&](__m128i under16, __m128i alpha16) {
+            __m128i x = _mm_add_epi16(_mm_mullo_epi16(under16, _mm_sub_epi16(full, alpha16)),
+                                      _mm_mullo_epi16(colour, alpha16));
+            x = _mm_add_epi16(x, half);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi8(alpha, zero)),
+                                         mix(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi8(alpha, zero)));
+        mixed = _mm_and_si128(mixed, no_alpha);
+        const __m128i untouched = _mm_cmpeq_epi8(alpha, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(_mm_and_si128(untouched, under), _mm_andnot_si128(untouched, mixed)));
+    }
+#endif
+    for (; px < count; ++px) {
+        const uint32_t alpha = coverage[px];
+        if (alpha == 0)
+            continue;
+        uint8_t* at = pixels + static_cast<ptrdiff_t>(px) * 4;
+        PixelBuffer::store32(at, alpha == 255 ? fg : blend(PixelBuffer::load32(at), fg, alpha));
+    }
+}
+
 }
 
 void TextRenderer::blit(const Font::Glyph& g, int pen_x, int baseline, int rise, uint32_t fg, const std::optional<RECT>& limit)
@@ -126,14 +181,8 @@ void TextRenderer::blit(const Font::Glyph& g, int pen_x, int baseline, int rise,
             const int b = std::min<int>(x1, r.right);
             if (direct) {
                 // The common target: the pixels of the row addressed directly.
-                uint8_t* pixels = target.row(y);
-                for (int px = a; px < b; ++px) {
-                    const uint32_t alpha = coverage[px - gx];
-                    if (alpha == 0)
-                        continue;
-                    uint8_t* at = pixels + static_cast<ptrdiff_t>(px) * 4;
-                    PixelBuffer::store32(at, alpha == 255 ? fg : blend(PixelBuffer::load32(at), fg, alpha));
-                }
+                if (a < b)
+                    blend_row(target.row(y) + static_cast<ptrdiff_t>(a) * 4, coverage + (a - gx), b - a, fg);
                 continue;
             }
             for (int px = a; px < b; ++px) {

@@ -45,19 +45,26 @@ struct LoadedObject {
     std::string path;
 };
 
+// Where an object's lowest loaded segment starts; 0 for an object with none.
+uintptr_t object_base(const dl_phdr_info* info)
+{
+    uintptr_t lowest = UINTPTR_MAX;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            lowest = std::min<uintptr_t>(lowest, info->dlpi_phdr[i].p_vaddr);
+    return lowest == UINTPTR_MAX ? 0 : info->dlpi_addr + lowest;
+}
+
 std::vector<LoadedObject> loaded_objects()
 {
     std::vector<LoadedObject> out;
     dl_iterate_phdr([](dl_phdr_info* info, size_t, void* data) -> int {
         auto& list = *static_cast<std::vector<LoadedObject>*>(data);
-        uintptr_t lowest = UINTPTR_MAX;
-        for (int i = 0; i < info->dlpi_phnum; ++i)
-            if (info->dlpi_phdr[i].p_type == PT_LOAD)
-                lowest = std::min<uintptr_t>(lowest, info->dlpi_phdr[i].p_vaddr);
-        if (lowest == UINTPTR_MAX)
+        const uintptr_t base = object_base(info);
+        if (base == 0)
             return 0;
         LoadedObject o;
-        o.base = info->dlpi_addr + lowest;
+        o.base = base;
         o.path = info->dlpi_name ? info->dlpi_name : "";
         list.push_back(o);
         return 0;
@@ -171,8 +178,13 @@ HMODULE PlatformModule()
 
 HMODULE ProgramModule()
 {
-    auto objects = loaded_objects();
-    return objects.empty() ? nullptr : reinterpret_cast<HMODULE>(objects.front().base);
+    // The program comes first: the walk stops there, without the others' names.
+    uintptr_t base = 0;
+    dl_iterate_phdr([](dl_phdr_info* info, size_t, void* data) -> int {
+        *static_cast<uintptr_t*>(data) = object_base(info);
+        return *static_cast<uintptr_t*>(data) != 0 ? 1 : 0;
+    }, &base);
+    return reinterpret_cast<HMODULE>(base);
 }
 
 }

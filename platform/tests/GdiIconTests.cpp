@@ -137,6 +137,91 @@ TEST(GdiIcon, IconImageResourceDecodes)
     EXPECT_EQ(platform::gdi::Icon::from_image(bytes.data(), bytes.size()), nullptr);
 }
 
+// Icon images of every depth, 9 pixels wide so that rows of 1-bit and 4-bit pixels and of the
+// mask end inside a byte: each pixel decodes to its colour and its mask bit.
+constexpr int kImageWidth = 9, kImageHeight = 3;
+const uint32_t kPalette[] = { 0xFF0000, 0x00FF00, 0x0000FF };
+
+uint32_t indexed_colour_at(int bits, int x, int y)
+{
+    const int colours = bits == 1 ? 2 : 3;
+    return kPalette[(x + 2 * y) % colours];
+}
+
+uint32_t direct_colour_at(int x, int y)
+{
+    return static_cast<uint32_t>((x * 20) << 16 | (y * 40) << 8 | 200);
+}
+
+bool transparent_pixel(int x, int y)
+{
+    return (x * 3 + y) % 4 == 0;
+}
+
+std::vector<uint8_t> image_of_depth(int bits)
+{
+    const size_t colours = bits <= 8 ? size_t { 1 } << bits : 0;
+    const size_t xor_stride = static_cast<size_t>((kImageWidth * bits + 31) / 32) * 4;
+    const size_t and_stride = static_cast<size_t>((kImageWidth + 31) / 32) * 4;
+    std::vector<uint8_t> bytes(40 + colours * 4 + (xor_stride + and_stride) * kImageHeight, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, kImageWidth);
+    put32(8, 2 * kImageHeight);
+    bytes[12] = 1;
+    bytes[14] = static_cast<uint8_t>(bits);
+    for (size_t i = 0; i < std::size(kPalette) && i < colours; ++i)
+        put32(40 + i * 4, kPalette[i]);
+    const size_t xor_rows = 40 + colours * 4;
+    const size_t and_rows = xor_rows + xor_stride * kImageHeight;
+    for (int y = 0; y < kImageHeight; ++y) {
+        // Rows are stored from the bottom up.
+        uint8_t* row = bytes.data() + xor_rows + xor_stride * static_cast<size_t>(kImageHeight - 1 - y);
+        uint8_t* mask = bytes.data() + and_rows + and_stride * static_cast<size_t>(kImageHeight - 1 - y);
+        for (int x = 0; x < kImageWidth; ++x) {
+            if (transparent_pixel(x, y))
+                mask[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            if (bits <= 8) {
+                const int colours_used = bits == 1 ? 2 : 3;
+                const int index = (x + 2 * y) % colours_used;
+                const int at = x * bits;
+                row[at / 8] |= static_cast<uint8_t>(index << (8 - bits - at % 8));
+            } else {
+                const uint32_t colour = direct_colour_at(x, y) | (bits == 32 ? 0xFF000000u : 0u);
+                for (int i = 0; i < bits / 8; ++i)
+                    row[x * (bits / 8) + i] = static_cast<uint8_t>(colour >> (8 * i));
+            }
+        }
+    }
+    return bytes;
+}
+
+class IconImageDepth : public testing::TestWithParam<int> { };
+
+TEST_P(IconImageDepth, EveryPixelDecodesWithItsMaskBit)
+{
+    const int bits = GetParam();
+    auto bytes = image_of_depth(bits);
+    auto icon = platform::gdi::Icon::from_image(bytes.data(), bytes.size());
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->width(), kImageWidth);
+    ASSERT_EQ(icon->height(), kImageHeight);
+    EXPECT_EQ(icon->has_alpha(), bits == 32);
+    for (int y = 0; y < kImageHeight; ++y)
+        for (int x = 0; x < kImageWidth; ++x) {
+            const uint32_t expected = bits <= 8 ? indexed_colour_at(bits, x, y)
+                                                : direct_colour_at(x, y) | (bits == 32 ? 0xFF000000u : 0u);
+            EXPECT_EQ(icon->colour_at(x, y), expected) << x << ", " << y;
+            EXPECT_EQ(icon->transparent_at(x, y), transparent_pixel(x, y)) << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, IconImageDepth, testing::Values(1, 4, 8, 24, 32),
+                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+
 std::vector<uint8_t> directory(std::initializer_list<std::array<int, 4>> entries) // w, h, bits, id
 {
     std::vector<uint8_t> d { 0, 0, 1, 0, static_cast<uint8_t>(entries.size()), 0 };

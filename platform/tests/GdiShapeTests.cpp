@@ -99,6 +99,59 @@ INSTANTIATE_TEST_SUITE_P(Table, Shapes, testing::Values(
                   "..........",
                   "..........",
                   ".........." }) },
+    ShapeCase { "lines_along_rows_and_columns_either_way", 1, false,
+        [](HDC dc) {
+            MoveToEx(dc, 1, 1, nullptr);
+            LineTo(dc, 6, 1);
+            LineTo(dc, 6, 5);
+            LineTo(dc, 1, 5);
+            LineTo(dc, 1, 1);
+            MoveToEx(dc, 8, 7, nullptr);
+            LineTo(dc, 8, 7);
+        },
+        Picture({ "..........",
+                  ".######...",
+                  ".#....#...",
+                  ".#....#...",
+                  ".#....#...",
+                  ".######...",
+                  "..........",
+                  ".........." }) },
+    ShapeCase { "lines_along_rows_and_columns_keep_out_of_the_clip", 1, false,
+        [](HDC dc) {
+            ExcludeClipRect(dc, 3, 0, 5, 8);
+            MoveToEx(dc, 0, 2, nullptr);
+            LineTo(dc, 10, 2);
+            MoveToEx(dc, 4, 7, nullptr);
+            LineTo(dc, 4, 0);
+            MoveToEx(dc, 7, 7, nullptr);
+            LineTo(dc, 7, 3);
+        },
+        Picture({ "..........",
+                  "..........",
+                  "###..#####",
+                  "..........",
+                  ".......#..",
+                  ".......#..",
+                  ".......#..",
+                  ".......#.." }) },
+    ShapeCase { "dashed_line_along_a_row_keeps_its_gaps", 1, false,
+        [](HDC dc) {
+            HPEN dashes = CreatePen(PS_DASH, 1, pen_colour);
+            HGDIOBJ old = SelectObject(dc, dashes);
+            MoveToEx(dc, 0, 1, nullptr);
+            LineTo(dc, 10, 1);
+            SelectObject(dc, old);
+            DeleteObject(dashes);
+        },
+        Picture({ "..........",
+                  "######..##",
+                  "..........",
+                  "..........",
+                  "..........",
+                  "..........",
+                  "..........",
+                  ".........." }) },
     ShapeCase { "diagonal_line", 1, false, [](HDC dc) { MoveToEx(dc, 0, 0, nullptr); LineTo(dc, 4, 4); LineTo(dc, 8, 0); },
         Picture({ "#.........",
                   ".#.....#..",

@@ -348,6 +348,46 @@ TEST(GdiText, MissingGlyphsDrawAsTheDefaultCharacter)
     EXPECT_NE(render(a, u"\u00E9\u00FC\u00DF"), expected);
 }
 
+// Anti-aliased ink is mixed with what lies under it alike in 32-bit and 24-bit sections, at any
+// position; in a 32-bit section a pixel the ink leaves alone keeps its alpha byte, an inked one
+// has none.
+TEST(GdiText, InkMixesAlikeInEveryDepthAndLeavesUntouchedPixelsAlone)
+{
+    constexpr int width = 160, height = 120;
+    constexpr uint8_t kept_alpha = 0x7F;
+    TextCanvas deep(width, height, 32, 22), shallow(width, height, 24, 22);
+    auto under = [](int x, int y) { return RGB((x * 7 + y) & 0xFF, 255 - ((x * 3) & 0x7F), (x * 13 + y * 5) & 0xFF); };
+    for (TextCanvas* canvas : { &deep, &shallow }) {
+        const int bytes = canvas == &deep ? 4 : 3;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = canvas->bits() + (height - 1 - y) * canvas->stride() + x * bytes;
+                const COLORREF c = under(x, y);
+                p[0] = GetBValue(c);
+                p[1] = GetGValue(c);
+                p[2] = GetRValue(c);
+                if (bytes == 4)
+                    p[3] = kept_alpha;
+            }
+        SetTextColor(canvas->dc(), RGB(200, 40, 90));
+        // Each line a pixel further right, so glyph rows start at every offset of a group of pixels.
+        for (int line = 0; line < 4; ++line) {
+            RECT r { line, line * 28, width, height };
+            DrawTextW(canvas->dc(), u"Wavy lines, @ & %; mixed ink.", -1, &r, DT_SINGLELINE | DT_NOCLIP);
+        }
+    }
+    int mixed = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF drawn = deep.at(x, y);
+            ASSERT_EQ(drawn, shallow.at(x, y)) << x << ", " << y;
+            const uint8_t alpha = deep.bits()[(height - 1 - y) * deep.stride() + x * 4 + 3];
+            ASSERT_TRUE(alpha == 0 || (alpha == kept_alpha && drawn == under(x, y))) << x << ", " << y;
+            mixed += drawn != under(x, y) && drawn != RGB(200, 40, 90) ? 1 : 0;
+        }
+    EXPECT_GT(mixed, 100);
+}
+
 TEST(GdiText, DrawsIntoMonochromeSections)
 {
     TextCanvas canvas(40, 20, 1);

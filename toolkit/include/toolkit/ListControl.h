@@ -10,6 +10,7 @@
 #include <common/SharedHandle.h>
 
 #include <deque>
+#include <vector>
 
 // The notification code of a selection change (the platform's item-activate code).
 inline constexpr UINT kListSelectionChanged = static_cast<UINT>(-114);
@@ -68,6 +69,9 @@ protected:
     Rows m_rows;
     std::deque<RECT> m_extents; // content coordinates
     int m_paintedRowCount { 0 };
+    // The rows the last paint drew: only they keep pictures of themselves, so a long list holds
+    // those of one screen.
+    std::vector<SharedHandle<ListItem>> m_paintedRows;
     HBITMAP m_backgroundBitmap { nullptr };
 
 private:

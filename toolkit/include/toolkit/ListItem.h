@@ -24,6 +24,8 @@ public:
     virtual void ContextMenu(POINT screen);
     // The row's text for searching by name; null when it has none.
     virtual const WCHAR* GetText();
+    // The list painted without the row: what the row kept to paint faster may go.
+    virtual void ForgetPicture() { }
 };
 
 // The height of a row of `lines` small lines and half a line of padding.
