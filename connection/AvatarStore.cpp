@@ -18,9 +18,7 @@ bool NamesServiceType(ServiceHandle service)
 {
     if (!service)
         return false;
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     return record.type != nullptr;
 }
 
@@ -66,10 +64,7 @@ void AvatarStore::Store(ServiceHandle service, HandleBlock* target, const std::s
 void AvatarStore::StoreForService(ServiceHandle service, HandleBlock* target, const std::string& name,
     const std::string& version, const std::string& picture, bool isGroup)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    if (service)
-        QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     char path[MAX_PATH] = {};
     QV_GetAvatarPath(record.key, name.c_str(), path);
     Store(service, target, path, name, version, picture, isGroup);

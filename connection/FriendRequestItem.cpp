@@ -81,9 +81,7 @@ void FriendRequestItem::Withdraw()
 void FriendRequestItem::Refresh()
 {
     void* section = SectionHandle();
-    ContactData contact {};
-    contact.size = sizeof contact;
-    QV_GetContactData(m_request.Contact(), &contact);
+    ContactData contact = ContactDataOf(m_request.Contact());
     IconResource icon {};
     QV_GetContactIconResource(&icon, m_request.Contact());
 
@@ -187,9 +185,7 @@ void FriendRequestItem::RunContextMenu(int32_t x, int32_t y)
             if (!hold->Listed())
                 return;
             if (choice == IDYES) {
-                ContactData contact {};
-                contact.size = sizeof contact;
-                QV_GetContactData(hold->Contact(), &contact);
+                ContactData contact = ContactDataOf(hold->Contact());
                 const std::string message = QV_GetPhrase("default counteradd message");
                 TextRequestRecord add { sizeof(TextRequestRecord), contact.userName ? contact.userName : "",
                                         message.c_str(), nullptr, nullptr };

@@ -60,9 +60,7 @@ int OnAuth(Session& session, Packet& packet)
         session.SetPacketsReceived(1);
     }
     session.SetWordSize(packet.GetHeaderInt("Word-Size"));
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(session.PrimaryService(), &record);
+    ServiceData record = ServiceDataOf(session.PrimaryService());
     if (packet.GetHeaderInt("Encryption-Type") == 1) {
         // A challenge too short to hold challenge and nonce is left unanswered; the silence
         // check then ends the attempt.

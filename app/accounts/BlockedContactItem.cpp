@@ -60,9 +60,7 @@ intptr_t BlockedContactItem::OnContactChanged(void* context, void*)
 
 void BlockedContactItem::RefreshLabel()
 {
-    ContactData record {};
-    record.size = sizeof record;
-    QV_GetContactData(m_contact, &record);
+    ContactData record = ContactDataOf(m_contact);
     if (record.customNickname && *record.customNickname)
         m_text = Utf8ToWide(record.customNickname);
     else if (record.nickname && *record.nickname)

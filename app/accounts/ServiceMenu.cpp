@@ -25,14 +25,6 @@ constexpr PresenceEntry kPresences[] = {
 };
 constexpr int kPresenceCount = 5;
 
-ServiceData ReadService(ServiceHandle service)
-{
-    ServiceData data {};
-    data.size = sizeof data;
-    QV_GetServiceData(service, &data);
-    return data;
-}
-
 void AppendPhrase(HMENU menu, UINT flags, UINT_PTR id, const char* phrase)
 {
     AppendMenuW(menu, MF_STRING | flags, id, Utf8ToWide(QV_GetPhrase(phrase)).c_str());
@@ -83,7 +75,7 @@ HMENU ServiceMenu::BuildPresences(int first, int32_t checkedPresence)
 
 HMENU ServiceMenu::Build()
 {
-    ServiceData data = ReadService(m_service);
+    ServiceData data = ServiceDataOf(m_service);
     const bool primary = IsPrimary(m_service);
     HMENU own = BuildPresences(kOwnFirst, data.autoConnect);
     if (!own)
@@ -122,7 +114,7 @@ HMENU ServiceMenu::Build()
 
 void ServiceMenu::OpenSettings(ServiceHandle service, int32_t presence)
 {
-    ServiceData data = ReadService(service);
+    ServiceData data = ServiceDataOf(service);
     // A bridge that is not in effect runs its registration again instead.
     if (data.type && data.state == 0) {
         if (AddServiceWizard* wizard = GetAddServiceWizard()) {

@@ -56,9 +56,7 @@ void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
         QV_ReleaseService(m_service);
     m_service = QV_DuplicateServiceHandle(service);
 
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_service, &record);
+    ServiceData record = ServiceDataOf(m_service);
     OwnedService primary(QV_GetPrimaryService());
     const bool isPrimary = primary.Get() == m_service;
     if (record.state != 0) {

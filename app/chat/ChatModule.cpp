@@ -32,9 +32,7 @@ std::u16string EntryText(const SwitchEntry& entry)
 {
     std::u16string text;
     if (entry.isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(entry.handle, &group);
+        GroupData group = GroupDataOf(entry.handle);
         text = Utf8ToWide(group.name ? group.name : "");
     } else {
         text = ContactName(entry.handle);

@@ -50,9 +50,7 @@ uintptr_t g_lastHistoryRequest = 0;
 
 bool IsOnline(ServiceHandle service)
 {
-    ServiceData data {};
-    data.size = sizeof data;
-    QV_GetServiceData(service, &data);
+    ServiceData data = ServiceDataOf(service);
     return data.state != kServiceStateOffline && data.state != kServiceStateConnecting
         && data.state != kServiceStateSigningIn;
 }
@@ -93,25 +91,17 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
     LayoutControls();
 
     if (isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(m_handle, &group);
+        GroupData group = GroupDataOf(m_handle);
         m_service = group.service;
     } else {
-        ContactData contact {};
-        contact.size = sizeof contact;
-        QV_GetContactData(m_handle, &contact);
+        ContactData contact = ContactDataOf(m_handle);
         m_service = contact.service;
     }
     if (m_service) {
-        ServiceData service {};
-        service.size = sizeof service;
-        QV_GetServiceData(m_service, &service);
+        ServiceData service = ServiceDataOf(m_service);
         m_view->AddHistoryItem(m_service);
         if (service.type) {
-            ServiceTypeData type {};
-            type.size = sizeof type;
-            QV_GetServiceTypeData(service.type, &type);
+            ServiceTypeData type = ServiceTypeDataOf(service.type);
             m_photo->SetPhotoWindowMode((type.capabilities & kCapabilityCaptions) ? 1 : 0);
         }
     } else {
@@ -264,9 +254,7 @@ HWND ChatWindow::FirstTabStop() const
 std::u16string ChatWindow::GetTitle() const
 {
     if (m_isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(m_handle, &group);
+        GroupData group = GroupDataOf(m_handle);
         return Utf8ToWide(group.name ? group.name : "");
     }
     return ContactName(m_handle);
@@ -283,10 +271,8 @@ void ChatWindow::FocusInput()
 bool ChatWindow::IsReadOnly()
 {
     if (!m_isGroup) {
-        SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only contact")).c_str());
-        ContactData contact {};
-        contact.size = sizeof contact;
-        QV_GetContactData(m_handle, &contact);
+        SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only contact").c_str());
+        ContactData contact = ContactDataOf(m_handle);
         return (contact.blocked & 1) != 0;
     }
     SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
@@ -651,9 +637,7 @@ void ChatWindow::ShowServiceState(bool online)
 intptr_t ChatWindow::OnGroupChanged(void* context, void*)
 {
     auto* chat = static_cast<ChatWindow*>(context);
-    GroupData group {};
-    group.size = sizeof group;
-    QV_GetGroupData(chat->m_handle, &group);
+    GroupData group = GroupDataOf(chat->m_handle);
     if (group.state == kGroupStateLeft || !group.service)
         PostMessageW(chat->hwnd(), WM_CLOSE, 0, 0);
     return 0;

@@ -155,9 +155,7 @@ COLORREF MessageTextColour(MessageItem::Kind kind)
 
 MessageData MessageRecord(MessageHandle message)
 {
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     return record;
 }
 
@@ -166,9 +164,7 @@ std::u16string ContactName(ContactHandle contact)
     std::u16string name = ContactNickname(contact);
     if (!name.empty() || !contact)
         return name;
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(contact, &data);
+    ContactData data = ContactDataOf(contact);
     return Utf8ToWide(data.userName ? data.userName : "");
 }
 
@@ -176,9 +172,7 @@ std::u16string ContactNickname(ContactHandle contact)
 {
     if (!contact)
         return {};
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(contact, &data);
+    ContactData data = ContactDataOf(contact);
     const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
     return Utf8ToWide(name ? name : "");
 }
@@ -228,9 +222,7 @@ MessageItem::MessageItem(MessageView* view, MessageHandle message)
         m_isOwn = true;
     } else if (m_data.origin == 3) {
         // A history line of the user's own names the user's contact as its sender.
-        ContactData sender {};
-        sender.size = sizeof sender;
-        QV_GetContactData(m_data.sender, &sender);
+        ContactData sender = ContactDataOf(m_data.sender);
         OwnedContact me(MyContact(sender.service));
         m_isOwn = me && me.Get() == m_data.sender;
     }
@@ -280,9 +272,7 @@ int32_t MessageItem::ServiceState(std::u16string* ownName) const
 {
     OwnedService service;
     if (!m_data.isGroup && m_data.target) {
-        ContactData target {};
-        target.size = sizeof target;
-        QV_GetContactData(m_data.target, &target);
+        ContactData target = ContactDataOf(m_data.target);
         if (target.service)
             service = OwnedService(QV_DuplicateServiceHandle(target.service));
     }

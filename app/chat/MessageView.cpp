@@ -115,13 +115,9 @@ void MessageView::AddHistoryItem(ServiceHandle service)
 {
     bool allowed = true;
     if (service) {
-        ServiceData data {};
-        data.size = sizeof data;
-        QV_GetServiceData(service, &data);
+        ServiceData data = ServiceDataOf(service);
         if (data.type) {
-            ServiceTypeData type {};
-            type.size = sizeof type;
-            QV_GetServiceTypeData(data.type, &type);
+            ServiceTypeData type = ServiceTypeDataOf(data.type);
             allowed = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegeHistory) != 0
                 && (type.capabilities & kCapabilityHistory) != 0
                 && QV_GetSettingLong(kSettingEnableBridgeHistory, 0) != 0;

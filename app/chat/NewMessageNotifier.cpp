@@ -36,9 +36,7 @@ bool IsMutedGroup(HandleBlock* group)
 {
     if (!group)
         return false;
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(group, &data);
+    GroupData data = GroupDataOf(group);
     return (data.userFlags & kGroupFlagMuted) != 0;
 }
 
@@ -90,9 +88,7 @@ intptr_t NewMessageNotifier::OnMessageComplete(void* context, void* parameter)
 {
     auto* notifier = static_cast<NewMessageNotifier*>(context);
     auto message = static_cast<MessageHandle>(parameter);
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     if (record.origin != kOriginLive)
         return 0; // delivered at sign-in or history
     if (record.isGroup && IsMutedGroup(record.target))
@@ -187,9 +183,7 @@ DWORD WINAPI NewMessageNotifier::VibrationThread(LPVOID parameter)
 
 void NewMessageNotifier::QueueVoiceMessage(MessageHandle message)
 {
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     // Only a clip is played: any other body would decode as noise.
     if (record.bodyLength <= 0 || !record.contentType || std::strcmp(record.contentType, kVoiceContentType) != 0)
         return;

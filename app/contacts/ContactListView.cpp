@@ -156,9 +156,7 @@ void ContactListView::Populate()
     int lines = ContactRowLines(QV_GetSettingLong(kRowSizeSetting, 1));
 
     for (uint32_t i = 0; i < count; ++i) {
-        ContactData data {};
-        data.size = sizeof data;
-        QV_GetContactData(members[i], &data);
+        ContactData data = ContactDataOf(members[i]);
         if (m_service && data.service != m_service)
             continue;
         SharedHandle<ListItem> row;

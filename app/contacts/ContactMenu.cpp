@@ -33,11 +33,8 @@ ContactMenu::ContactMenu(ContactHandle contact, GroupHandle group)
     : m_group(group ? QV_DuplicateGroupHandle(group) : nullptr)
     , m_contact(QV_DuplicateContactHandle(contact))
 {
-    m_contactData.size = sizeof m_contactData;
-    QV_GetContactData(m_contact, &m_contactData);
-    m_serviceData.size = sizeof m_serviceData;
-    if (m_contactData.service)
-        QV_GetServiceData(m_contactData.service, &m_serviceData);
+    m_contactData = ContactDataOf(m_contact);
+    m_serviceData = ServiceDataOf(m_contactData.service);
     if (m_group)
         QV_GetGroupMember(m_group, m_contact, &m_memberValue);
 }

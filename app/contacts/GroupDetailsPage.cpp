@@ -94,9 +94,7 @@ bool GroupDetailsPage::ShowAvatarFile(GroupHandle group, const ServiceHandle ser
     OwnedService primary(QV_GetPrimaryService());
     if (service != primary.Get())
         return false;
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     const std::string id = "group" + std::to_string(QV_GetGroupID(group));
     char path[MAX_PATH] = {};
     QV_GetAvatarPath(record.key, id.c_str(), path);

@@ -60,9 +60,7 @@ intptr_t GroupPropertiesDialog::OnGroupChanged(void* context, void*)
 void GroupPropertiesDialog::Refresh()
 {
     if (m_group) {
-        GroupData data {};
-        data.size = sizeof data;
-        QV_GetGroupData(m_group, &data);
+        GroupData data = GroupDataOf(m_group);
         SetWindowTextW(hwnd(), Utf8ToWide(data.name ? data.name : "").c_str());
     }
     for (const SharedHandle<SettingsPage>& page : Pages())
@@ -75,8 +73,6 @@ void GroupPropertiesDialog::RequestAvatar()
 {
     if (!m_group)
         return;
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(m_group, &data);
+    GroupData data = GroupDataOf(m_group);
     RequestNewerAvatar(data.service, data.avatarCached != 0, QV_GetGroupID(m_group), true);
 }

@@ -44,15 +44,6 @@ bool ShowsBusyCircle(int32_t state)
     return Animates(state) || state == 35 || state == 150 || state == 160;
 }
 
-ServiceData ReadService(ServiceHandle service)
-{
-    ServiceData data {};
-    data.size = sizeof data;
-    if (service)
-        QV_GetServiceData(service, &data);
-    return data;
-}
-
 }
 
 StatusBar::StatusBar(HWND parent)
@@ -115,7 +106,7 @@ std::u16string StatusBar::FirstLineText(int32_t state, ServiceHandle primary)
     case 100: break;
     default: return u"Unknown State";
     }
-    ServiceData data = ReadService(primary);
+    ServiceData data = ServiceDataOf(primary);
     // A record always carries both texts: an empty one counts as none.
     const char* name = data.nickname && *data.nickname ? data.nickname : data.userName;
     if (name && !*name)
@@ -142,7 +133,7 @@ std::u16string StatusBar::SecondLineText(int32_t state, int32_t unread, ServiceH
     case 60: return Phrase("synchronizing groups");
     case 70: return Phrase("synchronizing messages");
     case 100: {
-        ServiceData data = ReadService(primary);
+        ServiceData data = ServiceDataOf(primary);
         if (data.statusMessage && *data.statusMessage)
             return Utf8ToWide(data.statusMessage);
         return Phrase("no messages");
