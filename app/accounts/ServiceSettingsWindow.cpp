@@ -15,14 +15,6 @@
 
 namespace {
 
-template <class Page, class... Arguments>
-void AddPageOf(TabbedForm& form, Arguments... arguments)
-{
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&form, arguments...));
-    form.AddPage(page);
-}
-
 HWND MainWindowHandle()
 {
     MainWindow* main = Components().mainWindow;
