@@ -10,6 +10,7 @@
 #include "PhotoButton.h"
 #include "PushToTalkButton.h"
 
+#include <toolkit/DialogMenuBar.h>
 #include <toolkit/FocusKeys.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/LayoutManager.h>
@@ -17,7 +18,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 
@@ -200,30 +201,7 @@ void ChatWindow::OnInit()
 
 HWND InitChatMenuBar(HWND form, UINT menuBarResource)
 {
-    SHINITDLGINFO init {};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = form;
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN;
-    WCHAR platform[32] {};
-    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
-    if (std::u16string_view(platform) == u"SmartPhone")
-        init.dwFlags |= SHIDIF_SIZEDLGFULLSCREEN;
-    SHInitDialog(&init);
-
-    SHMENUBARINFO bar {};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = form;
-    bar.nToolBarId = menuBarResource;
-    bar.hInstRes = GetModuleHandleW(nullptr);
-    SHCreateMenuBar(&bar);
-    HWND menuBar = SHFindMenuBar(form);
-    if (menuBar) {
-        TranslateMenuBar(menuBar);
-        EndAboveMenuBar(form, menuBar);
-        SendMessageW(menuBar, SHCMBM_OVERRIDEKEY, VK_TBACK,
-                     MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
-    }
-    return menuBar;
+    return InitModuleDialogMenuBar(form, GetModuleHandleW(nullptr), menuBarResource, true);
 }
 
 HWND ChatWindow::TextInput() const

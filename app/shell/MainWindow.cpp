@@ -20,6 +20,7 @@
 #include <api/OwnedHandle.h>
 #include <common/MenuTranslation.h>
 #include <common/Phrase.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
@@ -93,13 +94,6 @@ void TakeCommands(HMENU menu, WORD& next, std::map<WORD, UINT>& commands)
         item.wID = next++;
         SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
     }
-}
-
-bool IsSmartPhone()
-{
-    WCHAR platform[32] {};
-    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
-    return WideString(platform) == u"SmartPhone";
 }
 
 }

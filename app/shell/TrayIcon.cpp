@@ -8,9 +8,10 @@
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/IconComposer.h>
+#include <common/Phrase.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 
-#include <cstring>
 #include <new>
 
 namespace {
@@ -41,13 +42,6 @@ HICON ComposePresenceIcon(int32_t presence, int size)
     return composer.CreateIcon();
 }
 
-bool IsSmartphone()
-{
-    char name[33] {};
-    QV_GetPlatformName(name);
-    return std::strcmp(name, "SmartPhone") == 0;
-}
-
 void BringProgramToFront()
 {
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(MainWindow::kActivateMessage), 0, 0);
@@ -60,7 +54,7 @@ TrayIcon::TrayIcon()
     , SingleInstance(Components().trayIcon)
 {
     const int size = GetSystemMetrics(SM_CXSMICON);
-    if (IsSmartphone()) {
+    if (IsSmartPhone()) {
         m_offlineIcon = LoadIconResource(u"SP_OFFLINE", size);
         m_onlineIcon = LoadIconResource(u"SP_ONLINE", size);
         m_unreadIcon = LoadIconResource(u"SP_MESSAGES", size);
@@ -103,7 +97,7 @@ TrayIcon::~TrayIcon()
 
 HICON TrayIcon::PresenceIcon(int32_t presence) const
 {
-    if (IsSmartphone())
+    if (IsSmartPhone())
         return presence ? m_onlineIcon : m_offlineIcon;
     switch (presence) {
     case 0: return m_offlineIcon;
