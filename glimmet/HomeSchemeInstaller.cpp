@@ -1,7 +1,9 @@
 #include "HomeSchemeInstaller.h"
 
 #include "GlimmetNames.h"
-#include "RegistryValues.h"
+
+#include <common/MappedFile.h>
+#include <common/RegistryValues.h>
 
 #include <cstdio>
 #include <memory>

@@ -3,12 +3,13 @@
 #include "GlimmetModule.h"
 #include "GlimmetNames.h"
 #include "GlimmetSharedData.h"
-#include "RegistryValues.h"
 #include "TodayItemPainter.h"
 #include "TodayPlugin.h"
 
 #include <api/Phrases.h>
 #include <common/PaintDC.h>
+#include <common/Phrase.h>
+#include <common/RegistryValues.h>
 
 #include <aygshell.h>
 
@@ -118,10 +119,10 @@ bool IsTodayItemInstalled()
 void InstallTodayItem()
 {
     WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"DLL", GetGlimmetModulePath());
-    WriteMachineRegistryDword(kItemKey, u"Type", kCustomItem);
-    WriteMachineRegistryDword(kItemKey, u"Enabled", 1);
-    WriteMachineRegistryDword(kItemKey, u"Options", 0);
-    WriteMachineRegistryDword(kItemKey, u"Selectability", 1);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Type", kCustomItem);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled", 1);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Options", 0);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Selectability", 1);
     AnnounceHomeChange();
 }
 

@@ -2,9 +2,9 @@
 
 #include "VoiceClip.h"
 #include "VoicePlayer.h"
-#include "shell/RegistryString.h"
 
 #include <api/Api.h>
+#include <common/RegistryValues.h>
 #include <common/TextConversion.h>
 
 #include <pm.h>
@@ -74,8 +74,8 @@ int32_t NewMessageNotifier::CapByProfile(int32_t mode)
         return Nothing;
     DWORD overrides = 0;
     int32_t shellMode = -1;
-    if (ReadRegistryValue(HKEY_CURRENT_USER, u"ControlPanel\\Notifications\\ShellOverrides", u"Mode", &overrides,
-                          sizeof overrides))
+    DWORD size = sizeof overrides;
+    if (QueryRegistryValue(HKEY_CURRENT_USER, u"ControlPanel\\Notifications\\ShellOverrides", u"Mode", &overrides, size))
         shellMode = static_cast<int32_t>(overrides);
     if (shellMode == 1)
         return mode > 0 ? Vibrate : mode;
