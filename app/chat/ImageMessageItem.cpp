@@ -32,12 +32,7 @@ constexpr int kDeviceRandRange = 0x8000;
 
 enum MenuCommand : UINT {
     kMenuView = 1,
-    kMenuSaveAs = 2,
-    kMenuSendToSelf = 3,
-    kMenuSendToSelfToo = 4,
-    kMenuAdvertLink = 5,
-    kMenuJumpToTop = 6,
-    kMenuJumpToBottom = 7,
+    kMenuSaveAs = 7, // after the commands every message shares
 };
 
 struct SaveFormat {
@@ -379,40 +374,19 @@ void ImageMessageItem::ContextMenu(POINT screen)
     if (!menu)
         return;
     const bool advert = GetKind() == Kind::Advert;
-    const MessageData& data = Data();
-    if (advert) {
-        AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
-        AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(data.advertUrl).c_str());
-    }
+    if (advert)
+        AppendAdvertItems(menu);
     AppendMenuW(menu, MF_STRING, kMenuView, Phrase("view").c_str());
     if (!advert)
         AppendMenuW(menu, MF_STRING, kMenuSaveAs, Phrase("save as").c_str());
-    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu, kMenuJumpToTop, kMenuJumpToBottom);
+    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu);
     const UINT choice = TrackMenu(menu, screen);
-    switch (choice) {
-    case 0:
+    if (choice == 0 || RunSharedCommand(choice))
         return;
-    case kMenuView:
+    if (choice == kMenuView)
         SaveToFile();
-        return;
-    case kMenuSaveAs:
+    else if (choice == kMenuSaveAs)
         SaveAs();
-        return;
-    case kMenuSendToSelf:
-    case kMenuSendToSelfToo:
-        SendToSelf();
-        return;
-    case kMenuAdvertLink:
-        OpenLink(Utf8ToWide(data.advertUrl));
-        return;
-    case kMenuJumpToTop:
-    case kMenuJumpToBottom:
-        if (View())
-            View()->JumpTo(choice == kMenuJumpToTop);
-        return;
-    default:
-        if (contactMenu)
-            contactMenu->Execute(choice);
-        return;
-    }
+    else if (contactMenu)
+        contactMenu->Execute(choice);
 }

@@ -34,11 +34,6 @@ constexpr int kSecondsPerDay = 86400;
 enum MenuCommand : UINT {
     kMenuCopy = 1,
     kMenuPlay = 1, // audio rows have no copy: the same place plays
-    kMenuSendToSelf = 2,
-    kMenuSendToSelfToo = 3,
-    kMenuAdvertLink = 4,
-    kMenuJumpToTop = 5,
-    kMenuJumpToBottom = 6,
     kMenuFirstLink = 100,
     kMenuFirstGroup = 200,
 };
@@ -638,7 +633,13 @@ void MessageItem::SendToSelf() const
     }
 }
 
-std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu, UINT jumpToTop, UINT jumpToBottom) const
+void MessageItem::AppendAdvertItems(HMENU menu) const
+{
+    AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
+    AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(m_data.advertUrl).c_str());
+}
+
+std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu) const
 {
     // Another's line offers what can be done with its sender.
     std::unique_ptr<ContactMenu> contactMenu;
@@ -652,9 +653,29 @@ std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu, U
         }
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, jumpToTop, Phrase("jump to top").c_str());
-    AppendMenuW(menu, MF_STRING, jumpToBottom, Phrase("jump to bottom").c_str());
+    AppendMenuW(menu, MF_STRING, kMenuJumpToTop, Phrase("jump to top").c_str());
+    AppendMenuW(menu, MF_STRING, kMenuJumpToBottom, Phrase("jump to bottom").c_str());
     return contactMenu;
+}
+
+bool MessageItem::RunSharedCommand(UINT command) const
+{
+    switch (command) {
+    case kMenuSendToSelf:
+    case kMenuSendToSelfToo:
+        SendToSelf();
+        return true;
+    case kMenuAdvertLink:
+        OpenLink(Utf8ToWide(m_data.advertUrl));
+        return true;
+    case kMenuJumpToTop:
+    case kMenuJumpToBottom:
+        if (m_view)
+            m_view->JumpTo(command == kMenuJumpToTop);
+        return true;
+    default:
+        return false;
+    }
 }
 
 UINT MessageItem::TrackMenu(HMENU menu, POINT screen) const
@@ -673,10 +694,8 @@ void MessageItem::ContextMenu(POINT screen)
         return;
     const bool audio = StartsWith(m_data.contentType, "audio/");
     const bool text = StartsWith(m_data.contentType, "text/");
-    if (m_isAdvert) {
-        AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
-        AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(m_data.advertUrl).c_str());
-    }
+    if (m_isAdvert)
+        AppendAdvertItems(menu);
     // A voice clip has nothing to copy: it plays, or streams while it is still arriving.
     if (audio)
         AppendMenuW(menu, MF_STRING, kMenuPlay, Phrase(m_data.complete ? "play" : "stream").c_str());
@@ -693,32 +712,17 @@ void MessageItem::ContextMenu(POINT screen)
         for (size_t i = 0; i < groups.size(); ++i)
             AppendMenuW(menu, MF_STRING, kMenuFirstGroup + i, Utf8StringToWide(groups[i]).c_str());
     }
-    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu, kMenuJumpToTop, kMenuJumpToBottom);
+    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu);
     const UINT choice = TrackMenu(menu, screen);
 
-    switch (choice) {
-    case 0:
+    if (choice == 0 || RunSharedCommand(choice))
         return;
-    case kMenuCopy:
+    if (choice == kMenuCopy) {
         if (audio)
             Activate();
         else
             CopyToClipboard(Utf8StringToWide(body));
         return;
-    case kMenuSendToSelf:
-    case kMenuSendToSelfToo:
-        SendToSelf();
-        return;
-    case kMenuAdvertLink:
-        OpenLink(Utf8ToWide(m_data.advertUrl));
-        return;
-    case kMenuJumpToTop:
-    case kMenuJumpToBottom:
-        if (m_view)
-            m_view->JumpTo(choice == kMenuJumpToTop);
-        return;
-    default:
-        break;
     }
     if (contactMenu && contactMenu->Execute(choice))
         return;
