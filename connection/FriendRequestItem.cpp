@@ -5,6 +5,7 @@
 
 #include <api/HomeWindow.h>
 #include <api/Icons.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -44,7 +45,7 @@ void* SectionHandle()
 
 void AppendItem(HMENU menu, UINT command, const char* key)
 {
-    const WideString text = Utf8ToWide(QV_GetPhrase(key));
+    const WideString text = Phrase(key);
     AppendMenuW(menu, MF_STRING, command, text.c_str());
 }
 
@@ -179,8 +180,8 @@ void FriendRequestItem::RunContextMenu(int32_t x, int32_t y)
     switch (command) {
     case kMenuAccept:
         if (!hold->RequesterListed()) {
-            const WideString prompt = Utf8ToWide(QV_GetPhrase("counteradd prompt"));
-            const WideString title = Utf8ToWide(QV_GetPhrase("counteradd title"));
+            const WideString prompt = Phrase("counteradd prompt");
+            const WideString title = Phrase("counteradd title");
             const int choice = MessageBoxW(nullptr, prompt.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION);
             if (!hold->Listed())
                 return;

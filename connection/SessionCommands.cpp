@@ -6,6 +6,7 @@
 #include "ProfileCommands.h"
 #include "Session.h"
 
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <cstring>
@@ -113,7 +114,7 @@ int OnLogonFailed(Session& session, Packet& packet)
         text += phrase ? QV_GetPhrase(phrase) : reason;
     }
     MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(text.c_str()).c_str(),
-                Utf8ToWide(QV_GetPhrase("login failed")).c_str(), MB_ICONSTOP);
+                Phrase("login failed").c_str(), MB_ICONSTOP);
     return 1;
 }
 

@@ -93,7 +93,7 @@ HWND CreateTodayItem(TODAYLISTITEM* item, HWND parent)
 {
     if (!item || !item->fEnabled)
         return nullptr;
-    const WideString title = Utf8ToWide(QV_GetPhrase("morvanta today item"));
+    const WideString title = Phrase("morvanta today item");
     HWND window = CreateWindowExW(0, kTodayItemClass, title.c_str(), WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240,
                                   0, parent, nullptr, GlimmetModule(), nullptr);
     if (!window)

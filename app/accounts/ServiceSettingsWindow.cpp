@@ -11,6 +11,7 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 namespace {
@@ -24,7 +25,7 @@ HWND MainWindowHandle()
 }
 
 ServiceSettingsWindow::ServiceSettingsWindow()
-    : TabbedForm(Utf8ToWide(QV_GetPhrase("edit service")).c_str(), MainWindowHandle())
+    : TabbedForm(Phrase("edit service").c_str(), MainWindowHandle())
     , SingleInstance(Components().serviceSettingsWindow)
 {
 }

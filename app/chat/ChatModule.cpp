@@ -5,6 +5,7 @@
 #include "MessageItem.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <aygshell.h>
@@ -237,11 +238,11 @@ void ShowChatSwitchMenu()
     if (!menu)
         return;
     bool anyCurrent = std::any_of(entries.begin(), entries.end(), [](const SwitchEntry& e) { return e.current; });
-    std::u16string contactList = Utf8ToWide(QV_GetPhrase("contact list"));
+    std::u16string contactList = Phrase("contact list");
     AppendMenuW(menu, MF_STRING | (anyCurrent ? 0 : MF_CHECKED), kCommandContactList, contactList.c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     if (entries.empty()) {
-        std::u16string none = u"- " + Utf8ToWide(QV_GetPhrase("none")) + u" -";
+        std::u16string none = u"- " + Phrase("none") + u" -";
         AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, none.c_str());
     }
     for (size_t i = 0; i < entries.size(); ++i) {

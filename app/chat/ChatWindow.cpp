@@ -79,14 +79,14 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
     , m_isGroup(isGroup)
 {
     m_handle = isGroup ? QV_DuplicateGroupHandle(handle) : QV_DuplicateContactHandle(handle);
-    SetWindowTextW(hwnd(), Utf8ToWide(QV_GetPhrase("chat")).c_str());
+    SetWindowTextW(hwnd(), Phrase("chat").c_str());
 
     m_view = new MessageView(hwnd(), this);
     m_modeBar = std::make_unique<ChatModeBar>(hwnd());
     m_input = std::make_unique<ChatTextInput>(hwnd());
     m_pushToTalk = std::make_unique<PushToTalkButton>(hwnd());
     m_photo = std::make_unique<PhotoButton>(hwnd());
-    m_readOnlyLabel = std::make_unique<StaticLabel>(hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
+    m_readOnlyLabel = std::make_unique<StaticLabel>(hwnd(), Phrase("read only group").c_str());
     SendMessageW(m_input->hwnd(), EM_SETINPUTMODE, 0, kInputModeLetters);
     SendMessageW(m_input->hwnd(), kSetAutoCapitalise, 1, 0);
     LayoutControls();
@@ -253,7 +253,7 @@ bool ChatWindow::IsReadOnly()
         ContactData contact = ContactDataOf(m_handle);
         return (contact.blocked & 1) != 0;
     }
-    SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
+    SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only group").c_str());
     OwnedContact me(MyContact(m_service));
     if (!me)
         return false;
@@ -384,7 +384,7 @@ void ChatWindow::ConfirmClose()
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return;
-    AppendMenuW(menu, MF_STRING, IDOK, Utf8ToWide(QV_GetPhrase("ok")).c_str());
+    AppendMenuW(menu, MF_STRING, IDOK, Phrase("ok").c_str());
     RECT bar {};
     // A tab of the host asks over the host's soft keys.
     HWND keys = menuBar ? menuBar : m_parent ? SHFindMenuBar(m_parent) : nullptr;
@@ -608,7 +608,7 @@ intptr_t ChatWindow::OnContactChanged(void* context, void* parameter)
 
 void ChatWindow::ShowServiceState(bool online)
 {
-    m_view->AddStatusLine(Utf8ToWide(QV_GetPhrase(online ? "logged in" : "disconnected (response)")));
+    m_view->AddStatusLine(Phrase(online ? "logged in" : "disconnected (response)"));
     m_online = online;
 }
 

@@ -6,6 +6,7 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -16,7 +17,7 @@ constexpr int64_t kRootGroup = 0;
 
 void AppendItem(HMENU menu, UINT flags, UINT command, const char* phraseKey)
 {
-    WideString text = Utf8ToWide(QV_GetPhrase(phraseKey));
+    WideString text = Phrase(phraseKey);
     AppendMenuW(menu, MF_STRING | flags, command, text.c_str());
 }
 
@@ -149,8 +150,8 @@ bool ContactMenu::Execute(UINT command)
 
 void ContactMenu::ConfirmDelete()
 {
-    WideString caption = Utf8ToWide(QV_GetPhrase("delete contact"));
-    WideString text = Utf8ToWide(QV_GetPhrase("contact removal prompt"));
+    WideString caption = Phrase("delete contact");
+    WideString text = Phrase("contact removal prompt");
     if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     ContactHandle contact = m_contact;

@@ -6,6 +6,7 @@
 #include <api/Api.h>
 #include <api/Connection.h>
 #include <common/Image.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 #include <toolkit/ImageControl.h>
@@ -19,7 +20,7 @@ GroupPropertiesDialog::GroupPropertiesDialog(HWND owner)
     SharedHandle<SettingsPage> members;
     SharedHandle<SettingsPage>::Create(members, new GroupMembersPage(*this));
     AddPage(members);
-    const std::u16string title = Utf8ToWide(QV_GetPhrase("group properties"));
+    const std::u16string title = Phrase("group properties");
     SetHeading(title);
     SetWindowTextW(hwnd(), title.c_str());
 }

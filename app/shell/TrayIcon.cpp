@@ -66,7 +66,7 @@ TrayIcon::TrayIcon()
         m_invisibleIcon = ComposePresenceIcon(3, size);
         m_unreadIcon = LoadIconResource(u"MESSAGE_UNREAD", size);
     }
-    m_bubbleTitle = Utf8ToWide(QV_GetPhrase("application name"));
+    m_bubbleTitle = Phrase("application name");
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
         m_serviceSubscription = QV_ServiceSubscribe(&TrayIcon::OnStateChanged, primary.Get(), this);
@@ -150,8 +150,8 @@ intptr_t TrayIcon::OnUnreadChanged(void* context, void*)
         SetTimer(tray->hwnd(), kBlinkTimer, kBlinkInterval, nullptr);
         tray->m_blinkTimerRunning = true;
     }
-    tray->m_bubbleHtml = NewMessageBubbleHtml(unread == 1 ? Utf8ToWide(QV_GetPhrase("new message")) : PhraseWithCount("x new messages", unread),
-                                    Utf8ToWide(QV_GetPhrase("open application")), Utf8ToWide(QV_GetPhrase("dismiss")));
+    tray->m_bubbleHtml = NewMessageBubbleHtml(unread == 1 ? Phrase("new message") : PhraseWithCount("x new messages", unread),
+                                    Phrase("open application"), Phrase("dismiss"));
     if (tray->m_bubble) {
         tray->m_bubble->pszHTML = tray->m_bubbleHtml.c_str();
         SHNotificationUpdate(SHNUM_HTML, tray->m_bubble.get());
