@@ -65,24 +65,16 @@ bool WriteFile(const std::u16string& path, const void* bytes, size_t length)
     return whole;
 }
 
-bool FileExists(const std::u16string& path)
+// The file's size in bytes, or -1 when it cannot be opened.
+int64_t FileSize(const std::u16string& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
-}
-
-bool IsEmptyFile(const std::u16string& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return -1;
     DWORD high = 0;
     const DWORD low = GetFileSize(file, &high);
     CloseHandle(file);
-    return low == 0 && high == 0;
+    return (static_cast<int64_t>(high) << 32) | low;
 }
 
 std::u16string DefaultSaveName()
@@ -90,7 +82,7 @@ std::u16string DefaultSaveName()
     char name[16] {};
     do
         std::snprintf(name, sizeof name, "IMG%06d.jpg", std::rand() % kDeviceRandRange);
-    while (FileExists(Utf8ToWide(name)));
+    while (FileSize(Utf8ToWide(name)) >= 0);
     return Utf8ToWide(name);
 }
 
@@ -351,7 +343,7 @@ void ImageMessageItem::SaveAs()
     const SaveResult result = WriteAs(chosen, static_cast<int>(record.nFilterIndex), &written);
     // The dialog made the chosen file to see that the folder takes it: an empty one left under
     // the name the picture did not keep goes.
-    if (written != chosen && IsEmptyFile(chosen))
+    if (written != chosen && FileSize(chosen) == 0)
         DeleteFileW(chosen.c_str());
     switch (result) {
     case SaveResult::ReformatFailed:
