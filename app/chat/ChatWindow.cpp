@@ -204,6 +204,15 @@ HWND InitChatMenuBar(HWND form, UINT menuBarResource)
     return InitModuleDialogMenuBar(form, GetModuleHandleW(nullptr), menuBarResource, true);
 }
 
+void BringBack(HWND window)
+{
+    if (!window)
+        return;
+    if (!IsWindowVisible(window))
+        ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+}
+
 HWND ChatWindow::TextInput() const
 {
     return m_input->hwnd();
@@ -357,11 +366,7 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
     switch (id) {
     case IDOK:
         // The done button: the chat stays open.
-        if (m_parent) {
-            if (!IsWindowVisible(m_parent))
-                ShowWindow(m_parent, SW_SHOWNORMAL);
-            SetForegroundWindow(m_parent);
-        }
+        BringBack(m_parent);
         Hide();
         return 0;
     case kCommandClose:
