@@ -91,13 +91,7 @@ protected:
     bool HitsActiveArea(const RECT& row, int x, int y) const;
     MessageView* View() const { return m_view; }
     // Commands every message's menu may carry; a kind numbers its own commands apart from these.
-    enum SharedMenuCommand : UINT {
-        kMenuSendToSelf = 2,
-        kMenuSendToSelfToo = 3,
-        kMenuAdvertLink = 4,
-        kMenuJumpToTop = 5,
-        kMenuJumpToBottom = 6,
-    };
+    enum SharedMenuCommand : UINT { kMenuSendToSelf = 2, kMenuSendToSelfToo, kMenuAdvertLink, kMenuJumpToTop, kMenuJumpToBottom };
     // An advertisement's first two items: sending it to oneself, and its link.
     void AppendAdvertItems(HMENU menu) const;
     // Appends the sender's contact popup (for another's line) and the two jump items; the
