@@ -11,6 +11,7 @@
 #include <common/GdiObject.h>
 #include <common/Image.h>
 #include <common/Phrase.h>
+#include <common/PlatformFamily.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
@@ -115,9 +116,7 @@ MapView::MapView(HWND parent, bool markerPlacing)
     m_crossArm = m_maxCursorStep = static_cast<int32_t>(m_dpi / 96 * 15);
     m_focusInset = static_cast<int32_t>(m_dpi / 96 * 2);
     OverrideVolumeKeys();
-    char platform[33] = {};
-    QV_GetPlatformName(platform);
-    m_isPocketPC = std::string_view(platform) == "PocketPC";
+    m_isPocketPC = GetPlatformFamily() == PlatformFamily::kPocketPC;
     Invalidate(false);
 }
 
