@@ -36,9 +36,7 @@ bool ActionAllowedOn(int32_t target, int32_t action)
 
 std::string ServiceFunction(ContactHandle contact, const char* verb)
 {
-    ContactData data {};
-    data.size = sizeof(data);
-    QV_GetContactData(contact, &data);
+    ContactData data = ContactDataOf(contact);
     char name[96];
     std::snprintf(name, sizeof(name), "Service/%p/%s", static_cast<void*>(data.service), verb);
     return name;

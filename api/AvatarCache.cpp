@@ -3,9 +3,9 @@
 
 #include <api/Crypto.h>
 #include <api/Device.h>
+#include <common/MappedFile.h>
 #include <common/TextConversion.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,15 +48,9 @@ QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buf
     std::string path = AvatarPath(prefix, id);
     if (sideFile)
         path += group ? ".group" : ".user";
-    FILE* file = _wfopen(Utf8StringToWide(path).c_str(), u"rb");
-    if (!file)
+    std::string bytes;
+    if (!ReadWholeFile(Utf8StringToWide(path).c_str(), bytes))
         return 0;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
     if (buffer && !bytes.empty())
         std::memcpy(buffer, bytes.data(), bytes.size());
     return static_cast<int32_t>(bytes.size());

@@ -60,9 +60,7 @@ void QV_SetCustomNicknameForContact(ContactHandle contact, const char* nickname)
     std::string section = AccountSection(object->Service());
     if (section.empty())
         return;
-    ServiceData service {};
-    service.size = sizeof service;
-    QV_GetServiceData(object->Service(), &service);
+    ServiceData service = ServiceDataOf(object->Service());
     std::string path = section + "." + (service.type ? std::string(object->Key()) : std::to_string(object->Id()));
     std::string_view text = TextOf(nickname);
     SetUserDataAttribute(path, text);

@@ -139,23 +139,12 @@ HICON ResourceIcon(HMODULE module, LPCWSTR name, int32_t size)
     return composer.CreateIcon();
 }
 
-ServiceData ServiceOf(ServiceHandle service)
-{
-    ServiceData data {};
-    data.size = sizeof(data);
-    if (service)
-        QV_GetServiceData(service, &data);
-    return data;
-}
-
 }
 
 QV_API IconResource* QV_GetContactIconResource(IconResource* out, ContactHandle contact)
 {
-    ContactData data {};
-    data.size = sizeof(data);
-    QV_GetContactData(contact, &data);
-    ServiceData service = ServiceOf(data.service);
+    ContactData data = ContactDataOf(contact);
+    ServiceData service = ServiceDataOf(data.service);
     if (service.iconModule && service.iconResource) {
         *out = { service.iconModule, service.iconResource };
         return out;
@@ -204,13 +193,11 @@ QV_API HICON QV_GetContactIcon(ContactHandle contact, int32_t* size)
 {
     int32_t d = *size;
     int32_t bucket = Bucket(d);
-    ContactData data {};
-    data.size = sizeof(data);
-    QV_GetContactData(contact, &data);
+    ContactData data = ContactDataOf(contact);
     bool avatar = false;
     std::string path;
     if (AvatarsShown()) {
-        ServiceData service = ServiceOf(data.service);
+        ServiceData service = ServiceDataOf(data.service);
         ServiceHandle primary = QV_GetPrimaryService();
         if (data.service == primary) {
             if (data.iconId != 0)
@@ -255,9 +242,7 @@ QV_API HICON QV_GetGroupIcon(GroupHandle group, int32_t* size)
 {
     int32_t d = *size;
     int32_t bucket = Bucket(d);
-    GroupData data {};
-    data.size = sizeof(data);
-    QV_GetGroupData(group, &data);
+    GroupData data = GroupDataOf(group);
     if (AvatarsShown() && data.service) {
         ServiceHandle primary = QV_GetPrimaryService();
         bool own = data.service == primary;
@@ -267,7 +252,7 @@ QV_API HICON QV_GetGroupIcon(GroupHandle group, int32_t* size)
                 RequestAvatar(data.id, data.iconId, true);
             char id[32];
             std::snprintf(id, sizeof(id), "group%lld", static_cast<long long>(data.id));
-            std::string path = AvatarPathOf(ServiceOf(data.service).key, id);
+            std::string path = AvatarPathOf(ServiceDataOf(data.service).key, id);
             if (data.avatarCached) {
                 if (HICON icon = AvatarIcon(path, d, false, IconResource {}, bucket))
                     return icon;

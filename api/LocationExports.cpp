@@ -174,9 +174,7 @@ int32_t QV_GetContactLocation(ContactHandle contact, LocationData* out)
             std::memset(out, 0, sizeof *out);
         return 0;
     }
-    ContactData record {};
-    record.size = sizeof record;
-    QV_GetContactData(contact, &record);
+    ContactData record = ContactDataOf(contact);
     return QV_GetLocationData(record.userData, out);
 }
 

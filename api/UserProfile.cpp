@@ -37,9 +37,7 @@ void SendProfileUpdate(const std::string& key, std::string_view value)
 
 std::string AccountSection(HandleBlock* service)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     if (!record.type)
         return "extbridge.b0";
     BridgeIdRecord bridge { service, 0 };

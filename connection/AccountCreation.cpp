@@ -74,9 +74,7 @@ void AccountCreation::RequestCaptcha()
 
 void AccountCreation::Submit()
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_session.PrimaryService(), &record);
+    ServiceData record = ServiceDataOf(m_session.PrimaryService());
     char key[32] = {};
     if (QV_GetVariantString(kVariantCaptchaKey, nullptr) < static_cast<int32_t>(sizeof key))
         QV_GetVariantString(kVariantCaptchaKey, key);
@@ -156,9 +154,7 @@ void RegistrationSubmitRequest::OnResponse(const Packet& answer)
     QV_SetVariantLong(kVariantCaptchaKey, 0);
     if (*body == "OK") {
         Session& session = m_creation.OwningSession();
-        ServiceData record {};
-        record.size = sizeof record;
-        QV_GetServiceData(session.PrimaryService(), &record);
+        ServiceData record = ServiceDataOf(session.PrimaryService());
         session.SetSignUpMode(false);
         session.SendLogon(record.userName ? record.userName : "");
         m_creation.Report(0);

@@ -7,6 +7,7 @@
 #include <api/Groups.h>
 #include <api/Icons.h>
 #include <api/Services.h>
+#include <common/MappedFile.h>
 #include <common/TextConversion.h>
 #include <windows.h>
 
@@ -18,9 +19,7 @@ bool NamesServiceType(ServiceHandle service)
 {
     if (!service)
         return false;
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     return record.type != nullptr;
 }
 
@@ -66,10 +65,7 @@ void AvatarStore::Store(ServiceHandle service, HandleBlock* target, const std::s
 void AvatarStore::StoreForService(ServiceHandle service, HandleBlock* target, const std::string& name,
     const std::string& version, const std::string& picture, bool isGroup)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    if (service)
-        QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     char path[MAX_PATH] = {};
     QV_GetAvatarPath(record.key, name.c_str(), path);
     Store(service, target, path, name, version, picture, isGroup);
@@ -121,21 +117,6 @@ void AvatarStore::RemoveFile(const std::string& path)
     DeleteFileW(Utf8StringToWide(path).c_str());
 }
 
-bool AvatarStore::ReadBytes(const std::string& path, std::string& bytes)
-{
-    HANDLE file = CreateFileW(Utf8StringToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const DWORD size = GetFileSize(file, nullptr);
-    bytes.assign(size == INVALID_FILE_SIZE ? 0 : size, '\0');
-    DWORD read = 0;
-    const BOOL ok = bytes.empty() || ::ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return ok;
-}
-
 bool AvatarStore::ParseSideFile(std::string_view bytes, std::string& version, std::string& name)
 {
     // Written whole by Store, but a crash while writing or another writer leaves it cut short.
@@ -172,7 +153,7 @@ std::map<std::string, std::string> AvatarStore::UserAvatarVersions(const std::st
         std::string bytes;
         std::string version;
         std::string name;
-        if (ReadBytes(folder + fileName, bytes) && ParseSideFile(bytes, version, name))
+        if (ReadWholeFile(Utf8StringToWide(folder + fileName).c_str(), bytes) && ParseSideFile(bytes, version, name))
             versions[name] = version;
     } while (FindNextFileW(search, &found));
     FindClose(search);

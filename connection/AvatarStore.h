@@ -30,5 +30,4 @@ private:
     static void SetCached(HandleBlock* target, bool isGroup, bool cached);
     static bool WriteBytes(const std::string& path, const std::string& bytes);
     static void RemoveFile(const std::string& path);
-    static bool ReadBytes(const std::string& path, std::string& bytes);
 };

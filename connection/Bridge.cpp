@@ -26,9 +26,7 @@ Bridge::Bridge(BridgeManager& manager, const Account& account)
     record.notify = account.notify ? 1 : 0;
     record.data = account.data;
     if (account.serviceType) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(account.serviceType, &type);
+        ServiceTypeData type = ServiceTypeDataOf(account.serviceType);
         record.iconModule = type.secondIconModule;
         record.iconResource = MAKEINTRESOURCEW(type.secondIconResource);
     }
@@ -55,10 +53,7 @@ Bridge::~Bridge()
 
 ServiceData Bridge::ReadService() const
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_service.Get(), &record);
-    return record;
+    return ServiceDataOf(m_service.Get());
 }
 
 void Bridge::RaiseServicesChanged()
@@ -136,9 +131,7 @@ void Bridge::OnBridgeOn()
     const ServiceData record = ReadService();
     bool resend = !record.type;
     if (record.type) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(record.type, &type);
+        ServiceTypeData type = ServiceTypeDataOf(record.type);
         resend = (type.capabilities & 0x2) != 0;
     }
     if (resend) {
@@ -203,9 +196,7 @@ void Bridge::OnChatContact(const Packet& packet)
         std::string code;
         const ServiceData service = ReadService();
         if (service.type) {
-            ServiceTypeData type {};
-            type.size = sizeof type;
-            QV_GetServiceTypeData(service.type, &type);
+            ServiceTypeData type = ServiceTypeDataOf(service.type);
             code = type.code ? type.code : "";
         }
         const std::string name = code + " Group Chat";
@@ -288,9 +279,7 @@ OwnedContact Bridge::GetContact(const std::string& userName, uint64_t id)
     }
     // ContactById above left the name map alone, so the position found first still holds.
     m_contactsByName.emplace_hint(named, userName, OwnedContact(QV_DuplicateContactHandle(contact.Get())));
-    ContactData stored {};
-    stored.size = sizeof stored;
-    QV_GetContactData(contact.Get(), &stored);
+    ContactData stored = ContactDataOf(contact.Get());
     if (stored.key && stored.key[0])
         m_contactsByKey[stored.key].Reset(QV_DuplicateContactHandle(contact.Get()));
     return contact;
@@ -326,9 +315,7 @@ void Bridge::ReleaseContacts()
         QV_SetContactData(contact, &offline, 1);
     };
     for (auto it = m_contactsByName.begin(); it != m_contactsByName.end();) {
-        ContactData record {};
-        record.size = sizeof record;
-        QV_GetContactData(it->second.Get(), &record);
+        ContactData record = ContactDataOf(it->second.Get());
         const std::string key = record.key ? record.key : "";
         auto keyed = m_contactsByKey.find(key);
         const bool hasKey = keyed != m_contactsByKey.end() && keyed->second.Get() == it->second.Get();

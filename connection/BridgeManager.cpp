@@ -196,9 +196,7 @@ void BridgeManager::SendBridgePresence(uint64_t bridgeId, int32_t presence)
 
 std::string BridgeManager::AvatarChecksums(const Bridge& bridge) const
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(bridge.Service(), &record);
+    ServiceData record = ServiceDataOf(bridge.Service());
     OwnedDataMap checksums = OwnedDataMap::New();
     const std::map<std::string, std::string> versions = AvatarStore::UserAvatarVersions(record.key);
     for (const auto& [name, version] : versions)

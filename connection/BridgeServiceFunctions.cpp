@@ -63,9 +63,7 @@ intptr_t BridgeServiceFunctions::SetIdentity(void* parameter)
     }
     if (Session::CurrentState() != Session::Online)
         return 0;
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_bridge.Service(), &record);
+    ServiceData record = ServiceDataOf(m_bridge.Service());
     if ((record.state == 0 && record.autoConnect != 0) || record.state == kServiceStateDropped)
         return 0;
     auto expand = [](const char* text) { return text && text[0] ? ExpandAutoText(text) : std::string(); };
@@ -123,9 +121,7 @@ intptr_t BridgeServiceFunctions::Update(void* parameter)
     auto map = static_cast<DataMapHandle>(parameter);
     if (!map)
         return 0;
-    ServiceData current {};
-    current.size = sizeof current;
-    QV_GetServiceData(m_bridge.Service(), &current);
+    ServiceData current = ServiceDataOf(m_bridge.Service());
     m_bridge.Manager().SendBridgeUpdate(m_bridge.Id(), map);
     ServiceData record {};
     record.size = sizeof record;

@@ -18,9 +18,7 @@ bool BlockRequest::OnResult(int64_t code, const char*)
     if (code != 0)
         return true;
     const OwnedContact contact = m_session.Contacts().ForId(m_contactId);
-    ContactData record {};
-    record.size = sizeof record;
-    QV_GetContactData(contact.Get(), &record);
+    ContactData record = ContactDataOf(contact.Get());
     const int32_t blocked = m_block ? (record.blocked | m_kinds) : (record.blocked & ~m_kinds);
     m_session.Blocked().Set(m_contactId, blocked != 0);
     ContactData change {};

@@ -38,14 +38,10 @@ uintptr_t NextSerial()
 // and the account on it.
 WideString ServiceText(ServiceHandle service)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     if (!record.type)
         return Phrase("application name");
-    ServiceTypeData type {};
-    type.size = sizeof type;
-    QV_GetServiceTypeData(record.type, &type);
+    ServiceTypeData type = ServiceTypeDataOf(record.type);
     std::string text = type.description ? type.description : "";
     text += " (";
     text += record.userName ? record.userName : "";
@@ -179,9 +175,7 @@ void FriendRequestDialog::ShowResponsePage(bool show)
     SendMessageW(m_messageEdit->hwnd(), EM_LIMITTEXT, kMessageLimit, 0);
 
     SetWindowTextW(m_serviceEdit->hwnd(), ServiceText(request.Service()).c_str());
-    ContactData contact {};
-    contact.size = sizeof contact;
-    QV_GetContactData(request.Contact(), &contact);
+    ContactData contact = ContactDataOf(request.Contact());
     SetWindowTextW(m_userNameEdit->hwnd(), Utf8ToWide(contact.userName ? contact.userName : "").c_str());
     SetWindowTextW(m_messageEdit->hwnd(), Utf8StringToWide(request.Message()).c_str());
 
@@ -304,9 +298,7 @@ void FriendRequestDialog::AddBack()
         Warn("unsupported", "unsupported by service");
         return;
     }
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     if (record.state == 0) {
         Warn("not connected", "not connected to service");
         return;

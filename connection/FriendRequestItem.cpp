@@ -5,6 +5,7 @@
 
 #include <api/HomeWindow.h>
 #include <api/Icons.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -44,7 +45,7 @@ void* SectionHandle()
 
 void AppendItem(HMENU menu, UINT command, const char* key)
 {
-    const WideString text = Utf8ToWide(QV_GetPhrase(key));
+    const WideString text = Phrase(key);
     AppendMenuW(menu, MF_STRING, command, text.c_str());
 }
 
@@ -81,9 +82,7 @@ void FriendRequestItem::Withdraw()
 void FriendRequestItem::Refresh()
 {
     void* section = SectionHandle();
-    ContactData contact {};
-    contact.size = sizeof contact;
-    QV_GetContactData(m_request.Contact(), &contact);
+    ContactData contact = ContactDataOf(m_request.Contact());
     IconResource icon {};
     QV_GetContactIconResource(&icon, m_request.Contact());
 
@@ -181,15 +180,13 @@ void FriendRequestItem::RunContextMenu(int32_t x, int32_t y)
     switch (command) {
     case kMenuAccept:
         if (!hold->RequesterListed()) {
-            const WideString prompt = Utf8ToWide(QV_GetPhrase("counteradd prompt"));
-            const WideString title = Utf8ToWide(QV_GetPhrase("counteradd title"));
+            const WideString prompt = Phrase("counteradd prompt");
+            const WideString title = Phrase("counteradd title");
             const int choice = MessageBoxW(nullptr, prompt.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION);
             if (!hold->Listed())
                 return;
             if (choice == IDYES) {
-                ContactData contact {};
-                contact.size = sizeof contact;
-                QV_GetContactData(hold->Contact(), &contact);
+                ContactData contact = ContactDataOf(hold->Contact());
                 const std::string message = QV_GetPhrase("default counteradd message");
                 TextRequestRecord add { sizeof(TextRequestRecord), contact.userName ? contact.userName : "",
                                         message.c_str(), nullptr, nullptr };

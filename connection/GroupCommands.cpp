@@ -28,9 +28,7 @@ void PostGroupEvent(ContactHandle sender, GroupHandle group, const char* content
     const OwnedMessage message(QV_CreateMessage(&record));
     // A subscriber (the open chat) may mark it read.
     QV_EventRaise(kEventMessagesNew, message.Get());
-    MessageData now {};
-    now.size = sizeof now;
-    QV_GetMessageData(message.Get(), &now);
+    MessageData now = MessageDataOf(message.Get());
     if (!now.read)
         QV_UnreadMessageAdd(message.Get());
     QV_EventRaise(kEventMessagesNewComplete, message.Get());
@@ -64,9 +62,7 @@ int OnGroupAdmin(Session& session, Packet& packet)
         return 1;
     QV_SetGroupMember(group.Get(), target.Get(), &action);
 
-    ContactData member {};
-    member.size = sizeof member;
-    QV_GetContactData(target.Get(), &member);
+    ContactData member = ContactDataOf(target.Get());
     const char* name = member.customNickname && member.customNickname[0] ? member.customNickname : member.nickname;
     std::string body = LittleEndian(static_cast<uint32_t>(action), 4) + LittleEndian(targetId, 8);
     if (name)

@@ -4,6 +4,7 @@
 #include "Session.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <windows.h>
@@ -110,8 +111,8 @@ int OnThrottle(Session&, Packet& packet)
     int32_t duration = packet.GetHeaderInt("Duration");
     if (!(QV_GetVariantLong(kVariantPrivileges) & kThrottleNoticePrivilege) || duration <= 10)
         return 1;
-    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(QV_GetPhrase("throttled")).c_str(),
-        Utf8ToWide(QV_GetPhrase("error")).c_str(), MB_ICONERROR);
+    MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Phrase("throttled").c_str(),
+        Phrase("error").c_str(), MB_ICONERROR);
     return 1;
 }
 

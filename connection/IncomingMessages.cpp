@@ -10,9 +10,7 @@ namespace {
 
 MessageData RecordOf(MessageHandle message)
 {
-    MessageData record {};
-    record.size = sizeof(MessageData);
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     return record;
 }
 

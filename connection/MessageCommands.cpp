@@ -120,9 +120,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
 
     // A subscriber (an open chat window) may mark it read.
     QV_EventRaise(kEventMessagesNew, message.Get());
-    MessageData now {};
-    now.size = sizeof now;
-    QV_GetMessageData(message.Get(), &now);
+    MessageData now = MessageDataOf(message.Get());
     if (!now.read && now.origin != History)
         QV_UnreadMessageAdd(message.Get());
     if (last)

@@ -14,9 +14,7 @@ constexpr int32_t kServiceConnecting = 101;
 
 MessageData RecordOf(MessageHandle message)
 {
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     return record;
 }
 
@@ -25,14 +23,10 @@ ServiceHandle ServiceOfTarget(const MessageData& record)
     if (!record.target)
         return nullptr;
     if (record.isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(static_cast<GroupHandle>(record.target), &group);
+        GroupData group = GroupDataOf(static_cast<GroupHandle>(record.target));
         return group.service;
     }
-    ContactData contact {};
-    contact.size = sizeof contact;
-    QV_GetContactData(static_cast<ContactHandle>(record.target), &contact);
+    ContactData contact = ContactDataOf(static_cast<ContactHandle>(record.target));
     return contact.service;
 }
 
@@ -67,9 +61,7 @@ bool MessageTracker::ServiceUsable() const
 {
     if (!m_service)
         return false;
-    ServiceData service {};
-    service.size = sizeof service;
-    QV_GetServiceData(m_service, &service);
+    ServiceData service = ServiceDataOf(m_service);
     return service.state != kServiceOffline && service.state != kServiceConnecting;
 }
 
@@ -120,9 +112,7 @@ MessageTracker::Result MessageTracker::SendPiece()
     if (record.isGroup)
         packet.SetHeaderUInt64("Target-Id", static_cast<uint64_t>(QV_GetGroupID(static_cast<GroupHandle>(record.target))));
     else {
-        ContactData contact {};
-        contact.size = sizeof contact;
-        QV_GetContactData(static_cast<ContactHandle>(record.target), &contact);
+        ContactData contact = ContactDataOf(static_cast<ContactHandle>(record.target));
         if (contact.id != 0)
             packet.SetHeaderUInt64("Target-Id", static_cast<uint64_t>(contact.id));
         else

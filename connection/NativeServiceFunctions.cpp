@@ -144,9 +144,7 @@ intptr_t NativeServiceFunctions::RequestMessageHistory(void* parameter)
     } else {
         packet.SetHeader("From-Private", time);
         packet.SetHeader("Source-Id", std::to_string(QV_GetContactID(query->target)));
-        ContactData contact {};
-        contact.size = sizeof contact;
-        QV_GetContactData(query->target, &contact);
+        ContactData contact = ContactDataOf(query->target);
         BridgeDirectory* bridges = m_session->Bridges();
         if (uint64_t bridgeId = bridges ? bridges->BridgeIdForService(contact.service) : 0) {
             packet.SetHeaderUInt64("Bridge-Id", bridgeId);
@@ -329,9 +327,7 @@ intptr_t NativeServiceFunctions::SetPresenceStatus(void* parameter)
         return 1;
     }
     if (presence != 0) {
-        ServiceData current {};
-        current.size = sizeof current;
-        QV_GetServiceData(session.PrimaryService(), &current);
+        ServiceData current = ServiceDataOf(session.PrimaryService());
         if (!current.userName || !current.userName[0])
             return 0;
         ServiceData connect {};

@@ -1,5 +1,6 @@
 #include "NormalizePng.h"
 
+#include <common/MappedFile.h>
 #include <common/TextConversion.h>
 #include <windows.h>
 #include <zlib.h>
@@ -89,23 +90,6 @@ int32_t CheckHeader(const std::string& png)
     return kPngRewritten;
 }
 
-bool ReadWholeFile(HANDLE file, std::string& out)
-{
-    const DWORD size = GetFileSize(file, nullptr);
-    if (size == 0xFFFFFFFFu)
-        return false;
-    out.resize(size);
-    DWORD total = 0;
-    while (total < size) {
-        DWORD got = 0;
-        if (!ReadFile(file, out.data() + total, size - total, &got, nullptr) || got == 0)
-            break;
-        total += got;
-    }
-    out.resize(total);
-    return true;
-}
-
 } // namespace
 
 int32_t NormalizePngBytes(const std::string& png, std::string& out)
@@ -146,20 +130,16 @@ int32_t NormalizePngBytes(const std::string& png, std::string& out)
 
 int32_t NormalizePng(const std::string& source, const std::string& destination)
 {
-    HANDLE in = CreateFileW(Utf8StringToWide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in == INVALID_HANDLE_VALUE)
+    std::string picture;
+    if (!ReadWholeFile(Utf8StringToWide(source).c_str(), picture))
         return kPngSourceUnreadable;
     HANDLE out = CreateFileW(Utf8StringToWide(destination).c_str(), GENERIC_WRITE, 0, nullptr,
         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        CloseHandle(in);
+    if (out == INVALID_HANDLE_VALUE)
         return kPngDestinationUnwritable;
-    }
 
-    std::string picture;
     std::string rewritten;
-    int32_t result = ReadWholeFile(in, picture) ? NormalizePngBytes(picture, rewritten) : kPngSeekFailed;
+    int32_t result = NormalizePngBytes(picture, rewritten);
     if (result == kPngRewritten) {
         DWORD written = 0;
         if (!WriteFile(out, rewritten.data(), DWORD(rewritten.size()), &written, nullptr)
@@ -167,6 +147,5 @@ int32_t NormalizePng(const std::string& source, const std::string& destination)
             result = kPngSourceEnded;
     }
     CloseHandle(out);
-    CloseHandle(in);
     return result;
 }

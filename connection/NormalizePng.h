@@ -24,8 +24,9 @@ enum PngNormaliseResult : int32_t {
 };
 
 // Copies the PNG file at source (a UTF-8 device path) to destination with the first "IDAT"
-// chunk's zlib header set to 0x78 0x9C and its CRC recomputed. The destination is created (empty)
-// before the source is checked, so any code but 0 leaves it empty.
+// chunk's zlib header set to 0x78 0x9C and its CRC recomputed. The source is read whole first, then
+// the destination is created (empty) before the picture is checked, so any code but 0 leaves it
+// empty.
 int32_t NormalizePng(const std::string& source, const std::string& destination);
 
 // The same on bytes in memory: fills out with the rewritten picture when the result is 0.

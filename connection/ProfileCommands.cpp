@@ -74,9 +74,7 @@ void DeleteStaleGroups(Session& session)
     int64_t id = 0;
     for (int32_t more = QV_EnumGroupsBegin(&id); more; more = (id = QV_EnumGroupsNext(id)) != 0) {
         OwnedGroup group(QV_GetGroup(id, 0));
-        GroupData record {};
-        record.size = sizeof record;
-        QV_GetGroupData(group.Get(), &record);
+        GroupData record = GroupDataOf(group.Get());
         if (record.state == 100)
             stale.push_back(id);
     }
@@ -168,9 +166,7 @@ void ApplyOwnProfile(Session& session, const OwnedDataMap& profile)
             return;
         if (session.SubId() != 0) {
             OwnedContact own = session.Contacts().ForId(session.SubId());
-            ContactData current {};
-            current.size = sizeof current;
-            QV_GetContactData(own.Get(), &current);
+            ContactData current = ContactDataOf(own.Get());
             if (!current.userData) {
                 ContactData record {};
                 record.size = sizeof record;
@@ -195,9 +191,7 @@ void KeepResumeKey(Session& session, const Packet& packet, const SubProfileParts
 
 void ApplyOwnService(Session& session, const OwnedDataMap& profile)
 {
-    ServiceData current {};
-    current.size = sizeof current;
-    QV_GetServiceData(session.PrimaryService(), &current);
+    ServiceData current = ServiceDataOf(session.PrimaryService());
     const char* notify = QV_GetDataMapString(profile.Get(), "notify");
     ServiceData record {};
     record.size = sizeof record;

@@ -7,6 +7,7 @@
 #include "ServiceTypeRegistry.h"
 #include "SessionCommands.h"
 
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 
@@ -273,7 +274,7 @@ bool Session::HandleProxyAnswer(const Packet& packet)
     QV_SetServiceData(PrimaryService(), &record);
     std::string text = std::string(QV_GetPhrase("proxy rejected connection")) + "\n\n" + line;
     MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(text.c_str()).c_str(),
-                Utf8ToWide(QV_GetPhrase("login failed")).c_str(), MB_ICONSTOP);
+                Phrase("login failed").c_str(), MB_ICONSTOP);
     return true;
 }
 

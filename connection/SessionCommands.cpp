@@ -6,6 +6,7 @@
 #include "ProfileCommands.h"
 #include "Session.h"
 
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <cstring>
@@ -60,9 +61,7 @@ int OnAuth(Session& session, Packet& packet)
         session.SetPacketsReceived(1);
     }
     session.SetWordSize(packet.GetHeaderInt("Word-Size"));
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(session.PrimaryService(), &record);
+    ServiceData record = ServiceDataOf(session.PrimaryService());
     if (packet.GetHeaderInt("Encryption-Type") == 1) {
         // A challenge too short to hold challenge and nonce is left unanswered; the silence
         // check then ends the attempt.
@@ -115,7 +114,7 @@ int OnLogonFailed(Session& session, Packet& packet)
         text += phrase ? QV_GetPhrase(phrase) : reason;
     }
     MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), Utf8ToWide(text.c_str()).c_str(),
-                Utf8ToWide(QV_GetPhrase("login failed")).c_str(), MB_ICONSTOP);
+                Phrase("login failed").c_str(), MB_ICONSTOP);
     return 1;
 }
 

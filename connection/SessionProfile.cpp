@@ -44,9 +44,7 @@ int32_t Decimal(std::string_view text)
 // is stored.
 bool StoredIconId(ServiceHandle service, const std::string& id, bool isGroup, std::string& version)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     const int32_t size = QV_GetAvatarData(record.key, id.c_str(), nullptr, 1, isGroup ? 1 : 0);
     if (size <= 0)
         return false;
@@ -101,9 +99,7 @@ OwnedDataMap UserDataFor(ContactHandle contact, bool own)
             return OwnedDataMap(QV_DuplicateDataMapHandle(profile));
         return OwnedDataMap::New();
     }
-    ContactData current {};
-    current.size = sizeof current;
-    QV_GetContactData(contact, &current);
+    ContactData current = ContactDataOf(contact);
     return CopyOf(current.userData);
 }
 
@@ -287,9 +283,7 @@ void Session::ApplyContactEntry(int64_t bridgeId, uint64_t contactId, bool parti
     if (!partial)
         record.mask |= kContactMaskUserData | kContactMaskDeviceType | kContactMaskOnlineStatus
             | kContactMaskStatusMessage | kContactMaskNickname;
-    ContactData current {};
-    current.size = sizeof current;
-    QV_GetContactData(contact.Get(), &current);
+    ContactData current = ContactDataOf(contact.Get());
     // Left over from the previous session: a contact the entry says nothing of is offline now.
     if (!statusGiven && current.onlineStatus == 100) {
         record.onlineStatus = 0;
@@ -460,9 +454,7 @@ void Session::RestoreGroupFlags()
         OwnedGroup group(QV_GetGroup(groupId, 0));
         if (!group)
             continue;
-        GroupData current {};
-        current.size = sizeof current;
-        QV_GetGroupData(group.Get(), &current);
+        GroupData current = GroupDataOf(group.Get());
         char path[40];
         std::snprintf(path, sizeof path, "extgroup.%lld", static_cast<long long>(groupId));
         char* text = nullptr;

@@ -2,8 +2,9 @@
 
 #include "GlimmetModule.h"
 #include "GlimmetNames.h"
-#include "RegistryValues.h"
 #include "TodayItemPainter.h"
+
+#include <common/RegistryValues.h>
 
 #include <aygshell.h>
 
@@ -318,32 +319,9 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 {
-    HKEY classKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey.c_str(), 0, const_cast<LPWSTR>(u""), 0, KEY_ALL_ACCESS, nullptr, &classKey,
-                        nullptr)
-        != ERROR_SUCCESS)
+    if (!WriteRegistryValue(HKEY_CLASSES_ROOT, kClassKey, nullptr, WideString(u"Yarvo Plugin")))
         return E_FAIL;
-    const WideString description = u"Yarvo Plugin";
-    HRESULT result = RegSetValueExW(classKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(description.c_str()),
-                                    static_cast<DWORD>((description.size() + 1) * sizeof(WCHAR)))
-            == ERROR_SUCCESS
-        ? S_OK
-        : E_FAIL;
-    HKEY serverKey = nullptr;
-    if (result == S_OK
-        && RegCreateKeyExW(classKey, u"InprocServer32", 0, const_cast<LPWSTR>(u""), 0, KEY_ALL_ACCESS, nullptr, &serverKey, nullptr)
-            != ERROR_SUCCESS)
-        result = E_FAIL;
-    if (serverKey) {
-        const WideString path = GetGlimmetModulePath();
-        if (RegSetValueExW(serverKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                           static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)))
-            != ERROR_SUCCESS)
-            result = E_FAIL;
-        RegCloseKey(serverKey);
-    }
-    RegCloseKey(classKey);
-    return result;
+    return WriteRegistryValue(HKEY_CLASSES_ROOT, kServerKey, nullptr, GetGlimmetModulePath()) ? S_OK : E_FAIL;
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()

@@ -1,7 +1,9 @@
 #include "HomeSchemeInstaller.h"
 
 #include "GlimmetNames.h"
-#include "RegistryValues.h"
+
+#include <common/MappedFile.h>
+#include <common/RegistryValues.h>
 
 #include <cstdio>
 #include <memory>
@@ -19,18 +21,6 @@ struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-bool ReadFile(const std::u16string& path, std::string& text)
-{
-    File file(fopen(WideToUtf8(path).c_str(), "rb"));
-    if (!file || fseek(file.get(), 0, SEEK_END) != 0)
-        return false;
-    const long length = ftell(file.get());
-    if (length < 0 || fseek(file.get(), 0, SEEK_SET) != 0)
-        return false;
-    text.resize(static_cast<size_t>(length));
-    return fread(text.data(), 1, text.size(), file.get()) == text.size();
-}
 
 std::u16string SchemePath(LPCWSTR value)
 {
@@ -53,7 +43,7 @@ bool HomeSchemeInstaller::ReadScheme(std::string& text, std::u16string& path)
 {
     for (LPCWSTR value : { u"Scheme", u"SchemeFailSafe" }) {
         path = SchemePath(value);
-        if (!path.empty() && ReadFile(path, text))
+        if (!path.empty() && ReadWholeFile(path.c_str(), text))
             return true;
     }
     return false;

@@ -3,12 +3,13 @@
 #include "GlimmetModule.h"
 #include "GlimmetNames.h"
 #include "GlimmetSharedData.h"
-#include "RegistryValues.h"
 #include "TodayItemPainter.h"
 #include "TodayPlugin.h"
 
 #include <api/Phrases.h>
 #include <common/PaintDC.h>
+#include <common/Phrase.h>
+#include <common/RegistryValues.h>
 
 #include <aygshell.h>
 
@@ -92,7 +93,7 @@ HWND CreateTodayItem(TODAYLISTITEM* item, HWND parent)
 {
     if (!item || !item->fEnabled)
         return nullptr;
-    const WideString title = Utf8ToWide(QV_GetPhrase("morvanta today item"));
+    const WideString title = Phrase("morvanta today item");
     HWND window = CreateWindowExW(0, kTodayItemClass, title.c_str(), WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240,
                                   0, parent, nullptr, GlimmetModule(), nullptr);
     if (!window)
@@ -118,10 +119,10 @@ bool IsTodayItemInstalled()
 void InstallTodayItem()
 {
     WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"DLL", GetGlimmetModulePath());
-    WriteMachineRegistryDword(kItemKey, u"Type", kCustomItem);
-    WriteMachineRegistryDword(kItemKey, u"Enabled", 1);
-    WriteMachineRegistryDword(kItemKey, u"Options", 0);
-    WriteMachineRegistryDword(kItemKey, u"Selectability", 1);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Type", kCustomItem);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled", 1);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Options", 0);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, kItemKey, u"Selectability", 1);
     AnnounceHomeChange();
 }
 

@@ -98,9 +98,7 @@ intptr_t TodayPlugin::OnServiceChanged(void*, void*)
         return 0;
     ServiceHandle primary = QV_GetPrimaryService();
     if (primary) {
-        ServiceData record {};
-        record.size = sizeof record;
-        QV_GetServiceData(primary, &record);
+        ServiceData record = ServiceDataOf(primary);
         data->presence = record.state;
         data->requestedPresence = record.autoConnect;
         CopySharedText(data->nickname, record.nickname);

@@ -5,6 +5,7 @@
 #include "ManualLocationWizard.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 
@@ -19,10 +20,10 @@ constexpr DWORD kDisclaimerStyle = ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY |
 }
 
 LocationOptInDialog::LocationOptInDialog()
-    : Form(Utf8ToWide(QV_GetPhrase("opt-in")).c_str(), static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+    : Form(Phrase("opt-in").c_str(), static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
 {
     m_disclaimer = std::make_unique<EditControl>(hwnd(), kDisclaimerStyle, nullptr, false);
-    SetWindowTextW(m_disclaimer->hwnd(), Utf8ToWide(QV_GetPhrase("location opt-in")).c_str());
+    SetWindowTextW(m_disclaimer->hwnd(), Phrase("location opt-in").c_str());
     layout->Place(m_disclaimer->hwnd(), contentSpec);
     layout->Layout(true);
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_disclaimer->hwnd()), 1);

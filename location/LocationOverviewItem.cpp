@@ -8,6 +8,7 @@
 #include "ManualLocationWizard.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 #include <contacts/CountedPhrase.h>
@@ -223,7 +224,7 @@ void LocationOverviewItem::ShowMenu(int x, int y)
     HMENU menu = CreatePopupMenu();
     auto add = [&](UINT command, const char* phrase, bool ticked) {
         AppendMenuW(menu, MF_STRING | (ticked ? MF_CHECKED : MF_UNCHECKED), command,
-                    Utf8ToWide(QV_GetPhrase(phrase)).c_str());
+                    Phrase(phrase).c_str());
     };
     if (gps)
         add(kCommandGps, "gps location", mode == kLocationModeGps);

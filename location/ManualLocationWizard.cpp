@@ -5,6 +5,7 @@
 #include "LocationPlugin.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 
@@ -29,10 +30,10 @@ LocationData OwnLocation()
 ManualLocationWizard::ManualLocationWizard()
     : GeotagWizard(nullptr, nullptr, nullptr, nullptr, OwnLocation())
 {
-    SetWindowTextW(hwnd(), Utf8ToWide(QV_GetPhrase("manual location")).c_str());
+    SetWindowTextW(hwnd(), Phrase("manual location").c_str());
     // The wizard was activated under the geotag title.
     ShowTitleOnNavigationBar();
-    SetWindowTextW(nameControl().hwnd(), Utf8ToWide(QV_GetPhrase("use nearest")).c_str());
+    SetWindowTextW(nameControl().hwnd(), Phrase("use nearest").c_str());
     // The own country only chose the list's row: every field is set anew by the steps.
     workingRecord().mask = 0;
 }

@@ -3,17 +3,9 @@
 #include "toolkit/Form.h"
 
 #include <common/MenuTranslation.h>
+#include <common/PlatformFamily.h>
 
 #include <aygshell.h>
-
-#include <string_view>
-
-bool IsSmartPhone()
-{
-    WCHAR platform[32] = {};
-    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
-    return std::u16string_view(platform) == u"SmartPhone";
-}
 
 namespace {
 

@@ -132,9 +132,7 @@ void RequestNewerAvatar(ServiceHandle owner, bool avatarCached, int64_t id, bool
     OwnedService primary(QV_GetPrimaryService());
     if (!primary || owner != primary.Get())
         return;
-    ServiceData service {};
-    service.size = sizeof(service);
-    QV_GetServiceData(primary.Get(), &service);
+    ServiceData service = ServiceDataOf(primary.Get());
     const char* serviceKey = service.key;
     const std::string idText = Decimal(id);
     char stored[128] = {};
@@ -157,9 +155,7 @@ void ImageControl::AskForLargerAvatar()
     UINT height = 0;
     if (m_image && m_image->Size(width, height) && (width >= kLargeAvatar || height >= kLargeAvatar))
         return;
-    ContactData contact {};
-    contact.size = sizeof(contact);
-    QV_GetContactData(m_contact, &contact);
+    ContactData contact = ContactDataOf(m_contact);
     RequestNewerAvatar(contact.service, contact.avatarCached != 0, contact.id, false);
 }
 
@@ -173,13 +169,8 @@ void ImageControl::ReadContact()
 {
     if (!m_contact)
         return;
-    ContactData contact {};
-    contact.size = sizeof(contact);
-    QV_GetContactData(m_contact, &contact);
-    ServiceData service {};
-    service.size = sizeof(service);
-    if (contact.service)
-        QV_GetServiceData(contact.service, &service);
+    ContactData contact = ContactDataOf(m_contact);
+    ServiceData service = ServiceDataOf(contact.service);
     if (ShowsAvatars()) {
         const std::string id = service.type && contact.userName ? std::string(contact.userName) : Decimal(contact.id);
         char path[MAX_PATH] = {};

@@ -3,12 +3,13 @@
 #include "toolkit/TabbedForm.h"
 
 #include <api/Phrases.h>
+#include <common/Phrase.h>
 
 void SettingsPage::Show()
 {
-    WideString heading = Utf8ToWide(QV_GetPhrase(GetHeadingKey()));
+    WideString heading = Phrase(GetHeadingKey());
     if (heading.empty())
-        heading = Utf8ToWide(QV_GetPhrase(GetTitleKey()));
+        heading = Phrase(GetTitleKey());
     if (host)
         host->SetHeading(heading);
 }

@@ -5,6 +5,7 @@
 #include "toolkit/ThemeManager.h"
 
 #include <api/Phrases.h>
+#include <common/Phrase.h>
 
 TabbedForm::TabbedForm(LPCWSTR title, HWND owner)
     : Form(title, owner)
@@ -35,7 +36,7 @@ void TabbedForm::AddPage(const SharedHandle<SettingsPage>& page)
         return;
     m_pages.push_back(page);
     SharedHandle<Tab> tab;
-    SharedHandle<Tab>::Create(tab, new LabelTab(Utf8ToWide(QV_GetPhrase(page->GetTitleKey()))));
+    SharedHandle<Tab>::Create(tab, new LabelTab(Phrase(page->GetTitleKey())));
     m_tabStrip->Tabs().push_back(std::move(tab));
     m_tabStrip->Refresh();
     ShowSelectedPage();

@@ -3,7 +3,7 @@
 #include "UpdatesModule.h"
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
+#include <common/Phrase.h>
 #include <toolkit/DialogMenuBar.h>
 
 #include <aygshell.h>
@@ -33,7 +33,7 @@ ChangelogDialog* ChangelogDialog::Existing()
 }
 
 ChangelogDialog::ChangelogDialog()
-    : Form(Utf8ToWide(QV_GetPhrase("new updates installed")).c_str(), static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+    : Form(Phrase("new updates installed").c_str(), static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
 {
     m_edit = CreateWindowExW(0, u"EDIT", u"", kEditStyle, 0, 0, 10, 10, hwnd(), nullptr, UpdatesModule(), nullptr);
     layout->Place(m_edit, LayoutSpec {});
@@ -52,24 +52,9 @@ void ChangelogDialog::SetText(const WideString& text)
 
 void ChangelogDialog::OnInit()
 {
-    SHINITDLGINFO init {};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = hwnd();
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN | (IsSmartPhone() ? SHIDIF_SIZEDLGFULLSCREEN : 0);
-    SHInitDialog(&init);
-
-    SHMENUBARINFO bar {};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = hwnd();
-    bar.nToolBarId = kMenuBarResource;
-    bar.hInstRes = UpdatesModule();
-    SHCreateMenuBar(&bar);
-    menuBar = SHFindMenuBar(hwnd());
-    if (!menuBar)
-        return;
-    TranslateMenuBar(menuBar);
-    EndAboveMenuBar(hwnd(), menuBar);
-    layout->Layout(true);
+    menuBar = InitModuleDialogMenuBar(hwnd(), UpdatesModule(), kMenuBarResource, false);
+    if (menuBar)
+        layout->Layout(true);
 }
 
 LRESULT ChangelogDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)

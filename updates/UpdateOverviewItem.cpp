@@ -6,6 +6,7 @@
 
 #include <api/HomeWindow.h>
 #include <common/MappedFile.h>
+#include <common/Phrase.h>
 #include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 
@@ -22,7 +23,7 @@ UpdateOverviewItem* s_item = nullptr;
 bool ChooseFromMenu(const char* phrase, int32_t x, int32_t y)
 {
     HMENU menu = CreatePopupMenu();
-    const WideString text = Utf8ToWide(QV_GetPhrase(phrase));
+    const WideString text = Phrase(phrase);
     AppendMenuW(menu, MF_STRING, kMenuCommand, text.c_str());
     const UINT command = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, x, y,
                                                             static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)),

@@ -4,6 +4,7 @@
 #include "UpdateOverviewItem.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
@@ -102,8 +103,8 @@ void UpdatePlugin::CheckPendingInstall()
     } else if (FILE* file = fopen(cabinet.c_str(), "rb")) {
         fclose(file);
         OnUpdateDownloaded();
-        const WideString text = Utf8ToWide(QV_GetPhrase("install latest update?"));
-        const WideString caption = Utf8ToWide(QV_GetPhrase("application name"));
+        const WideString text = Phrase("install latest update?");
+        const WideString caption = Phrase("application name");
         if (MessageBoxW(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), text.c_str(), caption.c_str(),
                         MB_YESNO | MB_ICONQUESTION)
             == IDYES)

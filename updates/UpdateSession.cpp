@@ -5,6 +5,7 @@
 #include "UpdatePlugin.h"
 
 #include <api/Api.h>
+#include <common/MappedFile.h>
 #include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 
@@ -42,18 +43,6 @@ long FileLength(FILE* file)
     long length = ftell(file);
     fseek(file, 0, SEEK_SET);
     return length;
-}
-
-bool ReadWholeFile(const char* name, std::string& out)
-{
-    File file = OpenProgramFile(name, "rb");
-    if (!file)
-        return false;
-    long length = FileLength(file.get());
-    if (length < 0)
-        return false;
-    out.resize(static_cast<size_t>(length));
-    return fread(out.data(), 1, out.size(), file.get()) == out.size();
 }
 
 void DeleteProgramFile(const char* name)
@@ -201,7 +190,7 @@ UpdateSession::State UpdateSession::Evaluate(Packet& reply, bool wantFile)
         return kFailed;
     if (reply.GetHeaderInt("update-script-offset") != 0) {
         std::string saved;
-        if (!ReadWholeFile(kPartFile, saved))
+        if (!ReadWholeFile(Utf8StringToWide(ProgramFilePath(kPartFile)).c_str(), saved))
             return kFailed;
         body.insert(0, saved);
         DeleteProgramFile(kPartFile);

@@ -27,9 +27,7 @@ constexpr uint32_t kMaxTypes = 16;
 bool PrimaryInEffect()
 {
     OwnedService primary(QV_GetPrimaryService());
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(primary.Get(), &record);
+    ServiceData record = ServiceDataOf(primary.Get());
     return record.state != 0;
 }
 
@@ -158,9 +156,7 @@ void AddServiceWizard::EditService(ServiceHandle service)
     if (m_editedService)
         QV_ReleaseService(m_editedService);
     m_editedService = QV_DuplicateServiceHandle(service);
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     m_chosenType = record.type;
     step = Waiting;
     RequestRegistration();
@@ -477,9 +473,7 @@ void AddServiceWizard::AddField(const FieldDescription& description, const std::
 
 void AddServiceWizard::FillFromEditedService()
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_editedService, &record);
+    ServiceData record = ServiceDataOf(m_editedService);
     for (const auto& field : m_fields) {
         if (!field->inputControl)
             continue;
@@ -585,9 +579,7 @@ void AddServiceWizard::SendForm()
         QV_CallFunction(ServiceFunctionName(kServiceTypeRegisterFields, m_chosenType).c_str(), &record);
         return;
     }
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_editedService, &record);
+    ServiceData record = ServiceDataOf(m_editedService);
     const char* typed = QV_GetDataMapString(values.Get(), "Username");
     if (typed && std::string(typed) != (record.userName ? record.userName : "")) {
         if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),

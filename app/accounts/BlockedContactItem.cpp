@@ -2,6 +2,7 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/ListControl.h>
 
@@ -60,9 +61,7 @@ intptr_t BlockedContactItem::OnContactChanged(void* context, void*)
 
 void BlockedContactItem::RefreshLabel()
 {
-    ContactData record {};
-    record.size = sizeof record;
-    QV_GetContactData(m_contact, &record);
+    ContactData record = ContactDataOf(m_contact);
     if (record.customNickname && *record.customNickname)
         m_text = Utf8ToWide(record.customNickname);
     else if (record.nickname && *record.nickname)
@@ -74,8 +73,8 @@ void BlockedContactItem::RefreshLabel()
 void BlockedContactItem::ContextMenu(POINT screen)
 {
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, Unblock, Utf8ToWide(QV_GetPhrase("unblock contact")).c_str());
-    AppendMenuW(menu, MF_STRING, Properties, Utf8ToWide(QV_GetPhrase("properties")).c_str());
+    AppendMenuW(menu, MF_STRING, Unblock, Phrase("unblock contact").c_str());
+    AppendMenuW(menu, MF_STRING, Properties, Phrase("properties").c_str());
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD, screen.x, screen.y,
                                                            static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)), nullptr));
     DestroyMenu(menu);

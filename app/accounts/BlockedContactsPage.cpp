@@ -4,6 +4,7 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/TabbedForm.h>
 
@@ -21,7 +22,7 @@ BlockedContactsPage::BlockedContactsPage(TabbedForm* host)
 {
     m_blockedList = std::make_unique<ListControl>(panel->hwnd());
     SetWindowLongW(m_blockedList->hwnd(), GWL_STYLE, GetWindowLongW(m_blockedList->hwnd(), GWL_STYLE) | WS_BORDER);
-    panel->AddHeading(Utf8ToWide(QV_GetPhrase("blocked contacts")).c_str());
+    panel->AddHeading(Phrase("blocked contacts").c_str());
     // The list takes the rest of the page.
     LayoutSpec spec = panel->RowCursor();
     spec.bottomPercent = kListHeightPercent;

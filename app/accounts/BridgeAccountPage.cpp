@@ -30,14 +30,6 @@ void SetEdit(EditControl& edit, const char* text)
     SetWindowTextW(edit.hwnd(), Utf8ToWide(text ? text : "").c_str());
 }
 
-ServiceData ReadService(ServiceHandle service)
-{
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
-    return record;
-}
-
 // The port the text names, or 0 when the whole text is not a port number: "80x" is no port,
 // not port 80.
 int32_t PortValue(const std::string& text)
@@ -108,11 +100,9 @@ void BridgeAccountPage::Show()
 
 void BridgeAccountPage::Fill()
 {
-    const ServiceData record = ReadService(m_service);
+    const ServiceData record = ServiceDataOf(m_service);
     if (record.type) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(record.type, &type);
+        ServiceTypeData type = ServiceTypeDataOf(record.type);
         const bool serverAndPort = type.typeNumber == kServerAndPortTypes[0] || type.typeNumber == kServerAndPortTypes[1];
         m_usesServer = serverAndPort;
         m_usesPort = serverAndPort;
@@ -144,7 +134,7 @@ void BridgeAccountPage::Fill()
 
 int BridgeAccountPage::Validate()
 {
-    const ServiceData record = ReadService(m_service);
+    const ServiceData record = ServiceDataOf(m_service);
     if (ReadEdit(*m_usernameEdit) == (record.userName ? record.userName : ""))
         return 1;
     if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),
@@ -157,7 +147,7 @@ int BridgeAccountPage::Validate()
 
 void BridgeAccountPage::Apply()
 {
-    const ServiceData record = ReadService(m_service);
+    const ServiceData record = ServiceDataOf(m_service);
     const std::string user = ReadEdit(*m_usernameEdit);
     const std::string password = ReadEdit(*m_passwordEdit);
     const std::string server = ReadEdit(*m_serverEdit);

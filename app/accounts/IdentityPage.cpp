@@ -35,17 +35,13 @@ std::string ReadEdit(const EditControl& edit)
 // service; false for a network that takes none.
 bool AvatarFormat(ServiceHandle service, WideString& mimeType, uint32_t& sideLimit)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     if (!record.type) {
         mimeType = u"image/jpeg";
         sideLimit = kOwnAvatarSide;
         return true;
     }
-    ServiceTypeData type {};
-    type.size = sizeof type;
-    QV_GetServiceTypeData(record.type, &type);
+    ServiceTypeData type = ServiceTypeDataOf(record.type);
     if (!type.avatarType || !*type.avatarType || type.avatarWidth <= 0 || type.avatarHeight <= 0)
         return false;
     mimeType = Utf8ToWide(type.avatarType);
@@ -168,9 +164,7 @@ void IdentityPage::Fill()
         m_avatarPicture->SetImage(nullptr);
     SetWindowTextW(m_nicknameEdit->hwnd(), u"");
     SetWindowTextW(m_statusEdit->hwnd(), u"");
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_service, &record);
+    ServiceData record = ServiceDataOf(m_service);
     ExtendedServiceData outlines {};
     outlines.size = sizeof outlines;
     QV_GetExtendedServiceData(m_service, &outlines);

@@ -63,9 +63,7 @@ void MyLocationPage::Fill()
     SendMessageW(m_visibilityChooser->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(ReadVisibility(kSection)), 0);
     if (!m_ownContact)
         return;
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(m_ownContact, &data);
+    ContactData data = ContactDataOf(m_ownContact);
     LocationData location {};
     location.size = sizeof location;
     if (!data.userData || !QV_GetLocationData(data.userData, &location))

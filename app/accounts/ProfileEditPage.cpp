@@ -336,9 +336,7 @@ DataMapHandle ProfileEditPage::OwnUserData() const
 {
     if (!m_ownContact)
         return nullptr;
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(m_ownContact, &data);
+    ContactData data = ContactDataOf(m_ownContact);
     return data.userData;
 }
 

@@ -4,12 +4,13 @@
 #include "shell/ComponentTable.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 RegisterPage::RegisterPage(TabbedForm* host)
     : ScrollPanelPage(host)
 {
-    m_promptLabel = std::make_unique<StaticLabel>(panel->hwnd(), Utf8ToWide(QV_GetPhrase("press ok to begin registration")).c_str());
+    m_promptLabel = std::make_unique<StaticLabel>(panel->hwnd(), Phrase("press ok to begin registration").c_str());
     panel->AddRow(m_promptLabel->hwnd());
     FinishPanel();
 }

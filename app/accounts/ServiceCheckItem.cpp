@@ -8,14 +8,10 @@ namespace {
 
 std::u16string LabelOf(ServiceHandle service)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     std::string network = QV_GetPhrase("application name");
     if (record.type) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(record.type, &type);
+        ServiceTypeData type = ServiceTypeDataOf(record.type);
         network = type.code ? type.code : "";
     }
     return Utf8ToWide((network + " - " + (record.userName ? record.userName : "")).c_str());
@@ -38,9 +34,7 @@ ServiceCheckItem::~ServiceCheckItem()
 
 bool ServiceCheckItem::Selectable(ServiceHandle service)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     return record.state != 0 && record.state != kServiceStateDropped && record.autoConnect != 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <cstdio>
@@ -25,17 +26,9 @@ constexpr PresenceEntry kPresences[] = {
 };
 constexpr int kPresenceCount = 5;
 
-ServiceData ReadService(ServiceHandle service)
-{
-    ServiceData data {};
-    data.size = sizeof data;
-    QV_GetServiceData(service, &data);
-    return data;
-}
-
 void AppendPhrase(HMENU menu, UINT flags, UINT_PTR id, const char* phrase)
 {
-    AppendMenuW(menu, MF_STRING | flags, id, Utf8ToWide(QV_GetPhrase(phrase)).c_str());
+    AppendMenuW(menu, MF_STRING | flags, id, Phrase(phrase).c_str());
 }
 
 bool IsPrimary(ServiceHandle service)
@@ -83,7 +76,7 @@ HMENU ServiceMenu::BuildPresences(int first, int32_t checkedPresence)
 
 HMENU ServiceMenu::Build()
 {
-    ServiceData data = ReadService(m_service);
+    ServiceData data = ServiceDataOf(m_service);
     const bool primary = IsPrimary(m_service);
     HMENU own = BuildPresences(kOwnFirst, data.autoConnect);
     if (!own)
@@ -115,14 +108,14 @@ HMENU ServiceMenu::Build()
             DestroyMenu(all);
         return nullptr;
     }
-    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(own), Utf8ToWide(QV_GetPhrase("application name")).c_str());
-    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(all), Utf8ToWide(QV_GetPhrase("all services")).c_str());
+    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(own), Phrase("application name").c_str());
+    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(all), Phrase("all services").c_str());
     return outer;
 }
 
 void ServiceMenu::OpenSettings(ServiceHandle service, int32_t presence)
 {
-    ServiceData data = ReadService(service);
+    ServiceData data = ServiceDataOf(service);
     // A bridge that is not in effect runs its registration again instead.
     if (data.type && data.state == 0) {
         if (AddServiceWizard* wizard = GetAddServiceWizard()) {
@@ -155,8 +148,8 @@ bool ServiceMenu::Execute(UINT id)
         return false; // removed while the menu was open
 
     if (id == m_ids[kRemove]) {
-        std::u16string prompt = Utf8ToWide(QV_GetPhrase("delete service (prompt)"));
-        std::u16string title = Utf8ToWide(QV_GetPhrase("delete service (title)"));
+        std::u16string prompt = Phrase("delete service (prompt)");
+        std::u16string title = Phrase("delete service (title)");
         if (MessageBoxW(GetForegroundWindow(), prompt.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
         char name[64];

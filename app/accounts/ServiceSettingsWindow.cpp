@@ -11,17 +11,10 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 namespace {
-
-template <class Page, class... Arguments>
-void AddPageOf(TabbedForm& form, Arguments... arguments)
-{
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&form, arguments...));
-    form.AddPage(page);
-}
 
 HWND MainWindowHandle()
 {
@@ -32,7 +25,7 @@ HWND MainWindowHandle()
 }
 
 ServiceSettingsWindow::ServiceSettingsWindow()
-    : TabbedForm(Utf8ToWide(QV_GetPhrase("edit service")).c_str(), MainWindowHandle())
+    : TabbedForm(Phrase("edit service").c_str(), MainWindowHandle())
     , SingleInstance(Components().serviceSettingsWindow)
 {
 }
@@ -56,9 +49,7 @@ void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
         QV_ReleaseService(m_service);
     m_service = QV_DuplicateServiceHandle(service);
 
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(m_service, &record);
+    ServiceData record = ServiceDataOf(m_service);
     OwnedService primary(QV_GetPrimaryService());
     const bool isPrimary = primary.Get() == m_service;
     if (record.state != 0) {

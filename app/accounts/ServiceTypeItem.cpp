@@ -17,9 +17,7 @@ ServiceTypeItem::ServiceTypeItem(ServiceTypeHandle type, HWND wizard, int rowHei
     , m_wizard(wizard)
     , m_iconSize(IconSizeForRow(rowHeight))
 {
-    ServiceTypeData record {};
-    record.size = sizeof record;
-    QV_GetServiceTypeData(type, &record);
+    ServiceTypeData record = ServiceTypeDataOf(type);
     m_name = Utf8ToWide(record.code ? record.code : "");
     m_description = Utf8ToWide(record.description ? record.description : "");
     if (record.firstIconModule && record.firstIconResource)

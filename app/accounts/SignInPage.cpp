@@ -150,9 +150,7 @@ void SignInPage::Apply()
     const std::string user = WideToUtf8(ReadEdit(*m_emailEdit));
     const std::string password = WideToUtf8(ReadEdit(*m_passwordEdit));
     OwnedService primary(QV_GetPrimaryService());
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(primary.Get(), &record);
+    ServiceData record = ServiceDataOf(primary.Get());
     record.mask = 0;
     const bool otherUser = user != (record.userName ? record.userName : "");
     if (otherUser) {

@@ -238,16 +238,10 @@ LRESULT ChatHost::OnActivate(HWND window, UINT state, HWND other, BOOL minimised
 LRESULT ChatHost::OnCommand(HWND window, WORD id, HWND control, WORD code)
 {
     switch (id) {
-    case IDOK: {
-        HWND main = static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow));
-        if (main) {
-            if (!IsWindowVisible(main))
-                ShowWindow(main, SW_SHOWNORMAL);
-            SetForegroundWindow(main);
-        }
+    case IDOK:
+        BringBack(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)));
         Hide();
         return 0;
-    }
     case IDCANCEL:
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;

@@ -3,6 +3,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 namespace {
@@ -29,7 +30,7 @@ ChatModeBar::ChatModeBar(HWND chat)
     const int iconSize = IconSizeForTabHeight(ThemeTabHeight());
     for (const ModeTab& mode : kModeTabs) {
         SharedHandle<Tab> tab;
-        SharedHandle<Tab>::Create(tab, new ChatModeTab(chat, Utf8ToWide(QV_GetPhrase(mode.phrase)), mode.icon, iconSize));
+        SharedHandle<Tab>::Create(tab, new ChatModeTab(chat, Phrase(mode.phrase), mode.icon, iconSize));
         Tabs().push_back(std::move(tab));
     }
     Refresh();

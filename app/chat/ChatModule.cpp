@@ -5,6 +5,7 @@
 #include "MessageItem.h"
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <aygshell.h>
@@ -32,9 +33,7 @@ std::u16string EntryText(const SwitchEntry& entry)
 {
     std::u16string text;
     if (entry.isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(entry.handle, &group);
+        GroupData group = GroupDataOf(entry.handle);
         text = Utf8ToWide(group.name ? group.name : "");
     } else {
         text = ContactName(entry.handle);
@@ -239,11 +238,11 @@ void ShowChatSwitchMenu()
     if (!menu)
         return;
     bool anyCurrent = std::any_of(entries.begin(), entries.end(), [](const SwitchEntry& e) { return e.current; });
-    std::u16string contactList = Utf8ToWide(QV_GetPhrase("contact list"));
+    std::u16string contactList = Phrase("contact list");
     AppendMenuW(menu, MF_STRING | (anyCurrent ? 0 : MF_CHECKED), kCommandContactList, contactList.c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     if (entries.empty()) {
-        std::u16string none = u"- " + Utf8ToWide(QV_GetPhrase("none")) + u" -";
+        std::u16string none = u"- " + Phrase("none") + u" -";
         AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, none.c_str());
     }
     for (size_t i = 0; i < entries.size(); ++i) {

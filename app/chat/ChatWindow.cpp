@@ -10,6 +10,7 @@
 #include "PhotoButton.h"
 #include "PushToTalkButton.h"
 
+#include <toolkit/DialogMenuBar.h>
 #include <toolkit/FocusKeys.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/LayoutManager.h>
@@ -17,7 +18,7 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 
@@ -50,9 +51,7 @@ uintptr_t g_lastHistoryRequest = 0;
 
 bool IsOnline(ServiceHandle service)
 {
-    ServiceData data {};
-    data.size = sizeof data;
-    QV_GetServiceData(service, &data);
+    ServiceData data = ServiceDataOf(service);
     return data.state != kServiceStateOffline && data.state != kServiceStateConnecting
         && data.state != kServiceStateSigningIn;
 }
@@ -80,38 +79,30 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
     , m_isGroup(isGroup)
 {
     m_handle = isGroup ? QV_DuplicateGroupHandle(handle) : QV_DuplicateContactHandle(handle);
-    SetWindowTextW(hwnd(), Utf8ToWide(QV_GetPhrase("chat")).c_str());
+    SetWindowTextW(hwnd(), Phrase("chat").c_str());
 
     m_view = new MessageView(hwnd(), this);
     m_modeBar = std::make_unique<ChatModeBar>(hwnd());
     m_input = std::make_unique<ChatTextInput>(hwnd());
     m_pushToTalk = std::make_unique<PushToTalkButton>(hwnd());
     m_photo = std::make_unique<PhotoButton>(hwnd());
-    m_readOnlyLabel = std::make_unique<StaticLabel>(hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
+    m_readOnlyLabel = std::make_unique<StaticLabel>(hwnd(), Phrase("read only group").c_str());
     SendMessageW(m_input->hwnd(), EM_SETINPUTMODE, 0, kInputModeLetters);
     SendMessageW(m_input->hwnd(), kSetAutoCapitalise, 1, 0);
     LayoutControls();
 
     if (isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(m_handle, &group);
+        GroupData group = GroupDataOf(m_handle);
         m_service = group.service;
     } else {
-        ContactData contact {};
-        contact.size = sizeof contact;
-        QV_GetContactData(m_handle, &contact);
+        ContactData contact = ContactDataOf(m_handle);
         m_service = contact.service;
     }
     if (m_service) {
-        ServiceData service {};
-        service.size = sizeof service;
-        QV_GetServiceData(m_service, &service);
+        ServiceData service = ServiceDataOf(m_service);
         m_view->AddHistoryItem(m_service);
         if (service.type) {
-            ServiceTypeData type {};
-            type.size = sizeof type;
-            QV_GetServiceTypeData(service.type, &type);
+            ServiceTypeData type = ServiceTypeDataOf(service.type);
             m_photo->SetPhotoWindowMode((type.capabilities & kCapabilityCaptions) ? 1 : 0);
         }
     } else {
@@ -210,30 +201,16 @@ void ChatWindow::OnInit()
 
 HWND InitChatMenuBar(HWND form, UINT menuBarResource)
 {
-    SHINITDLGINFO init {};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = form;
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN;
-    WCHAR platform[32] {};
-    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
-    if (std::u16string_view(platform) == u"SmartPhone")
-        init.dwFlags |= SHIDIF_SIZEDLGFULLSCREEN;
-    SHInitDialog(&init);
+    return InitModuleDialogMenuBar(form, GetModuleHandleW(nullptr), menuBarResource, true);
+}
 
-    SHMENUBARINFO bar {};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = form;
-    bar.nToolBarId = menuBarResource;
-    bar.hInstRes = GetModuleHandleW(nullptr);
-    SHCreateMenuBar(&bar);
-    HWND menuBar = SHFindMenuBar(form);
-    if (menuBar) {
-        TranslateMenuBar(menuBar);
-        EndAboveMenuBar(form, menuBar);
-        SendMessageW(menuBar, SHCMBM_OVERRIDEKEY, VK_TBACK,
-                     MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
-    }
-    return menuBar;
+void BringBack(HWND window)
+{
+    if (!window)
+        return;
+    if (!IsWindowVisible(window))
+        ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
 }
 
 HWND ChatWindow::TextInput() const
@@ -264,9 +241,7 @@ HWND ChatWindow::FirstTabStop() const
 std::u16string ChatWindow::GetTitle() const
 {
     if (m_isGroup) {
-        GroupData group {};
-        group.size = sizeof group;
-        QV_GetGroupData(m_handle, &group);
+        GroupData group = GroupDataOf(m_handle);
         return Utf8ToWide(group.name ? group.name : "");
     }
     return ContactName(m_handle);
@@ -283,13 +258,11 @@ void ChatWindow::FocusInput()
 bool ChatWindow::IsReadOnly()
 {
     if (!m_isGroup) {
-        SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only contact")).c_str());
-        ContactData contact {};
-        contact.size = sizeof contact;
-        QV_GetContactData(m_handle, &contact);
+        SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only contact").c_str());
+        ContactData contact = ContactDataOf(m_handle);
         return (contact.blocked & 1) != 0;
     }
-    SetWindowTextW(m_readOnlyLabel->hwnd(), Utf8ToWide(QV_GetPhrase("read only group")).c_str());
+    SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only group").c_str());
     OwnedContact me(MyContact(m_service));
     if (!me)
         return false;
@@ -393,11 +366,7 @@ LRESULT ChatWindow::OnCommand(HWND window, WORD id, HWND control, WORD code)
     switch (id) {
     case IDOK:
         // The done button: the chat stays open.
-        if (m_parent) {
-            if (!IsWindowVisible(m_parent))
-                ShowWindow(m_parent, SW_SHOWNORMAL);
-            SetForegroundWindow(m_parent);
-        }
+        BringBack(m_parent);
         Hide();
         return 0;
     case kCommandClose:
@@ -420,7 +389,7 @@ void ChatWindow::ConfirmClose()
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return;
-    AppendMenuW(menu, MF_STRING, IDOK, Utf8ToWide(QV_GetPhrase("ok")).c_str());
+    AppendMenuW(menu, MF_STRING, IDOK, Phrase("ok").c_str());
     RECT bar {};
     // A tab of the host asks over the host's soft keys.
     HWND keys = menuBar ? menuBar : m_parent ? SHFindMenuBar(m_parent) : nullptr;
@@ -644,16 +613,14 @@ intptr_t ChatWindow::OnContactChanged(void* context, void* parameter)
 
 void ChatWindow::ShowServiceState(bool online)
 {
-    m_view->AddStatusLine(Utf8ToWide(QV_GetPhrase(online ? "logged in" : "disconnected (response)")));
+    m_view->AddStatusLine(Phrase(online ? "logged in" : "disconnected (response)"));
     m_online = online;
 }
 
 intptr_t ChatWindow::OnGroupChanged(void* context, void*)
 {
     auto* chat = static_cast<ChatWindow*>(context);
-    GroupData group {};
-    group.size = sizeof group;
-    QV_GetGroupData(chat->m_handle, &group);
+    GroupData group = GroupDataOf(chat->m_handle);
     if (group.state == kGroupStateLeft || !group.service)
         PostMessageW(chat->hwnd(), WM_CLOSE, 0, 0);
     return 0;

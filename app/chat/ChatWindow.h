@@ -129,3 +129,5 @@ private:
 // the soft keys of a menu-bar resource, by default the chat's "chats" and "close"; shared by the
 // popup chat, the chat host and the photo window. Returns the menu bar.
 HWND InitChatMenuBar(HWND form, UINT menuBarResource = 113);
+// Where the chat forms' done button leads: the window comes to the front, shown again when hidden.
+void BringBack(HWND window);

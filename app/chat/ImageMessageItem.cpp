@@ -32,12 +32,7 @@ constexpr int kDeviceRandRange = 0x8000;
 
 enum MenuCommand : UINT {
     kMenuView = 1,
-    kMenuSaveAs = 2,
-    kMenuSendToSelf = 3,
-    kMenuSendToSelfToo = 4,
-    kMenuAdvertLink = 5,
-    kMenuJumpToTop = 6,
-    kMenuJumpToBottom = 7,
+    kMenuSaveAs = 7, // after the commands every message shares
 };
 
 struct SaveFormat {
@@ -70,24 +65,16 @@ bool WriteFile(const std::u16string& path, const void* bytes, size_t length)
     return whole;
 }
 
-bool FileExists(const std::u16string& path)
+// The file's size in bytes, or -1 when it cannot be opened.
+int64_t FileSize(const std::u16string& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
-}
-
-bool IsEmptyFile(const std::u16string& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return -1;
     DWORD high = 0;
     const DWORD low = GetFileSize(file, &high);
     CloseHandle(file);
-    return low == 0 && high == 0;
+    return (static_cast<int64_t>(high) << 32) | low;
 }
 
 std::u16string DefaultSaveName()
@@ -95,7 +82,7 @@ std::u16string DefaultSaveName()
     char name[16] {};
     do
         std::snprintf(name, sizeof name, "IMG%06d.jpg", std::rand() % kDeviceRandRange);
-    while (FileExists(Utf8ToWide(name)));
+    while (FileSize(Utf8ToWide(name)) >= 0);
     return Utf8ToWide(name);
 }
 
@@ -357,7 +344,7 @@ void ImageMessageItem::SaveAs()
     const SaveResult result = WriteAs(chosen, static_cast<int>(record.nFilterIndex), &written);
     // The dialog made the chosen file to see that the folder takes it: an empty one left under
     // the name the picture did not keep goes.
-    if (written != chosen && IsEmptyFile(chosen))
+    if (written != chosen && FileSize(chosen) == 0)
         DeleteFileW(chosen.c_str());
     switch (result) {
     case SaveResult::ReformatFailed:
@@ -380,40 +367,19 @@ void ImageMessageItem::ContextMenu(POINT screen)
     if (!menu)
         return;
     const bool advert = GetKind() == Kind::Advert;
-    const MessageData& data = Data();
-    if (advert) {
-        AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
-        AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(data.advertUrl).c_str());
-    }
+    if (advert)
+        AppendAdvertItems(menu);
     AppendMenuW(menu, MF_STRING, kMenuView, Phrase("view").c_str());
     if (!advert)
         AppendMenuW(menu, MF_STRING, kMenuSaveAs, Phrase("save as").c_str());
-    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu, kMenuJumpToTop, kMenuJumpToBottom);
+    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu);
     const UINT choice = TrackMenu(menu, screen);
-    switch (choice) {
-    case 0:
+    if (choice == 0 || RunSharedCommand(choice))
         return;
-    case kMenuView:
+    if (choice == kMenuView)
         SaveToFile();
-        return;
-    case kMenuSaveAs:
+    else if (choice == kMenuSaveAs)
         SaveAs();
-        return;
-    case kMenuSendToSelf:
-    case kMenuSendToSelfToo:
-        SendToSelf();
-        return;
-    case kMenuAdvertLink:
-        OpenLink(Utf8ToWide(data.advertUrl));
-        return;
-    case kMenuJumpToTop:
-    case kMenuJumpToBottom:
-        if (View())
-            View()->JumpTo(choice == kMenuJumpToTop);
-        return;
-    default:
-        if (contactMenu)
-            contactMenu->Execute(choice);
-        return;
-    }
+    else if (contactMenu)
+        contactMenu->Execute(choice);
 }

@@ -34,11 +34,6 @@ constexpr int kSecondsPerDay = 86400;
 enum MenuCommand : UINT {
     kMenuCopy = 1,
     kMenuPlay = 1, // audio rows have no copy: the same place plays
-    kMenuSendToSelf = 2,
-    kMenuSendToSelfToo = 3,
-    kMenuAdvertLink = 4,
-    kMenuJumpToTop = 5,
-    kMenuJumpToBottom = 6,
     kMenuFirstLink = 100,
     kMenuFirstGroup = 200,
 };
@@ -155,9 +150,7 @@ COLORREF MessageTextColour(MessageItem::Kind kind)
 
 MessageData MessageRecord(MessageHandle message)
 {
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     return record;
 }
 
@@ -166,9 +159,7 @@ std::u16string ContactName(ContactHandle contact)
     std::u16string name = ContactNickname(contact);
     if (!name.empty() || !contact)
         return name;
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(contact, &data);
+    ContactData data = ContactDataOf(contact);
     return Utf8ToWide(data.userName ? data.userName : "");
 }
 
@@ -176,9 +167,7 @@ std::u16string ContactNickname(ContactHandle contact)
 {
     if (!contact)
         return {};
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(contact, &data);
+    ContactData data = ContactDataOf(contact);
     const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
     return Utf8ToWide(name ? name : "");
 }
@@ -228,9 +217,7 @@ MessageItem::MessageItem(MessageView* view, MessageHandle message)
         m_isOwn = true;
     } else if (m_data.origin == 3) {
         // A history line of the user's own names the user's contact as its sender.
-        ContactData sender {};
-        sender.size = sizeof sender;
-        QV_GetContactData(m_data.sender, &sender);
+        ContactData sender = ContactDataOf(m_data.sender);
         OwnedContact me(MyContact(sender.service));
         m_isOwn = me && me.Get() == m_data.sender;
     }
@@ -280,9 +267,7 @@ int32_t MessageItem::ServiceState(std::u16string* ownName) const
 {
     OwnedService service;
     if (!m_data.isGroup && m_data.target) {
-        ContactData target {};
-        target.size = sizeof target;
-        QV_GetContactData(m_data.target, &target);
+        ContactData target = ContactDataOf(m_data.target);
         if (target.service)
             service = OwnedService(QV_DuplicateServiceHandle(target.service));
     }
@@ -651,7 +636,13 @@ void MessageItem::SendToSelf() const
     }
 }
 
-std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu, UINT jumpToTop, UINT jumpToBottom) const
+void MessageItem::AppendAdvertItems(HMENU menu) const
+{
+    AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
+    AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(m_data.advertUrl).c_str());
+}
+
+std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu) const
 {
     // Another's line offers what can be done with its sender.
     std::unique_ptr<ContactMenu> contactMenu;
@@ -665,9 +656,29 @@ std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu, U
         }
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, jumpToTop, Phrase("jump to top").c_str());
-    AppendMenuW(menu, MF_STRING, jumpToBottom, Phrase("jump to bottom").c_str());
+    AppendMenuW(menu, MF_STRING, kMenuJumpToTop, Phrase("jump to top").c_str());
+    AppendMenuW(menu, MF_STRING, kMenuJumpToBottom, Phrase("jump to bottom").c_str());
     return contactMenu;
+}
+
+bool MessageItem::RunSharedCommand(UINT command) const
+{
+    switch (command) {
+    case kMenuSendToSelf:
+    case kMenuSendToSelfToo:
+        SendToSelf();
+        return true;
+    case kMenuAdvertLink:
+        OpenLink(Utf8ToWide(m_data.advertUrl));
+        return true;
+    case kMenuJumpToTop:
+    case kMenuJumpToBottom:
+        if (m_view)
+            m_view->JumpTo(command == kMenuJumpToTop);
+        return true;
+    default:
+        return false;
+    }
 }
 
 UINT MessageItem::TrackMenu(HMENU menu, POINT screen) const
@@ -686,10 +697,8 @@ void MessageItem::ContextMenu(POINT screen)
         return;
     const bool audio = StartsWith(m_data.contentType, "audio/");
     const bool text = StartsWith(m_data.contentType, "text/");
-    if (m_isAdvert) {
-        AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
-        AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(m_data.advertUrl).c_str());
-    }
+    if (m_isAdvert)
+        AppendAdvertItems(menu);
     // A voice clip has nothing to copy: it plays, or streams while it is still arriving.
     if (audio)
         AppendMenuW(menu, MF_STRING, kMenuPlay, Phrase(m_data.complete ? "play" : "stream").c_str());
@@ -706,32 +715,17 @@ void MessageItem::ContextMenu(POINT screen)
         for (size_t i = 0; i < groups.size(); ++i)
             AppendMenuW(menu, MF_STRING, kMenuFirstGroup + i, Utf8StringToWide(groups[i]).c_str());
     }
-    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu, kMenuJumpToTop, kMenuJumpToBottom);
+    std::unique_ptr<ContactMenu> contactMenu = AppendSenderAndJumpItems(menu);
     const UINT choice = TrackMenu(menu, screen);
 
-    switch (choice) {
-    case 0:
+    if (choice == 0 || RunSharedCommand(choice))
         return;
-    case kMenuCopy:
+    if (choice == kMenuCopy) {
         if (audio)
             Activate();
         else
             CopyToClipboard(Utf8StringToWide(body));
         return;
-    case kMenuSendToSelf:
-    case kMenuSendToSelfToo:
-        SendToSelf();
-        return;
-    case kMenuAdvertLink:
-        OpenLink(Utf8ToWide(m_data.advertUrl));
-        return;
-    case kMenuJumpToTop:
-    case kMenuJumpToBottom:
-        if (m_view)
-            m_view->JumpTo(choice == kMenuJumpToTop);
-        return;
-    default:
-        break;
     }
     if (contactMenu && contactMenu->Execute(choice))
         return;

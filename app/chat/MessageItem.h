@@ -93,9 +93,15 @@ protected:
     virtual bool HasContent() const;
     bool HitsActiveArea(const RECT& row, int x, int y) const;
     MessageView* View() const { return m_view; }
+    // Commands every message's menu may carry; a kind numbers its own commands apart from these.
+    enum SharedMenuCommand : UINT { kMenuSendToSelf = 2, kMenuSendToSelfToo, kMenuAdvertLink, kMenuJumpToTop, kMenuJumpToBottom };
+    // An advertisement's first two items: sending it to oneself, and its link.
+    void AppendAdvertItems(HMENU menu) const;
     // Appends the sender's contact popup (for another's line) and the two jump items; the
     // returned menu carries out the popup's commands.
-    std::unique_ptr<ContactMenu> AppendSenderAndJumpItems(HMENU menu, UINT jumpToTop, UINT jumpToBottom) const;
+    std::unique_ptr<ContactMenu> AppendSenderAndJumpItems(HMENU menu) const;
+    // Carries out a shared command; false for any other.
+    bool RunSharedCommand(UINT command) const;
     // Tracks the menu at the point and destroys it; the chosen command, 0 for none.
     UINT TrackMenu(HMENU menu, POINT screen) const;
     // To the user's own contact: a voice clip or a picture itself, else the text, then the

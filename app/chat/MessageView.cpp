@@ -12,6 +12,7 @@
 
 #include <api/Api.h>
 #include <api/Connection.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <cstring>
@@ -102,8 +103,8 @@ void MessageView::AddHistoryPlaceholder()
     const bool hadHistoryRow = m_hasHistoryRow && !m_rows.empty();
     if (hadHistoryRow)
         RemoveFirstRow();
-    std::u16string retrieving = Utf8ToWide(QV_GetPhrase("retrieving history"));
-    std::u16string wait = Utf8ToWide(QV_GetPhrase("please wait"));
+    std::u16string retrieving = Phrase("retrieving history");
+    std::u16string wait = Phrase("please wait");
     SharedHandle<ListItem> row;
     SharedHandle<ListItem>::Create(row, new TextItem(nullptr, retrieving.c_str(), wait.c_str()));
     PrependItem(std::move(row));
@@ -115,13 +116,9 @@ void MessageView::AddHistoryItem(ServiceHandle service)
 {
     bool allowed = true;
     if (service) {
-        ServiceData data {};
-        data.size = sizeof data;
-        QV_GetServiceData(service, &data);
+        ServiceData data = ServiceDataOf(service);
         if (data.type) {
-            ServiceTypeData type {};
-            type.size = sizeof type;
-            QV_GetServiceTypeData(data.type, &type);
+            ServiceTypeData type = ServiceTypeDataOf(data.type);
             allowed = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegeHistory) != 0
                 && (type.capabilities & kCapabilityHistory) != 0
                 && QV_GetSettingLong(kSettingEnableBridgeHistory, 0) != 0;

@@ -2,9 +2,9 @@
 
 #include "VoiceClip.h"
 #include "VoicePlayer.h"
-#include "shell/RegistryString.h"
 
 #include <api/Api.h>
+#include <common/RegistryValues.h>
 #include <common/TextConversion.h>
 
 #include <pm.h>
@@ -36,9 +36,7 @@ bool IsMutedGroup(HandleBlock* group)
 {
     if (!group)
         return false;
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(group, &data);
+    GroupData data = GroupDataOf(group);
     return (data.userFlags & kGroupFlagMuted) != 0;
 }
 
@@ -76,8 +74,8 @@ int32_t NewMessageNotifier::CapByProfile(int32_t mode)
         return Nothing;
     DWORD overrides = 0;
     int32_t shellMode = -1;
-    if (ReadRegistryValue(HKEY_CURRENT_USER, u"ControlPanel\\Notifications\\ShellOverrides", u"Mode", &overrides,
-                          sizeof overrides))
+    DWORD size = sizeof overrides;
+    if (QueryRegistryValue(HKEY_CURRENT_USER, u"ControlPanel\\Notifications\\ShellOverrides", u"Mode", &overrides, size))
         shellMode = static_cast<int32_t>(overrides);
     if (shellMode == 1)
         return mode > 0 ? Vibrate : mode;
@@ -90,9 +88,7 @@ intptr_t NewMessageNotifier::OnMessageComplete(void* context, void* parameter)
 {
     auto* notifier = static_cast<NewMessageNotifier*>(context);
     auto message = static_cast<MessageHandle>(parameter);
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     if (record.origin != kOriginLive)
         return 0; // delivered at sign-in or history
     if (record.isGroup && IsMutedGroup(record.target))
@@ -187,9 +183,7 @@ DWORD WINAPI NewMessageNotifier::VibrationThread(LPVOID parameter)
 
 void NewMessageNotifier::QueueVoiceMessage(MessageHandle message)
 {
-    MessageData record {};
-    record.size = sizeof record;
-    QV_GetMessageData(message, &record);
+    MessageData record = MessageDataOf(message);
     // Only a clip is played: any other body would decode as noise.
     if (record.bodyLength <= 0 || !record.contentType || std::strcmp(record.contentType, kVoiceContentType) != 0)
         return;

@@ -1,29 +1,15 @@
 #include "PhotoButton.h"
 
-#include "ChatButtonFace.h"
 #include "PhotoWindow.h"
 
-#include <toolkit/ControlWindowClass.h>
-
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <new>
 
-namespace {
-
-constexpr DWORD kButtonStyle = WS_CHILD | WS_TABSTOP;
-constexpr int kInitialSize = 100;
-
-bool IsRepeat(WORD keyDataHigh)
-{
-    return (keyDataHigh & KF_REPEAT) != 0;
-}
-
-}
-
 PhotoButton::PhotoButton(HWND chat)
-    : Window(GetControlWindowClass().Name(), u"", kButtonStyle, 0, 0, kInitialSize, kInitialSize, chat, nullptr)
+    : ChatButton(chat)
 {
 }
 
@@ -43,12 +29,7 @@ void PhotoButton::OpenPhotoWindow()
     window->Show();
 }
 
-LRESULT PhotoButton::OnGetDlgCode(HWND, MSG*)
-{
-    return DLGC_WANTALLKEYS;
-}
-
-LRESULT PhotoButton::OnKey(HWND window, UINT key, BOOL down, SHORT, WORD keyDataHigh)
+LRESULT PhotoButton::OnKey(HWND, UINT key, BOOL down, SHORT, WORD keyDataHigh)
 {
     const bool press = key == VK_RETURN || key == VK_SPACE;
     if (!down) {
@@ -60,23 +41,10 @@ LRESULT PhotoButton::OnKey(HWND window, UINT key, BOOL down, SHORT, WORD keyData
     }
     if (IsRepeat(keyDataHigh))
         return 0;
-    if (press) {
+    if (press)
         SetPressed(true);
-    } else if (key == VK_UP || key == VK_DOWN) {
-        PostMessageW(GetParent(window), WM_NEXTDLGCTL, key == VK_UP ? 1 : 0, 0);
-    } else if (key == VK_LEFT || key == VK_RIGHT) {
-        SendMessageW(GetParent(window), WM_KEYDOWN, key, 0);
-    }
-    return 0;
-}
-
-LRESULT PhotoButton::OnLButtonDown(HWND window, BOOL doubleClick, int, int, UINT)
-{
-    if (doubleClick)
-        return 0;
-    SetFocus(window);
-    SetCapture(window);
-    SetPressed(true);
+    else
+        PassDirectionKey(key);
     return 0;
 }
 
@@ -90,24 +58,15 @@ LRESULT PhotoButton::OnLButtonUp(HWND window, int, int, UINT)
     return 0;
 }
 
-LRESULT PhotoButton::OnSetFocus(HWND, HWND)
+LRESULT PhotoButton::OnKillFocus(HWND window, HWND gaining)
 {
-    m_hasFocus = true;
-    Invalidate(true);
-    return 0;
-}
-
-LRESULT PhotoButton::OnKillFocus(HWND window, HWND)
-{
-    m_hasFocus = false;
     if (GetCapture() == window)
         ReleaseCapture();
-    Invalidate(true);
-    return 0;
+    return ChatButton::OnKillFocus(window, gaining);
 }
 
-LRESULT PhotoButton::OnPaint(HWND window)
+LRESULT PhotoButton::OnPaint(HWND)
 {
-    PaintChatButton(window, Utf8ToWide(QV_GetPhrase("capture photo")), m_isPressed, m_hasFocus);
+    PaintFace(Phrase("capture photo"), m_isPressed);
     return 0;
 }

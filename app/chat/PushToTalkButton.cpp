@@ -1,19 +1,14 @@
 #include "PushToTalkButton.h"
 
-#include "ChatButtonFace.h"
 #include "ChatWindow.h"
 #include "NewMessageNotifier.h"
 #include "VoicePlayer.h"
 
-#include <toolkit/ControlWindowClass.h>
-
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 namespace {
-
-constexpr int kCreatedSize = 100;
-constexpr WORD kPreviousKeyState = 0x4000; // of the key data's high word: an auto-repeated key down
 
 bool IsTalkKey(UINT key)
 {
@@ -23,8 +18,7 @@ bool IsTalkKey(UINT key)
 }
 
 PushToTalkButton::PushToTalkButton(HWND chatWindow)
-    : Window(GetControlWindowClass().Name(), u"", WS_CHILD | WS_TABSTOP, 0, 0, kCreatedSize, kCreatedSize, chatWindow,
-             nullptr)
+    : ChatButton(chatWindow)
 {
 }
 
@@ -109,14 +103,14 @@ LRESULT PushToTalkButton::WindowProc(HWND window, UINT message, WPARAM wParam, L
         OnBlockRecorded(reinterpret_cast<HWAVEIN>(wParam), reinterpret_cast<WAVEHDR*>(lParam));
         return 0;
     }
-    return Window::WindowProc(window, message, wParam, lParam);
+    return ChatButton::WindowProc(window, message, wParam, lParam);
 }
 
 LRESULT PushToTalkButton::OnDestroy(HWND window)
 {
     // Closing the chat (or a change of user) while the button is held still sends the clip.
     StopRecording();
-    return Window::OnDestroy(window);
+    return ChatButton::OnDestroy(window);
 }
 
 LRESULT PushToTalkButton::OnEraseBackground(HWND, HDC)
@@ -124,47 +118,17 @@ LRESULT PushToTalkButton::OnEraseBackground(HWND, HDC)
     return 1;
 }
 
-LRESULT PushToTalkButton::OnGetDlgCode(HWND, MSG*)
-{
-    return DLGC_WANTALLKEYS;
-}
-
 LRESULT PushToTalkButton::OnKey(HWND, UINT key, BOOL down, SHORT, WORD keyDataHigh)
 {
     if (IsTalkKey(key)) {
-        if (down && !(keyDataHigh & kPreviousKeyState) && !m_message)
+        if (down && !IsRepeat(keyDataHigh) && !m_message)
             StartRecording();
         else if (!down)
             StopRecording();
         return 0;
     }
-    if (!down || (keyDataHigh & kPreviousKeyState) || m_message)
-        return 0;
-    HWND chat = GetParent(hwnd());
-    switch (key) {
-    case VK_LEFT:
-    case VK_RIGHT:
-        SendMessageW(chat, WM_KEYDOWN, key, 0);
-        break;
-    case VK_UP:
-        PostMessageW(chat, WM_NEXTDLGCTL, 1, 0);
-        break;
-    case VK_DOWN:
-        PostMessageW(chat, WM_NEXTDLGCTL, 0, 0);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
-LRESULT PushToTalkButton::OnLButtonDown(HWND window, BOOL doubleClick, int, int, UINT)
-{
-    if (doubleClick)
-        return 0;
-    SetFocus(window);
-    SetCapture(window);
-    StartRecording();
+    if (down && !IsRepeat(keyDataHigh) && !m_message)
+        PassDirectionKey(key);
     return 0;
 }
 
@@ -175,23 +139,9 @@ LRESULT PushToTalkButton::OnLButtonUp(HWND, int, int, UINT)
     return 0;
 }
 
-LRESULT PushToTalkButton::OnSetFocus(HWND, HWND)
-{
-    m_hasFocus = true;
-    Invalidate(false);
-    return 0;
-}
-
-LRESULT PushToTalkButton::OnKillFocus(HWND, HWND)
-{
-    m_hasFocus = false; // the recording goes on
-    Invalidate(false);
-    return 0;
-}
-
-LRESULT PushToTalkButton::OnPaint(HWND window)
+LRESULT PushToTalkButton::OnPaint(HWND)
 {
     const bool recording = IsRecording();
-    PaintChatButton(window, Utf8ToWide(QV_GetPhrase(recording ? "release to send" : "push to talk")), recording, m_hasFocus);
+    PaintFace(Phrase(recording ? "release to send" : "push to talk"), recording);
     return 0;
 }

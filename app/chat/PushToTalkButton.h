@@ -3,16 +3,15 @@
 // block, and completed when the button is let go, so the receiver can listen while the user talks.
 #pragma once
 
+#include "ChatButton.h"
 #include "VoiceRecorder.h"
-
-#include <toolkit/Window.h>
 
 #include <api/Types.h>
 
 #include <cstdint>
 #include <memory>
 
-class PushToTalkButton : public Window {
+class PushToTalkButton : public ChatButton {
 public:
     // A child of the chat window, which receives the clip (ChatWindow::kMessageHandOff).
     explicit PushToTalkButton(HWND chatWindow);
@@ -27,22 +26,19 @@ public:
     void StopRecording();
 
 protected:
+    void OnStylusPress() override { StartRecording(); }
+
     LRESULT OnDestroy(HWND window) override;
     LRESULT OnEraseBackground(HWND window, HDC dc) override;
-    LRESULT OnGetDlgCode(HWND window, MSG* message) override;
     LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
-    LRESULT OnKillFocus(HWND window, HWND gaining) override;
-    LRESULT OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys) override;
     LRESULT OnLButtonUp(HWND window, int x, int y, UINT keys) override;
     LRESULT OnPaint(HWND window) override;
-    LRESULT OnSetFocus(HWND window, HWND losing) override;
 
 private:
     static constexpr uint32_t kFrameBufferSize = 2048;
 
     void OnBlockRecorded(HWAVEIN input, WAVEHDR* header);
 
-    bool m_hasFocus { false };
     uint8_t m_frameBuffer[kFrameBufferSize] {};
     std::unique_ptr<VoiceRecorder> m_recorder;
     MessageHandle m_message { nullptr };

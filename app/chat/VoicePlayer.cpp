@@ -106,9 +106,7 @@ bool VoicePlayer::FeedBlocks()
     std::deque<MessageHandle>& clips = notifier->VoiceQueue();
     while (!clips.empty() && m_queued.size() < kQueuedBlocks) {
         MessageHandle clip = clips.front();
-        MessageData record {};
-        record.size = sizeof record;
-        QV_GetMessageData(clip, &record);
+        MessageData record = MessageDataOf(clip);
         const auto* body = static_cast<const uint8_t*>(record.body);
         size_t length = record.bodyLength > 0 ? static_cast<size_t>(record.bodyLength) : 0;
         VoiceFrame frame;

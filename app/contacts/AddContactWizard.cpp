@@ -42,23 +42,13 @@ private:
     std::vector<ServiceHandle> m_services;
 };
 
-ServiceData DataOf(ServiceHandle service)
-{
-    ServiceData data {};
-    data.size = sizeof data;
-    QV_GetServiceData(service, &data);
-    return data;
-}
-
 // "<network> - <user name>", the network being the program's own name for its own service.
 std::u16string EntryOf(ServiceHandle service)
 {
-    const ServiceData data = DataOf(service);
+    const ServiceData data = ServiceDataOf(service);
     std::u16string network = Phrase("application name");
     if (data.type) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(data.type, &type);
+        ServiceTypeData type = ServiceTypeDataOf(data.type);
         network = Utf8ToWide(type.code ? type.code : "");
     }
     return network + u" - " + Utf8ToWide(data.userName ? data.userName : "");
@@ -147,7 +137,7 @@ void AddContactWizard::OnNext()
             Warn(Phrase("unsupported by service"), "unsupported");
             return;
         }
-        if (DataOf(service).state == 0) {
+        if (ServiceDataOf(service).state == 0) {
             Warn(Phrase("not connected to service"), "not connected");
             return;
         }

@@ -254,18 +254,13 @@ WideString ContactItem::LocationText() const
 
 WideString ContactItem::ClientText() const
 {
-    ServiceData service {};
-    service.size = sizeof service;
-    if (m_data.service)
-        QV_GetServiceData(m_data.service, &service);
+    ServiceData service = ServiceDataOf(m_data.service);
     if (!service.type) {
         if (m_data.deviceType == 1)
             return Phrase("bot");
         return Phrase("on") + u" " + Phrase(DeviceWord(m_data.deviceType));
     }
-    ServiceTypeData type {};
-    type.size = sizeof type;
-    QV_GetServiceTypeData(service.type, &type);
+    ServiceTypeData type = ServiceTypeDataOf(service.type);
     return Phrase("via") + u" " + Utf8ToWide(type.code ? type.code : "");
 }
 

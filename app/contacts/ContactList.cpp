@@ -96,9 +96,7 @@ void ContactList::ShowGroup(GroupHandle group, ServiceHandle service)
     m_layout->Layout(true);
     FocusTabStrip();
     m_currentView->Refresh();
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(group, &data);
+    GroupData data = GroupDataOf(group);
     if (data.id != 0) {
         char text[32] {};
         std::snprintf(text, sizeof text, "%" PRId64, data.id);

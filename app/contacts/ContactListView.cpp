@@ -195,9 +195,7 @@ void ContactListView::Populate()
 
     std::vector<size_t> arrived[kKindCount];
     for (uint32_t i = 0; i < count; ++i) {
-        ContactData data {};
-        data.size = sizeof data;
-        QV_GetContactData(members[i], &data);
+        ContactData data = ContactDataOf(members[i]);
         if (m_service && data.service != m_service)
             continue;
         auto found = std::lower_bound(byContact.begin(), byContact.end(), std::make_pair(members[i], size_t { 0 }), ByHandle);

@@ -6,6 +6,7 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -16,7 +17,7 @@ constexpr int64_t kRootGroup = 0;
 
 void AppendItem(HMENU menu, UINT flags, UINT command, const char* phraseKey)
 {
-    WideString text = Utf8ToWide(QV_GetPhrase(phraseKey));
+    WideString text = Phrase(phraseKey);
     AppendMenuW(menu, MF_STRING | flags, command, text.c_str());
 }
 
@@ -33,11 +34,8 @@ ContactMenu::ContactMenu(ContactHandle contact, GroupHandle group)
     : m_group(group ? QV_DuplicateGroupHandle(group) : nullptr)
     , m_contact(QV_DuplicateContactHandle(contact))
 {
-    m_contactData.size = sizeof m_contactData;
-    QV_GetContactData(m_contact, &m_contactData);
-    m_serviceData.size = sizeof m_serviceData;
-    if (m_contactData.service)
-        QV_GetServiceData(m_contactData.service, &m_serviceData);
+    m_contactData = ContactDataOf(m_contact);
+    m_serviceData = ServiceDataOf(m_contactData.service);
     if (m_group)
         QV_GetGroupMember(m_group, m_contact, &m_memberValue);
 }
@@ -172,8 +170,8 @@ bool ContactMenu::Execute(UINT command)
 
 void ContactMenu::ConfirmDelete()
 {
-    WideString caption = Utf8ToWide(QV_GetPhrase("delete contact"));
-    WideString text = Utf8ToWide(QV_GetPhrase("contact removal prompt"));
+    WideString caption = Phrase("delete contact");
+    WideString text = Phrase("contact removal prompt");
     if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     ContactHandle contact = m_contact;

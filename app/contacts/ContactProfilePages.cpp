@@ -68,15 +68,6 @@ void AddLine(ListControl& list, std::u16string text)
     list.GetRows().push_back(row);
 }
 
-ContactData DataOf(ContactHandle contact)
-{
-    ContactData data {};
-    data.size = sizeof data;
-    if (contact)
-        QV_GetContactData(contact, &data);
-    return data;
-}
-
 }
 
 // --- General ---
@@ -129,16 +120,12 @@ void ContactGeneralPage::Fill()
     ContactHandle contact = m_window->Contact();
     if (!contact)
         return;
-    const ContactData data = DataOf(contact);
-    ServiceData service {};
-    service.size = sizeof service;
-    QV_GetServiceData(data.service, &service);
+    const ContactData data = ContactDataOf(contact);
+    ServiceData service = ServiceDataOf(data.service);
     std::u16string serviceName = Phrase("application name");
     std::u16string device;
     if (service.type) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(service.type, &type);
+        ServiceTypeData type = ServiceTypeDataOf(service.type);
         // The network as the server names it, as the service menu and the rows name it.
         serviceName = Utf8ToWide(type.code ? type.code : "");
     } else {
@@ -261,7 +248,7 @@ void ContactAboutPage::Fill()
     SetText(*m_hometownField, u"");
     EnableWindow(m_viewMap->hwnd(), FALSE);
 
-    const ContactData data = DataOf(m_window->Contact());
+    const ContactData data = ContactDataOf(m_window->Contact());
     DataMapHandle userData = data.userData;
     if (!userData) {
         m_tags->Refresh();
@@ -386,7 +373,7 @@ void ContactLocationPage::Fill()
         return;
     m_map->ShowContact(contact);
     m_map->Invalidate(false);
-    const ContactData data = DataOf(contact);
+    const ContactData data = ContactDataOf(contact);
     LocationData location {};
     location.size = sizeof location;
     if (data.userData && QV_GetLocationData(data.userData, &location)) {

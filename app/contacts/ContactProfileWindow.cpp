@@ -16,18 +16,6 @@
 
 #include <new>
 
-namespace {
-
-template <class Page>
-void AddPageOf(ContactProfileWindow& window)
-{
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&window));
-    window.AddPage(page);
-}
-
-}
-
 ContactProfileWindow::ContactProfileWindow(HWND owner)
     : TabbedForm(Phrase("contact profile").c_str(), owner)
 {
@@ -74,9 +62,7 @@ void ContactProfileWindow::SetContact(ContactHandle contact)
         return;
     m_subscription = QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact, this);
     Refresh();
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(m_contact, &data);
+    ContactData data = ContactDataOf(m_contact);
     // A service that is not connected (or a bridge) has no such function: nothing is asked.
     int64_t id = data.id;
     QV_CallFunction(ServiceFunctionName(kServiceRequestProfile, data.service).c_str(), &id);
@@ -100,9 +86,7 @@ LRESULT ContactProfileWindow::OnTimer(HWND window, UINT_PTR id)
 void ContactProfileWindow::Refresh()
 {
     if (m_contact) {
-        ContactData data {};
-        data.size = sizeof data;
-        QV_GetContactData(m_contact, &data);
+        ContactData data = ContactDataOf(m_contact);
         const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
         SetWindowTextW(hwnd(), Utf8ToWide(name ? name : "").c_str());
     }
@@ -114,8 +98,6 @@ void ContactProfileWindow::Refresh()
 // stored one's checksum lets the server answer only with a change.
 void ContactProfileWindow::RequestAvatar()
 {
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(m_contact, &data);
+    ContactData data = ContactDataOf(m_contact);
     RequestNewerAvatar(data.service, data.avatarCached != 0, data.id, false);
 }

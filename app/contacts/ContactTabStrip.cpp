@@ -29,9 +29,7 @@ int ThemeTabHeight()
 
 WideString GroupName(GroupHandle group)
 {
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(group, &data);
+    GroupData data = GroupDataOf(group);
     return Utf8ToWide(data.name ? data.name : "");
 }
 
@@ -272,9 +270,7 @@ void ServicesTab::Show(int index)
         SetIconResource(GetModuleHandleW(nullptr), u"CONTACT_ONLINE");
     } else {
         service = m_services[index];
-        ServiceData data {};
-        data.size = sizeof data;
-        QV_GetServiceData(service, &data);
+        ServiceData data = ServiceDataOf(service);
         if (data.type && data.iconModule && data.iconResource)
             SetIconResource(data.iconModule, data.iconResource);
         else
@@ -298,16 +294,12 @@ void ServicesTab::OnKey(HWND strip, UINT key, BOOL down, SHORT, WORD)
                 Phrase("all services").c_str());
     if (m_serviceCount >= 2) {
         for (int32_t i = 0; i < m_serviceCount; ++i) {
-            ServiceData data {};
-            data.size = sizeof data;
-            QV_GetServiceData(m_services[i], &data);
+            ServiceData data = ServiceDataOf(m_services[i]);
             WideString text;
             if (!data.type) {
                 text = Phrase("application name");
             } else {
-                ServiceTypeData type {};
-                type.size = sizeof type;
-                QV_GetServiceTypeData(data.type, &type);
+                ServiceTypeData type = ServiceTypeDataOf(data.type);
                 text = Utf8ToWide(type.code ? type.code : "") + u" (" + Utf8ToWide(data.userName ? data.userName : "")
                     + u")";
             }

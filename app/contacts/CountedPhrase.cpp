@@ -1,6 +1,7 @@
 #include "CountedPhrase.h"
 
 #include <api/Phrases.h>
+#include <common/Phrase.h>
 
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,6 @@ WideString UnreadMessagesText(int unread)
     if (unread <= 0)
         return {};
     if (unread == 1)
-        return Utf8ToWide(QV_GetPhrase("new message"));
+        return Phrase("new message");
     return PhraseWithCount("x new messages", unread);
 }

@@ -2,36 +2,16 @@
 
 #include <api/Api.h>
 #include <common/Image.h>
+#include <common/MappedFile.h>
 #include <common/Phrase.h>
 #include <common/TextConversion.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr DWORD kValueStyle = ES_READONLY | ES_AUTOHSCROLL;
 constexpr int32_t kGroupIconSize = 44;
-
-// The whole file, or nothing when it cannot be read.
-std::vector<uint8_t> ReadWholeFile(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            bytes.resize(static_cast<size_t>(length));
-            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-                bytes.clear();
-        }
-    }
-    std::fclose(file);
-    return bytes;
-}
 
 }
 
@@ -94,16 +74,14 @@ bool GroupDetailsPage::ShowAvatarFile(GroupHandle group, const ServiceHandle ser
     OwnedService primary(QV_GetPrimaryService());
     if (service != primary.Get())
         return false;
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     const std::string id = "group" + std::to_string(QV_GetGroupID(group));
     char path[MAX_PATH] = {};
     QV_GetAvatarPath(record.key, id.c_str(), path);
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    if (bytes.empty())
+    const MappedFile file(Utf8ToWide(path).c_str());
+    if (file.Size() == 0)
         return false;
-    m_avatar->SetImageData(bytes.data(), bytes.size());
+    m_avatar->SetImageData(file.View(), file.Size());
     return m_avatar->GetImage() != nullptr;
 }
 

@@ -18,9 +18,7 @@ constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_EL
 
 GroupData ReadGroup(GroupHandle group)
 {
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(group, &data);
+    GroupData data = GroupDataOf(group);
     return data;
 }
 
@@ -133,10 +131,7 @@ void GroupItem::ContextMenu(POINT screen)
 {
     GroupData data = ReadGroup(m_group);
     bool muted = (data.userFlags & kGroupFlagMuted) != 0;
-    ServiceData service {};
-    service.size = sizeof service;
-    if (data.service)
-        QV_GetServiceData(data.service, &service);
+    ServiceData service = ServiceDataOf(data.service);
     bool canLeave = data.service && service.state != 0
         && QV_GetFunctionProcAddress(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), nullptr, nullptr);
 

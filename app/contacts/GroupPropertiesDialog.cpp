@@ -6,6 +6,7 @@
 #include <api/Api.h>
 #include <api/Connection.h>
 #include <common/Image.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <toolkit/DialogMenuBar.h>
 #include <toolkit/ImageControl.h>
@@ -19,7 +20,7 @@ GroupPropertiesDialog::GroupPropertiesDialog(HWND owner)
     SharedHandle<SettingsPage> members;
     SharedHandle<SettingsPage>::Create(members, new GroupMembersPage(*this));
     AddPage(members);
-    const std::u16string title = Utf8ToWide(QV_GetPhrase("group properties"));
+    const std::u16string title = Phrase("group properties");
     SetHeading(title);
     SetWindowTextW(hwnd(), title.c_str());
 }
@@ -60,9 +61,7 @@ intptr_t GroupPropertiesDialog::OnGroupChanged(void* context, void*)
 void GroupPropertiesDialog::Refresh()
 {
     if (m_group) {
-        GroupData data {};
-        data.size = sizeof data;
-        QV_GetGroupData(m_group, &data);
+        GroupData data = GroupDataOf(m_group);
         SetWindowTextW(hwnd(), Utf8ToWide(data.name ? data.name : "").c_str());
     }
     for (const SharedHandle<SettingsPage>& page : Pages())
@@ -75,8 +74,6 @@ void GroupPropertiesDialog::RequestAvatar()
 {
     if (!m_group)
         return;
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(m_group, &data);
+    GroupData data = GroupDataOf(m_group);
     RequestNewerAvatar(data.service, data.avatarCached != 0, QV_GetGroupID(m_group), true);
 }

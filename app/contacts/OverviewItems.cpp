@@ -124,9 +124,7 @@ UnreadContactItem::~UnreadContactItem()
 
 WideString UnreadContactItem::Name() const
 {
-    ContactData data {};
-    data.size = sizeof data;
-    QV_GetContactData(m_contact, &data);
+    ContactData data = ContactDataOf(m_contact);
     const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
     return CutUnits(Utf8ToWide(name ? name : ""), kMostNameUnits);
 }
@@ -174,9 +172,7 @@ UnreadGroupItem::~UnreadGroupItem()
 
 WideString UnreadGroupItem::Name() const
 {
-    GroupData data {};
-    data.size = sizeof data;
-    QV_GetGroupData(m_group, &data);
+    GroupData data = GroupDataOf(m_group);
     return Utf8StringToWide(
         CutUtf8(std::string(QV_GetPhrase("group")) + ": " + (data.name ? data.name : ""), kMostGroupLineBytes));
 }
@@ -211,11 +207,8 @@ ServiceItem::ServiceItem(OverviewWindow* owner, ServiceHandle service)
     : m_owner(owner)
     , m_service(QV_DuplicateServiceHandle(service))
 {
-    m_data.size = sizeof m_data;
-    QV_GetServiceData(m_service, &m_data);
-    m_typeData.size = sizeof m_typeData;
-    if (m_data.type)
-        QV_GetServiceTypeData(m_data.type, &m_typeData);
+    m_data = ServiceDataOf(m_service);
+    m_typeData = ServiceTypeDataOf(m_data.type);
     m_subscription = QV_ServiceSubscribe(&ServiceItem::OnServiceChanged, m_service, this);
 }
 
@@ -470,9 +463,7 @@ const WideString& AddServiceItem::Networks()
         count = std::min(count, kMostServiceTypes);
         std::vector<std::pair<int32_t, WideString>> named;
         for (uint32_t i = 0; i < count; ++i) {
-            ServiceTypeData data {};
-            data.size = sizeof data;
-            QV_GetServiceTypeData(types[i], &data);
+            ServiceTypeData data = ServiceTypeDataOf(types[i]);
             named.emplace_back(data.typeNumber, Utf8ToWide(data.code ? data.code : ""));
         }
         m_networks = NetworkListText(named, count);

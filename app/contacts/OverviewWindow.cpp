@@ -30,9 +30,7 @@ bool PrimarySignedIn()
     OwnedService primary(QV_GetPrimaryService());
     if (!primary)
         return false;
-    ServiceData data {};
-    data.size = sizeof data;
-    QV_GetServiceData(primary.Get(), &data);
+    ServiceData data = ServiceDataOf(primary.Get());
     return data.state != 0;
 }
 

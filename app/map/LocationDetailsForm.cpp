@@ -3,6 +3,7 @@
 #include <toolkit/DialogMenuBar.h>
 
 #include <api/Api.h>
+#include <common/Phrase.h>
 #include <common/TextConversion.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ LocationDetailsForm::LocationDetailsForm()
     : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
     , SingleInstance(Components().locationDetailsForm)
 {
-    const std::u16string title = Utf8ToWide(QV_GetPhrase("view map"));
+    const std::u16string title = Phrase("view map");
     SetWindowTextW(hwnd(), title.c_str());
     m_panel = std::make_unique<ScrollPanel>(hwnd(), nullptr);
     layout->Place(m_panel->hwnd(), contentSpec);

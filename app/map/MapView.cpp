@@ -11,6 +11,7 @@
 #include <common/GdiObject.h>
 #include <common/Image.h>
 #include <common/Phrase.h>
+#include <common/PlatformFamily.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
@@ -29,12 +30,6 @@ constexpr COLORREF kLightBlue = RGB(178, 206, 238);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGridGrey = RGB(0xC0, 0xC0, 0xC0);
-// Milliseconds of drag that count towards a flick's speed.
-constexpr float kSampleWindow = 100.0f;
-// Speed (pixels a frame) a flick must pass to coast, and below which coasting stops.
-constexpr float kFlickSpeed = 5.0f;
-constexpr float kStopSpeed = 0.2f;
-constexpr float kDecayPerFrame = 0.85f;
 constexpr int kThreeSteps = 3;
 constexpr UINT kVolumeUp = VK_F6;
 constexpr UINT kVolumeDown = VK_F7;
@@ -121,9 +116,7 @@ MapView::MapView(HWND parent, bool markerPlacing)
     m_crossArm = m_maxCursorStep = static_cast<int32_t>(m_dpi / 96 * 15);
     m_focusInset = static_cast<int32_t>(m_dpi / 96 * 2);
     OverrideVolumeKeys();
-    char platform[33] = {};
-    QV_GetPlatformName(platform);
-    m_isPocketPC = std::string_view(platform) == "PocketPC";
+    m_isPocketPC = GetPlatformFamily() == PlatformFamily::kPocketPC;
     Invalidate(false);
 }
 
@@ -138,7 +131,6 @@ MapView::~MapView()
     m_tileBitmaps.clear();
     if (m_attributionBitmap)
         DeleteObject(m_attributionBitmap);
-    m_samples.clear();
 }
 
 void MapView::OverrideVolumeKeys()
@@ -167,17 +159,8 @@ void MapView::SetCursorActive(bool active)
 
 void MapView::StopMotion()
 {
-    m_samples.clear();
-    m_velocityX = m_velocityY = 0;
-    m_remainderX = m_remainderY = 0;
-    m_newestSampleTick = 0;
+    m_motion.Reset();
     m_kinetic = false;
-}
-
-void MapView::DropOldSamples(DWORD now)
-{
-    while (!m_samples.empty() && now - m_samples.back().tick > static_cast<DWORD>(kSampleWindow))
-        m_samples.pop_back();
 }
 
 void MapView::UpdateAnimationFrame()
@@ -227,9 +210,7 @@ LRESULT MapView::OnMouseMove(HWND window, int x, int y, UINT)
         const int32_t dy = m_dragLastY - y;
         PanBy(dx, dy);
         ConstrainView();
-        const DWORD now = GetTickCount();
-        DropOldSamples(now);
-        m_samples.push_front({ static_cast<float>(dx), static_cast<float>(dy), now });
+        m_motion.AddMove(static_cast<float>(dx), static_cast<float>(dy), GetTickCount());
         m_dragLastX = x;
         m_dragLastY = y;
         if (x < 0 || y < 0 || x >= m_clientWidth || y >= m_clientHeight) {
@@ -245,27 +226,11 @@ LRESULT MapView::OnMouseMove(HWND window, int x, int y, UINT)
 void MapView::EndDrag()
 {
     m_dragging = false;
-    const DWORD now = GetTickCount();
-    DropOldSamples(now);
-    if (!m_samples.empty() && now - m_samples.front().tick < kFrameInterval) {
-        float sumX = 0;
-        float sumY = 0;
-        for (const Sample& sample : m_samples) {
-            sumX += sample.dx;
-            sumY += sample.dy;
-        }
-        m_newestSampleTick = m_samples.front().tick;
-        const float f = kFrameInterval / kSampleWindow;
-        m_velocityX = f * sumX;
-        m_velocityY = f * sumY;
-        if (std::fabs(m_velocityX) > kFlickSpeed * f || std::fabs(m_velocityY) > kFlickSpeed * f) {
-            m_velocityX = std::clamp(m_velocityX, -halfWidth() * f, halfWidth() * f);
-            m_velocityY = std::clamp(m_velocityY, -halfHeight() * f, halfHeight() * f);
-            m_lastKineticTick = m_newestSampleTick;
-            m_kinetic = true;
-        }
+    if (m_motion.Start(GetTickCount())) {
+        // However wild the flick, the map coasts no faster than half a view per stroke.
+        m_motion.LimitSpeed(static_cast<float>(halfWidth()), static_cast<float>(halfHeight()));
+        m_kinetic = true;
     }
-    m_samples.clear();
 }
 
 LRESULT MapView::OnLButtonUp(HWND, int, int, UINT)
@@ -288,18 +253,10 @@ LRESULT MapView::OnTimer(HWND, UINT_PTR id)
         return 0;
     const DWORD now = GetTickCount();
     if (!m_dragging && m_kinetic) {
-        const float periods = static_cast<float>(now - m_lastKineticTick) / kFrameInterval;
-        const double factor = std::pow(static_cast<double>(kDecayPerFrame), static_cast<double>(periods));
-        m_velocityX = static_cast<float>(m_velocityX * factor);
-        m_velocityY = static_cast<float>(m_velocityY * factor);
-        m_lastKineticTick = now;
-        const int32_t dx = static_cast<int32_t>(m_velocityX + m_remainderX);
-        const int32_t dy = static_cast<int32_t>(m_velocityY + m_remainderY);
-        PanBy(dx, dy);
+        const POINT step = m_motion.Step(now);
+        PanBy(step.x, step.y);
         ConstrainView();
-        m_remainderX = m_velocityX - dx;
-        m_remainderY = m_velocityY - dy;
-        if (std::fabs(m_velocityX) < kStopSpeed && std::fabs(m_velocityY) < kStopSpeed)
+        if (m_motion.IsSpent())
             m_kinetic = false;
     }
     m_animationFrame = static_cast<int32_t>((now / kFrameInterval) % kAnimationFrames);
@@ -481,7 +438,7 @@ LRESULT MapView::OnContextMenu(HWND window, HWND, int x, int y)
         SelectMarkerAt(point.x, point.y);
     if (m_dragging) {
         m_dragging = false;
-        m_samples.clear();
+        m_motion.DropMoves();
     }
     HMENU menu = CreatePopupMenu();
     bool contactEntries = false;

@@ -8,10 +8,10 @@
 #include "map/MapModel.h"
 
 #include <toolkit/BufferedPaint.h>
+#include <toolkit/FlickMotion.h>
 #include <toolkit/Window.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 
@@ -48,8 +48,8 @@ public:
     POINT cursor() const { return { m_cursorX, m_cursorY }; }
     bool dragging() const { return m_dragging; }
     bool kinetic() const { return m_kinetic; }
-    float velocityX() const { return m_velocityX; }
-    float velocityY() const { return m_velocityY; }
+    float velocityX() const { return m_motion.VelocityX(); }
+    float velocityY() const { return m_motion.VelocityY(); }
     int32_t cursorStep() const { return m_cursorStep; }
     int32_t maxCursorStep() const { return m_maxCursorStep; }
     size_t cachedBitmaps() const { return m_tileBitmaps.size(); }
@@ -81,11 +81,6 @@ protected:
     LRESULT OnMouseMove(HWND window, int x, int y, UINT keys) override;
 
 private:
-    struct Sample {
-        float dx;
-        float dy;
-        DWORD tick;
-    };
     struct CachedBitmap {
         int32_t lastUsed { 0 };
         // Null when the bytes did not decode.
@@ -104,7 +99,6 @@ private:
     void DrawCrosshair(HDC dc, double pulse);
     void OverrideVolumeKeys();
     void StopMotion();
-    void DropOldSamples(DWORD now);
     void UpdateAnimationFrame();
     void ZoomAtCursor(bool in);
     void MoveCursor(int32_t dx, int32_t dy);
@@ -134,19 +128,12 @@ private:
     int32_t m_focusInset { 2 };
     // Bits: 1 up, 2 down, 4 left, 8 right.
     uint32_t m_heldDirections { 0 };
-    DWORD m_lastKineticTick { 0 };
     MapDrawList m_drawList;
     HBITMAP m_attributionBitmap { nullptr };
     bool m_isPocketPC { false };
     HWND m_volumeKeysBar { nullptr };
     bool m_imagingMissingShown { false };
-    // Newest at the front.
-    std::deque<Sample> m_samples;
-    float m_velocityX { 0 };
-    float m_velocityY { 0 };
-    DWORD m_newestSampleTick { 0 };
-    float m_remainderX { 0 };
-    float m_remainderY { 0 };
+    FlickMotion m_motion { 0.85f, kFrameInterval };
     bool m_kinetic { false };
     std::map<std::string, CachedBitmap, std::less<>> m_tileBitmaps;
     OffscreenBitmap m_offscreen;

@@ -1,5 +1,6 @@
 #include "AboutPage.h"
 
+#include "HtmlText.h"
 #include "MainWindow.h"
 
 #include <api/Device.h>
@@ -66,18 +67,7 @@ AboutPage::~AboutPage()
 
 std::string AboutPage::EscapeText(const char* utf8)
 {
-    WideString wide = Utf8ToWide(utf8);
-    std::string escaped;
-    for (size_t i = 0; i < wide.size(); ++i) {
-        uint32_t code = wide[i];
-        // A pair of surrogates is one character, and one reference.
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            ++i;
-        }
-        escaped += "&#" + std::to_string(code) + ";";
-    }
-    return escaped;
+    return WideToUtf8(EscapeHtml(Utf8ToWide(utf8), HtmlEscaping::kEveryCharacter));
 }
 
 std::string AboutPage::BuildHtml(COLORREF text, COLORREF background, const char* version)

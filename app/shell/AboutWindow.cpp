@@ -14,11 +14,8 @@ AboutWindow::AboutWindow()
     : TabbedForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
     , SingleInstance(Components().aboutWindow)
 {
-    for (SettingsPage* page : std::initializer_list<SettingsPage*> { new AboutPage(this), new ModulesPage(this) }) {
-        SharedHandle<SettingsPage> handle;
-        SharedHandle<SettingsPage>::Create(handle, page);
-        AddPage(handle);
-    }
+    AddPageOf<AboutPage>(*this);
+    AddPageOf<ModulesPage>(*this);
     SetWindowTextW(hwnd(), Phrase("about").c_str());
 }
 

@@ -1,23 +1,12 @@
 #include "BubbleHtml.h"
 
+#include "HtmlText.h"
+
 namespace {
 
-// Text safe inside an element or a single-quoted attribute; a zero would end the shell's copy.
 std::u16string Escaped(const std::u16string& text)
 {
-    std::u16string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'\'': out += u"&#39;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\0': break;
-        default: out += c; break;
-        }
-    }
-    return out;
+    return EscapeHtml(text, HtmlEscaping::kMarkup);
 }
 
 }

@@ -20,6 +20,7 @@
 #include <api/OwnedHandle.h>
 #include <common/MenuTranslation.h>
 #include <common/Phrase.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
@@ -52,14 +53,10 @@ constexpr WORD kFirstAccountCommand = 50000;
 // then the account in brackets: an address cut at its "@", else its start and "...".
 WideString AccountMenuLabel(ServiceHandle service)
 {
-    ServiceData record {};
-    record.size = sizeof record;
-    QV_GetServiceData(service, &record);
+    ServiceData record = ServiceDataOf(service);
     WideString label = Phrase("application name");
     if (record.type) {
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        QV_GetServiceTypeData(record.type, &type);
+        ServiceTypeData type = ServiceTypeDataOf(record.type);
         label = Utf8ToWide(type.code ? type.code : "");
     }
     const char* account = record.userName && record.userName[0] ? record.userName : record.nickname;
@@ -97,13 +94,6 @@ void TakeCommands(HMENU menu, WORD& next, std::map<WORD, UINT>& commands)
         item.wID = next++;
         SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
     }
-}
-
-bool IsSmartPhone()
-{
-    WCHAR platform[32] {};
-    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 32, platform, 0);
-    return WideString(platform) == u"SmartPhone";
 }
 
 }
@@ -484,9 +474,7 @@ intptr_t MainWindow::JoinGroupByName(void*, void* parameter)
     bool more = QV_EnumGroupsBegin(&id) != 0;
     while (more) {
         GroupHandle group = QV_GetGroup(id, 1);
-        GroupData data {};
-        data.size = sizeof data;
-        QV_GetGroupData(group, &data);
+        GroupData data = GroupDataOf(group);
         if (data.name && Utf8ToWide(data.name) == wanted) {
             QV_CallFunction(kFunctionChatGroup, group);
             QV_ReleaseGroup(group);

@@ -17,14 +17,6 @@ namespace {
 
 constexpr int32_t kPremiumPrivilege = 0x100000;
 
-template <class Page>
-void AddPageOf(TabbedForm& form)
-{
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&form));
-    form.AddPage(page);
-}
-
 }
 
 SettingsWindow::SettingsWindow()

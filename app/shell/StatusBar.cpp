@@ -44,15 +44,6 @@ bool ShowsBusyCircle(int32_t state)
     return Animates(state) || state == 35 || state == 150 || state == 160;
 }
 
-ServiceData ReadService(ServiceHandle service)
-{
-    ServiceData data {};
-    data.size = sizeof data;
-    if (service)
-        QV_GetServiceData(service, &data);
-    return data;
-}
-
 }
 
 StatusBar::StatusBar(HWND parent)
@@ -121,7 +112,7 @@ StatusBar::FirstLine StatusBar::FirstLineParts(int32_t state, ServiceHandle prim
     case 100: break;
     default: return { {}, u"Unknown State" };
     }
-    ServiceData data = ReadService(primary);
+    ServiceData data = ServiceDataOf(primary);
     // A record always carries both texts: an empty one counts as none.
     const char* name = data.nickname && *data.nickname ? data.nickname : data.userName;
     if (name && !*name)
@@ -170,7 +161,7 @@ std::u16string StatusBar::SecondLineText(int32_t state, int32_t unread, ServiceH
     case 60: return Phrase("synchronizing groups");
     case 70: return Phrase("synchronizing messages");
     case 100: {
-        ServiceData data = ReadService(primary);
+        ServiceData data = ServiceDataOf(primary);
         if (data.statusMessage && *data.statusMessage)
             return Utf8ToWide(data.statusMessage);
         return Phrase("no messages");

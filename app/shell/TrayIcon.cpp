@@ -8,9 +8,10 @@
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/IconComposer.h>
+#include <common/Phrase.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 
-#include <cstring>
 #include <new>
 
 namespace {
@@ -41,13 +42,6 @@ HICON ComposePresenceIcon(int32_t presence, int size)
     return composer.CreateIcon();
 }
 
-bool IsSmartphone()
-{
-    char name[33] {};
-    QV_GetPlatformName(name);
-    return std::strcmp(name, "SmartPhone") == 0;
-}
-
 void BringProgramToFront()
 {
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(MainWindow::kActivateMessage), 0, 0);
@@ -60,7 +54,7 @@ TrayIcon::TrayIcon()
     , SingleInstance(Components().trayIcon)
 {
     const int size = GetSystemMetrics(SM_CXSMICON);
-    if (IsSmartphone()) {
+    if (IsSmartPhone()) {
         m_offlineIcon = LoadIconResource(u"SP_OFFLINE", size);
         m_onlineIcon = LoadIconResource(u"SP_ONLINE", size);
         m_unreadIcon = LoadIconResource(u"SP_MESSAGES", size);
@@ -72,7 +66,7 @@ TrayIcon::TrayIcon()
         m_invisibleIcon = ComposePresenceIcon(3, size);
         m_unreadIcon = LoadIconResource(u"MESSAGE_UNREAD", size);
     }
-    m_bubbleTitle = Utf8ToWide(QV_GetPhrase("application name"));
+    m_bubbleTitle = Phrase("application name");
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
         m_serviceSubscription = QV_ServiceSubscribe(&TrayIcon::OnStateChanged, primary.Get(), this);
@@ -103,7 +97,7 @@ TrayIcon::~TrayIcon()
 
 HICON TrayIcon::PresenceIcon(int32_t presence) const
 {
-    if (IsSmartphone())
+    if (IsSmartPhone())
         return presence ? m_onlineIcon : m_offlineIcon;
     switch (presence) {
     case 0: return m_offlineIcon;
@@ -156,8 +150,8 @@ intptr_t TrayIcon::OnUnreadChanged(void* context, void*)
         SetTimer(tray->hwnd(), kBlinkTimer, kBlinkInterval, nullptr);
         tray->m_blinkTimerRunning = true;
     }
-    tray->m_bubbleHtml = NewMessageBubbleHtml(unread == 1 ? Utf8ToWide(QV_GetPhrase("new message")) : PhraseWithCount("x new messages", unread),
-                                    Utf8ToWide(QV_GetPhrase("open application")), Utf8ToWide(QV_GetPhrase("dismiss")));
+    tray->m_bubbleHtml = NewMessageBubbleHtml(unread == 1 ? Phrase("new message") : PhraseWithCount("x new messages", unread),
+                                    Phrase("open application"), Phrase("dismiss"));
     if (tray->m_bubble) {
         tray->m_bubble->pszHTML = tray->m_bubbleHtml.c_str();
         SHNotificationUpdate(SHNUM_HTML, tray->m_bubble.get());

@@ -1,15 +1,13 @@
 #include "Vibrator.h"
 
+#include <common/PlatformFamily.h>
+
 #include <nled.h>
 #include <pm.h>
 
-#include <string_view>
-
 Vibrator::Vibrator()
 {
-    WCHAR platform[64] {};
-    SystemParametersInfoW(SPI_GETPLATFORMTYPE, 64, platform, 0);
-    m_usesLed = platform[0] == u'P';
+    m_usesLed = GetPlatformFamily() == PlatformFamily::kPocketPC;
     if (m_usesLed) {
         NLED_COUNT_INFO count {};
         if (!NLedGetDeviceInfo(NLED_COUNT_INFO_ID, &count))

@@ -3,10 +3,10 @@
 // vibrator on both phone families; the phone's registry texts.
 #include "VoiceDevice.h"
 
-#include "shell/RegistryString.h"
 #include "shell/Vibrator.h"
 
 #include <api/OwnedHandle.h>
+#include <common/RegistryValues.h>
 #include <common/TextConversion.h>
 
 #include <atomic>

@@ -30,6 +30,23 @@ TEST_F(LanguageFiles, MissingAndEmptyFilesReadAsEmpty)
     }
 }
 
+TEST_F(LanguageFiles, ReadWholeFileTellsAnEmptyFileFromAMissingOne)
+{
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\whole.bin", std::string("ab\0cd", 5)));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\empty.bin", ""));
+    struct Case {
+        const WCHAR* path;
+        bool read;
+        std::string bytes; // what `out` holds after, "kept" left as it was
+    };
+    for (const Case& c : { Case { u"\\whole.bin", true, std::string("ab\0cd", 5) }, Case { u"\\empty.bin", true, "" },
+                           Case { u"\\missing.bin", false, "kept" }, Case { u"\\no\\such\\folder.bin", false, "kept" } }) {
+        std::string out = "kept";
+        EXPECT_EQ(ReadWholeFile(c.path, out), c.read) << WideToUtf8(c.path);
+        EXPECT_EQ(out, c.bytes) << WideToUtf8(c.path);
+    }
+}
+
 std::string Entries(std::initializer_list<std::pair<std::string, std::string>> entries)
 {
     std::string bytes;

@@ -46,6 +46,14 @@ QV_API ContactHandle QV_CreateContact(const ContactData* record);
 QV_API void QV_SetContactData(ContactHandle contact, const ContactData* record, int32_t silent);
 // (contact, record) -> nothing; fills every field, the key included; handles without a reference.
 QV_API void QV_GetContactData(ContactHandle contact, ContactData* record);
+// (contact or null) -> its whole record; all zero but the size for null.
+inline ContactData ContactDataOf(ContactHandle contact)
+{
+    ContactData record {};
+    record.size = sizeof record;
+    QV_GetContactData(contact, &record);
+    return record;
+}
 // (contact or null) -> the contact's id; 0 for null.
 QV_API int64_t QV_GetContactID(ContactHandle contact);
 // (contact or null, nickname or null) -> nothing; stores it in the user's profile, sends it and sets it.

@@ -41,6 +41,14 @@ QV_API GroupHandle QV_GetGroup(int64_t id, int32_t create);
 QV_API void QV_SetGroupData(GroupHandle group, const GroupData* record);
 // (group, record) -> nothing; fills every field and the member count.
 QV_API void QV_GetGroupData(GroupHandle group, GroupData* record);
+// (group or null) -> its whole record; all zero but the size for null.
+inline GroupData GroupDataOf(GroupHandle group)
+{
+    GroupData record {};
+    record.size = sizeof record;
+    QV_GetGroupData(group, &record);
+    return record;
+}
 // (group, not null) -> its id.
 QV_API int64_t QV_GetGroupID(GroupHandle group);
 // (id) -> nothing; marks the mapped group left, unmaps it and raises "groups.changed".

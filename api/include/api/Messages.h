@@ -52,6 +52,14 @@ QV_API MessageHandle QV_CreateMessage(const MessageData* record);
 QV_API void QV_SetMessageData(MessageHandle message, const MessageData* record);
 // (message, record) -> nothing; fills every field; the body is followed by a zero byte.
 QV_API void QV_GetMessageData(MessageHandle message, MessageData* record);
+// (message or null) -> its whole record; all zero but the size for null.
+inline MessageData MessageDataOf(MessageHandle message)
+{
+    MessageData record {};
+    record.size = sizeof record;
+    QV_GetMessageData(message, &record);
+    return record;
+}
 // (message) -> its id.
 QV_API int64_t QV_GetMessageID(MessageHandle message);
 // (message, bytes, length, complete) -> nothing; appends a piece and notifies, unless it

@@ -82,6 +82,14 @@ QV_API ServiceHandle QV_CreateService(ServiceData* record);
 QV_API void QV_SetServiceData(ServiceHandle service, ServiceData* record);
 // (service, record) -> nothing; fills every field, handles without a reference.
 QV_API void QV_GetServiceData(ServiceHandle service, ServiceData* record);
+// (service or null) -> its whole record; all zero but the size for null.
+inline ServiceData ServiceDataOf(ServiceHandle service)
+{
+    ServiceData record {};
+    record.size = sizeof record;
+    QV_GetServiceData(service, &record);
+    return record;
+}
 // () -> a new reference to the primary service, created on first request.
 QV_API ServiceHandle QV_GetPrimaryService(void);
 // (out or null, count: in room, out written) -> nothing; listed services not dropped, each
@@ -104,6 +112,14 @@ QV_API ServiceTypeHandle QV_CreateServiceType(const ServiceTypeData* record);
 QV_API void QV_SetServiceTypeData(ServiceTypeHandle type, const ServiceTypeData* record);
 // (type, record) -> nothing; fills every field.
 QV_API void QV_GetServiceTypeData(ServiceTypeHandle type, ServiceTypeData* record);
+// (type or null) -> its whole record; all zero but the size for null.
+inline ServiceTypeData ServiceTypeDataOf(ServiceTypeHandle type)
+{
+    ServiceTypeData record {};
+    record.size = sizeof record;
+    QV_GetServiceTypeData(type, &record);
+    return record;
+}
 // (out, count: in room, out written) -> nothing; the listed types without references.
 QV_API void QV_GetServiceTypes(ServiceTypeHandle* out, uint32_t* count);
 // (type) -> nothing; releases the creator's reference and unlists the type.

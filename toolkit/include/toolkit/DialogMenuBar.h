@@ -18,6 +18,3 @@ HWND InitDialogMenuBar(HWND form, UINT resource = kDialogMenuBarResource);
 // its texts translated; with `overrideBack` the Back key comes to the form as WM_HOTKEY.
 // Returns the menu bar, or null.
 HWND InitModuleDialogMenuBar(HWND form, HINSTANCE module, UINT resource, bool overrideBack);
-
-// The keypad phone, whose dialogs are sized differently from the touch phone's.
-bool IsSmartPhone();

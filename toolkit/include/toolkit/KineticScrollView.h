@@ -3,10 +3,10 @@
 // stylus lifts, slowing down exponentially. Subclasses draw offset by the scroll position.
 #pragma once
 
+#include "toolkit/FlickMotion.h"
 #include "toolkit/Window.h"
 
 #include <cstdint>
-#include <deque>
 
 inline constexpr const char* kSettingKineticScrolling = "Interface/KineticScrolling";
 
@@ -24,10 +24,11 @@ public:
     bool IsDragging() const { return m_dragging; }
     bool IsFlicking() const { return m_flicking; }
     // Pixels per timer period; positive moves the content down.
-    float Velocity() const { return m_velocity; }
+    float Velocity() const { return m_motion.VelocityY(); }
 
 protected:
     static constexpr UINT_PTR kFlickTimer = 1;
+    static constexpr DWORD kFlickPeriod = 50;
 
     LRESULT OnKillFocus(HWND window, HWND gaining) override;
     LRESULT OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys) override;
@@ -38,29 +39,17 @@ protected:
     LRESULT OnMouseMove(HWND window, int x, int y, UINT keys) override;
 
     // Forgets the stylus moves, so that ending the drag cannot start a flick.
-    void DropSamples() { m_samples.clear(); }
+    void DropSamples() { m_motion.DropMoves(); }
     // The parts of the vertical scroll bar's state the mask asks for.
     SCROLLINFO VerticalScroll(UINT mask) const;
 
 private:
-    struct Sample {
-        float dy { 0 };
-        DWORD tick { 0 };
-    };
-
-    void DropStaleSamples(DWORD now);
     void StopFlick();
     // Sets the position (kept in range by the scroll bar) and tells the view as a thumb move.
     void ScrollTo(int position);
 
     bool m_dragging { false };
     int m_lastY { 0 };
-    int m_timerPeriod { 50 };
-    DWORD m_lastMoveTick { 0 };
-    std::deque<Sample> m_samples; // newest first
-    float m_velocity { 0 };
-    DWORD m_lastSampleTick { 0 };
-    float m_remainder { 0 };
-    float m_sampleWindow { 100.0f };
+    FlickMotion m_motion { 0.97f, kFlickPeriod };
     bool m_flicking { false };
 };

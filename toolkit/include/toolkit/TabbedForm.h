@@ -9,6 +9,7 @@
 #include <common/TextConversion.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TabbedForm : public Form {
@@ -52,3 +53,13 @@ private:
     std::unique_ptr<ScrollingTabStrip> m_tabStrip;
     WideString m_heading;
 };
+
+// Makes a page of type `Page` for the form, passing the form and the arguments to its constructor,
+// and adds it.
+template <class Page, class Host, class... Arguments>
+void AddPageOf(Host& form, Arguments&&... arguments)
+{
+    SharedHandle<SettingsPage> page;
+    SharedHandle<SettingsPage>::Create(page, new Page(&form, std::forward<Arguments>(arguments)...));
+    form.AddPage(page);
+}

@@ -1,6 +1,10 @@
-#include "RegistryValues.h"
+#include <common/RegistryValues.h>
+
+#include <vector>
 
 namespace {
+
+constexpr DWORD kStringBytes = 4096;
 
 bool Write(HKEY root, const WideString& key, LPCWSTR name, DWORD type, const void* data, DWORD size)
 {
@@ -24,11 +28,6 @@ bool WriteRegistryValue(HKEY root, const WideString& key, LPCWSTR name, DWORD va
     return Write(root, key, name, REG_DWORD, &value, sizeof value);
 }
 
-bool WriteMachineRegistryDword(const WideString& key, LPCWSTR name, DWORD value)
-{
-    return WriteRegistryValue(HKEY_LOCAL_MACHINE, key, name, value);
-}
-
 bool QueryRegistryValue(HKEY root, const WideString& key, LPCWSTR name, void* buffer, DWORD& size)
 {
     HKEY opened = nullptr;
@@ -37,4 +36,14 @@ bool QueryRegistryValue(HKEY root, const WideString& key, LPCWSTR name, void* bu
     const bool read = RegQueryValueExW(opened, name, nullptr, nullptr, static_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
     RegCloseKey(opened);
     return read;
+}
+
+WideString ReadRegistryString(const WideString& key, LPCWSTR name)
+{
+    // Room for a terminator the value may not carry.
+    std::vector<WCHAR> text(kStringBytes / sizeof(WCHAR) + 1, u'\0');
+    DWORD size = kStringBytes;
+    if (!QueryRegistryValue(HKEY_CURRENT_USER, key, name, text.data(), size))
+        return {};
+    return WideString(text.data());
 }
