@@ -4,6 +4,7 @@
 #include "gdi/Raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +62,12 @@ bool Blitter::copy_rows_fast(const RECT& to, POINT from)
     int bytes = d.bits_per_pixel() / 8;
     bool same = d.bits() == s.bits();
     int rows = to.bottom - to.top;
+    int width = to.right - to.left;
+    // Whole rows packed in both bitmaps and nothing clipped: one copy for all of them.
+    if (!same && rows > 0 && d.packed_rows(to.left, width) && s.packed_rows(from.x, width) && m_dst.unclipped(to)) {
+        std::memcpy(d.row(to.top), s.row(from.y), static_cast<size_t>(width) * bytes * static_cast<size_t>(rows));
+        return true;
+    }
     bool upward = same && to.top > from.y;
     for (int i = 0; i < rows; ++i) {
         int k = upward ? rows - 1 - i : i;
@@ -156,6 +163,13 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
             break;
         }
     };
+    // Whole rows packed in both bitmaps and nothing clipped: one span for all of them.
+    if (!dst_mono && d.bits_per_pixel() == 32 && !same && (!uses_source || (in_place && all_inside))
+        && dh <= INT_MAX / dw && d.packed_rows(t.left, dw) && (!uses_source || s->packed_rows(f.left, dw))
+        && m_dst.unclipped(t)) {
+        apply(d.row(t.top), uses_source ? s->row(f.top) : nullptr, dw * dh);
+        return true;
+    }
     for (int i = 0; i < dh; ++i) {
         int k = upward ? dh - 1 - i : i;
         int y = t.top + k;
@@ -175,8 +189,7 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
             if (same || sy != gathered_row) {
                 const uint8_t* source_row = s->row(sy);
                 if (s->bits_per_pixel() == 32 && all_inside) {
-                    for (size_t j = 0; j < columns.size(); ++j)
-                        row[j] = PixelBuffer::load32(source_row + static_cast<std::ptrdiff_t>(columns[j]) * 4);
+                    spans::gather(source_row, columns.data(), row.data(), dw, s->width());
                 } else {
                     for (size_t j = 0; j < columns.size(); ++j) {
                         int sx = columns[j];

@@ -66,6 +66,13 @@ public:
     void fill_span(int y, int x0, int x1, uint32_t rgb);
     void fill_rect(const RECT& target_rect, uint32_t rgb);
     void plot(int x, int y, uint32_t rgb);
+    // Whether nothing of a target rectangle is clipped away.
+    bool unclipped(const RECT& r)
+    {
+        const auto& rects = clip_region().rects();
+        return rects.size() == 1 && rects[0].left <= r.left && rects[0].top <= r.top && rects[0].right >= r.right
+            && rects[0].bottom >= r.bottom;
+    }
     // Calls f(y, x0, x1) for each clipped piece of the span.
     template<typename F>
     void for_each_clipped(int y, int x0, int x1, F&& f)

@@ -5,6 +5,7 @@
 #include "gdi/PixelSpans.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace platform::gdi {
@@ -208,16 +209,23 @@ void Icon::draw(DeviceContext& dc, int x, int y, int width, int height, UINT fla
     POINT origin = dc.to_target(x, y);
     PixelBuffer& t = dc.target();
     bool use_mask = flags & DI_MASK, use_image = flags & DI_IMAGE;
+    auto apply = [&](size_t first, uint8_t* out, int count) {
+        // Straight alpha over the destination, the mask unused; else the AND mask and XOR colour.
+        if (icon->m_alpha && use_mask && use_image)
+            spans::icon_alpha(icon->m_colour.data() + first, out, count);
+        else
+            spans::icon_masked(icon->m_colour.data() + first, icon->m_mask.data() + first, out, count, use_mask, use_image);
+    };
+    // Whole rows packed in the target and nothing clipped: the icon's rows are one span.
+    if (t.bits_per_pixel() == 32 && height <= INT_MAX / width && t.packed_rows(origin.x, width)
+        && dc.unclipped(RECT { origin.x, origin.y, origin.x + width, origin.y + height })) {
+        apply(0, t.row(origin.y), width * height);
+        return;
+    }
     for (int row = 0; row < height; ++row)
         dc.for_each_clipped(origin.y + row, origin.x, origin.x + width, [&](int yy, int a, int b) {
             size_t first = static_cast<size_t>(row * icon->m_width + (a - origin.x));
-            t.change_span(yy, a, b - a, [&](uint8_t* out) {
-                // Straight alpha over the destination, the mask unused; else the AND mask and XOR colour.
-                if (icon->m_alpha && use_mask && use_image)
-                    spans::icon_alpha(icon->m_colour.data() + first, out, b - a);
-                else
-                    spans::icon_masked(icon->m_colour.data() + first, icon->m_mask.data() + first, out, b - a, use_mask, use_image);
-            });
+            t.change_span(yy, a, b - a, [&](uint8_t* out) { apply(first, out, b - a); });
         });
 }
 

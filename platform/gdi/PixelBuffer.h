@@ -52,6 +52,13 @@ public:
     }
     static void store32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
+    // Whether whole top-down rows from y on follow one another with no gap, so count pixels from
+    // column x of several rows are one run of memory.
+    bool packed_rows(int x, int count) const
+    {
+        return x == 0 && count == m_width && !m_bottom_up && static_cast<int64_t>(m_stride) * 8 == static_cast<int64_t>(m_width) * m_bpp;
+    }
+
     uint32_t get(int x, int y) const;
     void put(int x, int y, uint32_t rgb);
     void fill_span(int y, int x0, int x1, uint32_t rgb);

@@ -25,6 +25,7 @@ int icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int c
                 uint32_t drawn_mask, bool mask);
 int icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
 int fill(uint8_t* dst, int count, uint32_t value);
+int gather(const uint8_t* row, const int* columns, uint32_t* out, int count, int width);
 }
 #endif
 
@@ -54,7 +55,7 @@ struct Sse2 {
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
-    static V shift8(V a) { return _mm_srli_epi16(a, 8); }
+    static V mulhi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     // Each pixel's fourth 16-bit lane (its alpha) in all four of its lanes.
     static V spread_alpha(V v)
     {
@@ -92,7 +93,7 @@ struct Avx2 {
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    static V shift8(V a) { return _mm256_srli_epi16(a, 8); }
+    static V mulhi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V spread_alpha(V v)
     {
         return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
@@ -134,12 +135,11 @@ Group<L> operator~(Group<L> a)
     return { L::xor_(a.v, L::set32(~0u)) };
 }
 
-// (x + 127) / 255 in each 16-bit lane: exact for every x up to 255 * 255.
+// (x + 127) / 255 in each 16-bit lane as (x + 128) * 257 / 65536: exact for every x up to 255 * 255.
 template<typename L>
 typename L::V scale_lanes(typename L::V x)
 {
-    typename L::V t = L::add16(x, L::set16(127));
-    return L::shift8(L::add16(L::add16(t, L::set16(1)), L::shift8(t)));
+    return L::mulhi16(L::add16(x, L::set16(128)), L::set16(257));
 }
 
 template<typename L>

@@ -162,4 +162,15 @@ void fill(uint8_t* dst, int count, uint32_t value)
         store(dst + i * 4, value);
 }
 
+void gather(const uint8_t* row, const int* columns, uint32_t* out, int count, int width)
+{
+    int i = 0;
+#if defined(YARVO_PIXEL_AVX2)
+    if (use_avx2())
+        i = avx2::gather(row, columns, out, count, width);
+#endif
+    for (; i < count; ++i)
+        out[i] = load(row + static_cast<std::ptrdiff_t>(columns[i]) * 4);
+}
+
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -474,4 +475,103 @@ TEST(WideFills, FillsAndGradientsOfAnyLengthAndStart)
         nullptr);
 }
 
+// Whole pictures, as a screen is drawn: where every row is whole and packed one after another in
+// both bitmaps the rows run as one span, so each pixel must still get its own source pixel, rows
+// outside the clip and bottom-up bitmaps must still take the row by row way, and agree with it.
+struct PictureCase {
+    const char* name;
+    std::function<void(HDC dst, HDC src, int width, int height)> draw;
+    std::function<uint32_t(uint32_t s, uint32_t d)> expected;
+};
+
+class WholePictures : public testing::TestWithParam<PictureCase> { };
+
+TEST_P(WholePictures, EveryPixelPackedClippedOrBottomUp)
+{
+    constexpr int kHeight = 5;
+    const auto& c = GetParam();
+    auto pixel = [](GdiCanvas& canvas, bool bottom_up, int x, int y) -> uint32_t& {
+        const int row = bottom_up ? kHeight - 1 - y : y;
+        return PixelsOf(canvas)[row * kRow + x];
+    };
+    for (bool bottom_up : { false, true }) {
+        for (bool clipped : { false, true }) {
+            SCOPED_TRACE(std::string(bottom_up ? "bottom-up" : "top-down") + (clipped ? ", clipped" : ""));
+            GdiCanvas src(kRow, kHeight, 32, bottom_up), dst(kRow, kHeight, 32, bottom_up);
+            for (int y = 0; y < kHeight; ++y) {
+                Vary(&pixel(src, bottom_up, 0, y), static_cast<uint32_t>(y * 7 + 1));
+                Vary(&pixel(dst, bottom_up, 0, y), static_cast<uint32_t>(y * 5 + 2));
+                // The colour key, with some alpha, on every third pixel.
+                for (int x = y % 3; x < kRow; x += 3)
+                    pixel(src, bottom_up, x, y) = 0x123456u | static_cast<uint32_t>(x) << 24;
+            }
+            std::vector<uint32_t> before(PixelsOf(dst), PixelsOf(dst) + kRow * kHeight);
+            const RECT kept { 3, 1, kRow - 2, kHeight - 1 };
+            if (clipped)
+                IntersectClipRect(dst.dc(), kept.left, kept.top, kept.right, kept.bottom);
+            c.draw(dst.dc(), src.dc(), kRow, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kRow; ++x) {
+                    const int row = bottom_up ? kHeight - 1 - y : y;
+                    const uint32_t d = before[static_cast<size_t>(row * kRow + x)];
+                    const bool drawn = !clipped || (x >= kept.left && x < kept.right && y >= kept.top && y < kept.bottom);
+                    ASSERT_EQ(pixel(dst, bottom_up, x, y), drawn ? c.expected(pixel(src, bottom_up, x, y), d) : d)
+                        << "column " << x << " row " << y;
+                }
+            }
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, WholePictures, testing::Values(
+    PictureCase { "SRCCOPY", [](HDC d, HDC s, int w, int h) { ASSERT_TRUE(BitBlt(d, 0, 0, w, h, s, 0, 0, SRCCOPY)); },
+                  [](uint32_t s, uint32_t) { return s; } },
+    PictureCase { "SRCAND", [](HDC d, HDC s, int w, int h) { ASSERT_TRUE(BitBlt(d, 0, 0, w, h, s, 0, 0, SRCAND)); },
+                  [](uint32_t s, uint32_t d) { return s & d & 0xFFFFFF; } },
+    PictureCase { "DSTINVERT", [](HDC d, HDC, int w, int h) { ASSERT_TRUE(PatBlt(d, 0, 0, w, h, DSTINVERT)); },
+                  [](uint32_t, uint32_t d) { return ~d & 0xFFFFFF; } },
+    PictureCase { "ColourKey",
+                  [](HDC d, HDC s, int w, int h) {
+                      ASSERT_TRUE(TransparentImage(d, 0, 0, w, h, s, 0, 0, w, h, RGB(0x12, 0x34, 0x56)));
+                  },
+                  [](uint32_t s, uint32_t d) { return (s & 0xFFFFFF) == 0x123456 ? d : s & 0xFFFFFF; } },
+    PictureCase { "AlphaBlend",
+                  [](HDC d, HDC s, int w, int h) {
+                      ASSERT_TRUE(AlphaBlend(d, 0, 0, w, h, s, 0, 0, w, h, BLENDFUNCTION { AC_SRC_OVER, 0, 77, AC_SRC_ALPHA }));
+                  },
+                  [](uint32_t s, uint32_t d) {
+                      const uint32_t left = 255 - Scale((s >> 24) * 77);
+                      uint32_t out = 0;
+                      for (int shift = 0; shift < 32; shift += 8)
+                          out |= std::min<uint32_t>(255, Scale(((s >> shift) & 0xFF) * 77) + Scale(((d >> shift) & 0xFF) * left)) << shift;
+                      return out;
+                  } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stretched rows take each destination column's source column, column * source width / width
+// (mirrored from the right with a negative width), whether eight columns at a time or one.
+TEST(WideBlits, StretchedRowsOfEveryWidthTakeTheirSourceColumns)
+{
+    GdiCanvas src(kRow, 1, 32, false);
+    Vary(PixelsOf(src), 19);
+    const uint32_t* s = PixelsOf(src);
+    constexpr int kWidest = 3 * kRow + 5;
+    GdiCanvas dst(kWidest, 1, 32, false);
+    for (int source_width : { kRow, kRow - 5, 9 }) {
+        for (int width = 1; width <= kWidest; ++width) {
+            for (bool mirrored : { false, true }) {
+                std::fill(PixelsOf(dst), PixelsOf(dst) + kWidest, 0u);
+                const int x = mirrored ? width : 0;
+                ASSERT_TRUE(StretchBlt(dst.dc(), x, 0, mirrored ? -width : width, 1, src.dc(), 0, 0, source_width, 1, SRCCOPY));
+                for (int j = 0; j < kWidest; ++j) {
+                    const int column = (mirrored ? width - 1 - j : j) * source_width / width;
+                    ASSERT_EQ(PixelsOf(dst)[j], j < width ? s[column] : 0u)
+                        << "source " << source_width << " width " << width << (mirrored ? " mirrored" : "") << " column " << j;
+                }
+            }
+        }
+    }
+}
+
+}
+
