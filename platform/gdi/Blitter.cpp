@@ -136,10 +136,21 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
 
     // The source column under each destination column, worked out once for the whole blit.
     std::vector<int> columns(static_cast<size_t>(uses_source ? dw : 0));
+    // Column j takes j * sw / dw, stepped without a division per column.
+    for (int j = 0, whole = 0, part = 0; j < static_cast<int>(columns.size()); ++j) {
+        columns[static_cast<size_t>(j)] = stretched ? whole : j;
+        whole += sw / dw;
+        part += sw % dw;
+        if (part >= dw) {
+            part -= dw;
+            ++whole;
+        }
+    }
+    if (mirror_x)
+        std::reverse(columns.begin(), columns.end());
     bool all_inside = true;
-    for (int j = 0; j < static_cast<int>(columns.size()); ++j) {
-        int sx = f.left + (stretched ? static_cast<int>(static_cast<int64_t>(mirror_x ? dw - 1 - j : j) * sw / dw) : j);
-        columns[static_cast<size_t>(j)] = sx;
+    for (int& sx : columns) {
+        sx += f.left;
         all_inside = all_inside && sx >= 0 && sx < s->width();
     }
     // An unstretched 32-bit source row is read in place by a 32-bit colour destination.
