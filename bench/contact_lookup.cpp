@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -100,6 +101,49 @@ void BM_ReferenceUnorderedMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReferenceUnorderedMap);
+
+// The reference above holds a nickname beside each id and reads it; the store keeps a record of
+// every field per contact, allocated on its own, and the lookup reads all of them. This one does
+// the same in a plain map, to tell the price of the record from the price of the store.
+struct FullContact {
+    int64_t id { 0 };
+    std::string customNickname, userName, nickname, statusMessage;
+    int32_t onlineStatus { 0 }, deviceType { 0 }, reservedValue { -1 }, privileges { 0 }, blocked { 0 }, iconId { 0 };
+    uint8_t avatarCached { 0 };
+    std::array<char, 33> key {};
+};
+
+void BM_ReferenceUnorderedMapOfFullRecords(benchmark::State& state)
+{
+    std::unordered_map<int64_t, std::unique_ptr<FullContact>> byId;
+    for (int i = 0; i < kContacts; ++i) {
+        auto contact = std::make_unique<FullContact>();
+        contact->id = IdOf(i);
+        contact->nickname = "contact " + std::to_string(i);
+        byId.emplace(IdOf(i), std::move(contact));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const FullContact& c = *byId.find(IdOf(i))->second;
+        ContactData record {};
+        record.id = c.id;
+        record.customNickname = c.customNickname.c_str();
+        record.userName = c.userName.c_str();
+        record.nickname = c.nickname.c_str();
+        record.statusMessage = c.statusMessage.c_str();
+        record.key = c.key.data();
+        record.onlineStatus = c.onlineStatus;
+        record.deviceType = c.deviceType;
+        record.reservedValue = c.reservedValue;
+        record.privileges = c.privileges;
+        record.blocked = c.blocked;
+        record.iconId = c.iconId;
+        record.avatarCached = c.avatarCached;
+        benchmark::DoNotOptimize(record);
+        i = (i + 7919) % kContacts;
+    }
+}
+BENCHMARK(BM_ReferenceUnorderedMapOfFullRecords);
 
 }
 
