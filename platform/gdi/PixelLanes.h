@@ -1,5 +1,5 @@
 // The wide loops of the pixel spans, written once over a set of lanes: four pixels at a time with
-// SSE2, eight with AVX2. They take the whole groups of a span and leave the rest to the caller.
+// SSE2, eight with AVX2, sixteen with AVX-512. They take the whole groups of a span and leave the rest to the caller.
 // Everything here has internal linkage: each file that includes it gets copies built for its own
 // instruction set, so a copy built for AVX2 can never stand in for the one a processor without it runs.
 #pragma once
@@ -26,6 +26,19 @@ int icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int c
 int icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
 int fill(uint8_t* dst, int count, uint32_t value);
 int gather(const uint8_t* row, const int* columns, uint32_t* out, int count, int width);
+}
+#endif
+
+#if defined(YARVO_PIXEL_AVX512)
+// Built apart with AVX-512 (PixelSpansAvx512.cpp); called only where the processor has it.
+namespace avx512 {
+int raster(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, int count);
+int colour_key(const uint8_t* src, uint8_t* dst, int count, uint32_t key);
+int blend(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha, bool per_pixel);
+int icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int count, uint32_t kept_unmasked,
+                uint32_t drawn_mask, bool mask);
+int icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
+int fill(uint8_t* dst, int count, uint32_t value);
 }
 #endif
 
@@ -101,6 +114,40 @@ struct Avx2 {
     static V widen_bytes(const uint8_t* at)
     {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+    }
+};
+
+#endif
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__)
+
+struct Avx512 {
+    static constexpr int pixels = 16;
+    using V = __m512i;
+    static V load(const void* at) { return _mm512_loadu_si512(at); }
+    static void store(void* at, V v) { _mm512_storeu_si512(at, v); }
+    static V set32(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
+    static V set16(uint16_t x) { return _mm512_set1_epi16(static_cast<short>(x)); }
+    static V zero() { return _mm512_setzero_si512(); }
+    static V and_(V a, V b) { return _mm512_and_si512(a, b); }
+    static V or_(V a, V b) { return _mm512_or_si512(a, b); }
+    static V xor_(V a, V b) { return _mm512_xor_si512(a, b); }
+    static V and_not(V a, V b) { return _mm512_andnot_si512(a, b); }
+    static V equal32(V a, V b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
+    static V low16(V v) { return _mm512_unpacklo_epi8(v, zero()); }
+    static V high16(V v) { return _mm512_unpackhi_epi8(v, zero()); }
+    static V pack(V low, V high) { return _mm512_packus_epi16(low, high); }
+    static V add16(V a, V b) { return _mm512_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
+    static V mul16(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    static V mulhi16(V a, V b) { return _mm512_mulhi_epu16(a, b); }
+    static V spread_alpha(V v)
+    {
+        return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    static V widen_bytes(const uint8_t* at)
+    {
+        return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
     }
 };
 

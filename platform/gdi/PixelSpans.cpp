@@ -46,8 +46,20 @@ uint32_t icon_alpha_pixel(uint32_t c, uint32_t d)
     return out;
 }
 
+#if defined(YARVO_PIXEL_AVX512)
+// Where the processor has AVX-512, its loops take the whole groups of sixteen first.
+bool use_avx512()
+{
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    }();
+    return available;
+}
+#endif
+
 #if defined(YARVO_PIXEL_AVX2)
-// Where the processor has AVX2, its loops take the whole groups of eight first.
+// Where the processor has AVX2, its loops take the whole groups of eight next.
 bool use_avx2()
 {
     static const bool available = [] {
@@ -69,9 +81,13 @@ void raster(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, in
         return;
     }
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::raster(code, pattern, src, dst, count);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::raster(code, pattern, src, dst, count);
+        i += avx2::raster(code, pattern, src ? src + i * 4 : nullptr, dst + i * 4, count - i);
 #endif
 #if defined(__SSE2__)
     i += raster_wide<Sse2>(code, pattern, src ? src + i * 4 : nullptr, dst + i * 4, count - i);
@@ -85,9 +101,13 @@ void raster(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, in
 void colour_key(const uint8_t* src, uint8_t* dst, int count, uint32_t key)
 {
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::colour_key(src, dst, count, key);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::colour_key(src, dst, count, key);
+        i += avx2::colour_key(src + i * 4, dst + i * 4, count - i, key);
 #endif
 #if defined(__SSE2__)
     i += colour_key_wide<Sse2>(src + i * 4, dst + i * 4, count - i, key);
@@ -102,9 +122,13 @@ void colour_key(const uint8_t* src, uint8_t* dst, int count, uint32_t key)
 void blend(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha, bool per_pixel)
 {
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::blend(src, dst, count, constant_alpha, per_pixel);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::blend(src, dst, count, constant_alpha, per_pixel);
+        i += avx2::blend(src + i * 4, dst + i * 4, count - i, constant_alpha, per_pixel);
 #endif
 #if defined(__SSE2__)
     i += blend_wide<Sse2>(src + i * 4, dst + i * 4, count - i, constant_alpha, per_pixel);
@@ -119,9 +143,13 @@ void icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int 
     const uint32_t kept_unmasked = image ? 0 : kColourBits;
     const uint32_t drawn_mask = image ? kColourBits : 0;
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::icon_masked(colour, keep, dst, count, kept_unmasked, drawn_mask, mask);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::icon_masked(colour, keep, dst, count, kept_unmasked, drawn_mask, mask);
+        i += avx2::icon_masked(colour + i, keep + i, dst + i * 4, count - i, kept_unmasked, drawn_mask, mask);
 #endif
 #if defined(__SSE2__)
     i += icon_masked_wide<Sse2>(colour + i, keep + i, dst + i * 4, count - i, kept_unmasked, drawn_mask, mask);
@@ -135,9 +163,13 @@ void icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int 
 void icon_alpha(const uint32_t* colour, uint8_t* dst, int count)
 {
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::icon_alpha(colour, dst, count);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::icon_alpha(colour, dst, count);
+        i += avx2::icon_alpha(colour + i, dst + i * 4, count - i);
 #endif
 #if defined(__SSE2__)
     i += icon_alpha_wide<Sse2>(colour + i, dst + i * 4, count - i);
@@ -151,9 +183,13 @@ void icon_alpha(const uint32_t* colour, uint8_t* dst, int count)
 void fill(uint8_t* dst, int count, uint32_t value)
 {
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::fill(dst, count, value);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::fill(dst, count, value);
+        i += avx2::fill(dst + i * 4, count - i, value);
 #endif
 #if defined(__SSE2__)
     i += fill_wide<Sse2>(dst + i * 4, count - i, value);
