@@ -74,7 +74,6 @@ TEST_F(BeaconProviderTest, CellAnswersAfterTheTimeOutAreDroppedAndANewRefreshSta
 {
     simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1 cell=2 rx=5");
     simulator::Set("radio.delay", "7000");
-    radioDelay = 7000;
     RilBeaconProvider provider;
     EXPECT_TRUE(RefreshedReadings(provider).empty());
     Advance(2000);
@@ -84,7 +83,6 @@ TEST_F(BeaconProviderTest, CellAnswersAfterTheTimeOutAreDroppedAndANewRefreshSta
     EXPECT_EQ(simulator::RecordTexts("radio").back().rfind("answer ", 0), 0u) << "it did come";
 
     simulator::Set("radio.delay", "50");
-    radioDelay = 50;
     EXPECT_EQ(RefreshedReadings(provider), std::vector<std::string> { "Cell 234-15-1-2 5 Primary Cell" });
 }
 
