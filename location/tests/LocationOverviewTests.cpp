@@ -445,13 +445,31 @@ TEST_F(ManualLocationPictures, OfItsPages)
     ResetFonts();
     ManualLocationWizard& wizard = Open();
     Shoot("manual-location-country-240x320");
+    ListControl& list = wizard.countryList();
+    ASSERT_GE(list.Selection(), 0);
+    EXPECT_STREQ(kCountryCodes[list.Selection()], "DE");
+    RECT client {};
+    GetClientRect(list.hwnd(), &client);
+    const RECT row = list.GetItemRect(list.Selection());
+    EXPECT_TRUE(row.top >= client.top && row.bottom <= client.bottom) << "the own country's row in view";
+    EXPECT_TRUE(IsWindowVisible(list.hwnd()));
+    EXPECT_FALSE(IsWindowVisible(wizard.map().hwnd()));
+
     Ok(wizard);
     UpdateWindow(wizard.map().hwnd());
     world.DeliverTiles(wizard.map().drawList());
     PlatformTest_RunUntilIdle();
     Shoot("manual-location-marker-240x320");
+    EXPECT_TRUE(world.ShowsDeliveredTiles(wizard.map()));
+    EXPECT_EQ(wizard.map().drawList().markerItems.size(), 1u);
+
     Ok(wizard);
     Shoot("manual-location-name-240x320");
+    EXPECT_TRUE(IsWindowVisible(wizard.nameEdit()));
+    EXPECT_FALSE(IsWindowVisible(wizard.map().hwnd()));
+    WCHAR name[100] = {};
+    GetWindowTextW(wizard.nameEdit(), name, 100);
+    EXPECT_EQ(std::u16string(name), u"Nearest place");
 }
 
 }
