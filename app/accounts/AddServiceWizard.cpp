@@ -130,7 +130,7 @@ void AddServiceWizard::Show()
             SetHeading(Phrase("searching for services (header)"));
             ShowBusy(true, Phrase("searching for services").c_str());
             m_searching = true;
-            SetTimer(TimerHost::Instance().hwnd(), Id(), kSearchMilliseconds, nullptr);
+            StartTimer(kSearchMilliseconds);
         }
     }
     WizardForm::Show();
@@ -149,8 +149,7 @@ void AddServiceWizard::StopSearchTimer()
     if (!m_searching)
         return;
     m_searching = false;
-    if (TimerHost* host = TimerHost::Existing())
-        KillTimer(host->hwnd(), Id());
+    StopTimer();
 }
 
 void AddServiceWizard::EditService(ServiceHandle service)
