@@ -1,15 +1,16 @@
 # make run   build, start the local server with a demo account and start Yarvo.
-# make test  install what is missing, build with sanitizers, run every test and a short fuzz run.
+# make test  install what is missing, build with sanitizers and optimised, run every test in both and a short fuzz run.
 # make bench build optimised and run the benchmarks.
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_BUILD ?= build/test
 RUN_BUILD ?= build/run
+OPT_BUILD ?= build/opt
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps test test-build fuzz devserver-test ctest run run-build bench clean
+.PHONY: all deps test test-build opt-build fuzz devserver-test ctest opt-ctest run run-build bench clean
 
 all: run-build
 
@@ -44,12 +45,24 @@ devserver-test: deps
 ctest: test-build
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The optimised build is compiled too, so `make run` and `make bench` never rot.
-test: test-build run-build fuzz devserver-test ctest
+# The tests run in the optimised build too: it is the build users run, and a fault that the
+# sanitizers' memory layout hides shows there. That build compiles everything `make run` and
+# `make bench` do, with the same flags, so they never rot.
+opt-ctest: opt-build
+	cd $(OPT_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+test: test-build opt-build fuzz devserver-test ctest opt-ctest
 
 $(RUN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DYARVO_TESTS=OFF
+
+$(OPT_BUILD)/build.ninja: | deps
+	cmake -S . -B $(OPT_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DYARVO_TESTS=ON
+
+opt-build: deps $(OPT_BUILD)/build.ninja
+	cmake --build $(OPT_BUILD) -j $(JOBS)
 
 run-build: deps $(RUN_BUILD)/build.ninja
 	cmake --build $(RUN_BUILD) -j $(JOBS)

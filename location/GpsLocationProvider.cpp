@@ -61,7 +61,7 @@ GpsLocationProvider::GpsLocationProvider(std::function<void()> onPresent)
 
 GpsLocationProvider::~GpsLocationProvider()
 {
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     m_checkRunning = false;
     Close();
     Unload();
@@ -103,7 +103,7 @@ void GpsLocationProvider::OpenDevice()
         }
     }
     if (m_device && !m_present && !m_checkRunning) {
-        SetTimer(TimerHost::Instance().hwnd(), Id(), kPresenceCheckMilliseconds, nullptr);
+        StartTimer(kPresenceCheckMilliseconds);
         m_checkRunning = true;
     }
 }
@@ -121,7 +121,7 @@ void GpsLocationProvider::CloseDevice()
 
 void GpsLocationProvider::OnTimer()
 {
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     RecordBuffer<GPS_DEVICE, kLongDeviceRecordSize> state {};
     state.record.dwVersion = GPS_VERSION_1;
     state.record.dwSize = kDeviceRecordSize;

@@ -44,7 +44,7 @@ RilBeaconProvider::RilBeaconProvider()
 RilBeaconProvider::~RilBeaconProvider()
 {
     Stop();
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     {
         Lock hold(*this);
         m_requests.clear();
@@ -85,7 +85,7 @@ bool RilBeaconProvider::Refresh()
     if (m_ril)
         requested = Expect(RIL_GetCellTowerInfo(m_ril), &RilBeaconProvider::OnCellTowerInfo);
     if (requested)
-        SetTimer(TimerHost::Instance().hwnd(), Id(), kRefreshMilliseconds, nullptr);
+        StartTimer(kRefreshMilliseconds);
     return requested;
 }
 
@@ -180,7 +180,7 @@ void RilBeaconProvider::OnSignalQuality(DWORD code, const void* data, DWORD size
 
 void RilBeaconProvider::OnTimer()
 {
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     {
         // Answers after the time-out find no request and are dropped.
         Lock hold(*this);

@@ -24,7 +24,7 @@ T Field(const BYTE* item, size_t offset)
 
 WifiBeaconProvider::~WifiBeaconProvider()
 {
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     Unload();
 }
 
@@ -80,13 +80,13 @@ bool WifiBeaconProvider::Refresh()
         m_readings.clear();
         return false;
     }
-    SetTimer(TimerHost::Instance().hwnd(), Id(), kRefreshMilliseconds, nullptr);
+    StartTimer(kRefreshMilliseconds);
     return true;
 }
 
 void WifiBeaconProvider::OnTimer()
 {
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     m_readings.clear();
     if (!m_library)
         Start();

@@ -14,7 +14,16 @@ TimerHost*& HostSlot()
 
 Timer::~Timer()
 {
-    // Without a host no timer can be running.
+    StopTimer();
+}
+
+void Timer::StartTimer(UINT milliseconds)
+{
+    SetTimer(TimerHost::Instance().hwnd(), Id(), milliseconds, nullptr);
+}
+
+void Timer::StopTimer()
+{
     if (TimerHost* host = TimerHost::Existing())
         KillTimer(host->hwnd(), Id());
 }

@@ -69,7 +69,7 @@ void UpdatePlugin::Start()
     DeleteMatchingFiles(folder, u"*.new");
     CheckPendingInstall();
     GetUpdateOverviewItem();
-    SetTimer(TimerHost::Instance().hwnd(), m_timer.Id(), kCheckPeriod, nullptr);
+    m_timer.StartTimer(kCheckPeriod);
     started = 1;
 }
 
@@ -88,8 +88,7 @@ void UpdatePlugin::Stop()
 
 void UpdatePlugin::KillCheckTimer()
 {
-    if (TimerHost* host = TimerHost::Existing())
-        KillTimer(host->hwnd(), m_timer.Id());
+    m_timer.StopTimer();
 }
 
 void UpdatePlugin::CheckPendingInstall()

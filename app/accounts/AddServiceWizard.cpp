@@ -128,7 +128,7 @@ void AddServiceWizard::Show()
             SetHeading(Phrase("searching for services (header)"));
             ShowBusy(true, Phrase("searching for services").c_str());
             m_searching = true;
-            SetTimer(TimerHost::Instance().hwnd(), Id(), kSearchMilliseconds, nullptr);
+            StartTimer(kSearchMilliseconds);
         }
     }
     WizardForm::Show();
@@ -147,8 +147,7 @@ void AddServiceWizard::StopSearchTimer()
     if (!m_searching)
         return;
     m_searching = false;
-    if (TimerHost* host = TimerHost::Existing())
-        KillTimer(host->hwnd(), Id());
+    StopTimer();
 }
 
 void AddServiceWizard::EditService(ServiceHandle service)

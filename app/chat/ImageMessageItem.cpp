@@ -170,13 +170,13 @@ bool ImageMessageItem::DecodeThumbnail()
         }
         InvalidateRect(View()->hwnd(), nullptr, FALSE);
     }
-    SetTimer(TimerHost::Instance().hwnd(), Id(), kThumbnailLife, nullptr);
+    StartTimer(kThumbnailLife);
     return true;
 }
 
 void ImageMessageItem::OnTimer()
 {
-    KillTimer(TimerHost::Instance().hwnd(), Id());
+    StopTimer();
     DropThumbnail();
 }
 

@@ -45,7 +45,6 @@ bool IsMutedGroup(HandleBlock* group)
 NewMessageNotifier::NewMessageNotifier()
     : SingleInstance(Components().newMessageNotifier)
 {
-    InitializeCriticalSection(&m_lock);
     m_messageComplete = QV_EventSubscribe(&NewMessageNotifier::OnMessageComplete, kEventMessagesNewComplete, this, 0);
 }
 
@@ -54,12 +53,8 @@ NewMessageNotifier::~NewMessageNotifier()
     QV_EventUnsubscribe(m_messageComplete);
     // The player reads the queue; it stops before the queue goes.
     DeleteComponent(Components().voicePlayer);
-    // A running vibration holds the lock and drives the vibrator: both outlive it.
-    for (HANDLE thread : m_vibrationThreads) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
-    DeleteCriticalSection(&m_lock);
+    // A vibration cut short leaves the motor off.
+    StopTimer();
     m_vibrator.Set(false);
     for (MessageHandle clip : m_voiceQueue)
         QV_ReleaseMessage(clip);
@@ -136,49 +131,36 @@ void NewMessageNotifier::PlayAlertSound()
         ReleasePowerRequirement(audio);
 }
 
-void NewMessageNotifier::ForgetFinishedThreads()
-{
-    auto finished = std::remove_if(m_vibrationThreads.begin(), m_vibrationThreads.end(), [](HANDLE thread) {
-        if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0)
-            return false;
-        CloseHandle(thread);
-        return true;
-    });
-    m_vibrationThreads.erase(finished, m_vibrationThreads.end());
-}
-
 void NewMessageNotifier::StartVibration()
 {
-    ForgetFinishedThreads();
-    // Read here, on the UI thread: the settings store holds no lock.
     int32_t pulse = std::max(QV_GetSettingLong(kSettingVibrationTime, kDefaultPulse), 0);
-    auto* run = new (std::nothrow) VibrationRun { this, static_cast<DWORD>(pulse) };
-    if (!run)
-        return;
-    HANDLE thread = CreateThread(nullptr, 0, &NewMessageNotifier::VibrationThread, run, 0, nullptr);
-    if (!thread) {
-        delete run;
-        return;
-    }
-    m_vibrationThreads.push_back(thread);
+    m_vibrations.push_back(static_cast<DWORD>(pulse));
+    if (m_vibrations.size() == 1)
+        BeginVibration();
 }
 
-DWORD WINAPI NewMessageNotifier::VibrationThread(LPVOID parameter)
+void NewMessageNotifier::BeginVibration()
 {
-    auto* run = static_cast<VibrationRun*>(parameter);
-    NewMessageNotifier* notifier = run->notifier;
-    const DWORD pulse = run->pulse;
-    delete run;
-    EnterCriticalSection(&notifier->m_lock);
-    notifier->m_vibrator.Set(true);
-    Sleep(pulse);
-    notifier->m_vibrator.Set(false);
-    Sleep(pulse);
-    notifier->m_vibrator.Set(true);
-    Sleep(pulse);
-    notifier->m_vibrator.Set(false);
-    LeaveCriticalSection(&notifier->m_lock);
-    return 0;
+    m_vibrator.Set(true);
+    m_vibrationEdges = 1;
+    StartTimer(static_cast<UINT>(m_vibrations.front()));
+}
+
+void NewMessageNotifier::OnTimer()
+{
+    if (m_vibrations.empty()) {
+        StopTimer();
+        return;
+    }
+    ++m_vibrationEdges;
+    m_vibrator.Set(m_vibrationEdges == 3);
+    if (m_vibrationEdges < 4)
+        return;
+    m_vibrations.pop_front();
+    if (m_vibrations.empty())
+        StopTimer();
+    else
+        BeginVibration();
 }
 
 void NewMessageNotifier::QueueVoiceMessage(MessageHandle message)

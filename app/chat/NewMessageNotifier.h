@@ -7,11 +7,11 @@
 #include "shell/Vibrator.h"
 
 #include <api/Types.h>
+#include <toolkit/Timer.h>
 
 #include <windows.h>
 
 #include <deque>
-#include <vector>
 
 // Integers: the mode for each kind of message (Mode below).
 inline constexpr const char* kSettingPrivateDefault = "Notifications/Private/Default";
@@ -23,7 +23,7 @@ inline constexpr const char* kSettingSoundFile = "Notifications/Custom/Sound/Fil
 // Integer, default 100: one vibration pulse and the pause after it, in milliseconds.
 inline constexpr const char* kSettingVibrationTime = "Notifications/Custom/Vibration/Time";
 
-class NewMessageNotifier : public SingleInstance<NewMessageNotifier> {
+class NewMessageNotifier : public SingleInstance<NewMessageNotifier>, private Timer {
 public:
     // What a message asks for, by the settings "Notifications/...".
     enum Mode : int32_t { Nothing = 0, Vibrate = 1, Sound = 2, SoundAndVibrate = 3, PlayClip = 4 };
@@ -36,7 +36,8 @@ public:
     // Starts the player on the queue when clips wait and nothing holds the audio.
     void TryPlayNext();
     void PlayAlertSound();
-    // Two pulses of the vibrator, on a thread of their own; runs one after another.
+    // Two pulses of the vibrator of the set length with a pause as long, on the notifier's timer;
+    // runs asked for while one vibrates follow it, each with the length set when it was asked for.
     void StartVibration();
 
     // Clips waiting to be played, each holding one reference; the player takes them from the front.
@@ -46,19 +47,18 @@ public:
     static int32_t CapByProfile(int32_t mode);
 
 private:
-    struct VibrationRun {
-        NewMessageNotifier* notifier;
-        DWORD pulse;
-    };
     static intptr_t OnMessageComplete(void* context, void* parameter);
-    static DWORD WINAPI VibrationThread(LPVOID parameter);
-    void ForgetFinishedThreads();
+    // The next edge of the running vibration: off, on, off, then the next run's first on.
+    void OnTimer() override;
+    void BeginVibration();
 
     std::deque<MessageHandle> m_voiceQueue;
     Subscription* m_messageComplete { nullptr };
     Vibrator m_vibrator;
-    CRITICAL_SECTION m_lock {};
-    std::vector<HANDLE> m_vibrationThreads;
+    // The pulse lengths of the running vibration (first) and of those waiting for it, in ms.
+    std::deque<DWORD> m_vibrations;
+    // The edges of the running vibration switched so far (on, off, on, off).
+    int m_vibrationEdges { 0 };
 };
 
 // The slot's notifier, made on first call; null when it cannot be made.

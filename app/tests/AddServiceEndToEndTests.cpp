@@ -25,15 +25,19 @@ TEST_P(AddServiceProgram, TheServersFormMakesANewBridge)
     // "menu", then "add service", the first of its own items.
     ASSERT_TRUE(SoftKey(1));
     ASSERT_EQ(Device().Call("menu").text, "1");
+    // The busy indicator fills the page while the wizard searches; once the search is over the
+    // list of networks fills it in its place. The device clock is held until the indicator was
+    // seen: the search is timed, and a slow test could otherwise find the list in its place.
+    ASSERT_TRUE(Device().Call("clock-hold").ok);
     ASSERT_TRUE(DownToMenuItem("add service (menu)"));
     ASSERT_TRUE(Device().Key(VK_RETURN) && Device().WaitIdle());
     ASSERT_TRUE(WaitFor([&] { return WizardShown(); }));
-    // The busy indicator fills the page while the wizard searches; once the search is over the
-    // list of networks fills it in its place.
     HWND busy = nullptr;
     for (const WindowInfo& child : WizardChildren(1))
         if (child.rect.bottom - child.rect.top > 100)
             busy = child.hwnd;
+    ASSERT_NE(busy, nullptr) << "the busy indicator while searching";
+    ASSERT_TRUE(Device().Call("clock-run").ok);
     std::optional<WindowInfo> list;
     ASSERT_TRUE(WaitFor([&] {
         for (const WindowInfo& child : WizardChildren(1))

@@ -264,25 +264,51 @@ TEST_F(GeotagWizardTest, OnAKeypadPhoneTheMapPageShowsTheCursorAtOnce)
     EXPECT_TRUE(cursor);
 }
 
+// The three pages for people to look at, each checked for what it shows.
 TEST_F(GeotagWizardTest, Pictures)
 {
     LocationData record = Berlin();
+    bool countryInView = false, countryPageOnly = false, nameShown = false;
+    testing::AssertionResult tilesShown = testing::AssertionFailure() << "the marker page was not reached";
+    std::string country, name;
+    size_t markers = 0;
     Run(record, {
         At(0, [&](GeotagWizard& wizard) {
             Shoot(wizard, "geotag-country-240x320");
+            ListControl& list = wizard.countryList();
+            country = list.Selection() >= 0 ? kCountryCodes[list.Selection()] : "";
+            RECT client {};
+            GetClientRect(list.hwnd(), &client);
+            const RECT row = list.GetItemRect(list.Selection());
+            countryInView = row.top >= client.top && row.bottom <= client.bottom;
+            countryPageOnly = IsWindowVisible(list.hwnd()) && !IsWindowVisible(wizard.map().hwnd())
+                && !IsWindowVisible(wizard.nameEdit());
             Ok();
         }),
         At(1, [&](GeotagWizard& wizard) {
             UpdateWindow(wizard.map().hwnd());
             DeliverTiles(wizard.map().drawList());
             Shoot(wizard, "geotag-marker-240x320");
+            tilesShown = ShowsDeliveredTiles(wizard.map());
+            markers = wizard.map().drawList().markerItems.size();
             Ok();
         }),
         At(2, [&](GeotagWizard& wizard) {
             Shoot(wizard, "geotag-name-240x320");
+            WCHAR text[100] = {};
+            GetWindowTextW(wizard.nameEdit(), text, 100);
+            name = WideToUtf8(text);
+            nameShown = IsWindowVisible(wizard.nameEdit()) && !IsWindowVisible(wizard.map().hwnd());
             SoftKey(1);
         }),
     });
+    EXPECT_EQ(country, "DE");
+    EXPECT_TRUE(countryInView) << "the record's country is the selected row, in view";
+    EXPECT_TRUE(countryPageOnly);
+    EXPECT_TRUE(tilesShown) << "the map shows the tiles delivered";
+    EXPECT_EQ(markers, 1u);
+    EXPECT_EQ(name, "Mitte");
+    EXPECT_TRUE(nameShown);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "../../connection/TileManager.h"
 
 #include "map/MapDrawList.h"
+#include "map/MapView.h"
 
 #include <api/Api.h>
 #include <common/DibSurface.h>
@@ -15,6 +16,7 @@
 #include <platform/DeviceSimulator.h>
 
 #include <gtest/gtest.h>
+#include <platform_test.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,13 +95,41 @@ public:
     // Every tile the list shows arrives, in one of a few tints, with an attribution.
     void DeliverTiles(const MapDrawList& list)
     {
-        const COLORREF tints[] = { RGB(222, 230, 200), RGB(214, 226, 236), RGB(236, 222, 210), RGB(226, 236, 214) };
         for (const MapTileItem& item : list.tileItems) {
             int zoom = 0, x = 0, y = 0;
             if (item.tile() && std::sscanf(item.tile()->key, "%d-%d-%d", &zoom, &x, &y) == 3)
-                Deliver(x, y, zoom, TileBytes(tints[(x + 2 * y) % 4]), "Demo Survey");
+                Deliver(x, y, zoom, TileBytes(TintOf(x, y)), "Demo Survey");
         }
         Deliver(100, 100, 100, AttributionBytes(), "Yarvo demo tiles");
+    }
+
+    // Whether the view shows what DeliverTiles gave: every tile it draws has its picture, and on
+    // the screen each tile whose own top-left corner is in view, unscaled, shows the dark line of
+    // its cell's tint there.
+    static testing::AssertionResult ShowsDeliveredTiles(const MapView& view)
+    {
+        const MapDrawList& list = view.drawList();
+        int judged = 0;
+        for (const MapTileItem& item : list.tileItems) {
+            int zoom = 0, x = 0, y = 0;
+            if (!item.tile() || item.tile()->imageSize == 0
+                || std::sscanf(item.tile()->key, "%d-%d-%d", &zoom, &x, &y) != 3)
+                return testing::AssertionFailure() << "a tile is drawn without its picture";
+            if (item.srcX != 0 || item.srcY != 0 || item.srcWidth != item.destWidth || item.srcHeight != item.destHeight)
+                continue;
+            POINT corner { item.destX, item.destY };
+            ClientToScreen(view.hwnd(), &corner);
+            const COLORREF tint = TintOf(x, y);
+            const COLORREF line = RGB(GetRValue(tint) - 60, GetGValue(tint) - 60, GetBValue(tint) - 60);
+            const COLORREF shown = PlatformTest_ScreenPixel(corner.x, corner.y);
+            if (shown != line)
+                return testing::AssertionFailure() << "tile " << item.tile()->key << " shows " << std::hex << shown
+                                                   << " at its corner, not " << line;
+            ++judged;
+        }
+        if (judged == 0)
+            return testing::AssertionFailure() << "no tile corner in view";
+        return testing::AssertionSuccess();
     }
 
     // A contact of that nickname; a location when `accuracy` is not negative (0: none given).
@@ -137,6 +167,12 @@ public:
     std::vector<std::string> asked;
 
 private:
+    static COLORREF TintOf(int x, int y)
+    {
+        const COLORREF tints[] = { RGB(222, 230, 200), RGB(214, 226, 236), RGB(236, 222, 210), RGB(226, 236, 214) };
+        return tints[(x + 2 * y) % 4];
+    }
+
     static void MoveContactData(DataMapHandle userData, float latitude, float longitude, float accuracy)
     {
         LocationData location {};

@@ -9,7 +9,6 @@
 #include <common/RegistryValues.h>
 #include <common/TextConversion.h>
 
-#include <atomic>
 #include <optional>
 
 namespace {
@@ -219,31 +218,36 @@ TEST_F(Notifier, TheUsersSoundPlaysAndAMissingOrUnplayableOneFallsBackToTheProgr
     }
 }
 
-TEST_F(Notifier, OverlappingVibrationsRunOneAfterTheOtherAndTheNotifierWaitsForThemToEnd)
+TEST_F(Notifier, OverlappingVibrationsRunOneAfterTheOtherAndShutDownLeavesTheMotorOff)
 {
-    QV_SetSettingLong(kSettingVibrationTime, 80);
     NewMessageNotifier* notifier = GetNewMessageNotifier();
+    QV_SetSettingLong(kSettingVibrationTime, 80);
     notifier->StartVibration();
+    // Asked for while the first vibrates: it follows, with the length set when it was asked for.
+    QV_SetSettingLong(kSettingVibrationTime, 200);
     notifier->StartVibration();
-    // Shut down while both run: the clock moves on elsewhere, as the device's does.
-    std::atomic<bool> deleted { false };
-    std::thread clock([&] {
-        for (int i = 0; i < 3000 && !deleted; ++i) {
-            platform::simulator::AdvanceClock(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    DeleteComponent(Components().newMessageNotifier);
-    deleted = true;
-    clock.join();
+    ASSERT_TRUE(PassTimeUntil([] { return platform::simulator::Records("vibrator").size() >= 8; }));
+    PassTime(1000);
     auto edges = platform::simulator::Records("vibrator");
-    ASSERT_EQ(edges.size(), 8u) << "both runs ended before the notifier went";
+    ASSERT_EQ(edges.size(), 8u);
+    const DWORD gaps[] = { 80, 80, 80, 0, 200, 200, 200 };
     for (size_t i = 0; i < edges.size(); ++i) {
         EXPECT_EQ(edges[i].text, i % 2 ? "off led 1" : "on led 1") << i;
         if (i > 0) {
-            EXPECT_GE(edges[i].time - edges[i - 1].time, i == 4 ? 0u : 80u) << i;
+            EXPECT_EQ(edges[i].time - edges[i - 1].time, gaps[i - 1]) << i;
         }
     }
+
+    // Shut down in the middle of a pulse: the motor goes off then, and nothing switches it later.
+    notifier->StartVibration();
+    PassTime(100);
+    DeleteComponent(Components().newMessageNotifier);
+    PassTime(1000);
+    edges = platform::simulator::Records("vibrator");
+    ASSERT_EQ(edges.size(), 10u);
+    EXPECT_EQ(edges[8].text, "on led 1");
+    EXPECT_EQ(edges[9].text, "off led 1");
+    EXPECT_EQ(edges[9].time - edges[8].time, 100u);
 }
 
 TEST_F(Notifier, TheVibratorDrivesTheMotorOfEitherPhoneFamilyOrNothing)

@@ -2,6 +2,7 @@
 // through its named functions, the events their rows raise, the keys that go to the tabs, and
 // the rows of its own sections.
 #include "ContactListFixture.h"
+#include "GdiCanvas.h"
 #include "ScreenSizes.h"
 
 #include "contacts/ContactTabStrip.h"
@@ -12,6 +13,7 @@
 #include <api/Api.h>
 #include <api/HomeWindow.h>
 #include <common/TextConversion.h>
+#include <toolkit/IconHandle.h>
 #include <toolkit/ThemeManager.h>
 
 #include <aygshell.h>
@@ -91,6 +93,28 @@ std::vector<std::string> HomeRows(OverviewWindow& home)
             shown.push_back("?");
     }
     return shown;
+}
+
+// An icon as it shows on white at the rows' icon size. Icons are compared by what they show: a
+// freed icon's handle may come back for the next one.
+std::vector<COLORREF> IconPixels(HICON icon)
+{
+    const int size = OverviewStaticItem::RowIconSize();
+    GdiCanvas canvas(size, size);
+    DrawIconEx(canvas.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels.push_back(canvas.at(x, y));
+    return pixels;
+}
+
+std::vector<COLORREF> ProgramIconPixels(LPCWSTR name)
+{
+    IconHandle icon;
+    icon.Load(GetModuleHandleW(nullptr), name, OverviewStaticItem::RowIconSize());
+    EXPECT_NE(icon.Get(), nullptr) << "the program's icon";
+    return IconPixels(icon.Get());
 }
 
 std::vector<std::string> SectionKeys(OverviewWindow& home)
@@ -218,17 +242,20 @@ TEST_F(OverviewTest, PluginSectionsTakeTheirPlacesAndShowOnlyWithRows)
     EXPECT_EQ(IndexOf(home, "[Where you are]"), header + 3);
     EXPECT_EQ(IndexOf(home, "Bristol|3 miles"), header + 4);
     auto* row = static_cast<OverviewStaticItem*>(first);
-    EXPECT_NE(row->Icon(), nullptr);
+    ASSERT_NE(row->Icon(), nullptr);
+    EXPECT_EQ(IconPixels(row->Icon()), ProgramIconPixels(u"GROUP"));
     EXPECT_EQ(static_cast<OverviewStaticItem*>(second)->Icon(), nullptr) << "no icon given";
 
     // An update changes what it is given and keeps the row's place.
     const int rows = static_cast<int>(home.GetRows().size());
     EXPECT_EQ(UpdateRow(first, nullptr, "Downloading"), 1);
     EXPECT_EQ(IndexOf(home, "New version|Downloading"), header + 1);
-    HICON before = row->Icon();
+    EXPECT_EQ(IconPixels(row->Icon()), ProgramIconPixels(u"GROUP")) << "an update without an icon keeps it";
     EXPECT_EQ(UpdateRow(first, "Version 1.2", nullptr, u"CONTACT_ONLINE"), 1);
     EXPECT_EQ(IndexOf(home, "Version 1.2|Downloading"), header + 1);
-    EXPECT_NE(row->Icon(), before);
+    ASSERT_NE(row->Icon(), nullptr);
+    EXPECT_EQ(IconPixels(row->Icon()), ProgramIconPixels(u"CONTACT_ONLINE"));
+    EXPECT_NE(ProgramIconPixels(u"CONTACT_ONLINE"), ProgramIconPixels(u"GROUP")) << "icons that tell apart";
     EXPECT_EQ(static_cast<int>(home.GetRows().size()), rows);
 
     // Deleting: once; the last row of a section takes its header with it.

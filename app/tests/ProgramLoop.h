@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <platform/DeviceSimulator.h>
 #include <platform_shell_test.h>
 #include <platform_test.h>
 
@@ -56,16 +57,17 @@ inline void PressFormSoftKey(HWND form, int key)
     PumpAsProgram();
 }
 
-// Selects the form's tab as a tap on its label does, and lets the strip glide to it on its timer
-// (the device clock must be running).
+// Selects the form's tab as a tap on its label does, and moves device time on until the strip has
+// glided to it on its timer.
 inline void SelectFormTab(TabbedForm& form, int index)
 {
     form.Strip().SelectTab(index);
     PumpAsProgram();
-    for (int wait = 0; wait < 500 && form.Strip().ScrollOffset() != form.Strip().TargetOffset(); ++wait) {
-        Sleep(10);
+    for (int step = 0; step < 500 && form.Strip().ScrollOffset() != form.Strip().TargetOffset(); ++step) {
+        platform::simulator::AdvanceClock(10);
         PumpAsProgram();
     }
+    EXPECT_EQ(form.Strip().ScrollOffset(), form.Strip().TargetOffset()) << "the strip glided to the tab";
 }
 
 inline void SaveGalleryPicture(const std::string& name)

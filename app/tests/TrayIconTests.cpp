@@ -17,11 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -59,11 +57,11 @@ protected:
     }
     static std::vector<platform_test::Bubble> Bubbles() { return platform_test::Bubbles(); }
     // Lets one blink of device time pass; the icon the shell shows and the one the clock's whole
-    // second asks for (odd: the unread icon).
+    // second asks for (odd: the unread icon). The blink timer is due on the moved clock, so the
+    // loop takes it at once.
     static std::pair<HICON, bool> Blink()
     {
         platform::simulator::AdvanceClock(1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         PlatformTest_RunUntilIdle();
         return { Shown(), (GetTickCount() / 1000) % 2 == 1 };
     }

@@ -4,9 +4,14 @@
 #include "LocationTest.h"
 
 #include "BeaconProviderManager.h"
+#include "GpsLocationProvider.h"
 #include "LocationNames.h"
 #include "RilBeaconProvider.h"
 #include "WifiBeaconProvider.h"
+
+#include <toolkit/Timer.h>
+
+#include <memory>
 
 namespace {
 
@@ -74,7 +79,6 @@ TEST_F(BeaconProviderTest, CellAnswersAfterTheTimeOutAreDroppedAndANewRefreshSta
 {
     simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1 cell=2 rx=5");
     simulator::Set("radio.delay", "7000");
-    radioDelay = 7000;
     RilBeaconProvider provider;
     EXPECT_TRUE(RefreshedReadings(provider).empty());
     Advance(2000);
@@ -84,7 +88,6 @@ TEST_F(BeaconProviderTest, CellAnswersAfterTheTimeOutAreDroppedAndANewRefreshSta
     EXPECT_EQ(simulator::RecordTexts("radio").back().rfind("answer ", 0), 0u) << "it did come";
 
     simulator::Set("radio.delay", "50");
-    radioDelay = 50;
     EXPECT_EQ(RefreshedReadings(provider), std::vector<std::string> { "Cell 234-15-1-2 5 Primary Cell" });
 }
 
@@ -200,6 +203,37 @@ TEST_F(BeaconProviderTest, ManagerCompletesOnceEveryProviderHasEnded)
     delete &manager;
     EXPECT_EQ(ExistingBeaconProviderManager(), nullptr);
     QV_EventUnsubscribe(complete);
+}
+
+// At shutdown the module's timer window may go before the providers: one going after it, with a
+// time-out still running or none ever started, makes no window again.
+TEST_F(BeaconProviderTest, ProvidersGoingAfterTheTimerWindowMakeNoNewOne)
+{
+    simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1 cell=2 rx=5");
+    simulator::Set("wifi", "present");
+    simulator::Set("wifi.ap.0", "1 001122334401 -40 infra Home");
+    simulator::Set("gps", "present");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<PositionProvider>()> make;
+        bool timed; // a refresh starts its time-out
+    };
+    const Case cases[] = {
+        { "cell", [] { return std::make_unique<RilBeaconProvider>(); }, true },
+        { "wifi", [] { return std::make_unique<WifiBeaconProvider>(); }, true },
+        { "gps, not in its mode", [] { return std::make_unique<GpsLocationProvider>(); }, false },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PositionProvider> provider = c.make();
+        provider->Start();
+        if (c.timed) {
+            EXPECT_TRUE(provider->Refresh()) << c.name;
+            EXPECT_NE(TimerHost::Existing(), nullptr) << c.name << ": its time-out runs";
+        }
+        delete TimerHost::Existing();
+        provider.reset();
+        EXPECT_EQ(TimerHost::Existing(), nullptr) << c.name;
+    }
 }
 
 }

@@ -24,12 +24,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace {
 
 using locationtest::LocationTest;
 
-// What the home window was asked for.
+// What the home window was asked for. Like the real one, it hands out a new section handle on each
+// call and honours only its own: a handle of the home window of an earlier test, which the
+// plug-in's module still holds, is refused rather than taken for one of this window's.
 struct HomeStandIn {
     struct Row {
         std::string title, subtitle;
@@ -40,7 +43,7 @@ struct HomeStandIn {
     std::map<void*, Row> rows;
     int deletes { 0 };
     int next { 1 };
-    char sectionCell { 0 };
+    std::set<void*> sectionHandles;
 
     void Register()
     {
@@ -54,13 +57,16 @@ struct HomeStandIn {
         auto* self = static_cast<HomeStandIn*>(context);
         auto* record = static_cast<HomeSectionRecord*>(parameter);
         self->sections.push_back(std::string(record->name) + "|" + record->title);
-        return reinterpret_cast<intptr_t>(&self->sectionCell);
+        static intptr_t lastHandle = 0x50000;
+        void* handle = reinterpret_cast<void*>(++lastHandle);
+        self->sectionHandles.insert(handle);
+        return reinterpret_cast<intptr_t>(handle);
     }
     static intptr_t Add(void* context, void* parameter)
     {
         auto* self = static_cast<HomeStandIn*>(context);
         auto* record = static_cast<HomeItemRecord*>(parameter);
-        if (record->section != &self->sectionCell || record->item)
+        if (!self->sectionHandles.count(record->section) || record->item)
             return 0;
         void* item = reinterpret_cast<void*>(static_cast<intptr_t>(0x1000 + self->next++));
         self->rows[item] = { record->title, record->subtitle, record->iconModule, record->iconResource };
@@ -439,13 +445,31 @@ TEST_F(ManualLocationPictures, OfItsPages)
     ResetFonts();
     ManualLocationWizard& wizard = Open();
     Shoot("manual-location-country-240x320");
+    ListControl& list = wizard.countryList();
+    ASSERT_GE(list.Selection(), 0);
+    EXPECT_STREQ(kCountryCodes[list.Selection()], "DE");
+    RECT client {};
+    GetClientRect(list.hwnd(), &client);
+    const RECT row = list.GetItemRect(list.Selection());
+    EXPECT_TRUE(row.top >= client.top && row.bottom <= client.bottom) << "the own country's row in view";
+    EXPECT_TRUE(IsWindowVisible(list.hwnd()));
+    EXPECT_FALSE(IsWindowVisible(wizard.map().hwnd()));
+
     Ok(wizard);
     UpdateWindow(wizard.map().hwnd());
     world.DeliverTiles(wizard.map().drawList());
     PlatformTest_RunUntilIdle();
     Shoot("manual-location-marker-240x320");
+    EXPECT_TRUE(world.ShowsDeliveredTiles(wizard.map()));
+    EXPECT_EQ(wizard.map().drawList().markerItems.size(), 1u);
+
     Ok(wizard);
     Shoot("manual-location-name-240x320");
+    EXPECT_TRUE(IsWindowVisible(wizard.nameEdit()));
+    EXPECT_FALSE(IsWindowVisible(wizard.map().hwnd()));
+    WCHAR name[100] = {};
+    GetWindowTextW(wizard.nameEdit(), name, 100);
+    EXPECT_EQ(std::u16string(name), u"Nearest place");
 }
 
 }

@@ -6,15 +6,18 @@
 #include "../../connection/tests/MessagePump.h"
 #include "../../common/tests/TestDevice.h"
 
+#include <WakeupWindow.h>
+
 #include <api/Api.h>
 #include <platform/DeviceSimulator.h>
+#include <platform_test.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace locationtest {
@@ -65,10 +68,8 @@ protected:
     // Moves device time on in steps, handling what each step brought.
     void Advance(DWORD milliseconds, DWORD step = 100)
     {
-        for (DWORD passed = 0; passed < milliseconds; passed += step) {
-            simulator::AdvanceClock(std::min(step, milliseconds - passed));
-            Settle();
-        }
+        for (DWORD passed = 0; passed < milliseconds; passed += step)
+            Step(std::min(step, milliseconds - passed));
     }
 
     // Moves device time on in steps until the condition holds (at most `limit` ms of it).
@@ -77,26 +78,29 @@ protected:
         for (DWORD passed = 0; !condition(); passed += step) {
             if (passed >= limit)
                 return false;
-            simulator::AdvanceClock(step);
-            Settle();
+            Step(step);
         }
         return true;
     }
 
-    // Waits until the radio has answered every request whose answer is due by now and every WiFi
-    // scan due has ended (their threads run on their own), then handles this thread's messages.
-    void Settle()
+    // Moves device time on and handles what that brought to this thread. The radio's answers, the
+    // WiFi scans and the notifications due by then are given before AdvanceClock returns; a
+    // wake-up timer whose notification fired posts its firing from its own waiter thread, and
+    // that post is waited for.
+    static void Step(DWORD milliseconds)
     {
-        // Not handling messages meanwhile: a refresh's time-out must not overtake an answer due first.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!DueAnswersGiven() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        pump::For(std::chrono::milliseconds(1));
+        const std::vector<simulator::PendingNotification> armed = simulator::PendingNotifications();
+        simulator::AdvanceClock(milliseconds);
+        const std::vector<simulator::PendingNotification> left = simulator::PendingNotifications();
+        for (const simulator::PendingNotification& notification : armed) {
+            const bool fired = std::none_of(left.begin(), left.end(), [&](const simulator::PendingNotification& other) {
+                return other.event_name == notification.event_name;
+            });
+            if (fired)
+                HandleFiring();
+        }
+        PlatformTest_RunUntilIdle();
     }
-
-    // What the simulator was told to take for an answer; tests that change it say so here too.
-    DWORD radioDelay { 50 };
-    DWORD scanTime { 2000 };
 
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000)
     {
@@ -132,29 +136,23 @@ protected:
     bool online { true };
 
 private:
-    bool DueAnswersGiven() const
+    // Handles this thread's messages, waiting for more, until a wake-up timer's firing has been
+    // handled.
+    static void HandleFiring()
     {
-        const DWORD now = GetTickCount();
-        int dueRequests = 0, answers = 0, dueScans = 0, scans = 0;
-        for (const auto& record : simulator::Records()) {
-            auto is = [&](const char* prefix) { return record.text.rfind(prefix, 0) == 0; };
-            if (record.device == "radio") {
-                if (is("request ") && now - record.time >= radioDelay)
-                    ++dueRequests;
-                else if (is("answer "))
-                    ++answers;
-                else if (is("deinit"))
-                    dueRequests = answers; // what was asked of a closed handle is never answered
-            } else if (record.device == "wifi") {
-                const bool started = is("refresh ") && record.text.find(" refused") == std::string::npos
-                    && record.text.find(" unknown") == std::string::npos;
-                if (started && now - record.time >= scanTime)
-                    ++dueScans;
-                else if (is("scanned "))
-                    ++scans;
+        const HWND wakeups = WakeupWindow::Instance().hwnd();
+        for (;;) {
+            MSG message;
+            if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                WaitMessage();
+                continue;
             }
+            const bool firing = message.hwnd == wakeups && message.message == WakeupWindow::kFired;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (firing)
+                return;
         }
-        return answers >= dueRequests && scans >= dueScans;
     }
 
     void ReleaseOwnContact()

@@ -440,9 +440,10 @@ void RunClock()
 void AdvanceClock(DWORD milliseconds)
 {
     Clock::Get().Advance(milliseconds);
+    // What the notifications, the timeline and the devices had for the time passed (a named
+    // event set, a timeline step, a buffer played out) has happened when the caller goes on.
+    NotificationAgent::Get().FireDue();
     NotificationAgent::Get().Poke();
-    // What the timeline and the devices had for the time passed (a timeline step, a buffer
-    // played out) has happened when the caller goes on.
     DeviceWorker::SettleAll(10000);
 }
 

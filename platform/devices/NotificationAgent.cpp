@@ -99,20 +99,53 @@ std::vector<simulator::PendingNotification> NotificationAgent::Pending()
 
 int NotificationAgent::FireAll()
 {
+    std::lock_guard<std::mutex> firing(m_fire_lock);
     std::vector<std::u16string> names;
-    std::unique_lock<std::mutex> firing;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (const auto& [id, e] : m_entries)
             names.push_back(e.event_name);
         m_entries.clear();
-        firing = std::unique_lock<std::mutex>(m_fire_lock);
     }
+    Fire(names);
+    return static_cast<int>(names.size());
+}
+
+void NotificationAgent::FireDue()
+{
+    // Taken first, it also waits for what the agent's thread took out and is setting now.
+    std::lock_guard<std::mutex> firing(m_fire_lock);
+    std::vector<std::u16string> due;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        int64_t next = 0;
+        due = TakeDue(local_now(), next);
+    }
+    Fire(due);
+}
+
+std::vector<std::u16string> NotificationAgent::TakeDue(int64_t now, int64_t& next)
+{
+    std::vector<std::u16string> due;
+    next = INT64_MAX;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.local_ticks <= now) {
+            due.push_back(it->second.event_name);
+            it = m_entries.erase(it);
+        } else {
+            next = std::min(next, it->second.local_ticks);
+            ++it;
+        }
+    }
+    return due;
+}
+
+void NotificationAgent::Fire(const std::vector<std::u16string>& names)
+{
     for (const auto& name : names) {
         WakeForNotification(name);
         SetNamedEvent(name);
     }
-    return static_cast<int>(names.size());
 }
 
 void NotificationAgent::Poke()
@@ -123,31 +156,18 @@ void NotificationAgent::Poke()
 
 void NotificationAgent::Run()
 {
-    std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
+        std::unique_lock<std::mutex> firing(m_fire_lock);
+        std::unique_lock<std::mutex> hold(m_lock);
         int64_t now = local_now();
-        std::vector<std::u16string> due;
         int64_t next = INT64_MAX;
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (it->second.local_ticks <= now) {
-                due.push_back(it->second.event_name);
-                it = m_entries.erase(it);
-            } else {
-                next = std::min(next, it->second.local_ticks);
-                ++it;
-            }
-        }
+        std::vector<std::u16string> due = TakeDue(now, next);
         if (!due.empty()) {
-            std::unique_lock<std::mutex> firing(m_fire_lock);
             hold.unlock();
-            for (const auto& name : due) {
-                WakeForNotification(name);
-                SetNamedEvent(name);
-            }
-            firing.unlock();
-            hold.lock();
+            Fire(due);
             continue;
         }
+        firing.unlock();
         // Ticks are 100 ns. Look again at the due time in device time, or within a second while
         // the clock runs (the host's clock or zone may move under it); a held clock only moves by
         // a change, which pokes this.

@@ -252,8 +252,13 @@ TEST_F(Devices, MovingTheClockFiresDueNotifications)
     // Held before its time: a wait's own time-out would count held device time too.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
-    platform::simulator::AdvanceClock(90000);
-    EXPECT_EQ(WaitForSingleObject(event, 30000), WAIT_OBJECT_0);
+    // Set by the time the move returns, so the mover's next look finds it; not a moment early.
+    platform::simulator::AdvanceClock(89999);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(platform::simulator::PendingNotifications().size(), 1u);
+    platform::simulator::AdvanceClock(1);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(platform::simulator::PendingNotifications().empty());
     CloseHandle(n);
     CloseHandle(event);
     platform::simulator::UseHostClock();

@@ -24,8 +24,6 @@ public:
         , m_log(log)
     {
     }
-    void Start(UINT period) { SetTimer(TimerHost::Instance().hwnd(), Id(), period, nullptr); }
-    void Stop() { KillTimer(TimerHost::Instance().hwnd(), Id()); }
     void OnTimer() override { m_log.push_back(m_name); }
 
 private:
@@ -83,6 +81,14 @@ TEST_F(TimerTest, TheHostIsOneHiddenWindowMadeOnFirstUse)
     EXPECT_EQ(GetParent(host.hwnd()), nullptr);
     delete &host;
     EXPECT_EQ(TimerHost::Existing(), nullptr) << "a destroyed host is made again on next use";
+
+    // Stopping, as every timer's destructor does, makes none: teardown after the host went
+    // must not make a window again.
+    {
+        RecordingTimer idle("idle", log);
+        idle.StopTimer();
+    }
+    EXPECT_EQ(TimerHost::Existing(), nullptr);
 }
 
 TEST_F(TimerTest, TwoTimersFireIndependentlyAndADeletedOneNeverFires)
@@ -90,16 +96,16 @@ TEST_F(TimerTest, TwoTimersFireIndependentlyAndADeletedOneNeverFires)
     RecordingTimer fast("fast", log);
     RecordingTimer slow("slow", log);
     auto doomed = std::make_unique<RecordingTimer>("doomed", log);
-    fast.Start(15);
-    slow.Start(600000);
-    doomed->Start(15);
+    fast.StartTimer(15);
+    slow.StartTimer(600000);
+    doomed->StartTimer(15);
     doomed.reset();
     ASSERT_TRUE(RunUntil([&] { return Count("fast") >= 3; }));
     EXPECT_EQ(Count("slow"), 0u) << "each timer keeps its own period";
 
     // The other way round: the slow one sped up, the fast one stopped.
-    fast.Stop();
-    slow.Start(15);
+    fast.StopTimer();
+    slow.StartTimer(15);
     log.clear();
     ASSERT_TRUE(RunUntil([&] { return Count("slow") >= 3; }));
     EXPECT_EQ(Count("fast"), 0u);
@@ -117,17 +123,17 @@ TEST_F(TimerTest, ATimerDeletedByAnotherInTheSameTurnDoesNotFire)
         {
             log->push_back("killer");
             target->reset();
-            KillTimer(TimerHost::Instance().hwnd(), Id());
+            StopTimer();
         }
     } killer;
     killer.target = &victim;
     killer.log = &log;
-    SetTimer(TimerHost::Instance().hwnd(), killer.Id(), 10, nullptr);
-    victim->Start(10);
+    killer.StartTimer(10);
+    victim->StartTimer(10);
     ASSERT_TRUE(RunUntil([&] { return Count("killer") == 1 && !victim; }));
     const size_t before = Count("victim");
     RecordingTimer witness("witness", log);
-    witness.Start(10);
+    witness.StartTimer(10);
     ASSERT_TRUE(RunUntil([&] { return Count("witness") >= 3; }));
     EXPECT_EQ(Count("victim"), before);
     EXPECT_EQ(Count("killer"), 1u);

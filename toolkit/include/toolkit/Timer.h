@@ -1,7 +1,5 @@
 // Periodic callbacks for objects that are not windows. Every timer runs on the one hidden
-// TimerHost window, with the Timer object's address as its identifier:
-//     SetTimer(TimerHost::Instance().hwnd(), reinterpret_cast<UINT_PTR>(&timer), period, nullptr);
-// and KillTimer with the same two values stops it.
+// TimerHost window, with the Timer object's address as its identifier.
 #pragma once
 
 #include "toolkit/Window.h"
@@ -15,6 +13,13 @@ public:
     Timer& operator=(const Timer&) = delete;
 
     virtual void OnTimer() = 0;
+
+    // OnTimer runs every `milliseconds` on this thread's loop until stopped; a running timer
+    // starts over with the new period.
+    void StartTimer(UINT milliseconds);
+    // Stopping makes no host: where none was made, no timer runs (a destructor during shutdown
+    // must not make a window).
+    void StopTimer();
 
     UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
 };
