@@ -31,7 +31,8 @@ bool ChoosePopupMenuItem(int position);
 std::vector<std::u16string> PopupMenuItems();
 bool DismissPopupMenu();
 
-// The menu bar of a window: soft-key texts and presses (0 left, 1 right).
+// The menu bar of a window: soft-key texts and presses (0 left, 1 right). A press comes after
+// the keys and taps already queued on the calling thread, as the user's own press would.
 std::u16string SoftKeyText(HWND owner, int key);
 bool PressSoftKey(HWND owner, int key);
 
