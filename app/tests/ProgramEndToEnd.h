@@ -380,26 +380,6 @@ protected:
         PlatformTest_SetDeviceRoot(root.c_str());
     }
 
-    int serverPort { 0 };
-    int controlPort { 0 };
-
-private:
-    // The main window's page: its largest visible child.
-    std::optional<WindowInfo> ContactListWindow()
-    {
-        std::optional<WindowInfo> best;
-        bool inMain = false;
-        for (const WindowInfo& window : Windows()) {
-            if (window.depth == 0)
-                inMain = window.visible && window.text == u"Yarvo";
-            else if (inMain && window.depth == 1 && window.visible
-                     && (!best || Area(window.rect) > Area(best->rect)))
-                best = window;
-        }
-        return best;
-    }
-    static long Area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
-
     // The list's pixels down its left edge and down its middle, one list after the other.
     std::vector<COLORREF> ListColumns(const WindowInfo& list)
     {
@@ -430,6 +410,26 @@ private:
         }
         return band;
     }
+
+    int serverPort { 0 };
+    int controlPort { 0 };
+
+private:
+    // The main window's page: its largest visible child.
+    std::optional<WindowInfo> ContactListWindow()
+    {
+        std::optional<WindowInfo> best;
+        bool inMain = false;
+        for (const WindowInfo& window : Windows()) {
+            if (window.depth == 0)
+                inMain = window.visible && window.text == u"Yarvo";
+            else if (inMain && window.depth == 1 && window.visible
+                     && (!best || Area(window.rect) > Area(best->rect)))
+                best = window;
+        }
+        return best;
+    }
+    static long Area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
 
     // Double-taps a point of the list; the title of the chat it opened (closed again unless its
     // title is `keepOpen`).
