@@ -78,6 +78,9 @@ struct LayoutCase {
     int pixels;
     bool rightToLeft;
     std::vector<ExpectedElement> elements;
+    // The pieces (numbered in text order) from the left, line after line; empty: in text order,
+    // or in reverse on each line of a right-to-left text.
+    std::vector<int> fromTheLeft {};
 };
 
 std::vector<ExpectedPiece> On(int line, std::u16string text)
@@ -187,24 +190,25 @@ TEST_P(RichTextLayoutTable, PlacesEachElementOnItsLines)
         }
     }
 
-    // Each line's pieces follow each other without gaps from the left edge, or from the right for
-    // right-to-left text, whose finished lines then sit flush on the left.
-    for (size_t k = 0; k < placed.size(); ++k) {
-        bool firstOfLine = k == 0 || placed[k - 1].line != placed[k].line;
-        if (!c.rightToLeft) {
-            EXPECT_EQ(placed[k].rect.left, firstOfLine ? 0 : placed[k - 1].rect.right) << "piece " << k;
-        } else if (!firstOfLine) {
-            EXPECT_EQ(placed[k].rect.right, placed[k - 1].rect.left) << "piece " << k;
+    // Each line's pieces follow each other without gaps from the left edge in the order expected:
+    // text order, or right-to-left text from the right with its finished lines flush on the left.
+    std::vector<int> fromTheLeft = c.fromTheLeft;
+    if (fromTheLeft.empty()) {
+        for (size_t k = 0; k < placed.size();) {
+            size_t end = k;
+            while (end < placed.size() && placed[end].line == placed[k].line)
+                ++end;
+            for (size_t i = k; i < end; ++i)
+                fromTheLeft.push_back(static_cast<int>(c.rightToLeft ? end - 1 - (i - k) : i));
+            k = end;
         }
     }
-    if (c.rightToLeft) {
-        for (const auto& [bottom, index] : lineOfBottom) {
-            LONG leftmost = INT_MAX;
-            for (const Placed& p : placed)
-                if (p.line == index)
-                    leftmost = std::min(leftmost, p.rect.left);
-            EXPECT_EQ(leftmost, 0) << "line " << index;
-        }
+    ASSERT_EQ(fromTheLeft.size(), placed.size());
+    for (size_t v = 0; v < fromTheLeft.size(); ++v) {
+        const Placed& piece = placed[static_cast<size_t>(fromTheLeft[v])];
+        const bool firstOfLine = v == 0 || placed[static_cast<size_t>(fromTheLeft[v - 1])].line != piece.line;
+        EXPECT_EQ(piece.rect.left, firstOfLine ? 0 : placed[static_cast<size_t>(fromTheLeft[v - 1])].rect.right)
+            << "piece " << fromTheLeft[v];
     }
     EXPECT_EQ(height, lineOfBottom.empty() ? 0 : lineOfBottom.rbegin()->first);
 }
@@ -246,6 +250,21 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase { "right_to_left_lines_wrap_from_the_right", kHebrewHello + u" " + kHebrewWorld + u" " + kHebrewHello,
                      kHebrewHello + u" " + kHebrewWorld + u" ", 1, true,
                      { Word(kHebrewHello, 0), Word(u" ", 0), Word(kHebrewWorld, 0), Word(u" ", 0), Word(kHebrewHello, 1) } },
+        // English inside a right-to-left text reads from the left within each line; numbers and
+        // right-to-left words alone keep the layout from the right.
+        LayoutCase { "left_to_right_run_in_right_to_left_text", kHebrewHello + u" one two three", u"", 1000, true,
+                     { Word(kHebrewHello), Word(u" "), Word(u"one"), Word(u" "), Word(u"two"), Word(u" "), Word(u"three") },
+                     { 2, 3, 4, 5, 6, 1, 0 } },
+        LayoutCase { "left_to_right_runs_end_with_their_line",
+                     kHebrewHello + u" one two three " + kHebrewWorld, kHebrewHello + u" one two ", 1, true,
+                     { Word(kHebrewHello, 0), Word(u" ", 0), Word(u"one", 0), Word(u" ", 0), Word(u"two", 0),
+                       Word(u" ", 0), Word(u"three", 1), Word(u" ", 1), Word(kHebrewWorld, 1) },
+                     { 2, 3, 4, 5, 1, 0, 8, 7, 6 } },
+        LayoutCase { "numbers_in_right_to_left_text_stay_from_the_right", kHebrewHello + u" 12 34", u"", 1000, true,
+                     { Word(kHebrewHello), Word(u" "), Word(u"12"), Word(u" "), Word(u"34") } },
+        LayoutCase { "smiley_between_english_words_joins_their_run", kHebrewHello + u" hi :) you", u"", 1000, true,
+                     { Word(kHebrewHello), Word(u" "), Word(u"hi"), Word(u" "), Smiley(), Word(u" "), Word(u"you") },
+                     { 2, 3, 4, 5, 6, 1, 0 } },
         LayoutCase { "link_followed_by_a_comma", u"see www.yarvo.com, now", u"", 1000, false,
                      { Word(u"see"), Word(u" "), Link(u"www.yarvo.com,"), Word(u" "), Word(u"now") } },
         LayoutCase { "link_prefixes_in_any_case", u"HTTP://a.b ftps:x Www.c [x] [] ht", u"", 1000, false,

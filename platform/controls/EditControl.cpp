@@ -872,6 +872,25 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
     return DefWindowProcW(m_hwnd, message, wparam, lparam);
 }
 
+namespace {
+
+// Whether the first character with a strong direction reads right to left.
+bool reads_right_to_left(const std::u16string& text)
+{
+    std::vector<WORD> types(text.size(), 0);
+    if (text.empty() || !GetStringTypeW(CT_CTYPE2, text.data(), static_cast<int>(text.size()), types.data()))
+        return false;
+    for (WORD type : types) {
+        if (type == C2_LEFTTORIGHT)
+            return false;
+        if (type == C2_RIGHTTOLEFT)
+            return true;
+    }
+    return false;
+}
+
+}
+
 void EditControl::paint(HDC dc)
 {
     HWND parent = GetParent(m_hwnd);
@@ -903,13 +922,16 @@ void EditControl::paint(HDC dc)
     int sel_start = m_buffer.selection_start();
     int sel_end = m_buffer.selection_end();
     int last = multi_line() ? std::min(m_layout.line_count(), m_first_line + visible_lines() + 1) : 1;
+    // A text that begins right to left reads right to left, line by line: a run of left-to-right
+    // words inside it keeps its order.
+    UINT reading = reads_right_to_left(m_buffer.text()) ? ETO_RTLREADING : 0;
     for (int line = multi_line() ? m_first_line : 0; line < last; ++line) {
         const EditLine& l = m_layout.lines()[line];
         std::u16string text = display_text(line);
         int x = line_x(line) - m_scroll_x;
         int y = r.top + (line - (multi_line() ? m_first_line : 0)) * m_line_height;
         if (!text.empty())
-            ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+            ExtTextOutW(dc, x, y, reading, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
         if (show_selection) {
             int a = std::clamp(sel_start - l.start, 0, l.length);
             int b = std::clamp(sel_end - l.start, 0, l.length);
@@ -923,7 +945,7 @@ void EditControl::paint(HDC dc)
                 DeleteObject(highlight);
                 SetTextColor(dc, kHighlightTextColor);
                 std::u16string selected(view.substr(a, b - a));
-                ExtTextOutW(dc, x0, y, 0, nullptr, selected.data(), static_cast<UINT>(selected.size()), nullptr);
+                ExtTextOutW(dc, x0, y, reading, nullptr, selected.data(), static_cast<UINT>(selected.size()), nullptr);
                 SetTextColor(dc, text_color);
             }
         }

@@ -1,4 +1,5 @@
 // The EDIT and CAPEDIT controls driven through the input path and their messages.
+#include "GdiTextCanvas.h"
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
@@ -287,6 +288,45 @@ TEST_F(ControlsEdit, ColoursComeFromTheParentAndPaintGoesIntoTheGivenDC)
     DestroyWindow(form);
     DeleteObject(red);
     DeleteObject(blue);
+}
+
+// A field whose text begins right to left reads right to left, so a run of Latin words keeps
+// its order to the left of the Hebrew; one that begins left to right reads as before. Compared
+// with the same text written by ExtTextOut at the field's formatting rectangle.
+TEST_F(ControlsEdit, AFieldReadsInTheDirectionItsTextBegins)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        UINT reading;
+    };
+    const Case cases[] = {
+        { "hebrew first", u"\u05E9\u05DC\u05D5\u05DD one two", ETO_RTLREADING },
+        { "latin first", u"one \u05E9\u05DC\u05D5\u05DD two", 0 },
+    };
+    HFONT font = make_font(-14);
+    HWND edit = make(u"EDIT", ES_AUTOHSCROLL, { 10, 10, 210, 34 });
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetFocus(form); // no caret in the picture
+    RECT format {};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowTextW(edit, c.text.c_str());
+        TextCanvas field(200, 24, 32, 14);
+        SendMessageW(edit, WM_PAINT, reinterpret_cast<WPARAM>(field.dc()), 0);
+        auto written = [&](UINT options) {
+            TextCanvas reference(200, 24, 32, 14);
+            SelectObject(reference.dc(), font);
+            ExtTextOutW(reference.dc(), format.left, format.top, options, nullptr, c.text.c_str(),
+                        static_cast<UINT>(c.text.size()), nullptr);
+            return reference.ink();
+        };
+        EXPECT_EQ(field.ink(), written(c.reading));
+        EXPECT_NE(field.ink(), written(c.reading ^ ETO_RTLREADING)) << "the two readings differ for this text";
+    }
+    DestroyWindow(edit);
+    DeleteObject(font);
 }
 
 TEST_F(ControlsEdit, DoubleTapSelectsAWord)
