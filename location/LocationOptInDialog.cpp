@@ -6,7 +6,9 @@
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
+#include <toolkit/BufferedPaint.h>
 #include <toolkit/DialogMenuBar.h>
+#include <toolkit/ThemeManager.h>
 
 namespace {
 
@@ -40,6 +42,11 @@ void LocationOptInDialog::OnInit()
 
 LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
 {
+    // The disclaimer is only read: it takes the focus to scroll by keys, without a caret.
+    if (m_disclaimer && control == m_disclaimer->hwnd() && code == EN_SETFOCUS) {
+        HideCaret(control);
+        return 0;
+    }
     switch (id) {
     case kAgree: {
         LocationPlugin& plugin = GetLocationPlugin();
@@ -63,4 +70,13 @@ LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD 
     default:
         return Form::OnCommand(window, id, control, code);
     }
+}
+
+LRESULT LocationOptInDialog::OnPaint(HWND window)
+{
+    BufferedPaint paint(window);
+    ThemeManager* manager = GetThemeManager();
+    if (manager && manager->CurrentTheme())
+        manager->CurrentTheme()->FillBackground(paint.Handle(), paint.Client());
+    return 0;
 }

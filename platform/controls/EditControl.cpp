@@ -4,6 +4,7 @@
 #include "controls/PaintTools.h"
 #include "controls/TextCase.h"
 #include "shell/InputPanel.h"
+#include "user/Caret.h"
 
 #include <algorithm>
 
@@ -64,6 +65,8 @@ LRESULT EditControl::Dispatch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         SetWindowLongPtrW(hwnd, 0, 0);
         if (self->m_focused)
             shell::InputPanel::instance().follow_focus(hwnd, false);
+        if (platform::user::CaretOwner() == hwnd)
+            DestroyCaret();
         delete self;
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
@@ -638,11 +641,16 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SETFOCUS:
         m_focused = true;
         shell::InputPanel::instance().follow_focus(m_hwnd, true);
+        // The caret is made before the parent hears of the focus, which may hide it.
+        CreateCaret(m_hwnd, nullptr, 1, m_line_height);
+        ShowCaret(m_hwnd);
         InvalidateRect(m_hwnd, nullptr, FALSE);
         notify(EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         m_focused = false;
+        if (user::CaretOwner() == m_hwnd)
+            DestroyCaret();
         m_selecting = false;
         shell::InputPanel::instance().follow_focus(m_hwnd, false, reinterpret_cast<HWND>(wparam));
         InvalidateRect(m_hwnd, nullptr, FALSE);
@@ -950,7 +958,7 @@ void EditControl::paint(HDC dc)
             }
         }
     }
-    if (m_focused) {
+    if (m_focused && user::CaretShownIn(m_hwnd)) {
         POINT p = position_of(m_buffer.caret());
         RECT caret { p.x, p.y, p.x + 1, p.y + m_line_height };
         HBRUSH brush_caret = CreateSolidBrush(text_color);
