@@ -176,11 +176,10 @@ TEST_P(RichTextLayoutTable, PlacesEachElementOnItsLines)
         case 'S': {
             auto* smiley = dynamic_cast<SmileyElement*>(element);
             ASSERT_NE(smiley, nullptr);
-            RECT cell = smiley->Cell();
             for (size_t k = 0; k < rects.size(); ++k) {
                 EXPECT_EQ(lineOfBottom[rects[k].bottom], expected.pieces[k].line);
-                EXPECT_EQ(rects[k].right - rects[k].left, cell.right - cell.left);
-                EXPECT_EQ(rects[k].bottom - rects[k].top, cell.bottom - cell.top);
+                EXPECT_EQ(rects[k].right - rects[k].left, smiley->Shown().cx);
+                EXPECT_EQ(rects[k].bottom - rects[k].top, smiley->Shown().cy);
             }
             break;
         }
@@ -340,11 +339,56 @@ TEST_F(RichTextTest, SmileysFollowTheSettingAndOneWiderThanTheLineIsNotShown)
     ASSERT_EQ(smiley.Elements().size(), 1u);
     auto* element = dynamic_cast<SmileyElement*>(smiley.Elements()[0].Get());
     ASSERT_NE(element, nullptr);
-    const int cellWidth = element->Cell().right - element->Cell().left;
-    EXPECT_EQ(smiley.Layout(cellWidth + 1), element->Cell().bottom - element->Cell().top);
+    const int shownWidth = element->Shown().cx;
+    EXPECT_EQ(smiley.Layout(shownWidth + 1), element->Shown().cy);
     EXPECT_EQ(element->Rects().size(), 1u);
-    EXPECT_EQ(smiley.Layout(cellWidth), 0);
+    EXPECT_EQ(smiley.Layout(shownWidth), 0);
     EXPECT_TRUE(element->Rects().empty());
+}
+
+// The strip's cells are drawn for a 16-pixel line: on a screen of twice the density they grow
+// with the text, whole pixels doubled, and keep the text's height rather than half of it.
+TEST_F(RichTextTest, SmileysGrowWithTheTextOnDenserScreens)
+{
+    for (const int dpi : { 96, 192 }) {
+        SCOPED_TRACE(dpi);
+        testdevice::ScreenScope screen(dpi == 96 ? 240 : 480, dpi == 96 ? 320 : 640, dpi, u"PocketPC");
+        Clean();
+        RichText text = Make(u"hi :)");
+        text.Layout(1000);
+        ASSERT_EQ(text.Elements().size(), 3u);
+        auto* smiley = dynamic_cast<SmileyElement*>(text.Elements()[2].Get());
+        ASSERT_NE(smiley, nullptr);
+        const RECT cell = smiley->Cell();
+        const int scale = dpi / 96;
+        EXPECT_EQ(smiley->Shown().cx, (cell.right - cell.left) * scale);
+        EXPECT_EQ(smiley->Shown().cy, (cell.bottom - cell.top) * scale);
+        const int lineHeight = GetSmallLineHeight();
+        EXPECT_GE(smiley->Shown().cy * 4, lineHeight * 3) << "no smaller than three quarters of the text";
+        EXPECT_LE(smiley->Shown().cy * 2, lineHeight * 3) << "no taller than one and a half lines";
+
+        // Painted, the picture fills its rectangle: inked rows reach its bottom quarter.
+        const RECT placed = smiley->Rects().at(0);
+        DibSurface surface(placed.right + 1, placed.bottom + 1);
+        ScreenDC screenDc;
+        {
+            BitmapDC dc(screenDc.Handle(), surface.Bitmap());
+            RECT all { 0, 0, surface.Width(), surface.Height() };
+            HBRUSH magenta = CreateSolidBrush(RGB(0xFF, 0, 0xFF));
+            FillRect(dc.Handle(), &all, magenta);
+            DeleteObject(magenta);
+            smiley->Paint(dc.Handle(), { 0, 0 }, RGB(0, 0, 0));
+        }
+        int lowestInked = -1;
+        for (int y = placed.top; y < placed.bottom; ++y)
+            for (int x = placed.left; x < placed.right; ++x) {
+                const uint8_t* p = surface.Pixel(x, y);
+                if (RGB(p[2], p[1], p[0]) != RGB(0xFF, 0, 0xFF))
+                    lowestInked = y;
+            }
+        EXPECT_GE(lowestInked, placed.bottom - (placed.bottom - placed.top) / 4);
+    }
+    Clean();
 }
 
 TEST_F(RichTextTest, TheBodyEndsAtItsLengthOrAZeroByteAndLosesItsCarriageReturns)
