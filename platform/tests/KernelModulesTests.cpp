@@ -6,9 +6,13 @@
 #include "kernel/ResourceDirectory.h"
 #include "GdiCanvas.h"
 
+#include <imagehlp.h>
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -386,6 +390,70 @@ TEST_F(ModuleFiles, FilesWithoutIconsGiveNone)
         EXPECT_EQ(ExtractIconExW(file.c_str(), 0, &large, nullptr, 1), 0u);
         EXPECT_EQ(large, nullptr);
         EXPECT_EQ(ExtractIconExW(file.c_str(), -1, nullptr, nullptr, 0), 0u);
+    }
+}
+
+// An image file's header as a device's module file begins: the DOS header pointing at the
+// signature, then the file header with its link time.
+std::string image_header(const char* signature, uint32_t stamp)
+{
+    std::string bytes(64 + 4 + 20, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[60] = 64;
+    std::memcpy(&bytes[64], signature, 4);
+    std::memcpy(&bytes[64 + 4 + 4], &stamp, 4);
+    return bytes;
+}
+
+// MapAndLoad reads the link time from a device's image file and from a module the build linked,
+// whose header lies in its own section; anything else is refused with the reason.
+TEST_F(ModuleFiles, ImageHeadersGiveTheLinkTime)
+{
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\stamped.dll", image_header("PE\0\0", 1700000000)));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\nosignature.dll", image_header("NE\0\0", 1700000000)));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\short.dll", "MZ"));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\elf.dll", std::string("\x7F" "ELF", 4) + std::string(60, '\1')));
+    const std::string built = test_folder() + "/plugin_a.dll";
+    const auto written = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(std::filesystem::last_write_time(built)).time_since_epoch()).count();
+    struct Case {
+        std::string path; // device path, UTF-8
+        DWORD error;      // 0: read
+        uint32_t stamp;   // 0: any time up to the file's own
+    };
+    const Case cases[] = {
+        { "\\stamped.dll", 0, 1700000000 },
+        { platform::Utf8FromWide(platform::DevicePathFromHostPath(built)), 0, 0 },
+        { "\\nosignature.dll", ERROR_BAD_FORMAT, 0 },
+        { "\\short.dll", ERROR_BAD_FORMAT, 0 },
+        { "\\elf.dll", ERROR_BAD_FORMAT, 0 },
+        { "\\missing.dll", ERROR_FILE_NOT_FOUND, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LOADED_IMAGE image {};
+        SetLastError(0);
+        const BOOL read = MapAndLoad(c.path.c_str(), nullptr, &image, FALSE, TRUE);
+        if (c.error) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(GetLastError(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(image.FileHeader->Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+        EXPECT_EQ(std::string(image.ModuleName), c.path);
+        ASSERT_GE(image.SizeOfImage, 64u);
+        EXPECT_EQ(std::memcmp(image.MappedAddress, "MZ", 2), 0);
+        const uint32_t stamp = image.FileHeader->FileHeader.TimeDateStamp;
+        if (c.stamp) {
+            EXPECT_EQ(stamp, c.stamp);
+        } else {
+            EXPECT_GT(stamp, 0u) << "the build stamps every link";
+            EXPECT_LE(static_cast<long long>(stamp), written + 1) << "no later than the file the link wrote";
+        }
+        EXPECT_TRUE(UnMapAndLoad(&image));
+        EXPECT_FALSE(UnMapAndLoad(&image)) << "freed once";
     }
 }
 
