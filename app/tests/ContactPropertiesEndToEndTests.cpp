@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_P(ContactPropertiesEndToEnd, TheWindowOpenedFromATapAndHoldMenuTakesTheFirstTap)
+TEST_P(ContactPropertiesEndToEnd, TheWindowOpenedFromATapAndHoldMenuTakesTheFirstTapAndShowsThePictureWhole)
 {
     ShowContactsTab();
     std::optional<WindowInfo> list = FocusContactList();
@@ -89,6 +89,13 @@ TEST_P(ContactPropertiesEndToEnd, TheWindowOpenedFromATapAndHoldMenuTakesTheFirs
     const std::optional<WindowInfo> general = Page(properties->hwnd);
     ASSERT_TRUE(general);
 
+    // The picture heads the first page in rows of its own height, not cut down to one text field's.
+    const std::vector<WindowInfo> controls = Inside(properties->hwnd, 2);
+    ASSERT_GE(controls.size(), 3u);
+    const WindowInfo& picture = controls.front();
+    const auto field = std::find_if(controls.begin(), controls.end(), [](const WindowInfo& w) { return w.class_name == u"EDIT"; });
+    ASSERT_NE(field, controls.end());
+    EXPECT_GE(picture.rect.bottom - picture.rect.top, 2 * (field->rect.bottom - field->rect.top));
     Screenshot("end-to-end-contact-properties-" + ScreenName() + ".png");
 
     // One tap on the second tab shows its page and leaves the window in front.
