@@ -3,8 +3,11 @@
 #include "controls/ControlColors.h"
 #include "controls/PaintTools.h"
 #include "controls/TextCase.h"
+#include "gdi/Font.h"
 #include "shell/InputPanel.h"
 #include "user/Caret.h"
+
+#include <fribidi.h>
 
 #include <algorithm>
 
@@ -885,16 +888,11 @@ namespace {
 // Whether the first character with a strong direction reads right to left.
 bool reads_right_to_left(const std::u16string& text)
 {
-    std::vector<WORD> types(text.size(), 0);
-    if (text.empty() || !GetStringTypeW(CT_CTYPE2, text.data(), static_cast<int>(text.size()), types.data()))
-        return false;
-    for (WORD type : types) {
-        if (type == C2_LEFTTORIGHT)
-            return false;
-        if (type == C2_RIGHTTOLEFT)
-            return true;
-    }
-    return false;
+    std::u32string chars = gdi::CodePoints(text.data(), static_cast<int>(text.size()));
+    std::vector<FriBidiCharType> types(chars.size());
+    const auto count = static_cast<FriBidiStrIndex>(chars.size());
+    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(chars.data()), count, types.data());
+    return fribidi_get_par_direction(types.data(), count) == FRIBIDI_PAR_RTL;
 }
 
 }
