@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -307,8 +308,9 @@ protected:
 TEST_F(ModuleFiles, IconsAreReadFromTheFileWithoutLoadingIt)
 {
     ASSERT_EQ(GetModuleHandleW(u"plugin_a.dll"), nullptr);
-    EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), -1, nullptr, nullptr, 0), 2u);
-    // Named groups come before numbered ones: "CONTACT_ONLINE" (green) first, then 103 (red).
+    EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), -1, nullptr, nullptr, 0), 4u);
+    // Named groups come before numbered ones, names in order, numbers ascending: "ALERT" (red),
+    // "CONTACT_ONLINE" (green), 103 (red), 120 (green), whatever order the module lists them in.
     struct Row {
         int index;
         UINT count;
@@ -316,16 +318,19 @@ TEST_F(ModuleFiles, IconsAreReadFromTheFileWithoutLoadingIt)
         std::string colours;
     };
     const Row rows[] = {
-        { 0, 1, 1, "g" }, { 1, 1, 1, "r" }, { 0, 2, 2, "gr" }, { 1, 2, 1, "r-" }, { 2, 1, 0, "-" },
+        { 0, 1, 1, "r" }, { 1, 1, 1, "g" }, { 2, 1, 1, "r" }, { 3, 1, 1, "g" }, { 0, 4, 4, "rgrg" },
+        { 1, 2, 2, "gr" }, { 3, 2, 1, "g-" }, { 4, 1, 0, "-" },
         { -103, 1, 1, "r" }, // a negative index is the group's id
-        { -104, 1, 0, "-" },
+        { -120, 1, 1, "g" }, { -104, 1, 0, "-" },
     };
     int large_size = GetSystemMetrics(SM_CXICON);
     int small_size = GetSystemMetrics(SM_CXSMICON);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
-        HICON large[2] = { reinterpret_cast<HICON>(1), reinterpret_cast<HICON>(1) };
-        HICON small[2] = { reinterpret_cast<HICON>(1), reinterpret_cast<HICON>(1) };
+        HICON large[4];
+        HICON small[4];
+        std::fill(std::begin(large), std::end(large), reinterpret_cast<HICON>(1));
+        std::fill(std::begin(small), std::end(small), reinterpret_cast<HICON>(1));
         EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), row.index, large, small, row.count), row.read);
         for (UINT i = 0; i < row.count; ++i) {
             if (row.colours[i] == '-') {
