@@ -6,9 +6,7 @@
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
-#include <toolkit/BufferedPaint.h>
 #include <toolkit/DialogMenuBar.h>
-#include <toolkit/ThemeManager.h>
 
 namespace {
 
@@ -74,9 +72,6 @@ LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD 
 
 LRESULT LocationOptInDialog::OnPaint(HWND window)
 {
-    BufferedPaint paint(window);
-    ThemeManager* manager = GetThemeManager();
-    if (manager && manager->CurrentTheme())
-        manager->CurrentTheme()->FillBackground(paint.Handle(), paint.Client());
+    PaintThemeBackground(window);
     return 0;
 }
