@@ -67,6 +67,15 @@ function(yarvo_module target filename)
   # Calls the module's DllMain with its own instance handle when it is loaded (compiled once, in
   # platform/CMakeLists.txt).
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:module_entry>)
+  yarvo_stamp_link_time(${target})
+endfunction()
+
+# The link time goes into the module's image header after each link, as the platform's linker
+# writes it: objects from the compiler cache never carry a stale one.
+function(yarvo_stamp_link_time target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/platform/tools/stamp_module.py $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
 
 # yarvo_program(<target> <file name> SOURCES ...): an executable in the program folder.
@@ -81,6 +90,7 @@ function(yarvo_program target filename)
     BUILD_RPATH "$ORIGIN")
   target_link_libraries(${target} PRIVATE yarvo_options platform)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:module_entry> $<TARGET_OBJECTS:program_entry>)
+  yarvo_stamp_link_time(${target})
 endfunction()
 
 # yarvo_resources(<target> <description file>)

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr UINT kTextFlags = DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS;
+// The program's own icon resource, the one its windows and tray show.
+constexpr int kProgramIcon = 100;
 
 WideString PresenceWord(int32_t presence)
 {
@@ -92,7 +94,9 @@ void PaintTodayItem(HDC dc, const RECT& rect, COLORREF textColour, bool offsetTe
     RECT text = rect;
     const WideString program = GetExecutablePath();
     HICON icon = nullptr;
-    if (!program.empty() && ExtractIconExW(program.c_str(), 0, &icon, nullptr, 1) > 0 && icon) {
+    // The program's own icon by its identifier: its file's first icon group is a named one (the
+    // platform orders named groups before numbered ones), and not the program's face.
+    if (!program.empty() && ExtractIconExW(program.c_str(), -kProgramIcon, &icon, nullptr, 1) > 0 && icon) {
         const int h = rect.bottom - rect.top;
         const int size = IconSize(h);
         const int margin = (h - size) / 2;

@@ -43,6 +43,11 @@ void LocationOptInDialog::OnInit()
 
 LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
 {
+    // The disclaimer is only read: it takes the focus to scroll by keys, without a caret.
+    if (m_disclaimer && control == m_disclaimer->hwnd() && code == EN_SETFOCUS) {
+        HideCaret(control);
+        return 0;
+    }
     switch (id) {
     case kAgree: {
         LocationPlugin& plugin = GetLocationPlugin();
@@ -65,4 +70,10 @@ LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD 
     default:
         return Form::OnCommand(window, id, control, code);
     }
+}
+
+LRESULT LocationOptInDialog::OnPaint(HWND window)
+{
+    PaintThemeBackground(window);
+    return 0;
 }

@@ -29,6 +29,8 @@ public:
 
 protected:
     LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
+    // The theme's background around the disclaimer: the plain form paints nothing there.
+    LRESULT OnPaint(HWND window) override;
 
 private:
     friend class OneInstance<LocationOptInDialog>;

@@ -1,5 +1,6 @@
 #include "toolkit/Form.h"
 
+#include "toolkit/BufferedPaint.h"
 #include "toolkit/ControlWindowClass.h"
 #include "toolkit/ControlColours.h"
 #include "toolkit/FontCache.h"
@@ -168,6 +169,14 @@ LRESULT Form::OnDestroy(HWND)
 LRESULT Form::OnEraseBackground(HWND, HDC)
 {
     return 1;
+}
+
+void Form::PaintThemeBackground(HWND window)
+{
+    BufferedPaint paint(window);
+    ThemeManager* manager = GetThemeManager();
+    if (manager && manager->CurrentTheme())
+        manager->CurrentTheme()->FillBackground(paint.Handle(), paint.Client());
 }
 
 LRESULT Form::OnHotKey(HWND, int id, UINT modifiers, UINT key)

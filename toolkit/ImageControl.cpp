@@ -211,14 +211,14 @@ int ImageControl::GetPreferredHeight() const
     return preferred;
 }
 
-RECT ImageControl::PaintContent(HDC dc)
+RECT ImageControl::PaintContent(HDC dc, int reservedBottom)
 {
     RECT client {};
     GetClientRect(hwnd(), &client);
     Theme& theme = *GetThemeManager()->CurrentTheme();
     theme.FillBackground(dc, client);
     const int clientWidth = client.right - client.left;
-    const int clientHeight = client.bottom - client.top;
+    const int clientHeight = std::max(0, static_cast<int>(client.bottom - client.top) - std::max(0, reservedBottom));
 
     RECT content {};
     bool drawn = false;

@@ -178,18 +178,37 @@ LRESULT PictureControl::OnLButtonDown(HWND window, BOOL doubleClick, int x, int 
     return 0;
 }
 
+int PictureControl::LabelBand() const
+{
+    return m_editLabel ? GetLineHeight() + kLabelInset : 0;
+}
+
 LRESULT PictureControl::OnPrintClient(HWND, HDC dc, UINT)
 {
-    RECT content = PaintContent(dc);
     Theme& theme = *GetThemeManager()->CurrentTheme();
+    const std::u16string label = m_editLabel ? Phrase("edit") : std::u16string();
+    RECT measured {};
     if (m_editLabel) {
-        const std::u16string label = Phrase("edit");
         Font* font = GetNormalFont();
         SelectedObject selected(dc, font ? font->Handle() : nullptr);
-        RECT measured {};
         DrawTextW(dc, label.c_str(), -1, &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-        RECT corner { content.right - (measured.right - measured.left) - kLabelInset,
-                      content.bottom - (measured.bottom - measured.top) - kLabelInset, content.right, content.bottom };
+    }
+    const int labelWidth = measured.right - measured.left;
+    const int labelHeight = measured.bottom - measured.top;
+    // The picture keeps clear of the label below it; only a control too low for both (a photo
+    // filling it) has the label in the picture's corner.
+    RECT client {};
+    GetClientRect(hwnd(), &client);
+    const bool below = m_editLabel && client.bottom - client.top >= GetPreferredHeight() + LabelBand();
+    RECT content = PaintContent(dc, below ? LabelBand() : 0);
+    if (m_editLabel) {
+        Font* font = GetNormalFont();
+        SelectedObject selected(dc, font ? font->Handle() : nullptr);
+        RECT corner { content.right - labelWidth - kLabelInset, content.bottom - labelHeight - kLabelInset, content.right,
+                      content.bottom };
+        if (below)
+            corner = RECT { content.right - labelWidth, content.bottom + kLabelInset, content.right,
+                            content.bottom + kLabelInset + labelHeight };
         SetTextColor(dc, theme.Text);
         SetBkColor(dc, theme.WindowBackground);
         SetBkMode(dc, OPAQUE);

@@ -1,6 +1,5 @@
 #include "toolkit/TabbedForm.h"
 
-#include "toolkit/BufferedPaint.h"
 #include "toolkit/FocusKeys.h"
 #include "toolkit/ThemeManager.h"
 
@@ -132,10 +131,7 @@ LRESULT TabbedForm::OnNotify(HWND window, int controlId, NMHDR* header)
 
 LRESULT TabbedForm::OnPaint(HWND window)
 {
-    BufferedPaint paint(window);
-    ThemeManager* manager = GetThemeManager();
-    if (manager && manager->CurrentTheme())
-        manager->CurrentTheme()->FillBackground(paint.Handle(), paint.Client());
+    PaintThemeBackground(window);
     return 0;
 }
 

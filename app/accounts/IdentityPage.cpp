@@ -136,7 +136,8 @@ void IdentityPage::Layout()
     panel->ResetRows();
     if (m_avatarPicture) {
         const int32_t rowHeight = std::max(panel->RowHeight(), 1);
-        const int32_t rows = (m_avatarPicture->GetPreferredHeight() + rowHeight - 1) / rowHeight;
+        const int32_t shown = m_avatarPicture->GetPreferredHeight() + m_avatarPicture->LabelBand();
+        const int32_t rows = (shown + rowHeight - 1) / rowHeight;
         panel->AddRow(m_avatarPicture->hwnd(), std::max(rows, kMinimumAvatarRows));
         panel->AddGap(2);
     }

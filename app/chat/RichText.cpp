@@ -9,8 +9,11 @@
 
 #include <shellapi.h>
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,30 @@ constexpr int kWidestLayout = 1 << 20;
 constexpr size_t kMostItems = 1 << 16;
 // Units typed per call while looking for the text's direction.
 constexpr size_t kTypedChunk = 4096;
+// Longer paragraphs keep the plain right-to-left layout: the bidirectional algorithm's tables
+// cost a dozen bytes a character, and a sender may send megabytes.
+constexpr size_t kLongestOrderedParagraph = 1 << 16;
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The character starting at `at` (a pair read whole), and where the next one starts.
+char32_t CharacterAt(const std::u16string& text, size_t at, size_t end, size_t& next)
+{
+    next = at + 1;
+    if (IsHighSurrogate(text[at]) && next < end && IsLowSurrogate(text[next])) {
+        ++next;
+        return 0x10000 + ((static_cast<char32_t>(text[at]) - 0xD800) << 10) + (static_cast<char32_t>(text[at + 1]) - 0xDC00);
+    }
+    return text[at];
+}
 
 bool IsSeparator(char16_t unit)
 {
@@ -211,29 +238,95 @@ void RichText::MarkRightToLeft(std::vector<std::u16string>& items) const
     }
 }
 
+std::vector<bool> RichText::LeftToRightItems(const std::vector<std::u16string>& items) const
+{
+    // Each unit's embedding level in its paragraph, read right to left; 0 where none was found.
+    std::vector<FriBidiLevel> unitLevels(m_text.size(), 0);
+    std::vector<FriBidiChar> characters;
+    std::vector<size_t> starts;
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiBracketType> brackets;
+    std::vector<FriBidiLevel> levels;
+    for (size_t begin = 0; begin < m_text.size();) {
+        const size_t end = std::min(m_text.find(u'\n', begin), m_text.size());
+        if (end - begin <= kLongestOrderedParagraph) {
+            characters.clear();
+            starts.clear();
+            for (size_t at = begin, next = 0; at < end; at = next) {
+                starts.push_back(at);
+                characters.push_back(CharacterAt(m_text, at, end, next));
+            }
+            const auto count = static_cast<FriBidiStrIndex>(characters.size());
+            types.resize(characters.size());
+            brackets.resize(characters.size());
+            levels.resize(characters.size());
+            fribidi_get_bidi_types(characters.data(), count, types.data());
+            fribidi_get_bracket_types(characters.data(), count, types.data(), brackets.data());
+            FriBidiParType direction = FRIBIDI_PAR_RTL;
+            if (count > 0
+                && fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &direction, levels.data()) != 0) {
+                for (size_t k = 0; k < starts.size(); ++k) {
+                    const size_t last = k + 1 < starts.size() ? starts[k + 1] : end;
+                    std::fill(unitLevels.begin() + static_cast<ptrdiff_t>(starts[k]),
+                              unitLevels.begin() + static_cast<ptrdiff_t>(last), levels[k]);
+                }
+            }
+        }
+        begin = end + 1;
+    }
+    // An item goes with the level of its first letter, or of its first character when it has no
+    // letter (a run of spaces between two English words, a smiley, a number).
+    std::vector<bool> leftToRight(items.size(), false);
+    size_t at = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const size_t end = std::min(at + items[i].size(), m_text.size());
+        std::optional<FriBidiLevel> deciding;
+        for (size_t unit = at, next = 0; unit < end && unitLevels[unit] != 0; unit = next) {
+            if (FRIBIDI_IS_LETTER(fribidi_get_bidi_type(CharacterAt(m_text, unit, end, next)))) {
+                deciding = unitLevels[unit];
+                break;
+            }
+        }
+        if (!deciding && at < end)
+            deciding = unitLevels[at];
+        leftToRight[i] = deciding && *deciding > 0 && !FRIBIDI_LEVEL_IS_RTL(*deciding);
+        at = end;
+    }
+    return leftToRight;
+}
+
 void RichText::Parse()
 {
     m_elements.clear();
+    m_inLeftToRightRun.clear();
     HBITMAP strip = QV_GetSettingLong(kSettingShowSmilies, 1) != 0 ? SmileyStrip() : nullptr;
     std::vector<std::u16string> items = SplitWords(m_text, kMostItems);
-    if (m_isRightToLeft)
+    std::vector<bool> leftToRight(items.size(), false);
+    if (m_isRightToLeft) {
+        leftToRight = LeftToRightItems(items);
         MarkRightToLeft(items);
+    }
 
-    auto add = [this](RichTextElement* element) {
+    bool inRun = false; // the item now being made into elements is in a left-to-right run
+    auto add = [this, &inRun](RichTextElement* element) {
         SharedHandle<RichTextElement> held;
         SharedHandle<RichTextElement>::Create(held, element);
         m_elements.push_back(std::move(held));
+        m_inLeftToRightRun.push_back(inRun);
     };
     const bool advert = !m_linkTarget.empty();
     bool action = false;
     size_t shown = 0; // items made into elements, "/me" not counted
-    for (std::u16string& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::u16string& item = items[i];
+        inRun = false;
         if (item == u"/me" && shown < 3) {
             action = true;
             add(new TextElement(u"*", false, true));
             continue;
         }
         ++shown;
+        inRun = leftToRight[i];
         if (item == u"\n") {
             add(new LineBreakElement());
             continue;
@@ -247,6 +340,7 @@ void RichText::Parse()
         bool link = advert || LooksLikeLink(item);
         add(new TextElement(std::move(item), link, action));
     }
+    inRun = false;
     if (action)
         add(new TextElement(u" *", false, true));
 }
@@ -297,14 +391,41 @@ void RichText::AlignLines()
         }
         const LONG shift = m_isRightToLeft ? leftmost : 0;
         Cursor move = lineStart;
+        std::vector<RECT*> run; // pieces of the left-to-right run being walked, in text order
         for (size_t i = 0; i < pieces; ++i) {
             RECT& rect = rectAt(move);
             LONG down = tallest - (rect.bottom - rect.top);
             rect = { rect.left - shift, rect.top + down, rect.right - shift, rect.bottom + down };
+            if (m_isRightToLeft && m_inLeftToRightRun[move.element]) {
+                run.push_back(&rect);
+            } else {
+                OrderLeftToRightRuns(run);
+                run.clear();
+            }
             ++move.rect;
             settle(move);
         }
+        OrderLeftToRightRuns(run);
         lineStart = at;
+    }
+}
+
+void RichText::OrderLeftToRightRuns(const std::vector<RECT*>& run) const
+{
+    if (run.size() < 2)
+        return;
+    // Laid out from the right, the run's pieces fill [left, right] in reverse; mirrored within
+    // it, they read from the left.
+    LONG left = run.front()->left;
+    LONG right = run.front()->right;
+    for (const RECT* rect : run) {
+        left = std::min(left, rect->left);
+        right = std::max(right, rect->right);
+    }
+    for (RECT* rect : run) {
+        const LONG width = rect->right - rect->left;
+        rect->left = left + right - rect->right;
+        rect->right = rect->left + width;
     }
 }
 

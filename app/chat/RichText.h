@@ -2,7 +2,8 @@
 // for (a word longer than a line by characters), web links and bracketed group names that react
 // to a tap, smileys from the strip, forced line breaks, and "/me" as the first or second word
 // turning the rest into an action between asterisks. A text whose first strongly directed
-// character is right-to-left lines its words up from the right.
+// character is right-to-left lines its words up from the right; a run of left-to-right words
+// inside it keeps its own order within each line.
 //
 // Use: build it from the body, Layout at the content width (the height it needs), then Paint,
 // HitTestLink and ClickAt with points relative to the content's top-left corner. Layout runs again
@@ -66,8 +67,14 @@ private:
     // Marks right-to-left words of a right-to-left text, so that each draws in its direction
     // whatever the punctuation at its ends.
     void MarkRightToLeft(std::vector<std::u16string>& items) const;
+    // For each item of a right-to-left text, whether the bidirectional algorithm puts it in a
+    // left-to-right run.
+    std::vector<bool> LeftToRightItems(const std::vector<std::u16string>& items) const;
     // Bottoms of the pieces of one line meet; right-to-left lines move flush to the left.
     void AlignLines();
+    // The pieces of one line's left-to-right run, in text order, trade places so that the run
+    // reads from the left.
+    void OrderLeftToRightRuns(const std::vector<RECT*>& run) const;
     // The first element with a piece under the point; null when there is none.
     RichTextElement* ElementAt(POINT point) const;
 
@@ -75,4 +82,5 @@ private:
     std::u16string m_text;
     std::u16string m_linkTarget;
     std::vector<SharedHandle<RichTextElement>> m_elements;
+    std::vector<bool> m_inLeftToRightRun; // per element
 };

@@ -234,6 +234,7 @@ SmileyElement::SmileyElement(HBITMAP strip, int x, int y, int width, int height)
     , m_y(y)
     , m_width(width)
     , m_height(height)
+    , m_scale(height > 0 ? std::max(1, (GetSmallLineHeight() + height / 2) / height) : 1)
 {
 }
 
@@ -241,16 +242,17 @@ void SmileyElement::Layout(HDC, const RECT& area, int& x, int& lineHeight, int& 
 {
     m_rects.clear();
     const int width = area.right - area.left;
-    if (m_width < width - x) {
-        Place(area, x, y, m_width, m_height, rightToLeft);
-        lineHeight = std::max(lineHeight, m_height);
-        x += m_width;
-    } else if (m_width < width) {
+    const SIZE shown = Shown();
+    if (shown.cx < width - x) {
+        Place(area, x, y, shown.cx, shown.cy, rightToLeft);
+        lineHeight = std::max<int>(lineHeight, shown.cy);
+        x += shown.cx;
+    } else if (shown.cx < width) {
         x = 0;
         y += lineHeight;
-        lineHeight = m_height;
-        Place(area, x, y, m_width, m_height, rightToLeft);
-        x = m_width;
+        lineHeight = shown.cy;
+        Place(area, x, y, shown.cx, shown.cy, rightToLeft);
+        x = shown.cx;
     }
     // A smiley wider than the whole line is not shown.
 }
@@ -264,8 +266,8 @@ void SmileyElement::Paint(HDC dc, POINT origin, COLORREF) const
         return;
     for (const RECT& placed : m_rects) {
         RECT rect = Shifted(placed, origin);
-        TransparentImage(dc, rect.left, rect.top, m_width, m_height, cells.Handle(), m_x, m_y, m_width, m_height,
-                         kSmileyTransparent);
+        TransparentImage(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, cells.Handle(), m_x,
+                         m_y, m_width, m_height, kSmileyTransparent);
     }
 }
 

@@ -64,13 +64,17 @@ private:
 
 class SmileyElement : public RichTextElement {
 public:
-    // The cell at (x, y) of the strip, which the caller keeps alive.
+    // The cell at (x, y) of the strip, which the caller keeps alive. The strip is drawn for a
+    // line of 16 pixels: the cell grows by whole times to the text's line height, as the icons
+    // beside the text grow with it.
     SmileyElement(HBITMAP strip, int x, int y, int width, int height);
 
     void Paint(HDC dc, POINT origin, COLORREF textColour) const override;
     void Layout(HDC dc, const RECT& area, int& x, int& lineHeight, int& y, bool rightToLeft) override;
 
     RECT Cell() const { return { m_x, m_y, m_x + m_width, m_y + m_height }; }
+    // The size it is laid out and drawn at.
+    SIZE Shown() const { return { m_width * m_scale, m_height * m_scale }; }
 
 private:
     HBITMAP m_strip { nullptr };
@@ -78,6 +82,7 @@ private:
     int m_y { 0 };
     int m_width { 0 };
     int m_height { 0 };
+    int m_scale { 1 };
 };
 
 class LineBreakElement : public RichTextElement {

@@ -97,10 +97,9 @@ ContactGeneralPage::~ContactGeneralPage() = default;
 void ContactGeneralPage::Layout()
 {
     panel->ResetRows();
-    RECT avatar {};
-    GetWindowRect(m_avatar->hwnd(), &avatar);
+    // The picture's own height, not the row it was given last time: that would keep it one row.
     const int32_t rowHeight = std::max<int32_t>(1, panel->RowHeight());
-    panel->AddRow(m_avatar->hwnd(), std::max<int32_t>(1, (avatar.bottom - avatar.top + rowHeight - 1) / rowHeight));
+    panel->AddRow(m_avatar->hwnd(), std::max<int32_t>(1, (m_avatar->GetPreferredHeight() + rowHeight - 1) / rowHeight));
     panel->AddGap();
     for (size_t i = 0; i < FieldCount; ++i) {
         panel->AddRow(m_labels[i]->hwnd());

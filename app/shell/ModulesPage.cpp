@@ -2,14 +2,15 @@
 
 #include <common/Phrase.h>
 
+#include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 #include <toolkit/TabbedForm.h>
 #include <toolkit/TextItem.h>
 
+#include <imagehlp.h>
 #include <win/shellimages.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -23,14 +24,6 @@ public:
         m_iconSize = GetSystemMetrics(SM_CXSMICON);
     }
 };
-
-bool ReadAt(HANDLE file, LONG offset, void* buffer, DWORD size)
-{
-    if (SetFilePointer(file, offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-        return false;
-    DWORD read = 0;
-    return ReadFile(file, buffer, size, &read, nullptr) && read == size;
-}
 
 }
 
@@ -79,20 +72,12 @@ void ModulesPage::AddRow(const WideString& folder, const WideString& name)
 
 uint32_t ModulesPage::LinkTimeStamp(const WideString& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    // The file header of the module's image header holds the time it was linked.
+    LOADED_IMAGE image {};
+    if (!MapAndLoad(WideToUtf8(path).c_str(), nullptr, &image, FALSE, TRUE))
         return 0;
-    uint32_t stamp = 0;
-    unsigned char header[64] {};
-    unsigned char fileHeader[20] {};
-    if (ReadAt(file, 0, header, sizeof header) && header[0] == 'M' && header[1] == 'Z') {
-        // The new header's offset is the old header's last field; the stamp follows its signature.
-        uint32_t newHeader = 0;
-        std::memcpy(&newHeader, header + 60, 4);
-        if (newHeader < 0x7FFFFFF0u && ReadAt(file, static_cast<LONG>(newHeader + 4), fileHeader, sizeof fileHeader))
-            std::memcpy(&stamp, fileHeader + 4, 4);
-    }
-    CloseHandle(file);
+    const uint32_t stamp = image.FileHeader->FileHeader.TimeDateStamp;
+    UnMapAndLoad(&image);
     return stamp;
 }
 

@@ -22,8 +22,8 @@ public:
 
     ListControl& List() { return *m_list; }
 
-    // The link time stamp of an executable image (seconds since 1970, UTC); 0 when the file
-    // cannot be read or is no such image.
+    // The link time stamp in a module file's image header (seconds since 1970, UTC); 0 when the
+    // file cannot be read, carries no image header or was never stamped.
     static uint32_t LinkTimeStamp(const WideString& path);
     // "yyyy-mm-dd hh:mm:ss" in UTC, or the phrase "unknown" for 0.
     static WideString StampText(uint32_t stamp);

@@ -1,6 +1,7 @@
 // The about window from the main menu: its page of the product in the theme's colours, with
 // every text but the version as character references, and the list of the program's files with
 // the link time of each.
+#include "ProgramOnDevice.h"
 #include "SettingsWindowFixture.h"
 
 #include "shell/AboutPage.h"
@@ -9,7 +10,9 @@
 
 #include <toolkit/TextItem.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -132,4 +135,22 @@ TEST_F(AboutWindowTest, EachFileShowsItsLinkTimeOrUnknown)
     }
 }
 
+// The program and the modules the build made carry the time each was linked: not "unknown", and
+// no later than the file the link wrote.
+TEST_F(AboutWindowTest, TheBuildStampsTheProgramAndEachModuleWithItsLinkTime)
+{
+    programtest::LayProgramFolder(root, { "api.dll", "connection.dll" });
+    for (const char* name : { "Yarvo.exe", "api.dll", "connection.dll" }) {
+        SCOPED_TRACE(name);
+        const std::u16string path = u"\\Program Files\\Yarvo\\" + Utf8ToWide(name);
+        const uint32_t stamp = ModulesPage::LinkTimeStamp(path);
+        EXPECT_NE(ModulesPage::StampText(stamp), Phrase("unknown"));
+        const auto written = std::filesystem::last_write_time(std::filesystem::path(YARVO_PROGRAM_DIR) / name);
+        const auto writtenSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(written).time_since_epoch()).count();
+        EXPECT_LE(static_cast<long long>(stamp), writtenSeconds + 1);
+    }
 }
+
+}
+

@@ -9,6 +9,7 @@
 #include "shell/TrayIcon.h"
 
 #include <api/Settings.h>
+#include <common/TextConversion.h>
 #include <toolkit/FileBrowserList.h>
 #include <toolkit/FileDialog.h>
 #include <toolkit/FileItem.h>
@@ -105,6 +106,39 @@ TEST_F(SettingsPagesTest, ConfirmingAnUnchangedDisplayPageRedrawsNothing)
     Confirm(window);
     EXPECT_EQ(g_refreshes, 0);
     EXPECT_EQ(QV_GetSettingLong("Display/CList/Size", -1), 1) << "the sizes are written all the same";
+}
+
+// Each box's label fits beside its box on both screens: the large screen's fonts round up a little
+// more than its rows grow, so a label that only just fits the small screen is cut on it.
+TEST_F(SettingsPagesTest, TheDisplayPagesLabelsAreWholeOnBothScreens)
+{
+    for (const ScreenSize& size : kScreenSizes) {
+        SCOPED_TRACE(size.Name());
+        DeleteComponent(Components().mainWindow);
+        PlatformTest_RunUntilIdle();
+        FreshScreen screen(size);
+        mainWindow = GetMainWindow();
+        SettingsWindow* window = Open();
+        auto* page = ShowPage<DisplayPage>(window);
+        ASSERT_NE(page, nullptr);
+        HDC dc = GetDC(page->Check(DisplayPage::TabPerGroup).hwnd());
+        HGDIOBJ old = SelectObject(dc, GetNormalFont()->Handle());
+        for (size_t box = 0; box < DisplayPage::BoxCount; ++box) {
+            const SettingCheckBox& check = page->Check(static_cast<DisplayPage::Box>(box));
+            RECT client {};
+            GetClientRect(check.hwnd(), &client);
+            // The label begins a third of the row's height past the box, which is as wide as the row is high.
+            const int room = client.right - 4 * client.bottom / 3;
+            SIZE text {};
+            GetTextExtentPoint32W(dc, check.Label().c_str(), static_cast<int>(check.Label().size()), &text);
+            EXPECT_LE(text.cx, room) << WideToUtf8(check.Label());
+        }
+        SelectObject(dc, old);
+        ReleaseDC(page->Check(DisplayPage::TabPerGroup).hwnd(), dc);
+        Close();
+        DeleteComponent(Components().mainWindow);
+        PlatformTest_RunUntilIdle();
+    }
 }
 
 TEST_F(SettingsPagesTest, AFontSizeTakesEffectAtOnceAndStaysWhenCancelled)

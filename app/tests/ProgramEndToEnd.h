@@ -467,9 +467,6 @@ protected:
     // The environment of the programs started on the test's screen.
     const std::vector<std::string>& ScreenEnvironment() const { return m_environment; }
 
-private:
-    static long Area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
-
     // The list's pixels down its left edge and down its middle, one list after the other.
     std::vector<COLORREF> ListColumns(const WindowInfo& list)
     {
@@ -500,6 +497,9 @@ private:
         }
         return band;
     }
+
+private:
+    static long Area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
 
     // Double-taps a point of the list; the title of the chat it opened (closed again unless its
     // title is `keepOpen`).

@@ -78,6 +78,9 @@ struct LayoutCase {
     int pixels;
     bool rightToLeft;
     std::vector<ExpectedElement> elements;
+    // The pieces (numbered in text order) from the left, line after line; empty: in text order,
+    // or in reverse on each line of a right-to-left text.
+    std::vector<int> fromTheLeft {};
 };
 
 std::vector<ExpectedPiece> On(int line, std::u16string text)
@@ -173,11 +176,10 @@ TEST_P(RichTextLayoutTable, PlacesEachElementOnItsLines)
         case 'S': {
             auto* smiley = dynamic_cast<SmileyElement*>(element);
             ASSERT_NE(smiley, nullptr);
-            RECT cell = smiley->Cell();
             for (size_t k = 0; k < rects.size(); ++k) {
                 EXPECT_EQ(lineOfBottom[rects[k].bottom], expected.pieces[k].line);
-                EXPECT_EQ(rects[k].right - rects[k].left, cell.right - cell.left);
-                EXPECT_EQ(rects[k].bottom - rects[k].top, cell.bottom - cell.top);
+                EXPECT_EQ(rects[k].right - rects[k].left, smiley->Shown().cx);
+                EXPECT_EQ(rects[k].bottom - rects[k].top, smiley->Shown().cy);
             }
             break;
         }
@@ -187,24 +189,25 @@ TEST_P(RichTextLayoutTable, PlacesEachElementOnItsLines)
         }
     }
 
-    // Each line's pieces follow each other without gaps from the left edge, or from the right for
-    // right-to-left text, whose finished lines then sit flush on the left.
-    for (size_t k = 0; k < placed.size(); ++k) {
-        bool firstOfLine = k == 0 || placed[k - 1].line != placed[k].line;
-        if (!c.rightToLeft) {
-            EXPECT_EQ(placed[k].rect.left, firstOfLine ? 0 : placed[k - 1].rect.right) << "piece " << k;
-        } else if (!firstOfLine) {
-            EXPECT_EQ(placed[k].rect.right, placed[k - 1].rect.left) << "piece " << k;
+    // Each line's pieces follow each other without gaps from the left edge in the order expected:
+    // text order, or right-to-left text from the right with its finished lines flush on the left.
+    std::vector<int> fromTheLeft = c.fromTheLeft;
+    if (fromTheLeft.empty()) {
+        for (size_t k = 0; k < placed.size();) {
+            size_t end = k;
+            while (end < placed.size() && placed[end].line == placed[k].line)
+                ++end;
+            for (size_t i = k; i < end; ++i)
+                fromTheLeft.push_back(static_cast<int>(c.rightToLeft ? end - 1 - (i - k) : i));
+            k = end;
         }
     }
-    if (c.rightToLeft) {
-        for (const auto& [bottom, index] : lineOfBottom) {
-            LONG leftmost = INT_MAX;
-            for (const Placed& p : placed)
-                if (p.line == index)
-                    leftmost = std::min(leftmost, p.rect.left);
-            EXPECT_EQ(leftmost, 0) << "line " << index;
-        }
+    ASSERT_EQ(fromTheLeft.size(), placed.size());
+    for (size_t v = 0; v < fromTheLeft.size(); ++v) {
+        const Placed& piece = placed[static_cast<size_t>(fromTheLeft[v])];
+        const bool firstOfLine = v == 0 || placed[static_cast<size_t>(fromTheLeft[v - 1])].line != piece.line;
+        EXPECT_EQ(piece.rect.left, firstOfLine ? 0 : placed[static_cast<size_t>(fromTheLeft[v - 1])].rect.right)
+            << "piece " << fromTheLeft[v];
     }
     EXPECT_EQ(height, lineOfBottom.empty() ? 0 : lineOfBottom.rbegin()->first);
 }
@@ -246,6 +249,21 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase { "right_to_left_lines_wrap_from_the_right", kHebrewHello + u" " + kHebrewWorld + u" " + kHebrewHello,
                      kHebrewHello + u" " + kHebrewWorld + u" ", 1, true,
                      { Word(kHebrewHello, 0), Word(u" ", 0), Word(kHebrewWorld, 0), Word(u" ", 0), Word(kHebrewHello, 1) } },
+        // English inside a right-to-left text reads from the left within each line; numbers and
+        // right-to-left words alone keep the layout from the right.
+        LayoutCase { "left_to_right_run_in_right_to_left_text", kHebrewHello + u" one two three", u"", 1000, true,
+                     { Word(kHebrewHello), Word(u" "), Word(u"one"), Word(u" "), Word(u"two"), Word(u" "), Word(u"three") },
+                     { 2, 3, 4, 5, 6, 1, 0 } },
+        LayoutCase { "left_to_right_runs_end_with_their_line",
+                     kHebrewHello + u" one two three " + kHebrewWorld, kHebrewHello + u" one two ", 1, true,
+                     { Word(kHebrewHello, 0), Word(u" ", 0), Word(u"one", 0), Word(u" ", 0), Word(u"two", 0),
+                       Word(u" ", 0), Word(u"three", 1), Word(u" ", 1), Word(kHebrewWorld, 1) },
+                     { 2, 3, 4, 5, 1, 0, 8, 7, 6 } },
+        LayoutCase { "numbers_in_right_to_left_text_stay_from_the_right", kHebrewHello + u" 12 34", u"", 1000, true,
+                     { Word(kHebrewHello), Word(u" "), Word(u"12"), Word(u" "), Word(u"34") } },
+        LayoutCase { "smiley_between_english_words_joins_their_run", kHebrewHello + u" hi :) you", u"", 1000, true,
+                     { Word(kHebrewHello), Word(u" "), Word(u"hi"), Word(u" "), Smiley(), Word(u" "), Word(u"you") },
+                     { 2, 3, 4, 5, 6, 1, 0 } },
         LayoutCase { "link_followed_by_a_comma", u"see www.yarvo.com, now", u"", 1000, false,
                      { Word(u"see"), Word(u" "), Link(u"www.yarvo.com,"), Word(u" "), Word(u"now") } },
         LayoutCase { "link_prefixes_in_any_case", u"HTTP://a.b ftps:x Www.c [x] [] ht", u"", 1000, false,
@@ -321,11 +339,56 @@ TEST_F(RichTextTest, SmileysFollowTheSettingAndOneWiderThanTheLineIsNotShown)
     ASSERT_EQ(smiley.Elements().size(), 1u);
     auto* element = dynamic_cast<SmileyElement*>(smiley.Elements()[0].Get());
     ASSERT_NE(element, nullptr);
-    const int cellWidth = element->Cell().right - element->Cell().left;
-    EXPECT_EQ(smiley.Layout(cellWidth + 1), element->Cell().bottom - element->Cell().top);
+    const int shownWidth = element->Shown().cx;
+    EXPECT_EQ(smiley.Layout(shownWidth + 1), element->Shown().cy);
     EXPECT_EQ(element->Rects().size(), 1u);
-    EXPECT_EQ(smiley.Layout(cellWidth), 0);
+    EXPECT_EQ(smiley.Layout(shownWidth), 0);
     EXPECT_TRUE(element->Rects().empty());
+}
+
+// The strip's cells are drawn for a 16-pixel line: on a screen of twice the density they grow
+// with the text, whole pixels doubled, and keep the text's height rather than half of it.
+TEST_F(RichTextTest, SmileysGrowWithTheTextOnDenserScreens)
+{
+    for (const int dpi : { 96, 192 }) {
+        SCOPED_TRACE(dpi);
+        testdevice::ScreenScope screen(dpi == 96 ? 240 : 480, dpi == 96 ? 320 : 640, dpi, u"PocketPC");
+        Clean();
+        RichText text = Make(u"hi :)");
+        text.Layout(1000);
+        ASSERT_EQ(text.Elements().size(), 3u);
+        auto* smiley = dynamic_cast<SmileyElement*>(text.Elements()[2].Get());
+        ASSERT_NE(smiley, nullptr);
+        const RECT cell = smiley->Cell();
+        const int scale = dpi / 96;
+        EXPECT_EQ(smiley->Shown().cx, (cell.right - cell.left) * scale);
+        EXPECT_EQ(smiley->Shown().cy, (cell.bottom - cell.top) * scale);
+        const int lineHeight = GetSmallLineHeight();
+        EXPECT_GE(smiley->Shown().cy * 4, lineHeight * 3) << "no smaller than three quarters of the text";
+        EXPECT_LE(smiley->Shown().cy * 2, lineHeight * 3) << "no taller than one and a half lines";
+
+        // Painted, the picture fills its rectangle: inked rows reach its bottom quarter.
+        const RECT placed = smiley->Rects().at(0);
+        DibSurface surface(placed.right + 1, placed.bottom + 1);
+        ScreenDC screenDc;
+        {
+            BitmapDC dc(screenDc.Handle(), surface.Bitmap());
+            RECT all { 0, 0, surface.Width(), surface.Height() };
+            HBRUSH magenta = CreateSolidBrush(RGB(0xFF, 0, 0xFF));
+            FillRect(dc.Handle(), &all, magenta);
+            DeleteObject(magenta);
+            smiley->Paint(dc.Handle(), { 0, 0 }, RGB(0, 0, 0));
+        }
+        int lowestInked = -1;
+        for (int y = placed.top; y < placed.bottom; ++y)
+            for (int x = placed.left; x < placed.right; ++x) {
+                const uint8_t* p = surface.Pixel(x, y);
+                if (RGB(p[2], p[1], p[0]) != RGB(0xFF, 0, 0xFF))
+                    lowestInked = y;
+            }
+        EXPECT_GE(lowestInked, placed.bottom - (placed.bottom - placed.top) / 4);
+    }
+    Clean();
 }
 
 TEST_F(RichTextTest, TheBodyEndsAtItsLengthOrAZeroByteAndLosesItsCarriageReturns)

@@ -126,12 +126,14 @@ protected:
     }
     ~VoiceDevice() override
     {
+        // A vibration that began late still sleeps on device time: the real clock lets it end
+        // before the notifier waits for it.
+        platform::simulator::UseHostClock();
         DeleteComponent(Components().newMessageNotifier);
         DeleteComponent(Components().voicePlayer);
         DeleteComponent(Components().voicePlayerWindow);
         PlatformTest_RunUntilIdle();
         QV_API_Cleanup();
-        platform::simulator::UseHostClock();
         platform::simulator::Reset();
     }
 

@@ -8,6 +8,8 @@
 
 #include <platform/DeviceControl.h>
 
+#include <shellapi.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -94,6 +96,55 @@ protected:
         return inked;
     }
 
+    // The opaque pixels of an icon of the program's file drawn at `size`: by position, the colour;
+    // partly transparent pixels are left out, as they take the screen's colour behind them.
+    struct OpaquePixel {
+        int x, y;
+        COLORREF colour;
+    };
+    static std::vector<OpaquePixel> ProgramIcon(int id, int size)
+    {
+        HICON icon = nullptr;
+        EXPECT_EQ(ExtractIconExW(u"\\Program Files\\Yarvo\\Yarvo.exe", -id, &icon, nullptr, 1), 1u);
+        std::vector<OpaquePixel> pixels;
+        if (!icon)
+            return pixels;
+        HDC screen = GetDC(nullptr);
+        HDC on[2] = { CreateCompatibleDC(screen), CreateCompatibleDC(screen) };
+        HBITMAP bitmaps[2] = { CreateCompatibleBitmap(screen, size, size), CreateCompatibleBitmap(screen, size, size) };
+        const COLORREF backgrounds[2] = { RGB(255, 0, 255), RGB(0, 255, 255) };
+        HGDIOBJ old[2];
+        for (int i = 0; i < 2; ++i) {
+            old[i] = SelectObject(on[i], bitmaps[i]);
+            RECT all { 0, 0, size, size };
+            HBRUSH brush = CreateSolidBrush(backgrounds[i]);
+            FillRect(on[i], &all, brush);
+            DeleteObject(brush);
+            DrawIconEx(on[i], 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        }
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (GetPixel(on[0], x, y) == GetPixel(on[1], x, y))
+                    pixels.push_back({ x, y, GetPixel(on[0], x, y) });
+        for (int i = 0; i < 2; ++i) {
+            SelectObject(on[i], old[i]);
+            DeleteObject(bitmaps[i]);
+            DeleteDC(on[i]);
+        }
+        ReleaseDC(nullptr, screen);
+        DestroyIcon(icon);
+        return pixels;
+    }
+    // The share of the icon's opaque pixels (every other one) the screen shows at (left, top).
+    double ShareLike(const std::vector<OpaquePixel>& icon, int left, int top)
+    {
+        int alike = 0;
+        int looked = 0;
+        for (size_t i = 0; i < icon.size(); i += 2, ++looked)
+            alike += m_device->Pixel(left + icon[i].x, top + icon[i].y) == icon[i].colour;
+        return looked ? static_cast<double>(alike) / looked : 0.0;
+    }
+
     void Picture(const std::string& name)
     {
         const std::filesystem::path folder = YARVO_GALLERY_DIR;
@@ -131,6 +182,10 @@ TEST_F(HomeScreenItemTest, TodayItemShowsTheAccountAndRepaintsWhenTheProgramsSta
     for (int y = item.rect.top; y < item.rect.bottom; ++y)
         iconPixels += Device().Pixel(item.rect.left + height / 2, y) != background;
     EXPECT_GT(iconPixels, iconSize / 2) << "the icon";
+    // It is the program's own icon (100), not the first icon group of its file (a named one).
+    EXPECT_GT(ShareLike(ProgramIcon(100, iconSize), item.rect.left + (height - iconSize) / 2,
+                        item.rect.top + (height - iconSize) / 2),
+              0.9);
     const int inkedBefore = InkedPixels(item.rect, textLeft, background);
     EXPECT_GT(inkedBefore, 20) << "two lines of text";
 

@@ -111,6 +111,45 @@ TEST_F(LocationOptInDialogTest, OneDialogForRepeatedRequestsAndTheLastRequestHol
     EXPECT_EQ(plugin->Mode(), kLocationModeGps);
 }
 
+// The dialog covers what lay under it with its own background around the disclaimer, which
+// takes the focus (to scroll by keys) without showing a caret in text that cannot be edited.
+TEST_F(LocationOptInDialogTest, TheDisclaimerStandsOnTheDialogsBackgroundWithoutACaret)
+{
+    // What lay under the dialog: the whole screen in a colour no theme uses.
+    const COLORREF under = RGB(255, 0, 255);
+    HDC screen = GetDC(nullptr);
+    RECT all { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
+    HBRUSH brush = CreateSolidBrush(under);
+    FillRect(screen, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(nullptr, screen);
+
+    HWND dialog = Ask(kLocationModeBeacons, true);
+    ASSERT_NE(dialog, nullptr);
+    PlatformTest_RunUntilIdle();
+    HWND disclaimer = GetFocus();
+    ASSERT_NE(disclaimer, nullptr);
+    EXPECT_EQ(GetParent(disclaimer), dialog) << "the disclaimer has the focus";
+    RECT form {};
+    RECT text {};
+    GetWindowRect(dialog, &form);
+    GetWindowRect(disclaimer, &text);
+    int uncovered = 0;
+    for (int y = form.top; y < form.bottom; y += 2)
+        for (int x = form.left; x < form.right; x += 2)
+            uncovered += PlatformTest_ScreenPixel(x, y) == under;
+    EXPECT_EQ(uncovered, 0) << "every pixel of the dialog is painted";
+
+    // The caret would stand at the text's start: a bar down the formatting rectangle's left edge.
+    RECT format {};
+    SendMessageW(disclaimer, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const COLORREF background = PlatformTest_ScreenPixel(text.right - 2, text.bottom - 2);
+    int barRows = 0;
+    for (int y = format.top + 2; y < format.top + 9; ++y)
+        barRows += PlatformTest_ScreenPixel(text.left + format.left, text.top + y) != background;
+    EXPECT_LT(barRows, 7) << "no caret";
+}
+
 // The disclaimer at both screen sizes, for people to look at.
 TEST_F(LocationOptInDialogTest, PicturesOfTheDisclaimer)
 {

@@ -3,7 +3,11 @@
 #include "controls/ControlColors.h"
 #include "controls/PaintTools.h"
 #include "controls/TextCase.h"
+#include "gdi/Font.h"
 #include "shell/InputPanel.h"
+#include "user/Caret.h"
+
+#include <fribidi.h>
 
 #include <algorithm>
 
@@ -64,6 +68,8 @@ LRESULT EditControl::Dispatch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         SetWindowLongPtrW(hwnd, 0, 0);
         if (self->m_focused)
             shell::InputPanel::instance().follow_focus(hwnd, false);
+        if (platform::user::CaretOwner() == hwnd)
+            DestroyCaret();
         delete self;
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
@@ -629,11 +635,16 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SETFOCUS:
         m_focused = true;
         shell::InputPanel::instance().follow_focus(m_hwnd, true);
+        // The caret is made before the parent hears of the focus, which may hide it.
+        CreateCaret(m_hwnd, nullptr, 1, m_line_height);
+        ShowCaret(m_hwnd);
         InvalidateRect(m_hwnd, nullptr, FALSE);
         notify(EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         m_focused = false;
+        if (user::CaretOwner() == m_hwnd)
+            DestroyCaret();
         m_selecting = false;
         shell::InputPanel::instance().follow_focus(m_hwnd, false, reinterpret_cast<HWND>(wparam));
         InvalidateRect(m_hwnd, nullptr, FALSE);
@@ -868,6 +879,20 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
     return DefWindowProcW(m_hwnd, message, wparam, lparam);
 }
 
+namespace {
+
+// Whether the first character with a strong direction reads right to left.
+bool reads_right_to_left(const std::u16string& text)
+{
+    std::u32string chars = gdi::CodePoints(text.data(), static_cast<int>(text.size()));
+    std::vector<FriBidiCharType> types(chars.size());
+    const auto count = static_cast<FriBidiStrIndex>(chars.size());
+    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(chars.data()), count, types.data());
+    return fribidi_get_par_direction(types.data(), count) == FRIBIDI_PAR_RTL;
+}
+
+}
+
 void EditControl::paint(HDC dc)
 {
     HWND parent = GetParent(m_hwnd);
@@ -899,13 +924,16 @@ void EditControl::paint(HDC dc)
     int sel_start = m_buffer.selection_start();
     int sel_end = m_buffer.selection_end();
     int last = multi_line() ? std::min(m_layout.line_count(), m_first_line + visible_lines() + 1) : 1;
+    // A text that begins right to left reads right to left, line by line: a run of left-to-right
+    // words inside it keeps its order.
+    UINT reading = reads_right_to_left(m_buffer.text()) ? ETO_RTLREADING : 0;
     for (int line = multi_line() ? m_first_line : 0; line < last; ++line) {
         const EditLine& l = m_layout.lines()[line];
         std::u16string text = display_text(line);
         int x = line_x(line) - m_scroll_x;
         int y = r.top + (line - (multi_line() ? m_first_line : 0)) * m_line_height;
         if (!text.empty())
-            ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+            ExtTextOutW(dc, x, y, reading, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
         if (show_selection) {
             int a = std::clamp(sel_start - l.start, 0, l.length);
             int b = std::clamp(sel_end - l.start, 0, l.length);
@@ -919,12 +947,12 @@ void EditControl::paint(HDC dc)
                 DeleteObject(highlight);
                 SetTextColor(dc, kHighlightTextColor);
                 std::u16string selected(view.substr(a, b - a));
-                ExtTextOutW(dc, x0, y, 0, nullptr, selected.data(), static_cast<UINT>(selected.size()), nullptr);
+                ExtTextOutW(dc, x0, y, reading, nullptr, selected.data(), static_cast<UINT>(selected.size()), nullptr);
                 SetTextColor(dc, text_color);
             }
         }
     }
-    if (m_focused) {
+    if (m_focused && user::CaretShownIn(m_hwnd)) {
         POINT p = position_of(m_buffer.caret());
         RECT caret { p.x, p.y, p.x + 1, p.y + m_line_height };
         HBRUSH brush_caret = CreateSolidBrush(text_color);

@@ -137,6 +137,19 @@ int PlatformTest_LastShowCommand(HWND hwnd)
     return window ? window->show_command : -1;
 }
 
+int PlatformTest_DispatchQueuedInput(void)
+{
+    int dispatched = 0;
+    MSG msg {};
+    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)
+           || PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        ++dispatched;
+    }
+    return dispatched;
+}
+
 COLORREF PlatformTest_ScreenPixel(int x, int y)
 {
     const auto& surface = platform::display::ScreenSurface();

@@ -165,7 +165,7 @@ PLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* re
     if (rect && (options & ETO_CLIPPED))
         limit = context->to_target(*rect);
     POINT p = context->to_target(left, top);
-    renderer.draw(p.x, p.y, runs, limit, {}, dx ? &advances : nullptr);
+    renderer.draw(p.x, p.y, runs, limit, {}, dx ? &advances : nullptr, false, (options & ETO_RTLREADING) != 0);
     if (update)
         state.position.x = horizontal == TA_RIGHT ? left : left + width;
     return TRUE;

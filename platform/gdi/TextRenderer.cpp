@@ -208,12 +208,13 @@ void TextRenderer::underline(int x, int baseline, int width, uint32_t fg, const 
 }
 
 void TextRenderer::draw(int x, int top, const std::u32string& text, const std::optional<RECT>& limit,
-                        const std::vector<size_t>& underlined, const std::vector<int>* advances, bool expand_tabs)
+                        const std::vector<size_t>& underlined, const std::vector<int>* advances, bool expand_tabs,
+                        bool right_to_left)
 {
     if (!m_font)
         return;
     if (!advances && TextShaper::needed(text)) {
-        draw_shaped(x, top, text, limit, underlined, expand_tabs);
+        draw_shaped(x, top, text, limit, underlined, expand_tabs, right_to_left);
         return;
     }
     int total = 0;
@@ -247,9 +248,9 @@ void TextRenderer::draw(int x, int top, const std::u32string& text, const std::o
 }
 
 void TextRenderer::draw_shaped(int x, int top, const std::u32string& text, const std::optional<RECT>& limit,
-                               const std::vector<size_t>& underlined, bool expand_tabs)
+                               const std::vector<size_t>& underlined, bool expand_tabs, bool right_to_left)
 {
-    TextShaper::Line line = TextShaper::shape(*m_font, text, expand_tabs ? tab_width() : 0);
+    TextShaper::Line line = TextShaper::shape(*m_font, text, expand_tabs ? tab_width() : 0, right_to_left);
     fill_background(x, top, line.width, limit);
     uint32_t fg = pixel_from_colorref(m_dc.state().text_colour);
     int baseline = top + ascent();

@@ -28,14 +28,15 @@ public:
     // Draws at a target position: x of the first pen position, y of the top of the line cell.
     // `limit` (target coordinates) clips in addition to the DC. `underlined` lists indices
     // of characters drawn with an underline; `advances` overrides the font's.
+    // `right_to_left`: the line's reading order (ETO_RTLREADING).
     void draw(int x, int top, const std::u32string& text, const std::optional<RECT>& limit,
               const std::vector<size_t>& underlined = {}, const std::vector<int>* advances = nullptr,
-              bool expand_tabs = false);
+              bool expand_tabs = false, bool right_to_left = false);
 
 private:
     int tab_width() const;
     void draw_shaped(int x, int top, const std::u32string& text, const std::optional<RECT>& limit,
-                     const std::vector<size_t>& underlined, bool expand_tabs);
+                     const std::vector<size_t>& underlined, bool expand_tabs, bool right_to_left);
     void fill_background(int x, int top, int width, const std::optional<RECT>& limit);
     void blit(const Font::Glyph& glyph, int pen_x, int baseline, int rise, uint32_t rgb, const std::optional<RECT>& limit);
     void underline(int x, int baseline, int width, uint32_t rgb, const std::optional<RECT>& limit);

@@ -24,7 +24,7 @@ bool TextShaper::needed(const std::u32string& text)
     return false;
 }
 
-TextShaper::Line TextShaper::shape(Font& font, const std::u32string& text, int tab_width)
+TextShaper::Line TextShaper::shape(Font& font, const std::u32string& text, int tab_width, bool right_to_left)
 {
     Line line;
     auto length = static_cast<FriBidiStrIndex>(text.size());
@@ -37,8 +37,8 @@ TextShaper::Line TextShaper::shape(Font& font, const std::u32string& text, int t
     std::vector<FriBidiStrIndex> map(text.size());
     fribidi_get_bidi_types(chars, length, types.data());
     fribidi_get_bracket_types(chars, length, types.data(), brackets.data());
-    // DrawText reads left to right unless told otherwise; the text's own runs go their way.
-    FriBidiParType direction = FRIBIDI_PAR_LTR;
+    // Text reads left to right unless told otherwise; the text's own runs go their way.
+    FriBidiParType direction = right_to_left ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
     bool ordered = fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) != 0;
     for (FriBidiStrIndex i = 0; i < length; ++i)
         map[static_cast<size_t>(i)] = i;

@@ -31,8 +31,9 @@ public:
     // Whether the text holds anything the plain path would draw the wrong way round.
     static bool needed(const std::u32string& text);
 
-    // `tab_width` > 0 expands tabs to multiples of it.
-    static Line shape(Font& font, const std::u32string& text, int tab_width = 0);
+    // `tab_width` > 0 expands tabs to multiples of it. `right_to_left`: the line's reading order
+    // (its runs go from the right), else left to right.
+    static Line shape(Font& font, const std::u32string& text, int tab_width = 0, bool right_to_left = false);
 };
 
 }

@@ -33,7 +33,8 @@ std::vector<std::u16string> PopupMenuItems();
 std::vector<UINT> PopupMenuItemStates();
 bool DismissPopupMenu();
 
-// The menu bar of a window: soft-key texts as shown and presses (0 left, 1 right).
+// The menu bar of a window: soft-key texts as shown and presses (0 left, 1 right). A press comes
+// after the keys and taps already queued on the calling thread, as the user's own press would.
 std::u16string SoftKeyText(HWND owner, int key);
 bool PressSoftKey(HWND owner, int key);
 // Every button of the bar in order, a hidden one (which takes no soft key) too.

@@ -23,6 +23,10 @@ PLATFORM_API void PlatformTest_AdvanceInputClock(DWORD ms);
 // that are not yet due do not count). Returns the number of messages dispatched, or -1 when a
 // WM_QUIT was taken (it is not dispatched).
 PLATFORM_API int PlatformTest_RunUntilIdle(void);
+// Dispatches only the keys and stylus input queued on the calling thread, as a message loop
+// would (posted messages are taken ahead of input; a test that posts itself again while it
+// waits for what input sets off hands that input on with this); how many were dispatched.
+PLATFORM_API int PlatformTest_DispatchQueuedInput(void);
 
 // The show command of the window's last ShowWindow call; -1 when it had none or is no window.
 PLATFORM_API int PlatformTest_LastShowCommand(HWND hwnd);

@@ -1,13 +1,10 @@
 #include "kernel/ResourceDirectory.h"
 
 #include "kernel/DeviceText.h"
+#include "kernel/ModuleSections.h"
 
-#include <elf.h>
-
-#include <cstring>
-#include <functional>
-#include <fstream>
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -15,8 +12,8 @@ namespace {
 
 constexpr size_t kHeader = 8;
 constexpr size_t kEntry = 20;
-constexpr uint64_t kLargestNames = 1 << 20;
 constexpr uint64_t kLargestDirectory = 1 << 26;
+constexpr const char* kSection = ".rsrc";
 
 uint16_t u16(const BYTE* p)
 {
@@ -43,49 +40,6 @@ bool text_at(const BYTE* block, size_t size, uint32_t offset, std::u16string& ou
     for (size_t i = 0; i < n; ++i)
         out += static_cast<char16_t>(u16(block + offset + 2 + 2 * i));
     return true;
-}
-
-// Reads `n` bytes at `offset` of a file or a buffer; false when they are not all there.
-using ReadAt = std::function<bool(uint64_t offset, size_t n, void* out)>;
-
-template<typename Header, typename Section>
-std::optional<std::pair<uint64_t, uint64_t>> find_section(const ReadAt& read)
-{
-    Header h;
-    if (!read(0, sizeof h, &h) || h.e_shoff == 0 || h.e_shentsize != sizeof(Section) || h.e_shstrndx == SHN_UNDEF
-        || h.e_shstrndx >= h.e_shnum)
-        return std::nullopt;
-    std::vector<Section> sections(h.e_shnum);
-    if (!read(h.e_shoff, sections.size() * sizeof(Section), sections.data()))
-        return std::nullopt;
-    const Section& names = sections[h.e_shstrndx];
-    if (names.sh_size > kLargestNames)
-        return std::nullopt;
-    std::vector<char> table(static_cast<size_t>(names.sh_size));
-    if (!read(names.sh_offset, table.size(), table.data()))
-        return std::nullopt;
-    static const char wanted[] = ".rsrc";
-    for (const Section& s : sections) {
-        if (s.sh_name >= table.size() || table.size() - s.sh_name < sizeof wanted
-            || std::memcmp(table.data() + s.sh_name, wanted, sizeof wanted) != 0)
-            continue;
-        if (s.sh_type == SHT_NOBITS || s.sh_size > kLargestDirectory)
-            return std::nullopt;
-        return std::make_pair(static_cast<uint64_t>(s.sh_offset), static_cast<uint64_t>(s.sh_size));
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<uint64_t, uint64_t>> find_directory(const ReadAt& read)
-{
-    unsigned char ident[EI_NIDENT];
-    if (!read(0, sizeof ident, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0 || ident[EI_DATA] != ELFDATA2LSB)
-        return std::nullopt;
-    if (ident[EI_CLASS] == ELFCLASS64)
-        return find_section<Elf64_Ehdr, Elf64_Shdr>(read);
-    if (ident[EI_CLASS] == ELFCLASS32)
-        return find_section<Elf32_Ehdr, Elf32_Shdr>(read);
-    return std::nullopt;
 }
 
 }
@@ -138,13 +92,13 @@ std::optional<ResourceDirectory> ResourceDirectory::Parse(const BYTE* block, siz
 
 std::optional<std::pair<size_t, size_t>> ResourceDirectory::FindInFile(const BYTE* file, size_t size)
 {
-    auto where = find_directory([&](uint64_t offset, size_t n, void* out) {
+    auto where = FindModuleSection([&](uint64_t offset, size_t n, void* out) {
         if (!file || offset > size || size - offset < n)
             return false;
         if (n > 0)
             std::memcpy(out, file + offset, n);
         return true;
-    });
+    }, kSection, kLargestDirectory);
     if (!where)
         return std::nullopt;
     if (where->first > size || size - where->first < where->second)
@@ -193,27 +147,11 @@ std::optional<ResourceFile> ResourceFile::FromBytes(std::vector<BYTE> bytes)
 std::optional<ResourceFile> ResourceFile::Open(const std::string& host_path)
 {
     // Only the headers and the directory are read: a program file is large, its icons small.
-    std::ifstream in(host_path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    in.seekg(0, std::ios::end);
-    auto length = static_cast<uint64_t>(std::max<std::streamoff>(0, in.tellg()));
-    auto read = [&](uint64_t offset, size_t n, void* out) {
-        if (offset > length || length - offset < n)
-            return false;
-        if (n == 0)
-            return true;
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(in.read(static_cast<char*>(out), static_cast<std::streamsize>(n)));
-    };
-    auto where = find_directory(read);
-    if (!where)
+    auto bytes = ReadModuleSection(host_path, kSection, kLargestDirectory);
+    if (!bytes)
         return std::nullopt;
     ResourceFile file;
-    file.m_bytes.resize(static_cast<size_t>(where->second));
-    if (!read(where->first, file.m_bytes.size(), file.m_bytes.data()))
-        return std::nullopt;
+    file.m_bytes = std::move(*bytes);
     file.m_directory = ResourceDirectory::Parse(file.m_bytes.data(), file.m_bytes.size());
     if (!file.m_directory)
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "shell/ShellExecution.h"
 
 #include <platform_shell_test.h>
+#include <platform_test.h>
 
 #include <algorithm>
 
@@ -130,6 +131,12 @@ std::vector<MenuBarButton> MenuBarButtons(HWND owner)
 bool PressSoftKey(HWND owner, int key)
 {
     auto* bar = platform::shell::MenuBar::From(SHFindMenuBar(owner));
+    if (!bar)
+        return false;
+    // The user's press is input behind what was typed: a command posted from here would be
+    // taken ahead of it.
+    PlatformTest_DispatchQueuedInput();
+    bar = platform::shell::MenuBar::From(SHFindMenuBar(owner));
     if (!bar)
         return false;
     bar->press(key);

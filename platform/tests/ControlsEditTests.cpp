@@ -1,4 +1,5 @@
 // The EDIT and CAPEDIT controls driven through the input path and their messages.
+#include "GdiTextCanvas.h"
 #include "UserMessageLog.h"
 
 #include <aygshell.h>
@@ -287,6 +288,99 @@ TEST_F(ControlsEdit, ColoursComeFromTheParentAndPaintGoesIntoTheGivenDC)
     DestroyWindow(form);
     DeleteObject(red);
     DeleteObject(blue);
+}
+
+// A field whose text begins right to left reads right to left, so a run of Latin words keeps
+// its order to the left of the Hebrew; one that begins left to right reads as before. Compared
+// with the same text written by ExtTextOut at the field's formatting rectangle.
+TEST_F(ControlsEdit, AFieldReadsInTheDirectionItsTextBegins)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        UINT reading;
+    };
+    const Case cases[] = {
+        { "hebrew first", u"\u05E9\u05DC\u05D5\u05DD one two", ETO_RTLREADING },
+        { "latin first", u"one \u05E9\u05DC\u05D5\u05DD two", 0 },
+    };
+    HFONT font = make_font(-14);
+    HWND edit = make(u"EDIT", ES_AUTOHSCROLL, { 10, 10, 210, 34 });
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetFocus(form); // no caret in the picture
+    RECT format {};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowTextW(edit, c.text.c_str());
+        TextCanvas field(200, 24, 32, 14);
+        SendMessageW(edit, WM_PAINT, reinterpret_cast<WPARAM>(field.dc()), 0);
+        auto written = [&](UINT options) {
+            TextCanvas reference(200, 24, 32, 14);
+            SelectObject(reference.dc(), font);
+            ExtTextOutW(reference.dc(), format.left, format.top, options, nullptr, c.text.c_str(),
+                        static_cast<UINT>(c.text.size()), nullptr);
+            return reference.ink();
+        };
+        EXPECT_EQ(field.ink(), written(c.reading));
+        EXPECT_NE(field.ink(), written(c.reading ^ ETO_RTLREADING)) << "the two readings differ for this text";
+    }
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
+// The focused field's caret is the thread's caret: hidden and shown again by its owner's count,
+// hidden by the parent as the field tells it of the focus, gone with the focus.
+TEST_F(ControlsEdit, TheCaretHidesAndShowsByCount)
+{
+    HWND edit = make(u"EDIT", ES_AUTOHSCROLL, { 10, 10, 210, 34 });
+    RECT format {};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    // Whether a bar stands at the start of the empty field.
+    auto caret_drawn = [&] {
+        TextCanvas field(200, 24);
+        SendMessageW(edit, WM_PAINT, reinterpret_cast<WPARAM>(field.dc()), 0);
+        for (int y = format.top + 2; y < format.top + 9; ++y)
+            if (GetPixel(field.dc(), format.left, y) == RGB(255, 255, 255))
+                return false;
+        return true;
+    };
+    struct Step {
+        const char* name;
+        std::function<BOOL()> action;
+        BOOL answer;
+        bool shown;
+    };
+    HWND other = windows.create("other", WS_CHILD | WS_VISIBLE, form, { 0, 100, 50, 120 });
+    bool hide_on_focus = false;
+    windows.react("form", [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_COMMAND && HIWORD(w) == EN_SETFOCUS && hide_on_focus)
+            HideCaret(reinterpret_cast<HWND>(l));
+        return std::nullopt;
+    });
+    const std::vector<Step> steps {
+        { "focused", [] { return TRUE; }, TRUE, true },
+        { "hidden", [&] { return HideCaret(edit); }, TRUE, false },
+        { "hidden twice", [&] { return HideCaret(nullptr); }, TRUE, false },
+        { "shown once of two", [&] { return ShowCaret(edit); }, TRUE, false },
+        { "shown again", [&] { return ShowCaret(edit); }, TRUE, true },
+        { "another window owns no caret", [&] { return HideCaret(other); }, FALSE, true },
+        { "not shown beyond", [&] { return ShowCaret(edit); }, FALSE, true },
+        { "focus gone", [&] { SetFocus(form); return ShowCaret(edit); }, FALSE, false },
+        { "hidden by the parent as it hears of the focus",
+          [&] {
+              hide_on_focus = true;
+              SetFocus(edit);
+              return TRUE;
+          },
+          TRUE, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.action(), step.answer);
+        EXPECT_EQ(caret_drawn(), step.shown);
+    }
+    DestroyWindow(edit);
 }
 
 TEST_F(ControlsEdit, DoubleTapSelectsAWord)

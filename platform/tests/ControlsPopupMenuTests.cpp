@@ -162,6 +162,92 @@ TEST_F(ControlsPopupMenu, WithoutReturnCmdTheChoiceArrivesAsWmCommand)
     EXPECT_EQ(LOWORD(commands[0].wparam), 5);
 }
 
+// A list that opens a window from its tap-and-hold menu, or from a timer while it holds the
+// stylus, asks for the capture as its press ends: the window in front takes the next tap, and
+// the list behind it neither gets the tap nor comes forward.
+TEST_F(ControlsPopupMenu, TheWindowInFrontTakesTheTapAfterAMenuOrCaptureBehindIt)
+{
+    struct Case {
+        const char* scenario;
+        bool from_menu; // else a timer opens the window while the list holds the capture
+        std::vector<Row> expected;
+    };
+    const std::vector<Case> cases {
+        { "the menu's choice opens a window, then the list asks for the capture",
+          true,
+          {
+              { "list", WM_LBUTTONDOWN, ANY, MAKELPARAM(100, 100) },
+              { "front", WM_LBUTTONDOWN, ANY, MAKELPARAM(120, 100) },
+              { "front", WM_LBUTTONUP, ANY, MAKELPARAM(120, 100) },
+          } },
+        { "a window opens while the list holds the capture",
+          false,
+          {
+              { "list", WM_LBUTTONDOWN, ANY, MAKELPARAM(100, 100) },
+              { "list", WM_CAPTURECHANGED, 0, 0 },
+              { "front", WM_LBUTTONUP, ANY, MAKELPARAM(100, 80) },
+              { "front", WM_LBUTTONDOWN, ANY, MAKELPARAM(120, 100) },
+              { "front", WM_LBUTTONUP, ANY, MAKELPARAM(120, 100) },
+          } },
+    };
+    windows.ignore({ WM_PAINT, WM_ERASEBKGND, WM_SETCURSOR, WM_MOUSEMOVE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
+                     WM_WINDOWPOSCHANGED, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_INITMENUPOPUP, WM_MOUSEACTIVATE,
+                     WM_DESTROY, WM_TIMER, WM_NCHITTEST, WM_ENTERIDLE, WM_MENUSELECT });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        HWND list = windows.create("list", WS_CHILD | WS_VISIBLE, owner, { 0, 0, 240, 300 });
+        SetActiveWindow(owner);
+        PlatformTest_RunUntilIdle();
+        HWND front = nullptr;
+        auto open_front = [&] {
+            front = windows.create("front", WS_POPUP | WS_VISIBLE, nullptr, { 0, 20, 240, 300 });
+            ShowWindow(front, SW_SHOW);
+        };
+        windows.react("list", [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_LBUTTONDOWN || front)
+                return std::nullopt;
+            if (c.from_menu) {
+                // The stylus still rests where it was held: it lifts inside the menu, then
+                // taps its first item.
+                inside([&] {
+                    PlatformTest_StylusUp(100, 100);
+                    POINT p = centre(0, 0);
+                    PlatformTest_Tap(p.x, p.y);
+                });
+                if (track() == 5)
+                    open_front();
+                SetCapture(hwnd);
+            } else {
+                SetCapture(hwnd);
+                inside([&] { open_front(); });
+            }
+            return 0;
+        });
+        windows.clear();
+        PlatformTest_StylusDown(100, 100);
+        PlatformTest_RunUntilIdle();
+        if (!c.from_menu) {
+            MSG msg {};
+            while (!front && GetMessageW(&msg, nullptr, 0, 0))
+                DispatchMessageW(&msg);
+            PlatformTest_StylusUp(100, 100); // lifted over the new window
+            PlatformTest_RunUntilIdle();
+        }
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(GetActiveWindow(), front);
+        EXPECT_EQ(SetCapture(list), nullptr);
+        EXPECT_EQ(GetCapture(), nullptr) << "a window behind the active one takes no capture";
+        PlatformTest_Tap(120, 120);
+        PlatformTest_RunUntilIdle();
+        windows.expect(c.expected, c.scenario);
+        EXPECT_EQ(GetActiveWindow(), front);
+        windows.react("list", [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return std::nullopt; });
+        DestroyWindow(front);
+        DestroyWindow(list);
+        PlatformTest_RunUntilIdle();
+    }
+}
+
 TEST_F(ControlsPopupMenu, DrawsItsItemsWithTheHighlightOnTheCurrentOne)
 {
     inside([&] {

@@ -28,6 +28,14 @@ std::string drawn(const std::u16string& text)
     return canvas.ink();
 }
 
+// ExtTextOut at the same place, reading right to left when asked.
+std::string written(const std::u16string& text, UINT options)
+{
+    RightToLeftCanvas canvas;
+    ExtTextOutW(canvas.dc(), 2, 2, options, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    return canvas.ink();
+}
+
 // The reference: each piece drawn on its own, left to right, each after the last.
 std::string drawn_in_pieces(const std::vector<std::u16string>& pieces)
 {
@@ -45,6 +53,7 @@ struct VisualOrder {
     const char* name;
     std::u16string text;                // logical order, as stored
     std::vector<std::u16string> pieces; // what the eye reads from the left
+    UINT options { 0 };                 // ETO_RTLREADING: drawn by ExtTextOut reading right to left
 };
 
 class RightToLeftText : public testing::TestWithParam<VisualOrder> { };
@@ -53,7 +62,10 @@ TEST_P(RightToLeftText, DrawsItsRunsInVisualOrder)
 {
     const VisualOrder& row = GetParam();
     std::string expected = drawn_in_pieces(row.pieces);
-    EXPECT_EQ(drawn(row.text), expected) << "expected:\n" << expected;
+    if (row.options & ETO_RTLREADING)
+        EXPECT_EQ(written(row.text, row.options), expected) << "expected:\n" << expected;
+    else
+        EXPECT_EQ(drawn(row.text), expected) << "expected:\n" << expected;
     RightToLeftCanvas canvas;
     int sum = 0;
     for (const auto& piece : row.pieces)
@@ -74,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Table, RightToLeftText, testing::Values(
     VisualOrder { "RightToLeftMarks", u"\u200F\u05E9\u05DC\u05D5\u05DD\u200F",
                   { u"\u05DD", u"\u05D5", u"\u05DC", u"\u05E9" } },
     VisualOrder { "ZeroWidthSpace", u"ab\u200Bcd", { u"ab", u"cd" } },
+    // Read right to left, a run of Latin words keeps its order and goes left of the Hebrew;
+    // Hebrew alone reads the same either way.
+    VisualOrder { "LatinRunInRightToLeftReading", u"\u05E9\u05DC\u05D5\u05DD one two",
+                  { u"one two", u" ", u"\u05DD", u"\u05D5", u"\u05DC", u"\u05E9" }, ETO_RTLREADING },
+    VisualOrder { "HebrewWordsInRightToLeftReading", u"\u05D0\u05D1 \u05D2",
+                  { u"\u05D2", u" ", u"\u05D1", u"\u05D0" }, ETO_RTLREADING },
     // Arabic letters join: initial, medial and final forms of beh, the final one leftmost.
     VisualOrder { "ArabicJoins", u"\u0628\u0628\u0628", { u"\uFE90", u"\uFE92", u"\uFE91" } }),
     [](const testing::TestParamInfo<VisualOrder>& info) { return std::string(info.param.name); });

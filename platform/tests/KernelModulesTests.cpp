@@ -6,9 +6,14 @@
 #include "kernel/ResourceDirectory.h"
 #include "GdiCanvas.h"
 
+#include <imagehlp.h>
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -308,8 +313,9 @@ protected:
 TEST_F(ModuleFiles, IconsAreReadFromTheFileWithoutLoadingIt)
 {
     ASSERT_EQ(GetModuleHandleW(u"plugin_a.dll"), nullptr);
-    EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), -1, nullptr, nullptr, 0), 2u);
-    // Named groups come before numbered ones: "CONTACT_ONLINE" (green) first, then 103 (red).
+    EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), -1, nullptr, nullptr, 0), 4u);
+    // Named groups come before numbered ones, names in order, numbers ascending: "ALERT" (red),
+    // "CONTACT_ONLINE" (green), 103 (red), 120 (green), whatever order the module lists them in.
     struct Row {
         int index;
         UINT count;
@@ -317,16 +323,19 @@ TEST_F(ModuleFiles, IconsAreReadFromTheFileWithoutLoadingIt)
         std::string colours;
     };
     const Row rows[] = {
-        { 0, 1, 1, "g" }, { 1, 1, 1, "r" }, { 0, 2, 2, "gr" }, { 1, 2, 1, "r-" }, { 2, 1, 0, "-" },
+        { 0, 1, 1, "r" }, { 1, 1, 1, "g" }, { 2, 1, 1, "r" }, { 3, 1, 1, "g" }, { 0, 4, 4, "rgrg" },
+        { 1, 2, 2, "gr" }, { 3, 2, 1, "g-" }, { 4, 1, 0, "-" },
         { -103, 1, 1, "r" }, // a negative index is the group's id
-        { -104, 1, 0, "-" },
+        { -120, 1, 1, "g" }, { -104, 1, 0, "-" },
     };
     int large_size = GetSystemMetrics(SM_CXICON);
     int small_size = GetSystemMetrics(SM_CXSMICON);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
-        HICON large[2] = { reinterpret_cast<HICON>(1), reinterpret_cast<HICON>(1) };
-        HICON small[2] = { reinterpret_cast<HICON>(1), reinterpret_cast<HICON>(1) };
+        HICON large[4];
+        HICON small[4];
+        std::fill(std::begin(large), std::end(large), reinterpret_cast<HICON>(1));
+        std::fill(std::begin(small), std::end(small), reinterpret_cast<HICON>(1));
         EXPECT_EQ(ExtractIconExW(plugin_a.c_str(), row.index, large, small, row.count), row.read);
         for (UINT i = 0; i < row.count; ++i) {
             if (row.colours[i] == '-') {
@@ -391,6 +400,70 @@ TEST_F(ModuleFiles, FilesWithoutIconsGiveNone)
         EXPECT_EQ(ExtractIconExW(file.c_str(), 0, &large, nullptr, 1), 0u);
         EXPECT_EQ(large, nullptr);
         EXPECT_EQ(ExtractIconExW(file.c_str(), -1, nullptr, nullptr, 0), 0u);
+    }
+}
+
+// An image file's header as a device's module file begins: the DOS header pointing at the
+// signature, then the file header with its link time.
+std::string image_header(const char* signature, uint32_t stamp)
+{
+    std::string bytes(64 + 4 + 20, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[60] = 64;
+    std::memcpy(&bytes[64], signature, 4);
+    std::memcpy(&bytes[64 + 4 + 4], &stamp, 4);
+    return bytes;
+}
+
+// MapAndLoad reads the link time from a device's image file and from a module the build linked,
+// whose header lies in its own section; anything else is refused with the reason.
+TEST_F(ModuleFiles, ImageHeadersGiveTheLinkTime)
+{
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\stamped.dll", image_header("PE\0\0", 1700000000)));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\nosignature.dll", image_header("NE\0\0", 1700000000)));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\short.dll", "MZ"));
+    ASSERT_TRUE(testdevice::WriteDeviceFile(u"\\elf.dll", std::string("\x7F" "ELF", 4) + std::string(60, '\1')));
+    const std::string built = test_folder() + "/plugin_a.dll";
+    const auto written = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(std::filesystem::last_write_time(built)).time_since_epoch()).count();
+    struct Case {
+        std::string path; // device path, UTF-8
+        DWORD error;      // 0: read
+        uint32_t stamp;   // 0: any time up to the file's own
+    };
+    const Case cases[] = {
+        { "\\stamped.dll", 0, 1700000000 },
+        { platform::Utf8FromWide(platform::DevicePathFromHostPath(built)), 0, 0 },
+        { "\\nosignature.dll", ERROR_BAD_FORMAT, 0 },
+        { "\\short.dll", ERROR_BAD_FORMAT, 0 },
+        { "\\elf.dll", ERROR_BAD_FORMAT, 0 },
+        { "\\missing.dll", ERROR_FILE_NOT_FOUND, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LOADED_IMAGE image {};
+        SetLastError(0);
+        const BOOL read = MapAndLoad(c.path.c_str(), nullptr, &image, FALSE, TRUE);
+        if (c.error) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(GetLastError(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(image.FileHeader->Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+        EXPECT_EQ(std::string(image.ModuleName), c.path);
+        ASSERT_GE(image.SizeOfImage, 64u);
+        EXPECT_EQ(std::memcmp(image.MappedAddress, "MZ", 2), 0);
+        const uint32_t stamp = image.FileHeader->FileHeader.TimeDateStamp;
+        if (c.stamp) {
+            EXPECT_EQ(stamp, c.stamp);
+        } else {
+            EXPECT_GT(stamp, 0u) << "the build stamps every link";
+            EXPECT_LE(static_cast<long long>(stamp), written + 1) << "no later than the file the link wrote";
+        }
+        EXPECT_TRUE(UnMapAndLoad(&image));
+        EXPECT_FALSE(UnMapAndLoad(&image)) << "freed once";
     }
 }
 

@@ -148,13 +148,18 @@ TEST_F(UserMessages, PeekFiltersByWindowAndRange)
     EXPECT_EQ(rest, (std::vector<WPARAM> { 1, 2, 4 }));
 }
 
-TEST_F(UserMessages, QueueOrderIsPostedThenQuitThenPaintThenTimers)
+TEST_F(UserMessages, QueueOrderIsPostedThenInputThenQuitThenPaintThenTimers)
 {
+    ShowWindow(a, SW_SHOW);
+    PlatformTest_RunUntilIdle();
     SetTimer(a, 1, 10, nullptr);
     Sleep(20);
     InvalidateRect(b, nullptr, FALSE);
     ShowWindow(b, SW_SHOWNA);
+    PlatformTest_KeyDown('A');
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_ALLINPUT)) & (QS_INPUT | QS_POSTMESSAGE), QS_KEY);
     PostMessageW(a, WM_APP, 0, 0);
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_ALLINPUT)) & (QS_INPUT | QS_POSTMESSAGE), QS_KEY | QS_POSTMESSAGE);
     PostQuitMessage(3);
     MSG msg {};
     std::vector<UINT> order;
@@ -167,8 +172,83 @@ TEST_F(UserMessages, QueueOrderIsPostedThenQuitThenPaintThenTimers)
         else
             DispatchMessageW(&msg);
     }
-    EXPECT_EQ(order, (std::vector<UINT> { WM_APP, WM_QUIT, WM_PAINT, WM_TIMER }));
+    EXPECT_EQ(order, (std::vector<UINT> { WM_APP, WM_KEYDOWN, WM_QUIT, WM_PAINT, WM_TIMER }));
     KillTimer(a, 1);
+    PlatformTest_KeyUp('A');
+    PlatformTest_RunUntilIdle();
+}
+
+// A window that posts to itself while handling input sees its message before input that was
+// already queued; input keeps its own order among itself.
+TEST_F(UserMessages, PostedMessagesOvertakeQueuedInput)
+{
+    struct Case {
+        const char* scenario;
+        std::function<void(HWND a, HWND b)> queue;
+        std::vector<Row> expected;
+    };
+    const std::vector<Case> cases {
+        { "a post after two key presses",
+          [](HWND a, HWND) {
+              PlatformTest_KeyPress('A');
+              PlatformTest_KeyPress('B');
+              PostMessageW(a, WM_APP, 1, 0);
+          },
+          {
+              { "a", WM_APP, 1, 0 },
+              { "a", WM_KEYDOWN, 'A', ANY },
+              { "a", WM_CHAR, 'a', ANY },
+              { "a", WM_KEYUP, 'A', ANY },
+              { "a", WM_KEYDOWN, 'B', ANY },
+              { "a", WM_CHAR, 'b', ANY },
+              { "a", WM_KEYUP, 'B', ANY },
+          } },
+        { "a key's handler posts before the next key",
+          [](HWND, HWND) {
+              PlatformTest_KeyPress('C');
+              PlatformTest_KeyPress('D');
+          },
+          {
+              { "a", WM_KEYDOWN, 'C', ANY },
+              { "a", WM_CHAR, 'c', ANY },
+              { "a", WM_APP, 'C', 0 },
+              { "a", WM_KEYUP, 'C', ANY },
+              { "a", WM_KEYDOWN, 'D', ANY },
+              { "a", WM_CHAR, 'd', ANY },
+              { "a", WM_APP, 'D', 0 },
+              { "a", WM_KEYUP, 'D', ANY },
+          } },
+        { "a post to another window after a tap",
+          [](HWND, HWND b) {
+              PlatformTest_Tap(150, 50);
+              PostMessageW(b, WM_APP, 2, 0);
+          },
+          {
+              { "b", WM_APP, 2, 0 },
+              { "b", WM_LBUTTONDOWN, ANY, MAKELPARAM(50, 40) },
+              { "b", WM_LBUTTONUP, ANY, MAKELPARAM(50, 40) },
+          } },
+    };
+    MoveWindow(b, 100, 10, 100, 100, FALSE);
+    ShowWindow(b, SW_SHOWNA);
+    ShowWindow(a, SW_SHOW);
+    SetFocus(a);
+    windows.ignore({ WM_PAINT, WM_ERASEBKGND, WM_MOUSEACTIVATE, WM_SETCURSOR, WM_MOUSEMOVE, WM_ACTIVATE, WM_SETFOCUS,
+                     WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_CAPTURECHANGED });
+    windows.react("a", [](HWND hwnd, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN && (w == 'C' || w == 'D'))
+            PostMessageW(hwnd, WM_APP, w, 0);
+        return std::nullopt;
+    });
+    for (const auto& c : cases) {
+        PlatformTest_RunUntilIdle();
+        windows.clear();
+        c.queue(a, b);
+        PlatformTest_RunUntilIdle();
+        windows.expect(c.expected, c.scenario);
+        SetActiveWindow(a);
+        SetFocus(a);
+    }
 }
 
 TEST_F(UserMessages, GetMessageAnswersFalseForQuit)

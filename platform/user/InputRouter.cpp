@@ -136,7 +136,12 @@ void InputRouter::post_bar(HWND hwnd, UINT message, int hit, POINT screen)
     msg.lParam = point_param(screen.x, screen.y);
     msg.time = now();
     msg.pt = screen;
-    queue->post(msg);
+    KeyState keys;
+    {
+        std::lock_guard lock(m_mutex);
+        keys = m_keys;
+    }
+    queue->post_input(msg, keys);
 }
 
 void InputRouter::stylus_down(int x, int y)

@@ -51,9 +51,7 @@ DWORD GetQueueStatus(UINT flags)
 {
     MessageQueue& queue = MessageQueue::current();
     MSG msg;
-    DWORD status = 0;
-    if (queue.has_posted())
-        status |= QS_POSTMESSAGE;
+    DWORD status = queue.queued_kinds();
     if (WindowManager::instance().window_to_paint(queue.thread_id(), nullptr))
         status |= QS_PAINT;
     if (queue.take(msg, nullptr, WM_TIMER, WM_TIMER, false))

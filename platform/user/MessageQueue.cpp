@@ -93,73 +93,72 @@ void MessageQueue::signal_locked()
     m_changed.notify_all();
 }
 
-bool MessageQueue::post(const MSG& msg, const std::optional<KeyState>& keys)
+bool MessageQueue::push(Posted posted, bool front)
 {
     std::lock_guard lock(m_mutex);
     if (m_finished)
         return false;
-    MSG stamped = msg;
-    if (!stamped.time)
-        stamped.time = tick_now();
-    m_posted.push_back(Posted { stamped, keys, Route::None, m_next_sequence++ });
+    if (!posted.msg.time)
+        posted.msg.time = tick_now();
+    posted.sequence = m_next_sequence++;
+    if (front)
+        m_posted.push_front(std::move(posted));
+    else
+        m_posted.push_back(std::move(posted));
     signal_locked();
     return true;
+}
+
+bool MessageQueue::post(const MSG& msg)
+{
+    return push(Posted { msg, std::nullopt, Route::None, false });
+}
+
+bool MessageQueue::post_input(const MSG& msg, const KeyState& keys)
+{
+    return push(Posted { msg, keys, Route::None, true });
 }
 
 bool MessageQueue::post_key(const MSG& msg, const KeyState& keys)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_finished)
-        return false;
-    m_posted.push_back(Posted { msg, keys, Route::Focus, m_next_sequence++ });
-    signal_locked();
-    return true;
+    return push(Posted { msg, keys, Route::Focus, true });
 }
 
 bool MessageQueue::post_pointer(const MSG& msg, const KeyState& keys)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_finished)
-        return false;
-    m_posted.push_back(Posted { msg, keys, Route::Pointer, m_next_sequence++ });
-    signal_locked();
-    return true;
+    return push(Posted { msg, keys, Route::Pointer, true });
 }
 
-void MessageQueue::route_front_pointer()
+void MessageQueue::route_first_pointer()
 {
     POINT screen;
     uint64_t sequence;
     {
         std::lock_guard lock(m_mutex);
-        if (m_posted.empty() || m_posted.front().route != Route::Pointer)
+        auto first = std::find_if(m_posted.begin(), m_posted.end(), [](const Posted& p) { return p.input; });
+        if (first == m_posted.end() || first->route != Route::Pointer)
             return;
-        screen = m_posted.front().msg.pt;
-        sequence = m_posted.front().sequence;
+        screen = first->msg.pt;
+        sequence = first->sequence;
     }
     POINT client {};
     HWND target = WindowManager::instance().pointer_target(screen, client);
     std::lock_guard lock(m_mutex);
-    if (m_posted.empty() || m_posted.front().sequence != sequence)
+    auto it = std::find_if(m_posted.begin(), m_posted.end(), [&](const Posted& p) { return p.sequence == sequence; });
+    if (it == m_posted.end() || it->route != Route::Pointer)
         return;
     if (!target) {
-        m_posted.pop_front(); // nothing under the stylus takes it
+        m_posted.erase(it); // nothing under the stylus takes it
         return;
     }
-    Posted& front = m_posted.front();
-    front.route = Route::None;
-    front.msg.hwnd = target;
-    front.msg.lParam = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y)));
+    it->route = Route::None;
+    it->msg.hwnd = target;
+    it->msg.lParam = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y)));
 }
 
 bool MessageQueue::post_front(const MSG& msg)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_finished)
-        return false;
-    m_posted.push_front(Posted { msg, std::nullopt, Route::None, m_next_sequence++ });
-    signal_locked();
-    return true;
+    return push(Posted { msg, std::nullopt, Route::None, false }, true);
 }
 
 bool MessageQueue::post_quit(int code)
@@ -188,6 +187,25 @@ bool MessageQueue::has_posted() const
 {
     std::lock_guard lock(m_mutex);
     return !m_posted.empty() || !m_sent.empty() || m_quit.has_value();
+}
+
+UINT MessageQueue::queued_kinds() const
+{
+    std::lock_guard lock(m_mutex);
+    UINT kinds = 0;
+    if (!m_sent.empty())
+        kinds |= QS_SENDMESSAGE;
+    if (m_quit)
+        kinds |= QS_POSTMESSAGE;
+    for (const Posted& p : m_posted) {
+        if (!p.input)
+            kinds |= QS_POSTMESSAGE;
+        else if (p.route == Route::Focus)
+            kinds |= QS_KEY;
+        else
+            kinds |= p.msg.message == WM_MOUSEMOVE || p.msg.message == WM_NCMOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
+    }
+    return kinds;
 }
 
 LRESULT MessageQueue::send_from_other_thread(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
@@ -298,12 +316,14 @@ bool MessageQueue::matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filt
     return msg.message >= filter_min && msg.message <= filter_max;
 }
 
-bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
+bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove, bool input)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+        if (it->input != input)
+            continue;
         if (it->route == Route::Pointer)
-            continue; // not routed until it reaches the front
+            continue; // not routed until it is the first input
         if (it->route == Route::Focus) {
             // Keys go where the focus is when they are taken, not when they were pressed.
             auto& wm = WindowManager::instance();
@@ -320,19 +340,24 @@ bool MessageQueue::take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter
         }
         return true;
     }
-    if (m_quit) {
-        MSG quit {};
-        quit.message = WM_QUIT;
-        quit.wParam = static_cast<WPARAM>(*m_quit);
-        quit.time = tick_now();
-        if (matches(quit, hwnd, filter_min, filter_max)) {
-            msg = quit;
-            if (remove)
-                m_quit.reset();
-            return true;
-        }
-    }
     return false;
+}
+
+bool MessageQueue::take_quit(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_quit)
+        return false;
+    MSG quit {};
+    quit.message = WM_QUIT;
+    quit.wParam = static_cast<WPARAM>(*m_quit);
+    quit.time = tick_now();
+    if (!matches(quit, hwnd, filter_min, filter_max))
+        return false;
+    msg = quit;
+    if (remove)
+        m_quit.reset();
+    return true;
 }
 
 bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
@@ -369,8 +394,13 @@ bool MessageQueue::take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_
 bool MessageQueue::take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove)
 {
     answer_sent_messages();
-    route_front_pointer();
-    bool found = take_posted(msg, hwnd, filter_min, filter_max, remove);
+    bool found = take_posted(msg, hwnd, filter_min, filter_max, remove, false);
+    if (!found) {
+        route_first_pointer();
+        found = take_posted(msg, hwnd, filter_min, filter_max, remove, true);
+    }
+    if (!found)
+        found = take_quit(msg, hwnd, filter_min, filter_max, remove);
     bool paint_wanted = hwnd != reinterpret_cast<HWND>(-1)
         && ((filter_min == 0 && filter_max == 0) || (WM_PAINT >= filter_min && WM_PAINT <= filter_max));
     if (!found && paint_wanted) {

@@ -1,7 +1,9 @@
-// The message queue of one thread: posted messages (input among them, in arrival order), messages
-// sent from other threads, the quit flag, timers and the thread's keyboard state as of the last
-// message taken. WM_PAINT comes from the window manager's update regions, after everything else
-// but timers. Any thread may post or send into a queue; only its owner takes messages out.
+// The message queue of one thread: posted messages, input (keys and stylus, in arrival order),
+// messages sent from other threads, the quit flag, timers and the thread's keyboard state as of the
+// last message taken. A posted message is taken before input that was queued ahead of it, as the
+// platform does: a window that posts to itself while handling a key sees its message before the
+// next key. WM_PAINT comes from the window manager's update regions, after everything else but
+// timers. Any thread may post or send into a queue; only its owner takes messages out.
 #pragma once
 
 #include <win/types.h>
@@ -31,7 +33,9 @@ public:
     DWORD thread_id() const { return m_thread_id; }
 
     // Each post is refused (false) once the queue's thread has ended: nobody would take it.
-    bool post(const MSG& msg, const std::optional<KeyState>& keys = std::nullopt);
+    bool post(const MSG& msg);
+    // Input already addressed to its window (a tap on a window's scroll bar).
+    bool post_input(const MSG& msg, const KeyState& keys);
     // Key input: its window is the focus window (else the active window) when it is taken.
     bool post_key(const MSG& msg, const KeyState& keys);
     // Stylus input at msg.pt (screen): its window is the capture window, else the window under
@@ -55,7 +59,7 @@ public:
     // True while the thread waits for its queue with nothing left to do (a timer not yet due).
     bool idle() const;
 
-    // One pass over the queue in the platform's order (sent, posted and input, quit, paint,
+    // One pass over the queue in the platform's order (sent, posted, input, quit, paint,
     // timers). Runs sent messages first. False when nothing matched.
     bool take(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
     // Blocks until the queue changed since `seen` (a generation() read before the last take) or
@@ -66,6 +70,9 @@ public:
     // Wakes the owner's wait (new paint work, a backend event).
     void wake();
     bool has_posted() const;
+    // What waits in the queue as GetQueueStatus reports it: QS_POSTMESSAGE, QS_SENDMESSAGE,
+    // QS_KEY, QS_MOUSEMOVE, QS_MOUSEBUTTON (paint and timers are not the queue's to say).
+    UINT queued_kinds() const;
 
     UINT_PTR set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure);
     bool kill_timer(HWND hwnd, UINT_PTR id);
@@ -85,6 +92,7 @@ private:
         MSG msg;
         std::optional<KeyState> keys;
         Route route { Route::None };
+        bool input { false };
         uint64_t sequence { 0 };
     };
     struct Sent {
@@ -106,8 +114,10 @@ private:
     };
 
     static bool matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max);
-    bool take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
-    void route_front_pointer();
+    bool push(Posted posted, bool front = false);
+    bool take_posted(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove, bool input);
+    bool take_quit(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+    void route_first_pointer();
     bool take_timer(MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
     void finish(); // the owner thread ended
     void signal_locked();

@@ -93,6 +93,9 @@ public:
     // The shell's bar, which draws from the foreground window's state: posted `message` whenever
     // the foreground window changes or goes away.
     void watch_foreground(HWND watcher, UINT message);
+    // Only the foreground takes the stylus: a window behind the active one (and not owned by it)
+    // gets no capture, and a capture such a window holds ends when another window is activated.
+    // Windows that never take activation (popup menus) float above the foreground and may.
     HWND set_capture(HWND hwnd);
     void release_capture();
     HWND capture() const { return m_capture; }
@@ -143,6 +146,7 @@ private:
     void hide_locked_then_reactivate(HWND hwnd);
     HWND next_to_activate(HWND leaving) const;
     void foreground_changed();
+    bool in_foreground(HWND hwnd) const;
     void send_destroy(HWND hwnd);
     void finalize(HWND hwnd);
     HDC make_dc(POINT origin, const gdi::Region& clip, const RECT& damage);

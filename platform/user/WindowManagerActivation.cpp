@@ -71,6 +71,8 @@ void WindowManager::activate(HWND hwnd, int how)
         w->frame_dirty = true;
     }
     foreground_changed();
+    if (m_capture && !in_foreground(m_capture))
+        release_capture();
     if (previous)
         send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (m_active != hwnd)
@@ -160,9 +162,27 @@ void WindowManager::foreground_changed()
         post(watcher, m_foreground_message, 0, 0);
 }
 
+bool WindowManager::in_foreground(HWND hwnd) const
+{
+    auto guard = lock();
+    Window* w = find(hwnd);
+    if (!w)
+        return false;
+    while (w->parent && w->parent != m_desktop)
+        w = w->parent;
+    if (!m_active || w->handle() == m_active || (w->ex_style & WS_EX_NOACTIVATE))
+        return true;
+    for (Window* o = w->owner; o; o = o->owner)
+        if (o->handle() == m_active)
+            return true;
+    return false;
+}
+
 HWND WindowManager::set_capture(HWND hwnd)
 {
     HWND previous = m_capture;
+    if (hwnd && !in_foreground(hwnd))
+        return previous; // it still gets the stylus where it shows, as any window does
     {
         auto guard = lock();
         if (hwnd && !find(hwnd))

@@ -1,7 +1,12 @@
 // User actions for a dialog that runs its own message loop: each step runs from a message that
 // the dialog's loop dispatches, and the next is posted when it returns, so the dialog sees the
-// actions between its own messages. A watchdog closes the dialog if the loop never returns.
+// actions between its own messages. Input queued before a step (a key that opens the dialog) is
+// handled before it: a posted message is taken ahead of input, so the step, finding input
+// waiting, posts itself again and hands that input on itself. A watchdog closes the dialog if
+// the loop never returns.
 #pragma once
+
+#include "QueuedInput.h"
 
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/Window.h>
@@ -22,7 +27,7 @@ public:
     }
     ~DialogScript() override { StopWatchdog(); }
 
-    // Queues the steps and posts the first; the watchdog starts with them.
+    // Queues the steps and sets off the first; the watchdog starts with them.
     void Start(std::deque<Step> steps)
     {
         m_steps = std::move(steps);
@@ -49,7 +54,7 @@ public:
     }
     bool WatchdogFired() const { return m_watchdogFired; }
     // Called by a step whose moment has not come (a message box not up yet): it runs again after
-    // the messages queued before it.
+    // the messages and input queued before it.
     void Again() { m_again = true; }
     bool Finished() const { return m_steps.empty(); }
 
@@ -58,6 +63,11 @@ public:
         if (message == kNextStep) {
             if (m_steps.empty())
                 return 0;
+            if (InputWaiting()) {
+                PostMessageW(window, kNextStep, 0, 0);
+                PlatformTest_DispatchQueuedInput();
+                return 0;
+            }
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
             m_again = false;

@@ -1,6 +1,8 @@
 // Drives the modal loop of a popup menu from a test.
 #pragma once
 
+#include "QueuedInput.h"
+
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/Window.h>
 
@@ -10,7 +12,7 @@
 #include <utility>
 
 // Runs `action` from inside the next popup menu's modal loop: a posted message that waits, by
-// posting itself again, until a menu is open.
+// posting itself again, until a menu is open; input that would open it is handed on meanwhile.
 class MenuDriver : public Window {
 public:
     MenuDriver() : Window(GetControlWindowClass().Name(), u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr) { }
@@ -27,6 +29,8 @@ public:
         if (platform_test::PopupMenuLevels() == 0) {
             if (++m_waits < 1000)
                 PostMessageW(window, WM_APP, 0, 0);
+            if (InputWaiting())
+                PlatformTest_DispatchQueuedInput();
             return 0;
         }
         auto action = std::move(m_action);

@@ -125,6 +125,46 @@ TEST_F(PictureTest, APictureIsScaledDownKeepingItsShapeOrShownAsItIsCentred)
     }
 }
 
+// The "edit" label goes below a picture that leaves it room, so none of the picture is covered;
+// a picture that fills the control has the label in its corner.
+TEST_F(PictureTest, TheEditLabelKeepsClearOfAPictureWithRoomBelowIt)
+{
+    picture.SetEditLabel(true);
+    picture.SetRaisedEdge(false);
+    struct Case {
+        int width, height;
+        bool labelBelow;
+    };
+    for (const Case& c : { Case { 60, 60, true }, Case { 200, 150, false } }) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        picture.SetImage(Solid(c.width, c.height, kRed));
+        Paint();
+        // The red picture's bounds and size in pixels, and the ink (neither red nor the top row's
+        // background) below it.
+        RECT red { 200, 150, 0, 0 };
+        int redPixels = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (At(x, y) == kRed) {
+                    ++redPixels;
+                    red = { std::min<LONG>(red.left, x), std::min<LONG>(red.top, y), std::max<LONG>(red.right, x + 1),
+                            std::max<LONG>(red.bottom, y + 1) };
+                }
+        int inkBelow = 0;
+        for (int y = red.bottom; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                inkBelow += At(x, y) != kRed && At(x, y) != At(x, 0);
+        if (c.labelBelow) {
+            EXPECT_EQ(red.right - red.left, c.width) << name;
+            EXPECT_EQ(red.bottom - red.top, c.height) << name;
+            EXPECT_EQ(redPixels, c.width * c.height) << name << ": nothing drawn over the picture";
+            EXPECT_GT(inkBelow, 5) << name << ": the label under it";
+        } else {
+            EXPECT_LT(redPixels, c.width * c.height) << name << ": the label in the picture's corner";
+        }
+    }
+}
+
 TEST_F(PictureTest, PreferredHeightIsThePicturesUpToFourFifthsOfTheParent)
 {
     MoveWindow(host.hwnd(), 0, 0, 240, 200, TRUE);

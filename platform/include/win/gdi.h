@@ -97,6 +97,8 @@
 // ExtTextOut options.
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
+// The line reads right to left: its left-to-right runs still keep their own order.
+#define ETO_RTLREADING 0x0080
 
 // DrawText flags.
 #define DT_TOP 0x00000000

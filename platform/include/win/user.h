@@ -669,6 +669,14 @@ PLATFORM_API BOOL ReleaseCapture(void);
 PLATFORM_API HWND GetCapture(void);
 PLATFORM_API UINT GetDoubleClickTime(void);
 
+// The caret: one per thread, owned by one window (an edit control makes its own while it has the
+// focus). It is made hidden; each HideCaret needs a ShowCaret to undo it. `bitmap` is not used: the
+// caret is a solid bar of the given size. A null window in Show/HideCaret means the owner.
+PLATFORM_API BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+PLATFORM_API BOOL DestroyCaret(void);
+PLATFORM_API BOOL ShowCaret(HWND hwnd);
+PLATFORM_API BOOL HideCaret(HWND hwnd);
+
 // Scroll bars of a window.
 PLATFORM_API int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
 PLATFORM_API BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);

@@ -56,6 +56,9 @@ protected:
     void InitDialogMenuBar();
     // The form's title over it on the navigation bar, as activation shows it.
     void ShowTitleOnNavigationBar();
+    // Paints the theme's background over the whole client area, for a form whose children leave
+    // some of it bare: the form paints nothing of its own.
+    void PaintThemeBackground(HWND window);
 
     // What subclasses place their controls with.
     std::unique_ptr<LayoutManager> layout;

@@ -51,8 +51,9 @@ protected:
     LRESULT OnPrintClient(HWND window, HDC dc, UINT flags) override;
     LRESULT OnSetFocus(HWND window, HWND losing) override;
 
-    // Draws the background and the content; returns the rectangle the content occupies.
-    RECT PaintContent(HDC dc);
+    // Draws the background and the content; returns the rectangle the content occupies. A
+    // picture or icon is centred above a band of `reservedBottom` pixels kept free at the bottom.
+    RECT PaintContent(HDC dc, int reservedBottom = 0);
     // Tells the parent that the shown picture changed.
     void NotifyParent();
     // Stops following the contact; the picture stays.

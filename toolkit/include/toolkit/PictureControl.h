@@ -21,6 +21,9 @@ public:
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     void SetEditLabel(bool shown) { m_editLabel = shown; }
     void SetRaisedEdge(bool shown) { m_raisedEdge = shown; }
+    // The height the "edit" label takes below the picture (0 without the label): a control that
+    // many pixels taller than its preferred height shows both without overlap.
+    int LabelBand() const;
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
