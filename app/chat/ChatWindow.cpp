@@ -44,10 +44,6 @@ constexpr int32_t kMemberBanned = 4;
 constexpr int32_t kMemberSilenced = 8;
 constexpr int32_t kMemberKicked = 16;
 
-// Each history request gets a number of its own, never reused, so that an answer arriving after
-// its window has gone finds nobody.
-uintptr_t g_lastHistoryRequest = 0;
-
 bool IsOnline(ServiceHandle service)
 {
     ServiceData data {};
@@ -139,6 +135,8 @@ ChatWindow::~ChatWindow()
     QV_ServiceUnsubscribe(m_serviceChanged);
     QV_GroupUnsubscribe(m_groupChanged);
     KillTimer(hwnd(), kHistoryTimer);
+    // Before the view goes: nothing may reach it from here on.
+    m_historyRequest.Cancel();
     layout->Remove(m_view->hwnd());
     layout->Remove(m_input->hwnd());
     layout->Remove(m_photo->hwnd());
@@ -514,8 +512,7 @@ void ChatWindow::SendHistoryRequest()
     query.microseconds = m_oldestMicroseconds;
     query.reserved = 1;
     query.callback = &ChatWindow::OnHistoryAnswer;
-    m_historyRequest = ++g_lastHistoryRequest;
-    query.userData = reinterpret_cast<void*>(m_historyRequest);
+    query.userData = m_historyRequest.Issue();
     m_historyState = kHistorySent;
     // Counted before the call: the answer may come before the call returns.
     m_historyRequested = count;
@@ -525,23 +522,16 @@ void ChatWindow::SendHistoryRequest()
         // Nobody took the request: the timer tries again.
         m_historyState = kHistoryIdle;
         m_historyRequested = 0;
-        m_historyRequest = 0;
+        m_historyRequest.Cancel();
     }
 }
 
 intptr_t ChatWindow::OnHistoryAnswer(void* context, RequestResult* result)
 {
-    ChatModule* module = Components().chatModule;
-    const auto request = reinterpret_cast<uintptr_t>(context);
-    if (!module || !result || request == 0)
-        return 0;
-    for (const auto& [key, chat] : module->Chats()) {
-        if (chat->m_historyRequest == request) {
-            chat->OnHistoryReply(result->code);
-            return 0;
-        }
-    }
-    return 0; // the window has gone
+    ChatWindow* chat = RequestToken<ChatWindow>::Find(context);
+    if (chat && result)
+        chat->OnHistoryReply(result->code);
+    return 0;
 }
 
 void ChatWindow::OnHistoryReply(int64_t code)
@@ -553,7 +543,7 @@ void ChatWindow::OnHistoryReply(int64_t code)
     if (code == kNotConnected)
         KillTimer(hwnd(), kHistoryTimer);
     m_historyState = kHistoryIdle;
-    m_historyRequest = 0;
+    m_historyRequest.Cancel();
     if (m_historyRequested == 0)
         return;
     if (m_view->HasHistoryRow())

@@ -1,7 +1,7 @@
 // What the create-group, join-group and add-contact wizards share: one page of captioned fields on
 // the program's "ok" and "cancel" soft keys, a request to a service's named function whose
-// answer comes back by the request's own number (so an answer after the wizard closed finds
-// nobody), and the finished state that the next "ok" closes.
+// answer comes back through the wizard's request token (so an answer after the wizard closed
+// finds nobody), and the finished state that the next "ok" closes.
 #pragma once
 
 #include <toolkit/EditControl.h>
@@ -10,6 +10,7 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Connection.h>
+#include <api/RequestToken.h>
 
 #include <cstdint>
 #include <memory>
@@ -73,5 +74,5 @@ private:
 
     std::unique_ptr<ScrollPanel> m_panel;
     std::vector<std::unique_ptr<Window>> m_controls;
-    uintptr_t m_request { 0 };
+    RequestToken<GroupWizard> m_request { *this };
 };
