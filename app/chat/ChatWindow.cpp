@@ -32,17 +32,10 @@ namespace {
 constexpr int32_t kServiceStateOffline = 0;
 constexpr int32_t kServiceStateConnecting = 100;
 constexpr int32_t kServiceStateSigningIn = 101;
-constexpr int32_t kConnectionOnline = 100;
-constexpr int64_t kHistoryEnd = 8;
-constexpr int64_t kNotConnected = 100;
 constexpr int32_t kOriginHistory = 3;
 constexpr uint32_t kCapabilityCaptions = 0x40;
 constexpr UINT kSetAutoCapitalise = 0x402;
 constexpr int kInputModeLetters = 3;
-// Member values that take the word away.
-constexpr int32_t kMemberBanned = 4;
-constexpr int32_t kMemberSilenced = 8;
-constexpr int32_t kMemberKicked = 16;
 
 bool IsOnline(ServiceHandle service)
 {
@@ -185,7 +178,7 @@ void ChatWindow::UpdateIcon()
 
 void ChatWindow::LayoutControls()
 {
-    const int32_t tabSize = QV_GetSettingLong("Display/TabSize", 1);
+    const int32_t tabSize = QV_GetSettingLong(kSettingTabSize, 1);
     const int32_t inputHeight = GetLineHeight() * (tabSize == 1 || tabSize == 2 ? 3 : 2);
     // One place at the bottom: only the control of the current mode shows there.
     layout->AddBottomRow(m_readOnlyLabel->hwnd(), inputHeight, true);
@@ -294,6 +287,7 @@ bool ChatWindow::IsReadOnly()
     int32_t value = 0;
     if (!QV_GetGroupMember(m_handle, me.Get(), &value))
         return true;
+    // Values that take the word away.
     return value == kMemberBanned || value == kMemberSilenced || value == kMemberKicked;
 }
 
@@ -482,7 +476,7 @@ LRESULT ChatWindow::OnNotify(HWND window, int controlId, NMHDR* header)
 
 int ChatWindow::RequestHistory(int32_t count)
 {
-    if (count <= 0 || QV_GetVariantLong(kVariantConnectionState) != kConnectionOnline)
+    if (count <= 0 || QV_GetVariantLong(kVariantConnectionState) != ConnectionState::Online)
         return 0;
     for (int32_t i = 0; i < count; ++i)
         m_view->AddHistoryPlaceholder();
@@ -540,7 +534,7 @@ void ChatWindow::OnHistoryReply(int64_t code)
         m_historyState = kHistoryArriving;
         return;
     }
-    if (code == kNotConnected)
+    if (code == kRequestNotConnected)
         KillTimer(hwnd(), kHistoryTimer);
     m_historyState = kHistoryIdle;
     m_historyRequest.Cancel();
@@ -551,7 +545,7 @@ void ChatWindow::OnHistoryReply(int64_t code)
     for (; m_historyPending > 0; --m_historyPending)
         m_view->RemoveFirstRow();
     if (m_view->HasHistoryRow()) {
-        if (code == kHistoryEnd)
+        if (code == kResultHistoryEnd)
             m_view->ForgetHistoryRow();
         else
             m_view->AddHistoryItem(nullptr);

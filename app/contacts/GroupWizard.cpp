@@ -9,12 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-constexpr int64_t kNotConnected = 100;
-
-}
-
 GroupWizard::GroupWizard(const char* title)
     : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
 {
@@ -143,7 +137,7 @@ void GroupWizard::SendRequest(ServiceHandle service, const char* pattern, const 
     record.userData = context;
     // Without the plug-in nothing will answer: the wizard hears "not connected" at once.
     if (!QV_CallFunction(ServiceFunctionName(pattern, service).c_str(), &record)) {
-        RequestResult none { kNotConnected, nullptr };
+        RequestResult none { kRequestNotConnected, nullptr };
         OnAnswer(context, &none);
     }
 }
@@ -160,6 +154,13 @@ intptr_t GroupWizard::OnAnswer(void* context, RequestResult* result)
         wizard->ShowBusy(false, nullptr);
     wizard->OnResult(result->code);
     return 0;
+}
+
+const char* GroupWizard::HeadingFor(int64_t code, std::span<const ResultHeading> headings)
+{
+    // Only a code whose high half is clear is one of the server's: codes compare whole.
+    auto found = std::ranges::find(headings, code, &ResultHeading::code);
+    return found == headings.end() ? nullptr : found->heading;
 }
 
 void GroupWizard::ShowFailure(const char* heading, int64_t code)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ protected:
     void SendRequest(ServiceHandle service, const char* pattern, const std::string& first, const std::string& second);
     // The request succeeded: the heading and the status text say so, and "ok" closes.
     void ShowDone(const char* heading, const char* status);
+    // The phrase of a heading that tells a result code.
+    struct ResultHeading {
+        int64_t code;
+        const char* heading;
+    };
+    // The heading the table gives the code, null when it gives none.
+    static const char* HeadingFor(int64_t code, std::span<const ResultHeading> headings);
     // The request failed: the reason's phrase in the heading, or "error" and the code when no
     // reason is known.
     void ShowFailure(const char* heading, int64_t code);
