@@ -93,13 +93,7 @@ protected:
         QV_SetSettingString("connection.user", "demo");
         m_mainWindow = GetMainWindow();
         SetPrimaryState(100);
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        type.mask = kServiceTypeMaskDescription | kServiceTypeMaskCode;
-        type.code = "testnet";
-        type.description = "Test network";
-        type.typeNumber = 1;
-        m_type = QV_CreateServiceType(&type);
+        m_type = wizardtest::CreateTestNetwork();
         AddFunction(kServiceTypeRegister, m_type, &AddServiceWizardTest::Register);
         AddFunction(kServiceTypeRegisterFields, m_type, &AddServiceWizardTest::RegisterFields);
         AddFunction(kServiceTypeRegisterCancel, m_type, &AddServiceWizardTest::RegisterCancel);

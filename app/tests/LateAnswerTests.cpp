@@ -65,13 +65,7 @@ public:
         Register(ServiceFunctionName(kServiceCreateGroup, primary.Get()), &LateAnswerTest::TakeTextRequest);
         Register(ServiceFunctionName(kServiceTypeRegister, primary.Get()), &LateAnswerTest::TakeSignUp);
         Register(kFunctionRequestMessageHistory, &LateAnswerTest::TakeHistoryQuery);
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        type.mask = kServiceTypeMaskDescription | kServiceTypeMaskCode;
-        type.code = "testnet";
-        type.description = "Test network";
-        type.typeNumber = 1;
-        m_type = QV_CreateServiceType(&type);
+        m_type = wizardtest::CreateTestNetwork();
         Register(ServiceFunctionName(kServiceTypeRegister, m_type), &LateAnswerTest::TakeBridgeRegister);
         Register(ServiceFunctionName(kServiceTypeRegisterFields, m_type), &LateAnswerTest::TakeBridgeFields);
         Register(ServiceFunctionName(kServiceTypeRegisterCancel, m_type), [](void*, void*) -> intptr_t { return 1; });

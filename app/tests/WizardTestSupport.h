@@ -53,6 +53,18 @@ inline void SetPrimaryState(int32_t state)
     QV_SetServiceData(primary.Get(), &data);
 }
 
+// A network the server bridges to, "Test network"; the caller deletes the type.
+inline ServiceTypeHandle CreateTestNetwork()
+{
+    ServiceTypeData type {};
+    type.size = sizeof type;
+    type.mask = kServiceTypeMaskDescription | kServiceTypeMaskCode;
+    type.code = "testnet";
+    type.description = "Test network";
+    type.typeNumber = 1;
+    return QV_CreateServiceType(&type);
+}
+
 inline void SaveScreen(const std::string& name)
 {
     std::filesystem::create_directories(YARVO_GALLERY_DIR);
