@@ -1,5 +1,6 @@
 // Exports of platform information and file paths.
 #include <api/Device.h>
+#include <api/Names.h>
 #include <api/Settings.h>
 
 #include "Setting.h"
@@ -53,7 +54,7 @@ GetDeviceUniqueIDProc DeviceIdProc()
 int32_t QV_GetVersionNumber(char* buffer)
 {
     char path[260] = {};
-    QV_GetSettingString("ExecutablePath", "", path, sizeof path);
+    QV_GetSettingString(kSettingExecutablePath, "", path, sizeof path);
     WideString file = Utf8ToWide(path);
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);

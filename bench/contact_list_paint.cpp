@@ -29,7 +29,7 @@ class Screen : public ViewScreen<ContactListView> {
 public:
     Screen()
     {
-        QV_SetSettingLong("Display/CList/Size", 1);
+        QV_SetSettingLong(kSettingListSize, 1);
         GroupHandle root = QV_GetGroup(0, 1);
         for (int i = 0; i < kContacts; ++i) {
             std::string name = "Contact " + std::to_string(i * 7919 % kContacts);

@@ -1,5 +1,6 @@
 #include <common/LanguageManager.h>
 
+#include <api/Names.h>
 #include <api/Settings.h>
 #include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
@@ -16,7 +17,7 @@ LanguageManager* s_manager = nullptr;
 
 LanguageManager::LanguageManager()
 {
-    Load(QV_GetSettingLong("Region/Language", 0));
+    Load(QV_GetSettingLong(kSettingLanguage, 0));
 }
 
 bool LanguageManager::ParseFileName(const WCHAR* name, int32_t& langId)

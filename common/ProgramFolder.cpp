@@ -1,5 +1,6 @@
 #include <common/ProgramFolder.h>
 
+#include <api/Names.h>
 #include <api/Settings.h>
 
 WideString GetProgramFolder()
@@ -10,7 +11,7 @@ WideString GetProgramFolder()
     if (n > 0 && n < MAX_PATH)
         defaultPath = WideToUtf8(WideString(module, n));
     char path[260] = {};
-    QV_GetSettingString("ExecutablePath", defaultPath.c_str(), path, sizeof path);
+    QV_GetSettingString(kSettingExecutablePath, defaultPath.c_str(), path, sizeof path);
     WideString wide = Utf8ToWide(path);
     size_t slash = wide.rfind(u'\\');
     return slash == WideString::npos ? WideString() : wide.substr(0, slash + 1);

@@ -44,7 +44,7 @@ std::string LittleEndian(uint64_t value, size_t bytes)
 
 bool ShowGroupTraffic()
 {
-    return QV_GetSettingLong("Display/GroupTraffic", 0) != 0;
+    return QV_GetSettingLong(kSettingGroupTraffic, 0) != 0;
 }
 
 }

@@ -12,12 +12,13 @@ RequestRegistry::RequestRegistry(PacketConnection& connection, std::function<int
 
 bool RequestRegistry::ServerTakesRequests(int32_t state)
 {
-    return state == 50 || state == 60 || state == 70 || state == 100;
+    return state == ConnectionState::SyncTypes || state == ConnectionState::SyncContacts
+        || state == ConnectionState::SyncStored || state == ConnectionState::Online;
 }
 
 void RequestRegistry::Send(std::shared_ptr<Request> request)
 {
-    if (m_connectionState() == 0) {
+    if (m_connectionState() == ConnectionState::Offline) {
         request->OnResult(kRequestNotConnected, nullptr);
         return;
     }

@@ -14,11 +14,8 @@ public:
     // The connection state is read at every send: requests need a session that is not offline.
     RequestRegistry(PacketConnection& connection, std::function<int32_t()> connectionState);
 
-    // "connection.state" while a resume is under way.
-    static constexpr int32_t kResumingState = 140;
-
     // Whether the server has signed the session in, so that it takes requests: from the sign-in
-    // profile (50, 60, 70) on, and online (100). Before that (connecting, "LOGON" sent, resuming)
+    // profile's steps on, and online. Before that (connecting, "LOGON" sent, resuming)
     // the server ignores them and no answer would ever come.
     static bool ServerTakesRequests(int32_t state);
 

@@ -359,7 +359,7 @@ void Session::OnClosed()
     ReadPrimaryRecord(record);
     if (record.autoConnect != 0 && !m_signUpMode) {
         SetState(Waiting);
-        m_backoff = keepalive::NextReconnectBackoff(m_backoff, QV_GetSettingLong("advanced.powersave", 1) != 0);
+        m_backoff = keepalive::NextReconnectBackoff(m_backoff, QV_GetSettingLong(kSettingPowerSave, 1) != 0);
         if (m_resumeKey.empty())
             m_servers.Next();
         m_reconnectTime = AddSecondsToTime(Now(), m_backoff);
@@ -423,7 +423,7 @@ void Session::OnTimer()
     }
     bool pingDue = (IsSet(m_nextPing) && !Before(now, m_nextPing)) || m_earlyPing;
     if (pingDue) {
-        bool powerSave = QV_GetSettingLong("advanced.powersave", 1) > 0;
+        bool powerSave = QV_GetSettingLong(kSettingPowerSave, 1) > 0;
         if (powerSave)
             m_pingInterval = keepalive::PowerSaveInterval(now.seconds - m_connectTime.seconds,
                                                           QV_GetSettingLong("Core/Ping/DefaultInterval", 30),

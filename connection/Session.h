@@ -41,20 +41,8 @@ public:
 
 class Session final : public SessionBase, public PacketConnection, public WakeupTimer {
 public:
-    enum State : int32_t {
-        Offline = 0,
-        DataConnection = 10,
-        Connecting = 30,
-        ProxyRequest = 35,
-        Registration = 38,
-        LoggingIn = 40,
-        SyncTypes = 50,
-        SyncContacts = 60,
-        SyncStored = 70,
-        Online = 100,
-        Waiting = 130,
-        Resuming = 140,
-    };
+    using State = ConnectionState::Value;
+    using enum ConnectionState::Value;
 
     // Signs in at once when credentials are stored and automatic sign-in is on.
     explicit Session(ServerList& servers);

@@ -31,7 +31,7 @@ bool Prepare()
         return false;
     CreateDirectoryW(u"\\Program Files", nullptr);
     CreateDirectoryW(u"\\Program Files\\Yarvo", nullptr);
-    QV_SetSettingString("ExecutablePath", "\\Program Files\\Yarvo\\Yarvo.exe");
+    QV_SetSettingString(kSettingExecutablePath, "\\Program Files\\Yarvo\\Yarvo.exe");
     KeepProfileMapsInSight();
     return true;
 }

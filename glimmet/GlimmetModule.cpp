@@ -32,7 +32,7 @@ WideString GetGlimmetModulePath()
 WideString GetExecutablePath()
 {
     char path[260] = {};
-    QV_GetSettingString("ExecutablePath", "", path, sizeof path);
+    QV_GetSettingString(kSettingExecutablePath, "", path, sizeof path);
     return Utf8ToWide(path);
 }
 

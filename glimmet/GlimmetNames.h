@@ -5,12 +5,10 @@
 
 #include <objbase.h>
 
-// The registered message that brings the running program to the front.
-inline constexpr const char16_t* kActivateMessage = u"YARVO_ACTIVATE";
 // The home screen reloads its items when told of this change.
 inline constexpr WPARAM kHomeSettingsChange = 0xF2;
 // Set by the phone's shell once it is up.
 inline constexpr const char16_t* kShellReadyEvent = u"SYSTEM/ShellAPIReady";
 
-// The home-screen plug-in's class: {B9B490F7-3B5B-4d52-9E7A-507BCFED5A52}.
+// The home-screen plug-in's class, kGlimmetClassText.
 DEFINE_GUID(CLSID_GlimmetHomePlugin, 0xB9B490F7, 0x3B5B, 0x4D52, 0x9E, 0x7A, 0x50, 0x7B, 0xCF, 0xED, 0x5A, 0x52);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const WideString kClassKey = u"CLSID\\{B9B490F7-3B5B-4d52-9E7A-507BCFED5A52}";
+const WideString kClassKey = u"CLSID\\" + Utf8ToWide(kGlimmetClassText);
 const WideString kServerKey = kClassKey + u"\\InprocServer32";
 
 enum HomeEvent : int { kActionKey = 1, kPaint = 2, kDataChange = 3, kColoursChange = 5 };

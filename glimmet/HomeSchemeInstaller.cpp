@@ -35,7 +35,8 @@ std::u16string SchemePath(LPCWSTR value)
 
 const std::string& HomeSchemeInstaller::SchemeElement()
 {
-    static const std::string element = "\t<plugin clsid=\"{B9B490F7-3B5B-4d52-9E7A-507BCFED5A52}\" name=\"Yarvo\">\r\n\t</plugin>\r\n";
+    static const std::string element
+        = std::string("\t<plugin clsid=\"") + kGlimmetClassText + "\" name=\"Yarvo\">\r\n\t</plugin>\r\n";
     return element;
 }
 

@@ -18,7 +18,7 @@ public:
     ~GpsLocationProvider() override;
 
     std::string Name() const override { return "GPS Location Provider"; }
-    int32_t Kind() const override { return 1; }
+    int32_t Kind() const override { return kGpsLocation; }
     bool GetReading(LocationReading& out) override;
     bool Refresh() override { return Poll(); }
     bool IsAsync() const override { return false; }

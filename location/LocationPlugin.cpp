@@ -111,7 +111,7 @@ void LocationPlugin::Stop()
 intptr_t LocationPlugin::OnConnectionState(void* context, void*)
 {
     auto* self = static_cast<LocationPlugin*>(context);
-    const bool online = QV_GetVariantLong(kVariantConnectionState) == 100;
+    const bool online = QV_GetVariantLong(kVariantConnectionState) == ConnectionState::Online;
     if (online != self->m_connected) {
         self->m_connected = online;
         self->ApplyConnectionState();

@@ -8,6 +8,15 @@
 #include <string>
 #include <tuple>
 
+// Provider kinds, which choose the report's id prefixes and type texts. Beacon providers:
+inline constexpr int32_t kCellBeacons = 0;
+inline constexpr int32_t kWifiBeacons = 1;
+// WiFi beacons reported with the type "WiFi" whatever type they carry.
+inline constexpr int32_t kTypedWifiBeacons = 3;
+// Location providers:
+inline constexpr int32_t kComboLocation = 0;
+inline constexpr int32_t kGpsLocation = 1;
+
 struct Beacon {
     std::string name; // for display: "Primary Cell", "SSID: <network>"
     std::string type; // "Cell", "WiFi"

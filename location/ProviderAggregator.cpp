@@ -7,40 +7,40 @@
 
 #include <api/Api.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <tuple>
 
 namespace {
 
-// The id as the server tells beacon kinds apart.
+struct KindText {
+    int32_t kind;
+    const char* text;
+};
+
+// The id prefix by which the server tells beacon kinds apart; kinds 2 and 4 come from no provider
+// of ours.
+constexpr KindText kBeaconPrefixes[] = {
+    { kCellBeacons, "c" }, { kWifiBeacons, "w" }, { 2, "b" }, { kTypedWifiBeacons, "w" }, { 4, "t" },
+};
+constexpr KindText kLocationTypes[] = { { kComboLocation, "iPhoneCombo" }, { kGpsLocation, "GPS" } };
+
+const char* TextOf(std::span<const KindText> table, int32_t kind, const char* otherwise)
+{
+    auto found = std::ranges::find(table, kind, &KindText::kind);
+    return found == table.end() ? otherwise : found->text;
+}
+
 std::string BeaconId(int32_t kind, const std::string& id)
 {
-    switch (kind) {
-    case 0:
-        return "c" + id;
-    case 1:
-    case 3:
-        return "w" + id;
-    case 2:
-        return "b" + id;
-    case 4:
-        return "t" + id;
-    default:
-        return "u" + id;
-    }
+    return TextOf(kBeaconPrefixes, kind, "u") + id;
 }
 
 const char* LocationKind(int32_t kind)
 {
-    switch (kind) {
-    case 0:
-        return "iPhoneCombo";
-    case 1:
-        return "GPS";
-    default:
-        return "Test";
-    }
+    return TextOf(kLocationTypes, kind, "Test");
 }
 
 std::vector<uint8_t> Encode(DataMapHandle map)
@@ -158,7 +158,7 @@ bool ProviderAggregator::AddBeacons(DataMapHandle report)
         provider->ListBeacons(readings);
         for (const BeaconReading& reading : readings) {
             DataMapHandle entry = QV_CreateDataMap();
-            QV_SetDataMapString(entry, "type", provider->Kind() == 3 ? "WiFi" : reading.beacon.type.c_str());
+            QV_SetDataMapString(entry, "type", provider->Kind() == kTypedWifiBeacons ? "WiFi" : reading.beacon.type.c_str());
             QV_SetDataMapString(entry, "id", BeaconId(provider->Kind(), reading.beacon.id).c_str());
             QV_SetDataMapString(entry, "sig", std::to_string(reading.signal).c_str());
             const std::string key = "Beacon" + std::to_string(n++);

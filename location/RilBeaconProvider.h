@@ -19,7 +19,7 @@ public:
     ~RilBeaconProvider() override;
 
     std::string Name() const override { return "RIL Beacon Provider"; }
-    int32_t Kind() const override { return 0; }
+    int32_t Kind() const override { return kCellBeacons; }
     void ListBeacons(BeaconReadingSet& out) override;
     bool Refresh() override;
     bool IsAsync() const override { return true; }

@@ -17,7 +17,7 @@ public:
     ~WifiBeaconProvider() override;
 
     std::string Name() const override { return "WinCE WiFi Beacon Provider"; }
-    int32_t Kind() const override { return 1; }
+    int32_t Kind() const override { return kWifiBeacons; }
     void ListBeacons(BeaconReadingSet& out) override;
     bool Refresh() override;
     bool IsAsync() const override { return true; }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kTabSizeSetting = "Display/TabSize";
 
 // Privilege bits of a contact record and of the user's own profile.
 constexpr int32_t kPrivilegePest = 0x40000;
@@ -206,7 +205,7 @@ int Theme::TabHeight()
 {
     int dpi = GetLogPixelsY();
     int height = 0;
-    switch (QV_GetSettingLong(kTabSizeSetting, 1)) {
+    switch (QV_GetSettingLong(kSettingTabSize, 1)) {
     case 1:
         height = dpi * 26 / 96;
         break;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kThemeSetting = "Display/Theme";
-constexpr int32_t kOnline = 100;
 constexpr int32_t kPremium = 2;
 constexpr const char16_t* kDefaultFontName = u"Tahoma";
 constexpr size_t kNameBytes = 260;
@@ -88,7 +87,7 @@ void ThemeManager::SelectTheme(uint32_t index)
 
 intptr_t ThemeManager::OnConnectionState(void* context, void*)
 {
-    if (QV_GetVariantLong(kVariantConnectionState) != kOnline)
+    if (QV_GetVariantLong(kVariantConnectionState) != ConnectionState::Online)
         return 0;
     if (QV_GetPremiumState() != kPremium) {
         SetFontName(kDefaultFontName);

@@ -114,7 +114,7 @@ void UpdatePlugin::CheckPendingInstall()
 
 void UpdatePlugin::OnTimer()
 {
-    if (QV_GetVariantLong(kVariantConnectionState) != 100)
+    if (QV_GetVariantLong(kVariantConnectionState) != ConnectionState::Online)
         return;
     const int32_t last = QV_GetSettingLong(kSettingUpdatesLastCheck, 0);
     const int32_t now = Now();

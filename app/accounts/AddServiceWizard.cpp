@@ -574,7 +574,7 @@ void AddServiceWizard::SendForm()
         record.registrationId = m_pendingRequest;
         record.form = values.Get();
         record.procedure = &AddServiceWizard::OnRegisterFieldsReply;
-        record.context = this;
+        record.context = m_fieldsRequest.Issue();
         QV_CallFunction(ServiceFunctionName(kServiceTypeRegisterFields, m_chosenType).c_str(), &record);
         return;
     }
@@ -594,9 +594,10 @@ void AddServiceWizard::SendForm()
 void AddServiceWizard::OnRegisterFieldsReply(void* context, void*)
 {
     // The wizard may have closed (and another opened) while the server considered the form.
-    AddServiceWizard* wizard = Components().addServiceWizard;
-    if (!wizard || wizard != context || !IsWindow(wizard->hwnd()))
+    AddServiceWizard* wizard = RequestToken<AddServiceWizard>::Find(context);
+    if (!wizard || !IsWindow(wizard->hwnd()))
         return;
+    wizard->m_fieldsRequest.Cancel();
     wizard->m_pendingRequest = 0;
     PostMessageW(wizard->hwnd(), WM_CLOSE, 0, 0);
 }

@@ -14,6 +14,7 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Connection.h>
+#include <api/RequestToken.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -99,6 +100,8 @@ private:
     std::vector<ServiceTypeHandle> m_types;
     Subscription* m_replySubscription { nullptr };
     uint32_t m_pendingRequest { 0 };
+    // The sent form's answer, which may come after the wizard closed.
+    RequestToken<AddServiceWizard> m_fieldsRequest { *this };
     ServiceTypeHandle m_chosenType { nullptr };
     ServiceHandle m_editedService { nullptr };
     bool m_firstShow { true };

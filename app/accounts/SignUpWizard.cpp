@@ -87,12 +87,6 @@ WideString RefusalText(const std::string& word)
     return Utf8StringToWide(word);
 }
 
-uintptr_t NextRequest()
-{
-    static uintptr_t last = 0;
-    return ++last;
-}
-
 }
 
 SignUpWizard::SignUpWizard()
@@ -342,18 +336,17 @@ void SignUpWizard::OnNext()
 
 bool SignUpWizard::RequestRegistration()
 {
-    m_request = NextRequest();
     RegistrationRecord record {};
     record.size = 12;
     record.procedure = &SignUpWizard::OnRegisterResult;
-    record.context = reinterpret_cast<void*>(m_request);
+    record.context = m_request.Issue();
     return CallPrimaryService(kServiceTypeRegister, &record) != 0;
 }
 
 void SignUpWizard::OnRegisterResult(void* context, const RegistrationResult* result)
 {
-    SignUpWizard* wizard = Components().signUpWizard;
-    if (!result || !wizard || wizard->m_request != reinterpret_cast<uintptr_t>(context))
+    SignUpWizard* wizard = RequestToken<SignUpWizard>::Find(context);
+    if (!result || !wizard)
         return;
     if (!IsWindow(wizard->hwnd()) || wizard->step != Waiting)
         return;
@@ -380,7 +373,7 @@ void SignUpWizard::HandleRegisterResult(const RegistrationResult& result)
         return;
     case kWrongCaptcha:
         // The plug-in closes its connection once this call returns; the new request waits for that.
-        PostMessageW(hwnd(), kRegisterAgainMessage, m_request, 0);
+        PostMessageW(hwnd(), kRegisterAgainMessage, reinterpret_cast<WPARAM>(m_request.Context()), 0);
         return;
     case kConnectionLost:
         ShowFailure(Phrase("error - disconnected"));
@@ -397,7 +390,7 @@ void SignUpWizard::HandleRegisterResult(const RegistrationResult& result)
 
 void SignUpWizard::ShowFailure(const std::u16string& detail)
 {
-    m_request = 0;
+    m_request.Cancel();
     if (confirmControl)
         SetWindowTextW(confirmControl->hwnd(), Phrase("back").c_str());
     WideString text = Phrase("registration failed (prompt)");
@@ -413,7 +406,7 @@ LRESULT SignUpWizard::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     if (message != kRegisterAgainMessage)
         return WizardForm::WindowProc(window, message, wParam, lParam);
-    if (step == Waiting && m_request == wParam) {
+    if (step == Waiting && m_request.IsPending(reinterpret_cast<void*>(wParam))) {
         // The plug-in has cleared the stored address and password that the request takes.
         StoreCredentials(m_email, m_password);
         if (!RequestRegistration())

@@ -14,6 +14,7 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Connection.h>
+#include <api/RequestToken.h>
 
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,7 @@ private:
 
     void OnNext();
     // The context names the request, never the wizard: a result that comes after the wizard
-    // closed, or for an earlier request, finds no waiting wizard of that request.
+    // closed, or for an earlier request, finds no wizard.
     static void OnRegisterResult(void* context, const RegistrationResult* result);
     void HandleRegisterResult(const RegistrationResult& result);
     // Asks the plug-in to register the stored address and password; false when it refused.
@@ -71,7 +72,7 @@ private:
 
     std::u16string m_email;
     std::u16string m_password;
-    uintptr_t m_request { 0 };
+    RequestToken<SignUpWizard> m_request { *this };
 
     std::unique_ptr<ScrollPanel> m_panel;
     std::unique_ptr<StaticLabel> m_emailLabel;

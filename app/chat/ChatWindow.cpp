@@ -33,21 +33,10 @@ namespace {
 constexpr int32_t kServiceStateOffline = 0;
 constexpr int32_t kServiceStateConnecting = 100;
 constexpr int32_t kServiceStateSigningIn = 101;
-constexpr int32_t kConnectionOnline = 100;
-constexpr int64_t kHistoryEnd = 8;
-constexpr int64_t kNotConnected = 100;
 constexpr int32_t kOriginHistory = 3;
 constexpr uint32_t kCapabilityCaptions = 0x40;
 constexpr UINT kSetAutoCapitalise = 0x402;
 constexpr int kInputModeLetters = 3;
-// Member values that take the word away.
-constexpr int32_t kMemberBanned = 4;
-constexpr int32_t kMemberSilenced = 8;
-constexpr int32_t kMemberKicked = 16;
-
-// Each history request gets a number of its own, never reused, so that an answer arriving after
-// its window has gone finds nobody.
-uintptr_t g_lastHistoryRequest = 0;
 
 bool IsOnline(ServiceHandle service)
 {
@@ -130,6 +119,8 @@ ChatWindow::~ChatWindow()
     QV_ServiceUnsubscribe(m_serviceChanged);
     QV_GroupUnsubscribe(m_groupChanged);
     KillTimer(hwnd(), kHistoryTimer);
+    // Before the view goes: nothing may reach it from here on.
+    m_historyRequest.Cancel();
     layout->Remove(m_view->hwnd());
     layout->Remove(m_input->hwnd());
     layout->Remove(m_photo->hwnd());
@@ -178,7 +169,7 @@ void ChatWindow::UpdateIcon()
 
 void ChatWindow::LayoutControls()
 {
-    const int32_t tabSize = QV_GetSettingLong("Display/TabSize", 1);
+    const int32_t tabSize = QV_GetSettingLong(kSettingTabSize, 1);
     const int32_t inputHeight = GetLineHeight() * (tabSize == 1 || tabSize == 2 ? 3 : 2);
     // One place at the bottom: only the control of the current mode shows there.
     layout->AddBottomRow(m_readOnlyLabel->hwnd(), inputHeight, true);
@@ -269,6 +260,7 @@ bool ChatWindow::IsReadOnly()
     int32_t value = 0;
     if (!QV_GetGroupMember(m_handle, me.Get(), &value))
         return true;
+    // Values that take the word away.
     return value == kMemberBanned || value == kMemberSilenced || value == kMemberKicked;
 }
 
@@ -453,7 +445,7 @@ LRESULT ChatWindow::OnNotify(HWND window, int controlId, NMHDR* header)
 
 int ChatWindow::RequestHistory(int32_t count)
 {
-    if (count <= 0 || QV_GetVariantLong(kVariantConnectionState) != kConnectionOnline)
+    if (count <= 0 || QV_GetVariantLong(kVariantConnectionState) != ConnectionState::Online)
         return 0;
     for (int32_t i = 0; i < count; ++i)
         m_view->AddHistoryPlaceholder();
@@ -483,8 +475,7 @@ void ChatWindow::SendHistoryRequest()
     query.microseconds = m_oldestMicroseconds;
     query.reserved = 1;
     query.callback = &ChatWindow::OnHistoryAnswer;
-    m_historyRequest = ++g_lastHistoryRequest;
-    query.userData = reinterpret_cast<void*>(m_historyRequest);
+    query.userData = m_historyRequest.Issue();
     m_historyState = kHistorySent;
     // Counted before the call: the answer may come before the call returns.
     m_historyRequested = count;
@@ -494,23 +485,16 @@ void ChatWindow::SendHistoryRequest()
         // Nobody took the request: the timer tries again.
         m_historyState = kHistoryIdle;
         m_historyRequested = 0;
-        m_historyRequest = 0;
+        m_historyRequest.Cancel();
     }
 }
 
 intptr_t ChatWindow::OnHistoryAnswer(void* context, RequestResult* result)
 {
-    ChatModule* module = Components().chatModule;
-    const auto request = reinterpret_cast<uintptr_t>(context);
-    if (!module || !result || request == 0)
-        return 0;
-    for (const auto& [key, chat] : module->Chats()) {
-        if (chat->m_historyRequest == request) {
-            chat->OnHistoryReply(result->code);
-            return 0;
-        }
-    }
-    return 0; // the window has gone
+    ChatWindow* chat = RequestToken<ChatWindow>::Find(context);
+    if (chat && result)
+        chat->OnHistoryReply(result->code);
+    return 0;
 }
 
 void ChatWindow::OnHistoryReply(int64_t code)
@@ -519,10 +503,10 @@ void ChatWindow::OnHistoryReply(int64_t code)
         m_historyState = kHistoryArriving;
         return;
     }
-    if (code == kNotConnected)
+    if (code == kRequestNotConnected)
         KillTimer(hwnd(), kHistoryTimer);
     m_historyState = kHistoryIdle;
-    m_historyRequest = 0;
+    m_historyRequest.Cancel();
     if (m_historyRequested == 0)
         return;
     if (m_view->HasHistoryRow())
@@ -530,7 +514,7 @@ void ChatWindow::OnHistoryReply(int64_t code)
     for (; m_historyPending > 0; --m_historyPending)
         m_view->RemoveFirstRow();
     if (m_view->HasHistoryRow()) {
-        if (code == kHistoryEnd)
+        if (code == kResultHistoryEnd)
             m_view->ForgetHistoryRow();
         else
             m_view->AddHistoryItem(nullptr);

@@ -8,6 +8,7 @@
 
 #include <api/Connection.h>
 #include <api/Messages.h>
+#include <api/RequestToken.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -116,7 +117,7 @@ private:
     int32_t m_historyRequested { 0 };
     HistoryState m_historyState { kHistoryIdle };
     // Names the request in flight to its answer, which may come after the window is gone.
-    uintptr_t m_historyRequest { 0 };
+    RequestToken<ChatWindow> m_historyRequest { *this };
     Subscription* m_newMessages { nullptr };
     Subscription* m_contactChanged { nullptr };
     Subscription* m_serviceChanged { nullptr };

@@ -32,7 +32,7 @@ void HistoryItem::Draw(HDC dc, const RECT& row, bool listFocused, bool selected)
 int HistoryItem::Height()
 {
     const int dpi = GetLogPixelsY();
-    switch (QV_GetSettingLong("Display/TabSize", 1)) {
+    switch (QV_GetSettingLong(kSettingTabSize, 1)) {
     case 1:
         return dpi / 6 + 2;
     case 2:

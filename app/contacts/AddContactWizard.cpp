@@ -167,35 +167,25 @@ void AddContactWizard::OnNext()
 
 void AddContactWizard::OnResult(int64_t code)
 {
-    if (code == 0) {
+    if (code == kResultSuccess) {
         step = Finished;
         ShowDone("contact added", "contact added (footer)");
         return;
     }
-    if (code == 22) {
+    if (code == kResultTooManyContactRequests) {
         step = Finished;
         ShowDone("not allowed", "add request limit exceeded");
         return;
     }
-    // Only a code whose high half is clear is one of the server's.
-    const char* heading = nullptr;
-    switch (code) {
-    case 2:
-        heading = "contact not found";
-        break;
-    case 12:
-        heading = "contact already exists";
-        break;
-    case 100:
-        heading = "disconnected (response)";
-        break;
-    default:
-        break;
-    }
+    static constexpr ResultHeading kHeadings[] = {
+        { kResultNotFound, "contact not found" },
+        { kResultContactExists, "contact already exists" },
+        { kRequestNotConnected, "disconnected (response)" },
+    };
     step = Entering;
     BuildPage();
     SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(m_serviceIndex), 0);
     SetWindowTextW(m_userNameEdit->hwnd(), m_userName.c_str());
     SetWindowTextW(m_messageEdit->hwnd(), m_message.c_str());
-    ShowFailure(heading, code);
+    ShowFailure(HeadingFor(code, kHeadings), code);
 }

@@ -220,7 +220,7 @@ WideString ContactItem::LocationText() const
         return {};
     std::string text;
     if ((location.mask & kLocationMaskLatitude) && (location.mask & kLocationMaskLongitude)) {
-        bool metric = QV_GetSettingLong("Region/UseMetricUnits", 0) != 0;
+        bool metric = QV_GetSettingLong(kSettingMetricUnits, 0) != 0;
         const char* unitWord = QV_GetPhrase(metric ? "kilometres" : "miles");
         float distance = 0;
         if (QV_CalcDistance(&location, &distance, metric ? 2 : 0)) {

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int64_t kRootGroup = 0;
-constexpr const char* kRowSizeSetting = "Display/CList/Size";
 
 std::string CollapsedSetting(const std::string& key)
 {
@@ -191,7 +190,7 @@ void ContactListView::Populate()
     if (count > 0)
         QV_GetGroupMembers(m_group, members.data(), values.data(), &count);
     count = std::min<uint32_t>(count, static_cast<uint32_t>(members.size()));
-    int lines = ContactRowLines(QV_GetSettingLong(kRowSizeSetting, 1));
+    int lines = ContactRowLines(QV_GetSettingLong(kSettingListSize, 1));
 
     std::vector<size_t> arrived[kKindCount];
     for (uint32_t i = 0; i < count; ++i) {

@@ -1,17 +1,12 @@
 // Where a contact row goes in the contact list view and in which order a section keeps its rows.
 #pragma once
 
+#include <api/Groups.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-// Member values of a contact in a group.
-inline constexpr int32_t kMemberAdmin = 0x1;
-inline constexpr int32_t kMemberModerator = 0x2;
-inline constexpr int32_t kMemberBanned = 4;
-inline constexpr int32_t kMemberRequestPending = 0x100;
-inline constexpr int32_t kMemberRequestPendingOther = 0x400;
 
 // Closer than this (in miles) an online contact is listed as nearby.
 inline constexpr float kNearbyMiles = 10.0f;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kPerGroupSetting = "Clist/TabPerGroup";
 constexpr const char* kLastGroupSetting = "Display/LastSelectedGroup";
 constexpr UINT kAllServicesCommand = 1;
 constexpr WORD kProgramIcon = 100;
@@ -64,7 +63,7 @@ void RelayoutStrip()
 
 ContactTabStrip::ContactTabStrip(HWND parent)
     : ScrollingTabStrip(parent)
-    , m_perGroupTabs(QV_GetSettingLong(kPerGroupSetting, 0) != 0)
+    , m_perGroupTabs(QV_GetSettingLong(kSettingTabPerGroup, 0) != 0)
 {
     m_groupsChangedSubscription
         = QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventGroupsChanged, this, 0);
@@ -85,7 +84,7 @@ ContactTabStrip::~ContactTabStrip()
 void ContactTabStrip::Rebuild()
 {
     m_tabs.clear();
-    m_perGroupTabs = QV_GetSettingLong(kPerGroupSetting, 0) != 0;
+    m_perGroupTabs = QV_GetSettingLong(kSettingTabPerGroup, 0) != 0;
     auto append = [this](Tab* tab) {
         SharedHandle<Tab> handle;
         SharedHandle<Tab>::Create(handle, tab);

@@ -7,9 +7,6 @@
 namespace {
 
 constexpr int kReadLimit = 63;
-constexpr int64_t kCreated = 0;
-constexpr int64_t kAlreadyExists = 11;
-constexpr int64_t kNotConnected = 100;
 
 }
 
@@ -69,15 +66,17 @@ void CreateGroupWizard::OnNext()
 
 void CreateGroupWizard::OnResult(int64_t code)
 {
-    if (code == kCreated) {
+    if (code == kResultSuccess) {
         step = Created;
         ShowDone("group created", "group created (footer)");
         return;
     }
     step = Entering;
     BuildPage();
-    const char* heading = code == kAlreadyExists ? "group already exists"
-        : code == kNotConnected                  ? "disconnected (response)"
-                                                 : "error";
-    SetHeading(Phrase(heading));
+    static constexpr ResultHeading kHeadings[] = {
+        { kResultAlreadyExists, "group already exists" },
+        { kRequestNotConnected, "disconnected (response)" },
+    };
+    const char* heading = HeadingFor(code, kHeadings);
+    SetHeading(Phrase(heading ? heading : "error"));
 }

@@ -8,26 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-
-namespace {
-
-constexpr int64_t kNotConnected = 100;
-
-// The wizards waiting for an answer, by the number of their request.
-std::map<uintptr_t, GroupWizard*>& Waiting()
-{
-    static std::map<uintptr_t, GroupWizard*> waiting;
-    return waiting;
-}
-
-uintptr_t NextRequest()
-{
-    static uintptr_t last = 0;
-    return ++last;
-}
-
-}
 
 GroupWizard::GroupWizard(const char* title)
     : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
@@ -37,7 +17,7 @@ GroupWizard::GroupWizard(const char* title)
 
 GroupWizard::~GroupWizard()
 {
-    Waiting().erase(m_request);
+    m_request.Cancel();
     RemovePage();
 }
 
@@ -140,9 +120,7 @@ void GroupWizard::SendRequest(const char* pattern, const std::string& first, con
 void GroupWizard::SendRequest(ServiceHandle service, const char* pattern, const std::string& first,
                               const std::string& second)
 {
-    Waiting().erase(m_request);
-    m_request = NextRequest();
-    Waiting()[m_request] = this;
+    void* context = m_request.Issue();
     SetHeading(Phrase("please wait"));
     RemovePage();
     ShowBusy(true, nullptr);
@@ -151,28 +129,33 @@ void GroupWizard::SendRequest(ServiceHandle service, const char* pattern, const 
     record.first = first.c_str();
     record.second = second.c_str();
     record.callback = &GroupWizard::OnAnswer;
-    record.userData = reinterpret_cast<void*>(m_request);
+    record.userData = context;
     // Without the plug-in nothing will answer: the wizard hears "not connected" at once.
     if (!QV_CallFunction(ServiceFunctionName(pattern, service).c_str(), &record)) {
-        RequestResult none { kNotConnected, nullptr };
-        OnAnswer(reinterpret_cast<void*>(m_request), &none);
+        RequestResult none { kRequestNotConnected, nullptr };
+        OnAnswer(context, &none);
     }
 }
 
 intptr_t GroupWizard::OnAnswer(void* context, RequestResult* result)
 {
-    auto found = Waiting().find(reinterpret_cast<uintptr_t>(context));
-    if (found == Waiting().end() || !result)
+    GroupWizard* wizard = RequestToken<GroupWizard>::Find(context);
+    if (!wizard || !result)
         return 0;
-    GroupWizard* wizard = found->second;
-    Waiting().erase(found);
-    wizard->m_request = 0;
+    wizard->m_request.Cancel();
     if (!IsWindow(wizard->hwnd()))
         return 0;
     if (wizard->busyIndicator())
         wizard->ShowBusy(false, nullptr);
     wizard->OnResult(result->code);
     return 0;
+}
+
+const char* GroupWizard::HeadingFor(int64_t code, std::span<const ResultHeading> headings)
+{
+    // Only a code whose high half is clear is one of the server's: codes compare whole.
+    auto found = std::ranges::find(headings, code, &ResultHeading::code);
+    return found == headings.end() ? nullptr : found->heading;
 }
 
 void GroupWizard::ShowFailure(const char* heading, int64_t code)

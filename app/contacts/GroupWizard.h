@@ -1,7 +1,7 @@
 // What the create-group, join-group and add-contact wizards share: one page of captioned fields on
 // the program's "ok" and "cancel" soft keys, a request to a service's named function whose
-// answer comes back by the request's own number (so an answer after the wizard closed finds
-// nobody), and the finished state that the next "ok" closes.
+// answer comes back through the wizard's request token (so an answer after the wizard closed
+// finds nobody), and the finished state that the next "ok" closes.
 #pragma once
 
 #include <toolkit/EditControl.h>
@@ -10,10 +10,12 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Connection.h>
+#include <api/RequestToken.h>
 #include <common/BlankText.h>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,13 @@ protected:
     void SendRequest(ServiceHandle service, const char* pattern, const std::string& first, const std::string& second);
     // The request succeeded: the heading and the status text say so, and "ok" closes.
     void ShowDone(const char* heading, const char* status);
+    // The phrase of a heading that tells a result code.
+    struct ResultHeading {
+        int64_t code;
+        const char* heading;
+    };
+    // The heading the table gives the code, null when it gives none.
+    static const char* HeadingFor(int64_t code, std::span<const ResultHeading> headings);
     // The request failed: the reason's phrase in the heading, or "error" and the code when no
     // reason is known.
     void ShowFailure(const char* heading, int64_t code);
@@ -72,5 +81,5 @@ private:
 
     std::unique_ptr<ScrollPanel> m_panel;
     std::vector<std::unique_ptr<Window>> m_controls;
-    uintptr_t m_request { 0 };
+    RequestToken<GroupWizard> m_request { *this };
 };

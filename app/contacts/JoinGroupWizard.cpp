@@ -70,42 +70,27 @@ void JoinGroupWizard::OnNext()
 
 void JoinGroupWizard::OnResult(int64_t code)
 {
-    if (code == 0) {
+    if (code == kResultSuccess) {
         step = Finished;
         ShowDone("group joined", "group joined (footer)");
         return;
     }
-    if (code == 20) {
+    if (code == kResultTooManyGroups) {
         step = Finished;
         const bool premium = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegePremium) != 0;
         ShowDone("access denied", premium ? "too many groups (premium acct)" : "too many groups (free acct)");
         return;
     }
-    // Only a code whose high half is clear is one of the server's.
-    const char* heading = nullptr;
-    switch (code) {
-    case 2:
-        heading = "no such group";
-        break;
-    case 11:
-        heading = "already in group";
-        break;
-    case 13:
-        heading = "access denied";
-        break;
-    case 17:
-        heading = "group is full";
-        break;
-    case 18:
-        heading = "you are banned";
-        break;
-    case 100:
-        heading = "disconnected";
-        break;
-    default:
-        break;
-    }
-    step = code == 13 ? Password : Entering;
+    static constexpr ResultHeading kHeadings[] = {
+        { kResultNotFound, "no such group" },
+        { kResultAlreadyExists, "already in group" },
+        { kResultAccessDenied, "access denied" },
+        { kResultGroupFull, "group is full" },
+        { kResultBanned, "you are banned" },
+        { kRequestNotConnected, "disconnected" },
+    };
+    // A group that wants its password asks for it.
+    step = code == kResultAccessDenied ? Password : Entering;
     BuildPage();
-    ShowFailure(heading, code);
+    ShowFailure(HeadingFor(code, kHeadings), code);
 }

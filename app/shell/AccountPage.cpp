@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t kPremium = 2;
-constexpr int32_t kOnline = 100;
 constexpr const char16_t* kUpgradePage = u"/upgrade-account?platform=WinMobile";
 
 constexpr SettingCheckBox::Spec kBoxes[AccountPage::BoxCount] = {
@@ -108,7 +107,7 @@ intptr_t AccountPage::OnGuiRefresh(void* context, void*)
 // The premium privilege arrives after sign-in: the page then opens its choices.
 intptr_t AccountPage::OnConnectionState(void* context, void*)
 {
-    if (QV_GetVariantLong(kVariantConnectionState) == kOnline)
+    if (QV_GetVariantLong(kVariantConnectionState) == ConnectionState::Online)
         static_cast<AccountPage*>(context)->Fill();
     return 0;
 }

@@ -15,19 +15,16 @@
 
 namespace {
 
-constexpr const char* kSettingTabSize = "Display/TabSize";
-constexpr const char* kSettingListSize = "Display/CList/Size";
 constexpr const char* kSettingFontSize = "Core/Display/Font/Size";
 constexpr const char* kSettingTabbedChat = "Display/TabbedChat";
 constexpr const char* kSettingHideStatusBar = "Display/HideStatusBar";
-constexpr const char* kSettingTabPerGroup = "Clist/TabPerGroup";
 
 constexpr SettingCheckBox::Spec kBoxes[DisplayPage::BoxCount] = {
     { "one tab per group", kSettingTabPerGroup, 0 },
     { "tabbed chat", kSettingTabbedChat, 0 },
     { "trayicon", "Core/TrayIcon/Show", 1 },
     { "show smilies", kSettingShowSmilies, 1 },
-    { "group join/leave alerts", "Display/GroupTraffic", 0 },
+    { "group join/leave alerts", kSettingGroupTraffic, 0 },
     { "show image thumbnails", "Core/Messages/ShowThumbnails", 1 },
     { "hide status bar", kSettingHideStatusBar, 0 },
 };

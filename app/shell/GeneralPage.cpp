@@ -1,5 +1,6 @@
 #include "GeneralPage.h"
 
+#include <api/Names.h>
 #include <common/Phrase.h>
 #include "StartupShortcut.h"
 
@@ -12,7 +13,7 @@ constexpr const char16_t* kProgramName = u"Yarvo";
 
 // In panel order; the last two are the spam filters under their heading.
 constexpr SettingCheckBox::Spec kBoxes[GeneralPage::kBoxCount] = {
-    { "power save mode", "advanced.powersave", 1 },
+    { "power save mode", kSettingPowerSave, 1 },
     { "confirm exit", "Core/ConfirmExit", 1 },
     { "kinetic scrolling", kSettingKineticScrolling, 0 },
     { "confirm close chat", "Core/ConfirmMessageWndClose", 0 },

@@ -155,7 +155,7 @@ void MainWindow::KeepExecutablePath()
 {
     WCHAR own[MAX_PATH] {};
     GetModuleFileNameW(nullptr, own, MAX_PATH);
-    QV_SetSettingString("ExecutablePath", WideToUtf8(own).c_str());
+    QV_SetSettingString(kSettingExecutablePath, WideToUtf8(own).c_str());
 }
 
 void MainWindow::Show()

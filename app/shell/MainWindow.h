@@ -50,8 +50,6 @@ public:
     static constexpr const char* kJoinGroupFunction = "Windows/Group/Join";
     // The product's web site, where the menu's help pages and the account's upgrade live.
     static constexpr const char16_t* kWebSite = u"http://www.yarvo.com";
-    // Broadcast by a second start, the tray icon and the home-screen item: brings the window to the front.
-    static constexpr const char16_t* kActivateMessage = u"YARVO_ACTIVATE";
 
 protected:
     LRESULT OnActivate(HWND window, UINT state, HWND other, BOOL minimised) override;

@@ -58,7 +58,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLineText, int)
     if (!HasOption(commandLine, u"/newinstance") && running && GetLastError() == ERROR_ALREADY_EXISTS) {
         QV_API_Cleanup();
         CoUninitialize();
-        PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(MainWindow::kActivateMessage), 0, 0);
+        PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kActivateMessage), 0, 0);
         return 0;
     }
 

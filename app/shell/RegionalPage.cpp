@@ -2,6 +2,7 @@
 
 #include <common/Phrase.h>
 
+#include <api/Names.h>
 #include <api/Settings.h>
 #include <common/LanguageManager.h>
 #include <common/ProgramFolder.h>
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr const char* kSettingLanguage = "Region/Language";
-constexpr const char* kSettingMetricUnits = "Region/UseMetricUnits";
 
 }
 

@@ -1,5 +1,6 @@
 #include "StartupShortcut.h"
 
+#include <api/Names.h>
 #include <api/Settings.h>
 
 #include <aygshell.h>
@@ -14,7 +15,7 @@ WideString GetStartupShortcutPath(const WideString& name)
 bool CreateStartupShortcut(const WideString& name)
 {
     char executable[MAX_PATH] {};
-    QV_GetSettingString("ExecutablePath", "", executable, sizeof executable);
+    QV_GetSettingString(kSettingExecutablePath, "", executable, sizeof executable);
     WideString target = u"\"" + Utf8ToWide(executable) + u"\" /hidden";
     WideString path = GetStartupShortcutPath(name);
     SHCreateShortcut(path.data(), target.data());

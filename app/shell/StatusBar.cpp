@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace ConnectionState;
+
 namespace {
 
 constexpr UINT_PTR kAnimationTimer = 1; // the panel repaints on it
@@ -32,16 +34,20 @@ constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 bool Animates(int32_t state)
 {
     switch (state) {
-    case 10: case 30: case 38: case 40: case 50: case 60: case 70: case 130: case 140:
+    case DataConnection: case Connecting: case Registration: case LoggingIn: case SyncTypes: case SyncContacts:
+    case SyncStored: case Waiting: case Resuming:
         return true;
     default:
         return false;
     }
 }
 
+// Values no connection writes today, shown busy all the same.
+constexpr int32_t kOtherBusyStates[] = { 150, 160 };
+
 bool ShowsBusyCircle(int32_t state)
 {
-    return Animates(state) || state == 35 || state == 150 || state == 160;
+    return Animates(state) || state == ProxyRequest || std::ranges::find(kOtherBusyStates, state) != std::end(kOtherBusyStates);
 }
 
 }
@@ -100,17 +106,17 @@ std::u16string StatusBar::FirstLineText(int32_t state, ServiceHandle primary)
 StatusBar::FirstLine StatusBar::FirstLineParts(int32_t state, ServiceHandle primary)
 {
     switch (state) {
-    case 0: return { {}, Phrase("not connected") };
-    case 10: return { {}, Phrase("dialing") };
-    case 30: return { {}, Phrase("connecting") };
-    case 35: return { {}, Phrase("proxy request") };
-    case 38: return { {}, Phrase("registering") };
-    case 40: return { {}, Phrase("logging in") };
-    case 50: case 60: case 70: return { {}, Phrase("synchronizing") };
-    case 130: return { {}, Phrase("retry pending") };
-    case 140: return { {}, Phrase("resuming session") };
-    case 100: break;
-    default: return { {}, u"Unknown State" };
+    case Offline: return { {}, Phrase("not connected") };
+    case DataConnection: return { {}, Phrase("dialing") };
+    case Connecting: return { {}, Phrase("connecting") };
+    case ProxyRequest: return { {}, Phrase("proxy request") };
+    case Registration: return { {}, Phrase("registering") };
+    case LoggingIn: return { {}, Phrase("logging in") };
+    case SyncTypes: case SyncContacts: case SyncStored: return { {}, Phrase("synchronizing") };
+    case Waiting: return { {}, Phrase("retry pending") };
+    case Resuming: return { {}, Phrase("resuming session") };
+    case Online: break;
+    default: return { {}, Phrase("unknown state") };
     }
     ServiceData data = ServiceDataOf(primary);
     // A record always carries both texts: an empty one counts as none.
@@ -157,10 +163,10 @@ std::u16string StatusBar::SecondLineText(int32_t state, int32_t unread, ServiceH
     if (unread > 1)
         return PhraseWithCount("x new messages", unread);
     switch (state) {
-    case 50: return Phrase("synchronizing contacts");
-    case 60: return Phrase("synchronizing groups");
-    case 70: return Phrase("synchronizing messages");
-    case 100: {
+    case SyncTypes: return Phrase("synchronizing contacts");
+    case SyncContacts: return Phrase("synchronizing groups");
+    case SyncStored: return Phrase("synchronizing messages");
+    case Online: {
         ServiceData data = ServiceDataOf(primary);
         if (data.statusMessage && *data.statusMessage)
             return Utf8ToWide(data.statusMessage);
@@ -189,9 +195,9 @@ void StatusBar::DrawIcon(HDC dc, const RECT& rect, int32_t state, int32_t unread
         return;
     }
     const char16_t* resource = nullptr;
-    if (state == 0)
+    if (state == Offline)
         resource = kOfflineIcon;
-    else if (state == 100)
+    else if (state == Online)
         resource = MAKEINTRESOURCEW(unread == 0 ? kOnlineIcon : kUnreadIcon);
     if (!resource)
         return;
@@ -228,7 +234,7 @@ void StatusBar::DrawContent(HDC dc, const RECT& rect)
     }
     OffsetRect(&text, 0, line);
     const int32_t total = QV_GetVariantLong(kVariantPacketProgressTotal);
-    if (state == 40 && total > kProgressShownAbove) {
+    if (state == LoggingIn && total > kProgressShownAbove) {
         RECT frame = text;
         frame.right -= 8;
         GdiObject pen(CreatePen(PS_SOLID, 1, theme.StatusBarOutline));

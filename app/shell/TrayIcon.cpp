@@ -19,7 +19,6 @@ namespace {
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkInterval = 1000;
 constexpr DWORD kBubbleId = 1;
-constexpr int32_t kOnline = 100;
 // {F41153EC-18E4-4D68-B1F3-E122F476D0EC}
 constexpr CLSID kBubbleClass { 0xF41153EC, 0x18E4, 0x4D68, { 0xB1, 0xF3, 0xE1, 0x22, 0xF4, 0x76, 0xD0, 0xEC } };
 constexpr WORD kProgramIcon = 100;
@@ -44,7 +43,7 @@ HICON ComposePresenceIcon(int32_t presence, int size)
 
 void BringProgramToFront()
 {
-    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(MainWindow::kActivateMessage), 0, 0);
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kActivateMessage), 0, 0);
 }
 
 }
@@ -111,7 +110,7 @@ HICON TrayIcon::PresenceIcon(int32_t presence) const
 void TrayIcon::UpdateIcon()
 {
     int32_t presence = 0;
-    if (QV_GetVariantLong(kVariantConnectionState) == kOnline) {
+    if (QV_GetVariantLong(kVariantConnectionState) == ConnectionState::Online) {
         OwnedService primary(QV_GetPrimaryService());
         ServiceData data {};
         data.size = sizeof data;

@@ -4,6 +4,7 @@
 // soft keys.
 #include "ProgramLoop.h"
 #include "ScreenSizes.h"
+#include "WizardTestSupport.h"
 #include "accounts/AddServiceWizard.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
@@ -92,13 +93,7 @@ protected:
         QV_SetSettingString("connection.user", "demo");
         m_mainWindow = GetMainWindow();
         SetPrimaryState(100);
-        ServiceTypeData type {};
-        type.size = sizeof type;
-        type.mask = kServiceTypeMaskDescription | kServiceTypeMaskCode;
-        type.code = "testnet";
-        type.description = "Test network";
-        type.typeNumber = 1;
-        m_type = QV_CreateServiceType(&type);
+        m_type = wizardtest::CreateTestNetwork();
         AddFunction(kServiceTypeRegister, m_type, &AddServiceWizardTest::Register);
         AddFunction(kServiceTypeRegisterFields, m_type, &AddServiceWizardTest::RegisterFields);
         AddFunction(kServiceTypeRegisterCancel, m_type, &AddServiceWizardTest::RegisterCancel);
@@ -124,15 +119,7 @@ protected:
     static void Pump() { PumpAsProgram(); }
     static AddServiceWizard* Wizard() { return Components().addServiceWizard; }
 
-    static void SetPrimaryState(int32_t state)
-    {
-        OwnedService primary(QV_GetPrimaryService());
-        ServiceData data {};
-        data.size = sizeof data;
-        data.mask = kServiceMaskState;
-        data.state = state;
-        QV_SetServiceData(primary.Get(), &data);
-    }
+    static void SetPrimaryState(int32_t state) { wizardtest::SetPrimaryState(state); }
     void AddFunction(const char* pattern, void* handle, NamedFunctionProc procedure)
     {
         m_functions.push_back(ServiceFunctionName(pattern, static_cast<ServiceHandle>(handle)));

@@ -145,7 +145,7 @@ TEST_F(TrayIconTest, OpenBringsTheProgramToTheFrontAndHiddenIconsStillGetTheBubb
     ASSERT_EQ(Bubbles().size(), 1u);
     static int activations = 0;
     activations = 0;
-    const UINT activate = RegisterWindowMessageW(MainWindow::kActivateMessage);
+    const UINT activate = RegisterWindowMessageW(kActivateMessage);
     HWND catcher = CreateWindowW(u"STATIC", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(catcher, GWLP_USERDATA, static_cast<LONG_PTR>(activate));
     SetWindowLongPtrW(catcher, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {

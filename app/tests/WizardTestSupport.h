@@ -5,6 +5,7 @@
 #include "ProgramLoop.h"
 
 #include <api/Api.h>
+#include <api/OwnedHandle.h>
 #include <common/TextConversion.h>
 #include <toolkit/WizardForm.h>
 
@@ -39,6 +40,29 @@ inline void Ok(HWND wizard)
 inline std::u16string StatusText(WizardForm* wizard)
 {
     return wizard && wizard->statusLabel() ? TextOf(wizard->statusLabel()->hwnd()) : std::u16string();
+}
+
+// The presence the user's own service is signed in with; 0 signed out.
+inline void SetPrimaryState(int32_t state)
+{
+    OwnedService primary(QV_GetPrimaryService());
+    ServiceData data {};
+    data.size = sizeof data;
+    data.mask = kServiceMaskState;
+    data.state = state;
+    QV_SetServiceData(primary.Get(), &data);
+}
+
+// A network the server bridges to, "Test network"; the caller deletes the type.
+inline ServiceTypeHandle CreateTestNetwork()
+{
+    ServiceTypeData type {};
+    type.size = sizeof type;
+    type.mask = kServiceTypeMaskDescription | kServiceTypeMaskCode;
+    type.code = "testnet";
+    type.description = "Test network";
+    type.typeNumber = 1;
+    return QV_CreateServiceType(&type);
 }
 
 inline void SaveScreen(const std::string& name)

@@ -3,6 +3,7 @@
 // records' layouts are fixed: separately built modules fill them in.
 #pragma once
 
+#include <api/Groups.h>
 #include <api/Types.h>
 
 #include <cstddef>
@@ -12,6 +13,48 @@
 // Code of a request that could not be sent, was pending when the session ended, or was made while
 // the plug-in has no session: "not online".
 inline constexpr int64_t kRequestNotConnected = 100;
+
+// The server's result codes that the user's screens tell apart; each command gives a code its own
+// sense. 0 is success, or for a history request an answer with more to come.
+inline constexpr int64_t kResultSuccess = 0;
+// No such contact or group.
+inline constexpr int64_t kResultNotFound = 2;
+// The history has no more messages.
+inline constexpr int64_t kResultHistoryEnd = 8;
+// The group exists already, or the user is in it already.
+inline constexpr int64_t kResultAlreadyExists = 11;
+inline constexpr int64_t kResultContactExists = 12;
+// The group wants its password; a private message is refused.
+inline constexpr int64_t kResultAccessDenied = 13;
+inline constexpr int64_t kResultGroupFull = 17;
+inline constexpr int64_t kResultBanned = 18;
+inline constexpr int64_t kResultTooManyGroups = 20;
+inline constexpr int64_t kResultTooManyContactRequests = 22;
+
+// The values of "connection.state"; no other is ever written.
+namespace ConnectionState {
+enum Value : int32_t {
+    Offline = 0,
+    // Opening the phone's data connection.
+    DataConnection = 10,
+    Connecting = 30,
+    // The proxy tunnel is asked for.
+    ProxyRequest = 35,
+    // An account is being created over this connection.
+    Registration = 38,
+    // "LOGON" sent.
+    LoggingIn = 40,
+    // The profile's steps; the stored messages are asked for in the last.
+    SyncTypes = 50,
+    SyncContacts = 60,
+    SyncStored = 70,
+    Online = 100,
+    // Waiting to connect again.
+    Waiting = 130,
+    // The session's resumption sent.
+    Resuming = 140,
+};
+}
 
 // What a request's callback is handed; valid during the call only.
 struct RequestResult {
@@ -140,9 +183,7 @@ inline constexpr const char* kEventServiceUnsupported = "service/unsupported";
 inline constexpr const char* kVariantCaptchaKey = "Registration/Captcha/Key";
 // Text, written by the sign-up wizard: the user's answer to the captcha.
 inline constexpr const char* kVariantCaptchaResponse = "Registration/Captcha/Response";
-// Integer: the connection sequence's state: 0 offline, 10 data connection, 30 connecting, 35 proxy,
-// 38 registration, 40 signing in, 50/60/70 synchronising, 100 online, 130 waiting to reconnect,
-// 140 resuming.
+// Integer: where the connection sequence stands, a ConnectionState value.
 inline constexpr const char* kVariantConnectionState = "connection.state";
 // Pointer: the DataMapHandle of the network types bridges may carry (the plug-in's reference).
 inline constexpr const char* kVariantSupportedServices = "supported_services";
@@ -290,11 +331,11 @@ struct BlockRecord {
 static_assert(sizeof(BlockRecord) == 16 && offsetof(BlockRecord, remove) == 12);
 
 // Administrator actions on a group member: the member's value in the group afterwards.
-inline constexpr int32_t kGroupActionAdmin = 1;
-inline constexpr int32_t kGroupActionModerator = 2;
-inline constexpr int32_t kGroupActionBan = 4;
-inline constexpr int32_t kGroupActionSilence = 8;
-inline constexpr int32_t kGroupActionKick = 16;
+inline constexpr int32_t kGroupActionAdmin = kMemberAdmin;
+inline constexpr int32_t kGroupActionModerator = kMemberModerator;
+inline constexpr int32_t kGroupActionBan = kMemberBanned;
+inline constexpr int32_t kGroupActionSilence = kMemberSilenced;
+inline constexpr int32_t kGroupActionKick = kMemberKicked;
 
 // "Service/%p/AdminContact".
 struct AdminRecord {

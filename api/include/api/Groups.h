@@ -4,6 +4,16 @@
 
 #include <api/Types.h>
 
+// A member's value in a group: what the group's administrators made of the member, and whether
+// the membership waits for an answer.
+inline constexpr int32_t kMemberAdmin = 0x1;
+inline constexpr int32_t kMemberModerator = 0x2;
+inline constexpr int32_t kMemberBanned = 0x4;
+inline constexpr int32_t kMemberSilenced = 0x8;
+inline constexpr int32_t kMemberKicked = 0x10;
+inline constexpr int32_t kMemberRequestPending = 0x100;
+inline constexpr int32_t kMemberRequestPendingOther = 0x400;
+
 struct GroupData {
     uint32_t size;
     uint32_t mask;

@@ -55,3 +55,27 @@ inline constexpr const char* kEventGlimmetEnabled = "glimmet.enabled";
 inline constexpr const char* kSettingShowAvatars = "Display/ShowAvatars";
 // Integer, default 0: 1 puts the item on the home screen; the home-screen plug-in writes whether it is there.
 inline constexpr const char* kSettingGlimmet = "Core/Glimmet";
+// Text: the device path of the program file, which the program writes at each start; its folder
+// holds the language files and the plug-ins.
+inline constexpr const char* kSettingExecutablePath = "ExecutablePath";
+// Integer, default 1: the tabs' and the inputs' size, 0 small, 1 medium, 2 large.
+inline constexpr const char* kSettingTabSize = "Display/TabSize";
+// Integer, default 1: the contact rows' size, 0 small, 1 medium, 2 large.
+inline constexpr const char* kSettingListSize = "Display/CList/Size";
+// Integer, default 0: 1 gives each group a tab of its own in the contact list.
+inline constexpr const char* kSettingTabPerGroup = "Clist/TabPerGroup";
+// Integer, default 0: 1 shows members joining and leaving in the group's chat.
+inline constexpr const char* kSettingGroupTraffic = "Display/GroupTraffic";
+// Integer, default 0: the chosen language's id, 0 for none chosen.
+inline constexpr const char* kSettingLanguage = "Region/Language";
+// Integer, default 0: 1 gives distances in kilometres.
+inline constexpr const char* kSettingMetricUnits = "Region/UseMetricUnits";
+// Integer, default 1: nonzero saves power: longer waits before connecting again.
+inline constexpr const char* kSettingPowerSave = "advanced.powersave";
+
+// Names the program shares with the phone's shell.
+// The registered message that brings the running program to the front: a second start, the tray
+// icon and the home-screen item broadcast it.
+inline constexpr const char16_t* kActivateMessage = u"YARVO_ACTIVATE";
+// The home-screen item's class, as the registry and the home screen's scheme write it.
+inline constexpr const char* kGlimmetClassText = "{B9B490F7-3B5B-4d52-9E7A-507BCFED5A52}";
