@@ -2,10 +2,10 @@
 
 #include "BridgeManager.h"
 #include "BridgeServiceFunctions.h"
-#include "Packet.h"
 #include "SessionCommands.h"
 
 #include <api/Connection.h>
+#include <net/Packet.h>
 
 Bridge::Bridge(BridgeManager& manager, const Account& account)
     : m_manager(manager)
