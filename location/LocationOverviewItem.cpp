@@ -10,7 +10,7 @@
 #include <api/Api.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
-#include <contacts/CountedPhrase.h>
+#include <language/CountedPhrase.h>
 
 #include <cstdio>
 #include <cstring>

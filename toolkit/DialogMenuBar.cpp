@@ -2,7 +2,7 @@
 
 #include "toolkit/Form.h"
 
-#include <common/MenuTranslation.h>
+#include <language/MenuTranslation.h>
 
 #include <aygshell.h>
 

@@ -3,7 +3,7 @@
 #include "UpdatesModule.h"
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
+#include <language/MenuTranslation.h>
 #include <toolkit/DialogMenuBar.h>
 
 #include <aygshell.h>

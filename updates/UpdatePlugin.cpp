@@ -4,9 +4,9 @@
 #include "UpdateOverviewItem.h"
 
 #include <api/Api.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/ProgramFolder.h>
 
 #include <shellapi.h>
 

@@ -5,8 +5,8 @@
 #include "UpdatePlugin.h"
 
 #include <api/Api.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
+#include <language/ProgramFolder.h>
 
 #include <zlib.h>
 

@@ -17,9 +17,9 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/MenuTranslation.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/MenuTranslation.h>
 
 #include <aygshell.h>
 

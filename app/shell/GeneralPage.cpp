@@ -1,6 +1,6 @@
 #include "GeneralPage.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 #include "StartupShortcut.h"
 
 #include <toolkit/KineticScrollView.h>

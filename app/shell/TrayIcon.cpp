@@ -3,12 +3,12 @@
 #include "BubbleHtml.h"
 #include "MainWindow.h"
 #include "contacts/ContactItem.h"
-#include "contacts/CountedPhrase.h"
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/IconComposer.h>
 #include <common/TextConversion.h>
+#include <language/CountedPhrase.h>
 
 #include <cstring>
 #include <new>

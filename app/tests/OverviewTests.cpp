@@ -5,13 +5,13 @@
 #include "ScreenSizes.h"
 
 #include "contacts/ContactTabStrip.h"
-#include "contacts/CountedPhrase.h"
 #include "contacts/OverviewItems.h"
 #include "contacts/OverviewWindow.h"
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
 #include <common/TextConversion.h>
+#include <language/CountedPhrase.h>
 #include <toolkit/ThemeManager.h>
 
 #include <aygshell.h>

@@ -1,4 +1,4 @@
-#include "CountedPhrase.h"
+#include <language/CountedPhrase.h>
 
 #include <api/Phrases.h>
 

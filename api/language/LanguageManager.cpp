@@ -1,8 +1,8 @@
-#include <common/LanguageManager.h>
+#include <language/LanguageManager.h>
 
 #include <api/Settings.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
+#include <language/ProgramFolder.h>
 
 #include <algorithm>
 #include <cstdio>
