@@ -1,7 +1,7 @@
 // Packets read and parsed per second, and MB/s, beside a memchr scan for line ends over the
 // same bytes: a stream of keep-alives, messages and a profile-sized packet, fed in receive-sized
 // arrivals as the socket hands them over.
-#include "PacketReader.h"
+#include <net/PacketReader.h>
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "BridgeManager.h"
 #include "BridgeServiceFunctions.h"
 #include "IdentityTexts.h"
-#include "Packet.h"
+#include <net/Packet.h>
 #include "SessionCommands.h"
 
 #include <api/Connection.h>

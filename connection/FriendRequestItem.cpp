@@ -5,8 +5,8 @@
 
 #include <api/HomeWindow.h>
 #include <api/Icons.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <string>
 #include <utility>

@@ -4,8 +4,8 @@
 #include "Session.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <windows.h>
 

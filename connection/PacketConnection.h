@@ -2,8 +2,8 @@
 // Send serialises packets into the send buffer, cutting long splittable bodies into pieces.
 #pragma once
 
-#include "LineSocket.h"
-#include "PacketReader.h"
+#include <net/LineSocket.h>
+#include <net/PacketReader.h>
 
 class PacketConnection : public LineSocket, protected PacketReaderSink {
 public:

@@ -3,7 +3,7 @@
 // finishes them.
 #pragma once
 
-#include "Packet.h"
+#include <net/Packet.h>
 
 #include <api/Connection.h>
 

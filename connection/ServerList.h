@@ -1,6 +1,8 @@
 // The server addresses the session tries in turn, read when the plug-in starts.
 #pragma once
 
+#include <net/ServiceHost.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ struct ServerEntry {
 
 class ServerList {
 public:
-    static constexpr const char* kPrimaryHost = "im.morvanta.net";
+    static constexpr const char* kPrimaryHost = kServiceHost;
 
     // From the "Connection/Servers/List" setting and the program's command line as they are now.
     static ServerList FromSettings();

@@ -2,7 +2,7 @@
 // between the server's clock and the phone's.
 #pragma once
 
-#include "Packet.h"
+#include <net/Packet.h>
 
 #include <optional>
 #include <string>

@@ -7,9 +7,9 @@
 #include "ServiceTypeRegistry.h"
 #include "SessionCommands.h"
 
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/Phrase.h>
 
 #include <windows.h>
 #include <zlib.h>

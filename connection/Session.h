@@ -15,11 +15,11 @@
 #include "PacketConnection.h"
 #include "RequestRegistry.h"
 #include "TileManager.h"
-#include "UnattendedModeGuard.h"
 #include "UrlRequestQueue.h"
-#include "WakeupTimer.h"
 
 #include <api/Api.h>
+#include <net/UnattendedModeGuard.h>
+#include <net/WakeupTimer.h>
 
 #include <map>
 #include <memory>

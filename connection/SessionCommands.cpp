@@ -6,8 +6,8 @@
 #include "ProfileCommands.h"
 #include "Session.h"
 
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <cstring>
 #include <random>

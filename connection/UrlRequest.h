@@ -2,7 +2,7 @@
 // "URL" packet carrying the HTTP status ("code") and the whole HTTP reply as its body.
 #pragma once
 
-#include "Packet.h"
+#include <net/Packet.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Phrases with a number as language files give them: any text, any count. A text is used as a
 // format only when printf takes it with one int safely; the result never grows far past the text.
-#include "contacts/CountedPhrase.h"
+#include <language/CountedPhrase.h>
 
 #include "FuzzInput.h"
 

@@ -4,10 +4,10 @@
 #include "FuzzDeviceRoot.h"
 #include "FuzzSession.h"
 #include "MessageCommands.h"
-#include "PacketReader.h"
 #include "Session.h"
 
 #include <api/Api.h>
+#include <net/PacketReader.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the packet reader, as a hostile server could send them: the first
 // byte chooses how the stream is cut into arrivals, and every cut must give the same packets.
 // The bodies also go through the HTTP reply parser that "URL" answers use.
-#include "PacketReader.h"
+#include <net/PacketReader.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "GlimmetSharedData.h"
 
 #include <api/Settings.h>
-#include <common/ProgramFolder.h>
+#include <language/ProgramFolder.h>
 
 #include <shellapi.h>
 

@@ -8,8 +8,8 @@
 
 #include <api/Phrases.h>
 #include <common/PaintDC.h>
-#include <common/Phrase.h>
 #include <common/RegistryValues.h>
+#include <language/Phrase.h>
 
 #include <aygshell.h>
 

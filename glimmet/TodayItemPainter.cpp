@@ -2,10 +2,10 @@
 
 #include "GlimmetModule.h"
 
-#include <CountedPhrase.h>
 #include <api/Phrases.h>
-#include <common/Phrase.h>
 #include <common/SelectedObject.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 #include <toolkit/FontCache.h>
 
 #include <shellapi.h>

@@ -8,10 +8,10 @@
 #include "ManualLocationWizard.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
-#include <contacts/CountedPhrase.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 
 #include <cstdio>
 #include <cstring>

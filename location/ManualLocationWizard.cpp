@@ -5,8 +5,8 @@
 #include "LocationPlugin.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 #include <toolkit/DialogMenuBar.h>
 
 namespace {

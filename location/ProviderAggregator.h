@@ -6,7 +6,7 @@
 
 #include "OneInstance.h"
 
-#include <WakeupTimer.h>
+#include <net/WakeupTimer.h>
 
 #include <api/Types.h>
 #include <common/TimeOfDay.h>

@@ -2,8 +2,8 @@
 
 #include "toolkit/Form.h"
 
-#include <common/MenuTranslation.h>
 #include <common/PlatformFamily.h>
+#include <language/MenuTranslation.h>
 
 #include <aygshell.h>
 

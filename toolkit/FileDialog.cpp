@@ -6,8 +6,8 @@
 #include "toolkit/FileItem.h"
 #include "toolkit/ScrollPanel.h"
 
-#include <common/LanguageManager.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <aygshell.h>
 

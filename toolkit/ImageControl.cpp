@@ -17,9 +17,9 @@
 #include <api/OwnedHandle.h>
 #include <api/Services.h>
 #include <api/Settings.h>
-#include <common/LanguageManager.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <imaging.h>
 

@@ -9,9 +9,9 @@
 
 #include <api/Events.h>
 #include <api/Names.h>
-#include <common/LanguageManager.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <aygshell.h>
 

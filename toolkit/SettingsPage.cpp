@@ -3,7 +3,7 @@
 #include "toolkit/TabbedForm.h"
 
 #include <api/Phrases.h>
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 void SettingsPage::Show()
 {

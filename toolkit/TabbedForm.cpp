@@ -4,7 +4,7 @@
 #include "toolkit/ThemeManager.h"
 
 #include <api/Phrases.h>
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 TabbedForm::TabbedForm(LPCWSTR title, HWND owner)
     : Form(title, owner)

@@ -5,10 +5,10 @@
 #include <api/Api.h>
 #include <common/BitmapDC.h>
 #include <common/GdiObject.h>
-#include <common/LanguageManager.h>
 #include <common/ScreenDC.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <algorithm>
 #include <cstdio>

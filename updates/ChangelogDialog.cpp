@@ -3,7 +3,8 @@
 #include "UpdatesModule.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
+#include <language/MenuTranslation.h>
+#include <language/Phrase.h>
 #include <toolkit/DialogMenuBar.h>
 
 #include <aygshell.h>

@@ -3,8 +3,8 @@
 // "Content-Length" or running to the close of the connection).
 #pragma once
 
-#include <LineSocket.h>
-#include <Packet.h>
+#include <net/LineSocket.h>
+#include <net/Packet.h>
 
 #include <cstdint>
 #include <string>

@@ -6,9 +6,9 @@
 
 #include <api/HomeWindow.h>
 #include <common/MappedFile.h>
-#include <common/Phrase.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
+#include <language/ProgramFolder.h>
 
 #include <string>
 

@@ -4,10 +4,10 @@
 #include "UpdateOverviewItem.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/Phrase.h>
+#include <language/ProgramFolder.h>
 
 #include <shellapi.h>
 

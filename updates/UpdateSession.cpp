@@ -6,8 +6,8 @@
 
 #include <api/Api.h>
 #include <common/MappedFile.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
+#include <language/ProgramFolder.h>
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 #include "accounts/AddServiceWizard.h"
 
 #include "accounts/ServiceTypeItem.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>

@@ -2,8 +2,8 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 #include <toolkit/ListControl.h>
 
 #include <cinttypes>

@@ -1,6 +1,6 @@
 #include "accounts/BridgeAccountPage.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>

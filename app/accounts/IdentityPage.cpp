@@ -1,7 +1,7 @@
 #include "accounts/IdentityPage.h"
 
 #include "accounts/ServiceCheckItem.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Api.h>
 #include <common/Image.h>

@@ -2,7 +2,7 @@
 
 #include "accounts/ProfileVisibility.h"
 #include "contacts/ProfileFields.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>

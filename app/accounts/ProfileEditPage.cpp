@@ -4,7 +4,7 @@
 #include "contacts/ProfileFields.h"
 #include "contacts/ProfileLineItem.h"
 #include "map/GeotagWizard.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <toolkit/TabbedForm.h>
 

@@ -4,8 +4,8 @@
 #include "shell/ComponentTable.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 RegisterPage::RegisterPage(TabbedForm* host)
     : ScrollPanelPage(host)

@@ -6,8 +6,8 @@
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "accounts/SignInPage.h"
 
 #include "shell/MainWindow.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>

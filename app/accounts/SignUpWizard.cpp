@@ -2,8 +2,8 @@
 
 #include <api/Api.h>
 #include <common/Image.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <algorithm>
 #include <utility>

@@ -18,9 +18,10 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/MenuTranslation.h>
+#include <language/Phrase.h>
 
 #include <aygshell.h>
 

@@ -8,8 +8,8 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <cstring>
 #include <memory>

@@ -11,8 +11,8 @@
 #include <api/Api.h>
 #include <api/Connection.h>
 #include <common/Image.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <imaging.h>
 #include <shellapi.h>

@@ -12,10 +12,10 @@
 
 #include <api/Api.h>
 #include <common/GdiObject.h>
-#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/Phrase.h>
 
 #include <aygshell.h>
 

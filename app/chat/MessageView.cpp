@@ -12,8 +12,8 @@
 
 #include <api/Api.h>
 #include <api/Connection.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <cstring>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "PhotoWindow.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <new>
 

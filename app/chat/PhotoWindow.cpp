@@ -5,9 +5,9 @@
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/Image.h>
-#include <common/MenuTranslation.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/MenuTranslation.h>
+#include <language/Phrase.h>
 
 #include <commctrl.h>
 

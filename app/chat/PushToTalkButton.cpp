@@ -5,8 +5,8 @@
 #include "VoicePlayer.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 namespace {
 

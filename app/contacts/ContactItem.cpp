@@ -4,7 +4,6 @@
 #include "ContactListView.h"
 #include "ContactMenu.h"
 #include "ContactOrder.h"
-#include "CountedPhrase.h"
 
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
@@ -14,9 +13,10 @@
 #include <common/BitmapDC.h>
 #include <common/GdiObject.h>
 #include <common/KeypadMatch.h>
-#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TimeOfDay.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 
 #include <algorithm>
 #include <cstdio>

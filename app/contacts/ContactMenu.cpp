@@ -6,8 +6,8 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <string>
 

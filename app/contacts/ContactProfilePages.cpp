@@ -4,7 +4,7 @@
 #include "contacts/ProfileFields.h"
 #include "contacts/ProfileLineItem.h"
 #include "map/LocationDetailsForm.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Api.h>
 #include <api/Names.h>

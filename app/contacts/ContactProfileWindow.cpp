@@ -1,7 +1,7 @@
 #include "contacts/ContactProfileWindow.h"
 
 #include "contacts/ContactProfilePages.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <toolkit/DialogMenuBar.h>
 #include <toolkit/ImageControl.h>

@@ -3,8 +3,8 @@
 #include <api/Api.h>
 #include <common/Image.h>
 #include <common/MappedFile.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <string>
 

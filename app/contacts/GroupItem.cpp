@@ -1,6 +1,5 @@
 #include "GroupItem.h"
 
-#include "CountedPhrase.h"
 #include "GroupPropertiesDialog.h"
 
 #include <toolkit/FontCache.h>
@@ -9,8 +8,9 @@
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
-#include <common/Phrase.h>
 #include <common/SelectedObject.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <api/Api.h>
 #include <api/Connection.h>
 #include <common/Image.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 #include <toolkit/DialogMenuBar.h>
 #include <toolkit/ImageControl.h>
 

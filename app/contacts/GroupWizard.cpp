@@ -3,8 +3,8 @@
 #include <api/Api.h>
 #include <aygshell.h>
 #include <commctrl.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "JoinGroupWizard.h"
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 namespace {
 

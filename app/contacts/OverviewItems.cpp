@@ -1,7 +1,6 @@
 #include "OverviewItems.h"
 
 #include "ContactMenu.h"
-#include "CountedPhrase.h"
 #include "OverviewWindow.h"
 
 #include "accounts/ServiceMenu.h"
@@ -13,8 +12,9 @@
 #include <api/OwnedHandle.h>
 #include <common/GdiObject.h>
 #include <common/IconComposer.h>
-#include <common/Phrase.h>
 #include <common/SelectedObject.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 
 #include <algorithm>
 #include <map>

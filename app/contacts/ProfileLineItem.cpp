@@ -1,7 +1,7 @@
 #include "contacts/ProfileLineItem.h"
 
 #include "chat/RichText.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <toolkit/ListControl.h>
 #include <toolkit/ThemeManager.h>

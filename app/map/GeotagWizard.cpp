@@ -6,8 +6,8 @@
 #include <toolkit/DialogMenuBar.h>
 
 #include <api/Api.h>
-#include <common/Phrase.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <algorithm>
 #include <cctype>

@@ -10,11 +10,11 @@
 #include <common/DibSurface.h>
 #include <common/GdiObject.h>
 #include <common/Image.h>
-#include <common/Phrase.h>
 #include <common/PlatformFamily.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <language/Phrase.h>
 
 #include <aygshell.h>
 

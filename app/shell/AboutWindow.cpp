@@ -2,7 +2,7 @@
 
 #include "AboutPage.h"
 #include "ModulesPage.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Events.h>
 #include <api/Names.h>

@@ -1,7 +1,7 @@
 #include "AccountPage.h"
 
 #include "MainWindow.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include "chat/RichText.h"
 

@@ -1,6 +1,6 @@
 #include "AlertsPage.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include "chat/NewMessageNotifier.h"
 

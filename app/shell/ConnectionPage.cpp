@@ -1,7 +1,7 @@
 #include "ConnectionPage.h"
 
 #include <common/BlankText.h>
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Settings.h>
 #include <toolkit/TabbedForm.h>

@@ -1,6 +1,6 @@
 #include "DisplayPage.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 #include "TrayIcon.h"
 
 #include "chat/ChatModule.h"

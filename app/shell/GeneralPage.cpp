@@ -1,7 +1,7 @@
 #include "GeneralPage.h"
 
 #include <api/Names.h>
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 #include "StartupShortcut.h"
 
 #include <toolkit/KineticScrollView.h>

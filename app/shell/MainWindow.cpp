@@ -18,10 +18,10 @@
 #include <api/Api.h>
 #include <api/HomeWindow.h>
 #include <api/OwnedHandle.h>
-#include <common/MenuTranslation.h>
-#include <common/Phrase.h>
 #include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
+#include <language/MenuTranslation.h>
+#include <language/Phrase.h>
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
 

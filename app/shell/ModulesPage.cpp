@@ -1,6 +1,6 @@
 #include "ModulesPage.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>

@@ -1,11 +1,11 @@
 #include "RegionalPage.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Names.h>
 #include <api/Settings.h>
-#include <common/LanguageManager.h>
-#include <common/ProgramFolder.h>
+#include <language/LanguageManager.h>
+#include <language/ProgramFolder.h>
 #include <toolkit/FontCache.h>
 
 namespace {

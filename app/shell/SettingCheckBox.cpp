@@ -1,6 +1,6 @@
 #include "SettingCheckBox.h"
 
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <api/Settings.h>
 

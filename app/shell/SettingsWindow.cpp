@@ -5,7 +5,7 @@
 #include "ConnectionPage.h"
 #include "DisplayPage.h"
 #include "GeneralPage.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 #include "RegionalPage.h"
 
 #include <api/Events.h>

@@ -2,7 +2,6 @@
 
 #include "accounts/ServiceMenu.h"
 #include "contacts/ContactItem.h"
-#include "contacts/CountedPhrase.h"
 
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
@@ -11,9 +10,10 @@
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/GdiObject.h>
-#include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 
 #include <aygshell.h>
 

@@ -3,14 +3,14 @@
 #include "BubbleHtml.h"
 #include "MainWindow.h"
 #include "contacts/ContactItem.h"
-#include "contacts/CountedPhrase.h"
 
 #include <api/Api.h>
 #include <api/OwnedHandle.h>
 #include <common/IconComposer.h>
-#include <common/Phrase.h>
 #include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
+#include <language/CountedPhrase.h>
+#include <language/Phrase.h>
 
 #include <new>
 

@@ -11,7 +11,7 @@
 #include <api/Connection.h>
 #include <api/Names.h>
 #include <api/Settings.h>
-#include <common/LanguageManager.h>
+#include <language/LanguageManager.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 

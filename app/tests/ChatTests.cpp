@@ -12,7 +12,6 @@
 #include "contacts/ContactList.h"
 #include "contacts/CreateGroupWizard.h"
 #include "contacts/JoinGroupWizard.h"
-#include "contacts/CountedPhrase.h"
 #include "contacts/ContactListView.h"
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
@@ -26,6 +25,7 @@
 
 #include "../../toolkit/tests/MenuDriver.h"
 
+#include <language/CountedPhrase.h>
 #include <toolkit/ListControl.h>
 #include <toolkit/TextItem.h>
 

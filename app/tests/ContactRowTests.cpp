@@ -1,7 +1,6 @@
 // The rows of the contact list as a user reads them: a contact's status, location and client
 // lines, the unread icon that stands in for its picture, expanding a row, a group chat's own row,
 // and phrases with a number whatever a language file holds.
-#include "contacts/CountedPhrase.h"
 #include "contacts/GroupItem.h"
 #include "contacts/GroupPropertiesDialog.h"
 
@@ -9,6 +8,7 @@
 #include "ScreenSizes.h"
 #include "TestNetwork.h"
 
+#include <language/CountedPhrase.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 

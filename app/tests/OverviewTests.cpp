@@ -6,13 +6,13 @@
 #include "ScreenSizes.h"
 
 #include "contacts/ContactTabStrip.h"
-#include "contacts/CountedPhrase.h"
 #include "contacts/OverviewItems.h"
 #include "contacts/OverviewWindow.h"
 
 #include <api/Api.h>
 #include <api/HomeWindow.h>
 #include <common/TextConversion.h>
+#include <language/CountedPhrase.h>
 #include <toolkit/IconHandle.h>
 #include <toolkit/ThemeManager.h>
 

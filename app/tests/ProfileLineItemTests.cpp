@@ -1,7 +1,7 @@
 // A profile line's menu: the link it offers (only for the exact lower-case beginnings), copying,
 // and removing its row where the list allows it.
 #include "contacts/ProfileLineItem.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include "../../toolkit/tests/MenuDriver.h"
 

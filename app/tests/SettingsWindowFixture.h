@@ -6,7 +6,7 @@
 
 #include "shell/ComponentTable.h"
 #include "shell/MainWindow.h"
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 #include "shell/SettingsWindow.h"
 
 #include <api/Api.h>

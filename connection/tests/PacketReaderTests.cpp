@@ -1,5 +1,5 @@
 // Framing received bytes into packets, whatever the pieces the bytes arrive in.
-#include "PacketReader.h"
+#include <net/PacketReader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The packet object, its wire text and the HTTP reply parser.
-#include "Packet.h"
 #include "ProxyTunnel.h"
+
+#include <net/Packet.h>
 
 #include <gtest/gtest.h>
 

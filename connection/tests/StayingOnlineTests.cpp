@@ -4,8 +4,8 @@
 #include "EventCounter.h"
 #include "NativeServiceFunctions.h"
 #include "ServerFixture.h"
-#include "SocketNotifyWindow.h"
 
+#include <net/SocketNotifyWindow.h>
 #include <platform/DeviceSimulator.h>
 
 #include <optional>

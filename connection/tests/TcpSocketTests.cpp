@@ -2,11 +2,11 @@
 // up neither the next attempt nor the socket's end, and the attempt let go is never heard from.
 #include "HostSockets.h"
 #include "MessagePump.h"
-#include "TcpSocket.h"
 
 #include "../../common/tests/TestDevice.h"
 
 #include <api/Api.h>
+#include <net/TcpSocket.h>
 #include <platform/DeviceSimulator.h>
 #include <platform_wake_test.h>
 

@@ -1,13 +1,12 @@
 // The wake-up timer on the simulated phone: armings become user notifications on the timer's
 // named event, firings reach OnTimer on this thread and re-arm, stops leave nothing behind.
-#include "WakeupTimer.h"
-#include "WakeupWindow.h"
-
 #include "MessagePump.h"
 
 #include "../../common/tests/TestDevice.h"
 
 #include <api/Api.h>
+#include <net/WakeupTimer.h>
+#include <net/WakeupWindow.h>
 #include <platform/DeviceSimulator.h>
 
 #include <gtest/gtest.h>

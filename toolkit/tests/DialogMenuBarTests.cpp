@@ -1,7 +1,7 @@
 #include "TestForm.h"
 #include "ToolkitTest.h"
 
-#include <common/LanguageManager.h>
+#include <language/LanguageManager.h>
 
 #include <DeviceTest.h>
 #include <platform_shell_test.h>

@@ -10,8 +10,8 @@
 #include <toolkit/ComboBox.h>
 #include <toolkit/EditControl.h>
 
-#include <common/LanguageManager.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <platform_shell_test.h>
 

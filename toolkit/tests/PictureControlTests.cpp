@@ -20,8 +20,8 @@
 #include <api/Services.h>
 #include <api/Settings.h>
 #include <common/Image.h>
-#include <common/LanguageManager.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <platform_shell_test.h>
 

@@ -1,7 +1,7 @@
-#include "TcpSocket.h"
+#include <net/TcpSocket.h>
 
-#include "ServerList.h"
-#include "SocketNotifyWindow.h"
+#include <net/ServiceHost.h>
+#include <net/SocketNotifyWindow.h>
 
 #include <connmgr.h>
 
@@ -476,7 +476,7 @@ void TcpSocket::RunDataConnection(Attempt& attempt)
     info.dwFlags = 0;
     info.dwPriority = CONNMGR_PRIORITY_HIPRIBKGND;
     std::u16string url = u"http://";
-    for (char c : std::string(ServerList::kPrimaryHost))
+    for (char c : std::string(kServiceHost))
         url += static_cast<char16_t>(c);
     url += u"/";
     DWORD index = 0;

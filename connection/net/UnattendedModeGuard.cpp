@@ -1,4 +1,4 @@
-#include "UnattendedModeGuard.h"
+#include <net/UnattendedModeGuard.h>
 
 #include <windows.h>
 #include <pm.h>

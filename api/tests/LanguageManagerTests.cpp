@@ -1,4 +1,4 @@
-#include <common/LanguageManager.h>
+#include <language/LanguageManager.h>
 
 #include <api/Api.h>
 

@@ -1,4 +1,4 @@
-#include <common/ProgramFolder.h>
+#include <language/ProgramFolder.h>
 
 #include <api/Names.h>
 #include <api/Settings.h>

@@ -1,6 +1,6 @@
-#include "WakeupWindow.h"
+#include <net/WakeupWindow.h>
 
-#include "WakeupTimer.h"
+#include <net/WakeupTimer.h>
 
 #include <toolkit/ControlWindowClass.h>
 

@@ -1,7 +1,7 @@
-#include "WakeupTimer.h"
+#include <net/WakeupTimer.h>
 
-#include "UnattendedModeGuard.h"
-#include "WakeupWindow.h"
+#include <net/UnattendedModeGuard.h>
+#include <net/WakeupWindow.h>
 
 #include <common/TextConversion.h>
 

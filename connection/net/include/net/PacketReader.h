@@ -2,7 +2,7 @@
 // "Content-Length" bytes of body. Bytes may arrive in any pieces; the packets are the same.
 #pragma once
 
-#include "Packet.h"
+#include <net/Packet.h>
 
 #include <cstddef>
 #include <cstdint>

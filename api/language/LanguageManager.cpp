@@ -1,9 +1,9 @@
-#include <common/LanguageManager.h>
+#include <language/LanguageManager.h>
 
 #include <api/Names.h>
 #include <api/Settings.h>
-#include <common/ProgramFolder.h>
 #include <common/TextConversion.h>
+#include <language/ProgramFolder.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "PacketReader.h"
+#include <net/PacketReader.h>
 
 #include <charconv>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "LineSocket.h"
+#include <net/LineSocket.h>
 
-#include "PacketReader.h"
+#include <net/PacketReader.h>
 
 bool LineSocket::ReadLine(std::string& line)
 {

@@ -1,7 +1,7 @@
 // A TCP socket read line by line: the base of the packet connection and of plain HTTP fetches.
 #pragma once
 
-#include "TcpSocket.h"
+#include <net/TcpSocket.h>
 
 #include <string>
 

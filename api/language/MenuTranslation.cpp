@@ -1,7 +1,7 @@
-#include <common/MenuTranslation.h>
+#include <language/MenuTranslation.h>
 
-#include <common/LanguageManager.h>
 #include <common/TextConversion.h>
+#include <language/LanguageManager.h>
 
 #include <commctrl.h>
 

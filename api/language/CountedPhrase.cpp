@@ -1,7 +1,7 @@
-#include "CountedPhrase.h"
+#include <language/CountedPhrase.h>
 
 #include <api/Phrases.h>
-#include <common/Phrase.h>
+#include <language/Phrase.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Packet.h"
+#include <net/Packet.h>
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "SocketNotifyWindow.h"
+#include <net/SocketNotifyWindow.h>
 
-#include "TcpSocket.h"
+#include <net/TcpSocket.h>
 
 #include <toolkit/ControlWindowClass.h>
 

@@ -1,5 +1,5 @@
-#include <common/LanguageManager.h>
-#include <common/MenuTranslation.h>
+#include <language/LanguageManager.h>
+#include <language/MenuTranslation.h>
 
 #include <api/Api.h>
 
