@@ -2,11 +2,11 @@
 
 #include "BridgeManager.h"
 #include "BridgeServiceFunctions.h"
-#include "IdentityTexts.h"
-#include <net/Packet.h>
 #include "SessionCommands.h"
 
 #include <api/Connection.h>
+#include <api/IdentityTexts.h>
+#include <net/Packet.h>
 
 Bridge::Bridge(BridgeManager& manager, const Account& account)
     : m_manager(manager)

@@ -2,11 +2,11 @@
 
 #include "Bridge.h"
 #include "BridgeManager.h"
-#include "IdentityTexts.h"
 #include "NativeServiceFunctions.h"
 #include "Session.h"
 
 #include <api/Api.h>
+#include <api/IdentityTexts.h>
 
 #include <cstring>
 #include <map>

@@ -3,10 +3,10 @@
 #include "AvatarRequest.h"
 #include "ContactGroupRequests.h"
 #include "HistoryRequest.h"
-#include "IdentityTexts.h"
 #include "Session.h"
 
 #include <api/Api.h>
+#include <api/IdentityTexts.h>
 
 #include <cstring>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "Session.h"
 
-#include "IdentityTexts.h"
 #include "KeepAlive.h"
 #include "ProxyTunnel.h"
 #include "ServerList.h"
 #include "ServiceTypeRegistry.h"
 #include "SessionCommands.h"
 
+#include <api/IdentityTexts.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
 #include <language/Phrase.h>

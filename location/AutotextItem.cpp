@@ -1,8 +1,7 @@
 #include "AutotextItem.h"
 
-#include <IdentityTexts.h>
-
 #include <api/Api.h>
+#include <api/IdentityTexts.h>
 
 #include <cstring>
 #include <vector>

@@ -6,9 +6,8 @@
 #include "../../connection/tests/MessagePump.h"
 #include "../../common/tests/TestDevice.h"
 
-#include <WakeupWindow.h>
-
 #include <api/Api.h>
+#include <net/WakeupWindow.h>
 #include <platform/DeviceSimulator.h>
 #include <platform_test.h>
 
