@@ -7,6 +7,7 @@
 #include <common/Phrase.h>
 #include <common/SelectedObject.h>
 #include <toolkit/FontCache.h>
+#include <toolkit/IconHandle.h>
 
 #include <shellapi.h>
 
@@ -91,13 +92,13 @@ void PaintTodayItem(HDC dc, const RECT& rect, COLORREF textColour, bool offsetTe
 {
     RECT text = rect;
     const WideString program = GetExecutablePath();
-    HICON icon = nullptr;
-    if (!program.empty() && ExtractIconExW(program.c_str(), 0, &icon, nullptr, 1) > 0 && icon) {
+    HICON extracted = nullptr;
+    if (!program.empty() && ExtractIconExW(program.c_str(), 0, &extracted, nullptr, 1) > 0 && extracted) {
+        const IconHandle icon(extracted);
         const int h = rect.bottom - rect.top;
         const int size = IconSize(h);
         const int margin = (h - size) / 2;
-        DrawIconEx(dc, rect.left + margin, rect.top + margin, icon, size, size, 0, nullptr, DI_NORMAL);
-        DestroyIcon(icon);
+        DrawIconEx(dc, rect.left + margin, rect.top + margin, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
         text.left = rect.left + margin * 2 + size;
     }
     SetTextColor(dc, textColour);

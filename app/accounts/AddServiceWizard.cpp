@@ -91,17 +91,15 @@ AddServiceWizard::AddServiceWizard()
     , SingleInstance(Components().addServiceWizard)
 {
     SetWindowTextW(hwnd(), Phrase("add service").c_str());
-    m_replySubscription = QV_EventSubscribe(&AddServiceWizard::OnReply, kEventBridgeRegisterReply, this, 0);
+    m_replySubscription.Reset(QV_EventSubscribe(&AddServiceWizard::OnReply, kEventBridgeRegisterReply, this, 0));
     SetConfirmEnabled(false);
 }
 
 AddServiceWizard::~AddServiceWizard()
 {
     StopSearchTimer();
-    QV_EventUnsubscribe(m_replySubscription);
+    m_replySubscription.Reset(); // no reply reaches the wizard while it cancels
     CancelRegistration();
-    if (m_editedService)
-        QV_ReleaseService(m_editedService);
     ShowAccountForm(false);
     ShowDisclaimer(false);
     ShowTypeList(false);
@@ -155,9 +153,7 @@ void AddServiceWizard::StopSearchTimer()
 
 void AddServiceWizard::EditService(ServiceHandle service)
 {
-    if (m_editedService)
-        QV_ReleaseService(m_editedService);
-    m_editedService = QV_DuplicateServiceHandle(service);
+    m_editedService.ResetShared(service);
     ServiceData record {};
     record.size = sizeof record;
     QV_GetServiceData(service, &record);
@@ -210,8 +206,7 @@ void AddServiceWizard::ShowTypeList(bool show)
     const int rowHeight = ItemHeightForLines(2);
     for (uint32_t i = 0; i < count && i < kMaxTypes; ++i) {
         m_types.push_back(types[i]);
-        SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(row, new ServiceTypeItem(types[i], hwnd(), rowHeight));
+        SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ServiceTypeItem>(types[i], hwnd(), rowHeight);
         m_typeList->GetRows().push_back(std::move(row));
     }
     layout->Layout(true);
@@ -479,7 +474,7 @@ void AddServiceWizard::FillFromEditedService()
 {
     ServiceData record {};
     record.size = sizeof record;
-    QV_GetServiceData(m_editedService, &record);
+    QV_GetServiceData(m_editedService.Get(), &record);
     for (const auto& field : m_fields) {
         if (!field->inputControl)
             continue;
@@ -587,16 +582,16 @@ void AddServiceWizard::SendForm()
     }
     ServiceData record {};
     record.size = sizeof record;
-    QV_GetServiceData(m_editedService, &record);
+    QV_GetServiceData(m_editedService.Get(), &record);
     const char* typed = QV_GetDataMapString(values.Get(), "Username");
     if (typed && std::string(typed) != (record.userName ? record.userName : "")) {
         if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),
                         MB_YESNO | MB_ICONQUESTION)
             != IDYES)
             return;
-        QV_DeleteExtendedServiceData(m_editedService);
+        QV_DeleteExtendedServiceData(m_editedService.Get());
     }
-    QV_CallFunction(ServiceFunctionName(kServiceTypeUpdate, m_editedService).c_str(), values.Get());
+    QV_CallFunction(ServiceFunctionName(kServiceTypeUpdate, m_editedService.Get()).c_str(), values.Get());
     PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 

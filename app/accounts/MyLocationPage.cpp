@@ -32,7 +32,7 @@ MyLocationPage::MyLocationPage(TabbedForm* host)
     HWND parent = panel->hwnd();
     m_map = std::make_unique<MapView>(parent, false);
     if (m_ownContact)
-        m_map->ShowContact(m_ownContact);
+        m_map->ShowContact(m_ownContact.Get());
     m_addressField = std::make_unique<EditControl>(
         parent, ES_CENTER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN, nullptr, false);
     m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
@@ -51,12 +51,6 @@ MyLocationPage::MyLocationPage(TabbedForm* host)
     Fill();
 }
 
-MyLocationPage::~MyLocationPage()
-{
-    if (m_ownContact)
-        QV_ReleaseContact(m_ownContact);
-}
-
 void MyLocationPage::Fill()
 {
     SetWindowTextW(m_addressField->hwnd(), u"");
@@ -65,7 +59,7 @@ void MyLocationPage::Fill()
         return;
     ContactData data {};
     data.size = sizeof data;
-    QV_GetContactData(m_ownContact, &data);
+    QV_GetContactData(m_ownContact.Get(), &data);
     LocationData location {};
     location.size = sizeof location;
     if (!data.userData || !QV_GetLocationData(data.userData, &location))

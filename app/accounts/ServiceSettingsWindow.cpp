@@ -18,8 +18,7 @@ namespace {
 template <class Page, class... Arguments>
 void AddPageOf(TabbedForm& form, Arguments... arguments)
 {
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&form, arguments...));
+    SharedHandle<SettingsPage> page = SharedHandle<SettingsPage>::Make<Page>(&form, arguments...);
     form.AddPage(page);
 }
 
@@ -40,8 +39,6 @@ ServiceSettingsWindow::ServiceSettingsWindow()
 ServiceSettingsWindow::~ServiceSettingsWindow()
 {
     RemovePages();
-    if (m_service)
-        QV_ReleaseService(m_service);
 }
 
 void ServiceSettingsWindow::OnInit()
@@ -52,17 +49,15 @@ void ServiceSettingsWindow::OnInit()
 void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
 {
     RemovePages();
-    if (m_service)
-        QV_ReleaseService(m_service);
-    m_service = QV_DuplicateServiceHandle(service);
+    m_service.ResetShared(service);
 
     ServiceData record {};
     record.size = sizeof record;
-    QV_GetServiceData(m_service, &record);
+    QV_GetServiceData(m_service.Get(), &record);
     OwnedService primary(QV_GetPrimaryService());
-    const bool isPrimary = primary.Get() == m_service;
+    const bool isPrimary = primary.Get() == m_service.Get();
     if (record.state != 0) {
-        AddPageOf<IdentityPage>(*this, m_service);
+        AddPageOf<IdentityPage>(*this, m_service.Get());
         if (isPrimary) {
             AddPageOf<ProfileEditPage>(*this);
             AddPageOf<MyLocationPage>(*this);
@@ -72,6 +67,6 @@ void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
         AddPageOf<SignInPage>(*this, presence);
         AddPageOf<RegisterPage>(*this);
     } else {
-        AddPageOf<BridgeAccountPage>(*this, m_service);
+        AddPageOf<BridgeAccountPage>(*this, m_service.Get());
     }
 }

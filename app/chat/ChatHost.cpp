@@ -80,13 +80,12 @@ ChatHost::ChatHost()
     m_strip = std::make_unique<ScrollingTabStrip>(hwnd());
     layout->AddTopRow(m_strip->hwnd(), ThemeTabHeight());
     layout->Layout(true);
-    m_unreadSubscription = QV_VariantSubscribe(&ChatHost::OnUnreadChanged, kVariantUnreadCount, this);
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&ChatHost::OnUnreadChanged, kVariantUnreadCount, this));
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_strip->hwnd()), 1);
 }
 
 ChatHost::~ChatHost()
 {
-    QV_VariantUnsubscribe(m_unreadSubscription);
     m_strip.reset();
 }
 

@@ -6,6 +6,8 @@
 #include "shell/ComponentTable.h"
 #include "shell/Vibrator.h"
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <windows.h>
@@ -40,7 +42,7 @@ public:
     void StartVibration();
 
     // Clips waiting to be played, each holding one reference; the player takes them from the front.
-    std::deque<MessageHandle>& VoiceQueue() { return m_voiceQueue; }
+    std::deque<OwnedMessage>& VoiceQueue() { return m_voiceQueue; }
 
     // The mode after the phone's sound profile has had its say.
     static int32_t CapByProfile(int32_t mode);
@@ -54,8 +56,8 @@ private:
     static DWORD WINAPI VibrationThread(LPVOID parameter);
     void ForgetFinishedThreads();
 
-    std::deque<MessageHandle> m_voiceQueue;
-    Subscription* m_messageComplete { nullptr };
+    std::deque<OwnedMessage> m_voiceQueue;
+    OwnedSubscription m_messageComplete;
     Vibrator m_vibrator;
     CRITICAL_SECTION m_lock {};
     std::vector<HANDLE> m_vibrationThreads;

@@ -7,6 +7,7 @@
 
 #include <toolkit/Window.h>
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -45,5 +46,5 @@ private:
     bool m_hasFocus { false };
     uint8_t m_frameBuffer[kFrameBufferSize] {};
     std::unique_ptr<VoiceRecorder> m_recorder;
-    MessageHandle m_message { nullptr };
+    OwnedMessage m_message;
 };

@@ -103,9 +103,9 @@ bool VoicePlayer::FeedBlocks()
     NewMessageNotifier* notifier = Components().newMessageNotifier;
     if (!notifier)
         return !m_queued.empty();
-    std::deque<MessageHandle>& clips = notifier->VoiceQueue();
+    std::deque<OwnedMessage>& clips = notifier->VoiceQueue();
     while (!clips.empty() && m_queued.size() < kQueuedBlocks) {
-        MessageHandle clip = clips.front();
+        MessageHandle clip = clips.front().Get();
         MessageData record {};
         record.size = sizeof record;
         QV_GetMessageData(clip, &record);
@@ -119,7 +119,6 @@ bool VoicePlayer::FeedBlocks()
         }
         if (done) {
             clips.pop_front();
-            QV_ReleaseMessage(clip);
             m_readPosition = 0;
         }
     }

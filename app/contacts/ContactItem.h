@@ -5,9 +5,12 @@
 // its list repopulated when the contact changes.
 #pragma once
 
+#include <toolkit/IconHandle.h>
 #include <toolkit/ListItem.h>
 
 #include <api/Contacts.h>
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/TextConversion.h>
 
@@ -16,7 +19,6 @@ class ContactListView;
 class ContactItem : public ListItem {
 public:
     ContactItem(ContactListView* owner, ContactHandle contact, int32_t memberValue, int lineCount);
-    ~ContactItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
     void DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected) override;
@@ -30,7 +32,7 @@ public:
     // Type-ahead: the display name against keypad digits or letters.
     bool MatchesFilter(const WCHAR* filter);
 
-    ContactHandle Contact() const { return m_contact; }
+    ContactHandle Contact() const { return m_contact.Get(); }
     const ContactData& Data() const { return m_data; }
     int32_t MemberValue() const { return m_memberValue; }
     void SetMemberValue(int32_t value) { m_memberValue = value; }
@@ -67,7 +69,7 @@ private:
     void DestroyRowIcon();
 
     ContactListView* m_owner { nullptr };
-    ContactHandle m_contact { nullptr };
+    OwnedContact m_contact;
     ContactData m_data {};
     int32_t m_memberValue { 0 };
     bool m_iconForExpanded { false };
@@ -75,8 +77,8 @@ private:
     int m_lineCount { 1 };
     bool m_showingUnread { false };
     int m_iconSize { 16 };
-    HICON m_icon { nullptr };
-    Subscription* m_subscription { nullptr };
+    IconHandle m_icon;
+    OwnedSubscription m_subscription;
 };
 
 // Lines of a contact row for the setting "Display/CList/Size": small 1, medium 2, large 3.

@@ -43,29 +43,29 @@ ContactSortKey SortKeyOf(const SharedHandle<ListItem>& row)
 
 ContactListView::ContactListView(HWND parent, GroupHandle group, ServiceHandle service)
     : SectionedListControl(parent)
-    , m_group(QV_DuplicateGroupHandle(group))
-    , m_service(service ? QV_DuplicateServiceHandle(service) : nullptr)
+    , m_group(OwnedGroup::Share(group))
+    , m_service(OwnedService::Share(service))
     , m_groupId(QV_GetGroupID(group))
 {
     SetShowCounts(true);
     if (m_groupId != kRootGroup) {
         m_groupSection = MakeSection("GROUP", "group chat (heading)");
-        SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(row, new GroupItem(this, m_group));
+        SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<GroupItem>(this, m_group.Get());
         m_groupSection->rows.push_back(row);
     }
     m_nearbySection = MakeSection("NEARBY", "nearby");
     m_onlineSection = MakeSection("ONLINE", "online (plural)");
     m_offlineSection = MakeSection("OFFLINE", "offline (plural)");
     m_offlineLeftCollapsed = m_offlineSection->collapsed != 0;
-    m_groupSubscription = QV_GroupSubscribe(&ContactListView::OnGroupChanged, m_group, this);
-    m_unreadSubscription = QV_VariantSubscribe(&ContactListView::OnUnreadChanged, kVariantUnreadCount, this);
+    m_groupSubscription.Reset(QV_GroupSubscribe(&ContactListView::OnGroupChanged, m_group.Get(), this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&ContactListView::OnUnreadChanged, kVariantUnreadCount, this));
 }
 
 ContactListView::~ContactListView()
 {
-    QV_EventUnsubscribe(m_unreadSubscription);
-    QV_EventUnsubscribe(m_groupSubscription);
+    // Deaf while the rows and sections go.
+    m_unreadSubscription.Reset();
+    m_groupSubscription.Reset();
     NoteUserCollapse();
     for (SharedHandle<ListSection>& section : Sections()) {
         bool collapsed = section->collapsed != 0;
@@ -81,19 +81,14 @@ ContactListView::~ContactListView()
     m_nearbySection.Release();
     m_onlineSection.Release();
     m_offlineSection.Release();
-    if (m_service)
-        QV_ReleaseService(m_service);
-    QV_ReleaseGroup(m_group);
 }
 
 SharedHandle<ListSection> ContactListView::MakeSection(const char* key, const char* titleKey)
 {
-    auto* section = new ListSection;
-    section->key = key;
-    section->title = QV_GetPhrase(titleKey);
-    section->collapsed = QV_GetSettingLong(CollapsedSetting(key).c_str(), 0) != 0 ? 1 : 0;
-    SharedHandle<ListSection> handle;
-    SharedHandle<ListSection>::Create(handle, section);
+    SharedHandle<ListSection> handle = SharedHandle<ListSection>::Make();
+    handle->key = key;
+    handle->title = QV_GetPhrase(titleKey);
+    handle->collapsed = QV_GetSettingLong(CollapsedSetting(key).c_str(), 0) != 0 ? 1 : 0;
     Sections().push_back(handle);
     return handle;
 }
@@ -147,11 +142,11 @@ void ContactListView::Populate()
     }
 
     uint32_t count = 0;
-    QV_GetGroupMembers(m_group, nullptr, nullptr, &count);
+    QV_GetGroupMembers(m_group.Get(), nullptr, nullptr, &count);
     std::vector<ContactHandle> members(count);
     std::vector<int32_t> values(count);
     if (count > 0)
-        QV_GetGroupMembers(m_group, members.data(), values.data(), &count);
+        QV_GetGroupMembers(m_group.Get(), members.data(), values.data(), &count);
     count = std::min<uint32_t>(count, static_cast<uint32_t>(members.size()));
     int lines = ContactRowLines(QV_GetSettingLong(kRowSizeSetting, 1));
 
@@ -159,7 +154,7 @@ void ContactListView::Populate()
         ContactData data {};
         data.size = sizeof data;
         QV_GetContactData(members[i], &data);
-        if (m_service && data.service != m_service)
+        if (m_service && data.service != m_service.Get())
             continue;
         SharedHandle<ListItem> row;
         auto found = previous.find(members[i]);
@@ -167,7 +162,7 @@ void ContactListView::Populate()
             row = found->second;
             ContactRow(row)->SetMemberValue(values[i]);
         } else {
-            SharedHandle<ListItem>::Create(row, new ContactItem(this, members[i], values[i], lines));
+            row = SharedHandle<ListItem>::Make<ContactItem>(this, members[i], values[i], lines);
         }
         ContactSection kind = SectionOfContact(data.onlineStatus, values[i], static_cast<uint32_t>(data.blocked), [&] {
             return data.userData && QV_IsContactNearby(data.userData, kNearbyMiles, 0) != 0;

@@ -30,23 +30,16 @@ void BeginGroup(HMENU menu)
 }
 
 ContactMenu::ContactMenu(ContactHandle contact, GroupHandle group)
-    : m_group(group ? QV_DuplicateGroupHandle(group) : nullptr)
-    , m_contact(QV_DuplicateContactHandle(contact))
+    : m_group(OwnedGroup::Share(group))
+    , m_contact(OwnedContact::Share(contact))
 {
     m_contactData.size = sizeof m_contactData;
-    QV_GetContactData(m_contact, &m_contactData);
+    QV_GetContactData(m_contact.Get(), &m_contactData);
     m_serviceData.size = sizeof m_serviceData;
     if (m_contactData.service)
         QV_GetServiceData(m_contactData.service, &m_serviceData);
     if (m_group)
-        QV_GetGroupMember(m_group, m_contact, &m_memberValue);
-}
-
-ContactMenu::~ContactMenu()
-{
-    if (m_group)
-        QV_ReleaseGroup(m_group);
-    QV_ReleaseContact(m_contact);
+        QV_GetGroupMember(m_group.Get(), m_contact.Get(), &m_memberValue);
 }
 
 bool ContactMenu::ServiceHas(const char* pattern) const
@@ -60,13 +53,12 @@ int32_t ContactMenu::OwnMemberValue() const
 {
     if (!m_contactData.service)
         return 0;
-    auto own = reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr));
+    const OwnedContact own(reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr)));
     if (!own)
         return 0;
     int32_t value = 0;
-    QV_GetGroupMember(m_group, own, &value);
-    QV_ReleaseContact(own);
+    QV_GetGroupMember(m_group.Get(), own.Get(), &value);
     return value;
 }
 
@@ -91,10 +83,8 @@ HMENU ContactMenu::Build()
             WideString label = Utf8ToWide(action.label);
             AppendMenuW(menu, flags, action.commandId, label.c_str());
         }
-        GroupHandle root = QV_GetGroup(kRootGroup, 1);
-        bool known = root && QV_GroupContainsMember(root, m_contact);
-        if (root)
-            QV_ReleaseGroup(root);
+        const OwnedGroup root(QV_GetGroup(kRootGroup, 1));
+        bool known = root && QV_GroupContainsMember(root.Get(), m_contact.Get());
         if (ServiceConnected() && ServiceHas(kServiceAddContact) && !known) {
             BeginGroup(menu);
             AppendItem(menu, 0, commands.add, "add to contacts");
@@ -108,7 +98,7 @@ HMENU ContactMenu::Build()
         else
             AppendItem(menu, 0, commands.block, "block contact");
     }
-    if (!m_group && m_showDelete) {
+    if (!m_group.Get() && m_showDelete) {
         BeginGroup(menu);
         bool possible = ServiceConnected() && ServiceHas(kServiceDeleteContact);
         AppendItem(menu, possible ? 0 : MF_GRAYED, commands.remove, "delete");
@@ -122,7 +112,7 @@ bool ContactMenu::Execute(UINT command)
 {
     const ContactMenuCommands& commands = ContactMenuCommandIds();
     if (command == commands.chat) {
-        QV_CallFunction(kFunctionChatContact, m_contact);
+        QV_CallFunction(kFunctionChatContact, m_contact.Get());
     } else if (command == commands.remove) {
         ConfirmDelete();
     } else if (command == commands.add) {
@@ -133,7 +123,7 @@ bool ContactMenu::Execute(UINT command)
     } else if (command == commands.block || command == commands.unblock) {
         SetIgnore(command == commands.unblock);
     } else if (command == commands.properties) {
-        QV_CallFunction(kFunctionContactProperties, m_contact);
+        QV_CallFunction(kFunctionContactProperties, m_contact.Get());
     } else if (const AdminAction* action = AdminActionForCommand(command)) {
         if (!m_group)
             return false;
@@ -142,7 +132,7 @@ bool ContactMenu::Execute(UINT command)
         int32_t sent = flag;
         if (m_memberValue & flag)
             sent = flag == kGroupActionBan ? kGroupActionKick : 0;
-        AdminRecord record { m_contact, m_group, sent, 0 };
+        AdminRecord record { m_contact.Get(), m_group.Get(), sent, 0 };
         QV_CallFunction(ServiceFunctionName(kServiceAdminContact, m_contactData.service).c_str(), &record);
     } else {
         return false;
@@ -156,7 +146,7 @@ void ContactMenu::ConfirmDelete()
     WideString text = Utf8ToWide(QV_GetPhrase("contact removal prompt"));
     if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    ContactHandle contact = m_contact;
+    ContactHandle contact = m_contact.Get();
     QV_CallFunction(ServiceFunctionName(kServiceDeleteContact, m_contactData.service).c_str(), &contact);
 }
 

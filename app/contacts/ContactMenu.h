@@ -5,6 +5,7 @@
 #pragma once
 
 #include <api/Contacts.h>
+#include <api/OwnedHandle.h>
 #include <api/Services.h>
 #include <api/Types.h>
 
@@ -14,7 +15,6 @@ class ContactMenu {
 public:
     // `group`: the group chat the contact is shown in as a member, or null.
     ContactMenu(ContactHandle contact, GroupHandle group);
-    ~ContactMenu();
     ContactMenu(const ContactMenu&) = delete;
     ContactMenu& operator=(const ContactMenu&) = delete;
 
@@ -38,8 +38,8 @@ private:
 
     bool m_showChat { true };
     bool m_showDelete { true };
-    GroupHandle m_group { nullptr };
-    ContactHandle m_contact { nullptr };
+    OwnedGroup m_group;
+    OwnedContact m_contact;
     ContactData m_contactData {};
     ServiceData m_serviceData {};
     int32_t m_memberValue { 0 };

@@ -21,8 +21,7 @@ namespace {
 template <class Page>
 void AddPageOf(ContactProfileWindow& window)
 {
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&window));
+    SharedHandle<SettingsPage> page = SharedHandle<SettingsPage>::Make<Page>(&window);
     window.AddPage(page);
 }
 
@@ -51,10 +50,6 @@ ContactProfileWindow::~ContactProfileWindow()
 {
     if (hwnd())
         KillTimer(hwnd(), kRefreshTimer);
-    if (m_subscription)
-        QV_ContactUnsubscribe(m_subscription);
-    if (m_contact)
-        QV_ReleaseContact(m_contact);
 }
 
 void ContactProfileWindow::OnInit()
@@ -64,19 +59,15 @@ void ContactProfileWindow::OnInit()
 
 void ContactProfileWindow::SetContact(ContactHandle contact)
 {
-    if (m_subscription)
-        QV_ContactUnsubscribe(m_subscription);
-    m_subscription = nullptr;
-    if (m_contact)
-        QV_ReleaseContact(m_contact);
-    m_contact = contact ? QV_DuplicateContactHandle(contact) : nullptr;
+    m_subscription.Reset();
+    m_contact.ResetShared(contact);
     if (!m_contact)
         return;
-    m_subscription = QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact, this);
+    m_subscription.Reset(QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact.Get(), this));
     Refresh();
     ContactData data {};
     data.size = sizeof data;
-    QV_GetContactData(m_contact, &data);
+    QV_GetContactData(m_contact.Get(), &data);
     // A service that is not connected (or a bridge) has no such function: nothing is asked.
     int64_t id = data.id;
     QV_CallFunction(ServiceFunctionName(kServiceRequestProfile, data.service).c_str(), &id);
@@ -102,7 +93,7 @@ void ContactProfileWindow::Refresh()
     if (m_contact) {
         ContactData data {};
         data.size = sizeof data;
-        QV_GetContactData(m_contact, &data);
+        QV_GetContactData(m_contact.Get(), &data);
         const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
         SetWindowTextW(hwnd(), Utf8ToWide(name ? name : "").c_str());
     }
@@ -116,6 +107,6 @@ void ContactProfileWindow::RequestAvatar()
 {
     ContactData data {};
     data.size = sizeof data;
-    QV_GetContactData(m_contact, &data);
+    QV_GetContactData(m_contact.Get(), &data);
     RequestNewerAvatar(data.service, data.avatarCached != 0, data.id, false);
 }

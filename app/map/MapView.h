@@ -10,6 +10,8 @@
 #include <toolkit/BufferedPaint.h>
 #include <toolkit/Window.h>
 
+#include <common/GdiObject.h>
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -88,8 +90,8 @@ private:
     };
     struct CachedBitmap {
         int32_t lastUsed { 0 };
-        // Null when the bytes did not decode.
-        HBITMAP bitmap { nullptr };
+        // Empty when the bytes did not decode.
+        GdiObject bitmap;
         int32_t imageSize { 0 };
     };
 
@@ -115,7 +117,7 @@ private:
 
     static intptr_t OnLowMemory(void* context, void* parameter);
 
-    Subscription* m_lowMemorySubscription { nullptr };
+    OwnedSubscription m_lowMemorySubscription;
     int32_t m_clientWidth { 0 };
     int32_t m_clientHeight { 0 };
     bool m_markerPlacing { false };
@@ -136,7 +138,7 @@ private:
     uint32_t m_heldDirections { 0 };
     DWORD m_lastKineticTick { 0 };
     MapDrawList m_drawList;
-    HBITMAP m_attributionBitmap { nullptr };
+    GdiObject m_attributionBitmap;
     bool m_isPocketPC { false };
     HWND m_volumeKeysBar { nullptr };
     bool m_imagingMissingShown { false };

@@ -118,8 +118,7 @@ void AlertsPage::BuildList()
     int iconSize = IconSizeForRow(ItemHeightForLines(1));
     const char* sectionTitles[2] = { "private messages", "group messages" };
     for (size_t s = 0; s < 2; ++s) {
-        SharedHandle<ListSection> section;
-        SharedHandle<ListSection>::Create(section, new ListSection);
+        SharedHandle<ListSection> section = SharedHandle<ListSection>::Make();
         section->key = sectionTitles[s];
         section->title = QV_GetPhrase(sectionTitles[s]);
         for (size_t r = s * 2; r < s * 2 + 2; ++r) {

@@ -20,8 +20,7 @@ constexpr int32_t kPremiumPrivilege = 0x100000;
 template <class Page>
 void AddPageOf(TabbedForm& form)
 {
-    SharedHandle<SettingsPage> page;
-    SharedHandle<SettingsPage>::Create(page, new Page(&form));
+    SharedHandle<SettingsPage> page = SharedHandle<SettingsPage>::Make<Page>(&form);
     form.AddPage(page);
 }
 
