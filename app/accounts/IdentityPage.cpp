@@ -176,11 +176,10 @@ void IdentityPage::Fill()
     if (!m_avatarPicture)
         return;
     const int before = m_avatarPicture->GetPreferredHeight();
-    if (ContactHandle own = static_cast<ContactHandle>(reinterpret_cast<void*>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service.Get()).c_str(), nullptr)))) {
-        m_avatarPicture->SetContact(own);
-        QV_ReleaseContact(own);
-    }
+    const OwnedContact own(reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service.Get()).c_str(), nullptr)));
+    if (own)
+        m_avatarPicture->SetContact(own.Get());
     if (m_avatarPicture->GetPreferredHeight() != before)
         Layout();
 }

@@ -122,10 +122,8 @@ ChatWindow* ChatHost::SelectedChat() const
 
 void ChatHost::AddChat(ChatWindow* chat)
 {
-    SharedHandle<Tab> tab;
-    auto* chatTab = new ChatTab(*this, chat);
-    SharedHandle<Tab>::Create(tab, chatTab);
-    chatTab->Update();
+    SharedHandle<Tab> tab = SharedHandle<Tab>::Make<ChatTab>(*this, chat);
+    static_cast<ChatTab*>(tab.Get())->Update();
     m_strip->Tabs().push_back(std::move(tab));
     // The chat the user looks at stays in front.
     if (ChatCount() > 1)

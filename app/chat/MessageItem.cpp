@@ -221,7 +221,7 @@ int MessageItem::Margin()
 
 MessageItem::MessageItem(MessageView* view, MessageHandle message)
     : m_view(view)
-    , m_message(QV_DuplicateMessageHandle(message))
+    , m_message(OwnedMessage::Share(message))
 {
     m_data = MessageRecord(message);
     m_isAdvert = m_data.advertUrl && *m_data.advertUrl;

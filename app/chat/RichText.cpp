@@ -219,36 +219,32 @@ void RichText::Parse()
     if (m_isRightToLeft)
         MarkRightToLeft(items);
 
-    auto add = [this](RichTextElement* element) {
-        SharedHandle<RichTextElement> held;
-        SharedHandle<RichTextElement>::Create(held, element);
-        m_elements.push_back(std::move(held));
-    };
+    using Element = SharedHandle<RichTextElement>;
     const bool advert = !m_linkTarget.empty();
     bool action = false;
     size_t shown = 0; // items made into elements, "/me" not counted
     for (std::u16string& item : items) {
         if (item == u"/me" && shown < 3) {
             action = true;
-            add(new TextElement(u"*", false, true));
+            m_elements.push_back(Element::Make<TextElement>(u"*", false, true));
             continue;
         }
         ++shown;
         if (item == u"\n") {
-            add(new LineBreakElement());
+            m_elements.push_back(Element::Make<LineBreakElement>());
             continue;
         }
         int32_t x = 0, y = 0, width = 0, height = 0;
         if (strip && item.size() >= 2 && item.size() <= kLongestSmiley
             && QV_GetSmileyStripOffset(item.c_str(), &x, &y, &width, &height)) {
-            add(new SmileyElement(strip, x, y, width, height));
+            m_elements.push_back(Element::Make<SmileyElement>(strip, x, y, width, height));
             continue;
         }
         bool link = advert || LooksLikeLink(item);
-        add(new TextElement(std::move(item), link, action));
+        m_elements.push_back(Element::Make<TextElement>(std::move(item), link, action));
     }
     if (action)
-        add(new TextElement(u" *", false, true));
+        m_elements.push_back(Element::Make<TextElement>(u" *", false, true));
 }
 
 int RichText::Layout(int width)

@@ -89,21 +89,16 @@ void ContactTabStrip::Rebuild()
 {
     m_tabs.clear();
     m_perGroupTabs = QV_GetSettingLong(kPerGroupSetting, 0) != 0;
-    auto append = [this](Tab* tab) {
-        SharedHandle<Tab> handle;
-        SharedHandle<Tab>::Create(handle, tab);
-        m_tabs.push_back(handle);
-    };
-    append(new OverviewTab);
-    append(new ServicesTab);
+    m_tabs.push_back(SharedHandle<Tab>::Make<OverviewTab>());
+    m_tabs.push_back(SharedHandle<Tab>::Make<ServicesTab>());
     if (!m_perGroupTabs) {
         if (QV_EnumGroupsNext(0) != 0)
-            append(new GroupsTab);
+            m_tabs.push_back(SharedHandle<Tab>::Make<GroupsTab>());
     } else {
         for (int64_t id : GroupIds()) {
             OwnedGroup group(QV_GetGroup(id, 1));
             if (group)
-                append(new GroupTab(group.Get()));
+                m_tabs.push_back(SharedHandle<Tab>::Make<GroupTab>(group.Get()));
         }
     }
     Refresh();

@@ -254,9 +254,9 @@ intptr_t OverviewWindow::AddStaticItem(void*, void* parameter)
     ListSection* section = self->SectionOfHandle(request->section);
     if (!section)
         return 0;
-    auto* item = new OverviewStaticItem(request->title, request->subtitle, request->iconModule, request->iconResource);
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, item);
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<OverviewStaticItem>(
+        request->title, request->subtitle, request->iconModule, request->iconResource);
+    auto* item = static_cast<OverviewStaticItem*>(row.Get());
     section->rows.push_back(row);
     self->Rebuild();
     return reinterpret_cast<intptr_t>(item);

@@ -14,11 +14,10 @@ AboutWindow::AboutWindow()
     : TabbedForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
     , SingleInstance(Components().aboutWindow)
 {
-    for (SettingsPage* page : std::initializer_list<SettingsPage*> { new AboutPage(this), new ModulesPage(this) }) {
-        SharedHandle<SettingsPage> handle;
-        SharedHandle<SettingsPage>::Create(handle, page);
-        AddPage(handle);
-    }
+    const SharedHandle<SettingsPage> pages[]
+        = { SharedHandle<SettingsPage>::Make<AboutPage>(this), SharedHandle<SettingsPage>::Make<ModulesPage>(this) };
+    for (const SharedHandle<SettingsPage>& page : pages)
+        AddPage(page);
     SetWindowTextW(hwnd(), Phrase("about").c_str());
 }
 

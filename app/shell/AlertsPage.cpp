@@ -122,7 +122,8 @@ void AlertsPage::BuildList()
         section->key = sectionTitles[s];
         section->title = QV_GetPhrase(sectionTitles[s]);
         for (size_t r = s * 2; r < s * 2 + 2; ++r) {
-            auto* row = new ChoiceItem(m_list.get());
+            SharedHandle<ListItem> handle = SharedHandle<ListItem>::Make<ChoiceItem>(m_list.get());
+            auto* row = static_cast<ChoiceItem*>(handle.Get());
             row->label = Phrase(kRows[r].label);
             row->icon = static_cast<HICON>(
                 LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_NONE", IMAGE_ICON, iconSize, iconSize, 0));
@@ -135,8 +136,6 @@ void AlertsPage::BuildList()
                     row->AddChoice(Phrase(option.text), option.value);
             }
             m_rows[r] = row;
-            SharedHandle<ListItem> handle;
-            SharedHandle<ListItem>::Create(handle, row);
             section->rows.push_back(handle);
         }
         m_list->Sections().push_back(section);
