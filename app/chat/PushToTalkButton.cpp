@@ -35,7 +35,7 @@ PushToTalkButton::~PushToTalkButton()
 
 void PushToTalkButton::StartRecording()
 {
-    if (m_recorder || m_message.Get())
+    if (m_recorder || m_message)
         return;
     if (!QV_AudioTryLock()) {
         MessageBeep(0xFFFFFFFF); // a clip plays or another recording runs
@@ -131,13 +131,13 @@ LRESULT PushToTalkButton::OnGetDlgCode(HWND, MSG*)
 LRESULT PushToTalkButton::OnKey(HWND, UINT key, BOOL down, SHORT, WORD keyDataHigh)
 {
     if (IsTalkKey(key)) {
-        if (down && !(keyDataHigh & kPreviousKeyState) && !m_message.Get())
+        if (down && !(keyDataHigh & kPreviousKeyState) && !m_message)
             StartRecording();
         else if (!down)
             StopRecording();
         return 0;
     }
-    if (!down || (keyDataHigh & kPreviousKeyState) || m_message.Get())
+    if (!down || (keyDataHigh & kPreviousKeyState) || m_message)
         return 0;
     HWND chat = GetParent(hwnd());
     switch (key) {

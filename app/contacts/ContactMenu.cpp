@@ -98,7 +98,7 @@ HMENU ContactMenu::Build()
         else
             AppendItem(menu, 0, commands.block, "block contact");
     }
-    if (!m_group.Get() && m_showDelete) {
+    if (!m_group && m_showDelete) {
         BeginGroup(menu);
         bool possible = ServiceConnected() && ServiceHas(kServiceDeleteContact);
         AppendItem(menu, possible ? 0 : MF_GRAYED, commands.remove, "delete");

@@ -288,7 +288,7 @@ void MapModel::LoadGroupMarkers()
         for (ContactHandle member : members)
             AddContact(member);
     }
-    if (!m_selectedContact.Get() && own)
+    if (!m_selectedContact && own)
         SelectContact(own.Get());
 }
 
@@ -392,7 +392,7 @@ MapModel::HitBox MapModel::HitBoxAt(int32_t x, int32_t y) const
 
 bool MapModel::IsSelectedMarkerAt(int32_t x, int32_t y) const
 {
-    if (m_markers.empty() || !m_selectedContact.Get())
+    if (m_markers.empty() || !m_selectedContact)
         return false;
     auto found = m_markers.find(m_selectedContact.Get());
     return found != m_markers.end() && HitBoxAt(x, y).Contains(found->second);
