@@ -31,6 +31,11 @@ void GdiObject::CreatePen(COLORREF colour, int width)
     Reset(::CreatePen(PS_SOLID, width, colour));
 }
 
+void GdiObject::CreateBrush(COLORREF colour)
+{
+    Reset(::CreateSolidBrush(colour));
+}
+
 void GdiObject::CreateCompatibleBitmap(const BitmapDC& dc, int width, int height)
 {
     Reset(::CreateCompatibleBitmap(dc.Handle(), width, height));

@@ -29,54 +29,25 @@ const CLSID kImagingFactoryClass = { 0x327abda8, 0x072b, 0x11d3, { 0x9d, 0x7b, 0
 const IID kImagingFactoryInterface = { 0x327abda7, 0x072b, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 const GUID kEncoderQuality = { 0x1d5be4b5, 0xfa4a, 0x452d, { 0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb } };
 
-// Holds one interface reference and releases it.
-template <typename T>
-class Held {
-public:
-    Held() = default;
-    explicit Held(T* pointer) : m_pointer(pointer) { }
-    ~Held() { Reset(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-    void Reset()
-    {
-        if (T* pointer = std::exchange(m_pointer, nullptr))
-            pointer->Release();
-    }
-    T* Get() const { return m_pointer; }
-    T* operator->() const { return m_pointer; }
-    T** Out()
-    {
-        Reset();
-        return &m_pointer;
-    }
-    T* Take() { return std::exchange(m_pointer, nullptr); }
-    explicit operator bool() const { return m_pointer != nullptr; }
-
-private:
-    T* m_pointer { nullptr };
-};
-
-bool CreateFactory(Held<IImagingFactory>& factory)
+bool CreateFactory(ComPointer<IImagingFactory>& factory)
 {
     return SUCCEEDED(CoCreateInstance(kImagingFactoryClass, nullptr, CLSCTX_ALL, kImagingFactoryInterface,
-                                      reinterpret_cast<void**>(factory.Out())))
+                                      factory.ReceiveVoid()))
         && factory;
 }
 
 IImage* DecodeBuffer(const std::vector<uint8_t>& bytes)
 {
-    Held<IImagingFactory> factory;
+    ComPointer<IImagingFactory> factory;
     if (bytes.empty() || !CreateFactory(factory))
         return nullptr;
-    Held<IImage> image;
+    ComPointer<IImage> image;
     if (FAILED(factory->CreateImageFromBuffer(bytes.data(), static_cast<UINT>(bytes.size()), BufferDisposalFlagNone,
-                                              image.Out())))
+                                              image.Receive())))
         return nullptr;
     if (image)
         image->SetImageFlags(kImageFlagsCaching);
-    return image.Take();
+    return image.Release();
 }
 
 // The class of the installed encoder of exactly this MIME type.
@@ -99,12 +70,12 @@ bool FindEncoder(IImagingFactory* factory, LPCWSTR mimeType, CLSID& found)
 
 // One encoding attempt into a new memory stream; the stream, or none on failure.
 bool EncodeOnce(IImagingFactory* factory, const CLSID& encoderClass, IImage* picture, uint32_t byteLimit,
-                LONG quality, Held<IStream>& stream, bool& fatal)
+                LONG quality, ComPointer<IStream>& stream, bool& fatal)
 {
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) || !stream)
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive())) || !stream)
         return false;
-    Held<IImageEncoder> encoder;
-    if (FAILED(factory->CreateImageEncoderToStream(&encoderClass, stream.Get(), encoder.Out())) || !encoder)
+    ComPointer<IImageEncoder> encoder;
+    if (FAILED(factory->CreateImageEncoderToStream(&encoderClass, stream.Get(), encoder.Receive())) || !encoder)
         return false;
     fatal = true;
     if (byteLimit != 0) {
@@ -121,8 +92,8 @@ bool EncodeOnce(IImagingFactory* factory, const CLSID& encoderClass, IImage* pic
         if (FAILED(set))
             return false;
     }
-    Held<IImageSink> sink;
-    if (FAILED(encoder->GetEncodeSink(sink.Out())) || !sink)
+    ComPointer<IImageSink> sink;
+    if (FAILED(encoder->GetEncodeSink(sink.Receive())) || !sink)
         return false;
     HRESULT pushed = picture->PushIntoSink(sink.Get());
     sink.Reset();
@@ -137,7 +108,7 @@ bool EncodeOnce(IImagingFactory* factory, const CLSID& encoderClass, IImage* pic
 bool IsImagingAvailable()
 {
     if (g_imaging == Imaging::NotTried) {
-        Held<IImagingFactory> factory;
+        ComPointer<IImagingFactory> factory;
         g_imaging = CreateFactory(factory) ? Imaging::Available : Imaging::Missing;
     }
     return g_imaging == Imaging::Available;
@@ -163,7 +134,7 @@ int MimeTypeToExtension(LPCWSTR mimeType, LPWSTR out)
 
 bool HasImageEncoder(LPCWSTR mimeType)
 {
-    Held<IImagingFactory> factory;
+    ComPointer<IImagingFactory> factory;
     CLSID encoder {};
     return CreateFactory(factory) && FindEncoder(factory.Get(), mimeType, encoder);
 }
@@ -171,14 +142,10 @@ bool HasImageEncoder(LPCWSTR mimeType)
 Image::Image(const uint8_t* bytes, size_t length)
     : m_bytes(bytes, bytes + length)
 {
-    m_image = DecodeBuffer(m_bytes);
+    m_image.Reset(DecodeBuffer(m_bytes));
 }
 
-Image::~Image()
-{
-    if (m_image)
-        m_image->Release();
-}
+Image::~Image() = default;
 
 bool Image::Size(UINT& width, UINT& height) const
 {
@@ -195,7 +162,7 @@ int Image::Encode(uint8_t** out, uint32_t* outLength, uint32_t byteLimit, LPCWST
 {
     if (!IsImagingAvailable() || !m_image)
         return 0;
-    Held<IImagingFactory> factory;
+    ComPointer<IImagingFactory> factory;
     CLSID encoderClass {};
     if (!CreateFactory(factory) || !FindEncoder(factory.Get(), mimeType, encoderClass))
         return 0;
@@ -203,19 +170,19 @@ int Image::Encode(uint8_t** out, uint32_t* outLength, uint32_t byteLimit, LPCWST
     UINT height = 0;
     if (!Size(width, height))
         return 0;
-    IImage* picture = m_image;
-    Held<IImage> thumbnail;
+    IImage* picture = m_image.Get();
+    ComPointer<IImage> thumbnail;
     if (byteLimit != 0 && (dimensionLimit < width || dimensionLimit < height)) {
         double scale = static_cast<double>(dimensionLimit) / std::max(width, height);
         if (FAILED(m_image->GetThumbnail(static_cast<UINT>(width * scale), static_cast<UINT>(height * scale),
-                                         thumbnail.Out()))
+                                         thumbnail.Receive()))
             || !thumbnail)
             return 0;
         picture = thumbnail.Get();
     }
     LONG quality = kFirstQuality;
     do {
-        Held<IStream> stream;
+        ComPointer<IStream> stream;
         bool fatal = false;
         if (EncodeOnce(factory.Get(), encoderClass, picture, byteLimit, quality, stream, fatal)) {
             ULARGE_INTEGER size {};

@@ -4,6 +4,7 @@
 #include "GlimmetNames.h"
 #include "TodayItemPainter.h"
 
+#include <common/GdiObject.h>
 #include <common/RegistryValues.h>
 
 #include <aygshell.h>
@@ -81,13 +82,10 @@ STDMETHODIMP_(ULONG) HomePlugin::Release()
 
 STDMETHODIMP HomePlugin::SetSite(IUnknown* site)
 {
-    if (m_site) {
-        m_site->Release();
-        m_site = nullptr;
-    }
+    m_site.Reset();
     if (!site)
         return S_OK;
-    const HRESULT result = site->QueryInterface(IID_IHomePluginEnvironment2, reinterpret_cast<void**>(&m_site));
+    const HRESULT result = site->QueryInterface(IID_IHomePluginEnvironment2, m_site.ReceiveVoid());
     if (SUCCEEDED(result))
         SHOnPluginDataChange(&CLSID_GlimmetHomePlugin);
     return result;
@@ -103,24 +101,20 @@ STDMETHODIMP HomePlugin::GetSite(REFIID iid, void** out)
 
 STDMETHODIMP HomePlugin::Initialize(HPLUGIN plugin, IXMLDOMNode* parameters, IXMLDOMNode*)
 {
-    IXMLDOMNamedNodeMap* attributes = nullptr;
-    if (!parameters || FAILED(parameters->get_attributes(&attributes)) || !attributes)
+    ComPointer<IXMLDOMNamedNodeMap> attributes;
+    if (!parameters || FAILED(parameters->get_attributes(attributes.Receive())) || !attributes)
         return E_FAIL;
     BSTR key = SysAllocString(u"name");
-    if (!key) {
-        attributes->Release();
+    if (!key)
         return E_OUTOFMEMORY;
-    }
-    IXMLDOMNode* attribute = nullptr;
-    HRESULT result = attributes->getNamedItem(key, &attribute);
+    ComPointer<IXMLDOMNode> attribute;
+    HRESULT result = attributes->getNamedItem(key, attribute.Receive());
     SysFreeString(key);
-    attributes->Release();
     if (result != S_OK || !attribute)
         return E_FAIL;
     VARIANT value;
     VariantInit(&value);
     result = attribute->get_nodeValue(&value);
-    attribute->Release();
     if (FAILED(result) || value.vt != VT_BSTR) {
         VariantClear(&value);
         return E_FAIL;
@@ -160,9 +154,9 @@ COLORREF HomePlugin::Colour(LPCWSTR name) const
 void HomePlugin::Paint(const PEPaint& paint)
 {
     if (paint.fSelected) {
-        HBRUSH brush = CreateSolidBrush(Colour(u"COLOR_HOMEHIGHLIGHT"));
-        FillRect(paint.hdc, &paint.rcDraw, brush);
-        DeleteObject(brush);
+        GdiObject brush;
+        brush.CreateBrush(Colour(u"COLOR_HOMEHIGHLIGHT"));
+        FillRect(paint.hdc, &paint.rcDraw, brush.Brush());
     }
     PaintTodayItem(paint.hdc, paint.rcDraw, Colour(paint.fSelected ? u"COLOR_HOMEHIGHLIGHTTEXT" : u"COLOR_HOMETEXT"), false);
 }
@@ -283,12 +277,11 @@ STDMETHODIMP HomePluginFactory::CreateInstance(IUnknown* outer, REFIID iid, void
     *out = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    auto* plugin = new (std::nothrow) HomePlugin();
+    // The new object's own reference goes once the asker holds its own.
+    const ComPointer<HomePlugin> plugin(new (std::nothrow) HomePlugin());
     if (!plugin)
         return E_OUTOFMEMORY;
-    const HRESULT result = plugin->QueryInterface(iid, out);
-    plugin->Release();
-    return result;
+    return plugin->QueryInterface(iid, out);
 }
 
 STDMETHODIMP HomePluginFactory::LockServer(BOOL lock)
@@ -304,12 +297,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     *out = nullptr;
     if (!IsEqualGUID(clsid, CLSID_GlimmetHomePlugin))
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new (std::nothrow) HomePluginFactory();
+    const ComPointer<HomePluginFactory> factory(new (std::nothrow) HomePluginFactory());
     if (!factory)
         return E_OUTOFMEMORY;
-    const HRESULT result = factory->QueryInterface(iid, out);
-    factory->Release();
-    return result;
+    return factory->QueryInterface(iid, out);
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()

@@ -3,6 +3,8 @@
 // stream; their class factory; the count of live objects and locks that keeps the library loaded.
 #pragma once
 
+#include <common/ComPointer.h>
+
 #include <home.h>
 #include <objbase.h>
 
@@ -46,7 +48,7 @@ private:
     COLORREF Colour(LPCWSTR name) const;
 
     std::atomic<LONG> m_references { 1 };
-    IHomePluginEnvironment2* m_site { nullptr };
+    ComPointer<IHomePluginEnvironment2> m_site;
     BSTR m_name { nullptr };
     // The byte length of the name with its terminating character.
     uint32_t m_nameLength { 0 };

@@ -7,6 +7,7 @@
 #include <language/CountedPhrase.h>
 #include <language/Phrase.h>
 #include <toolkit/FontCache.h>
+#include <toolkit/IconHandle.h>
 
 #include <shellapi.h>
 
@@ -93,15 +94,15 @@ void PaintTodayItem(HDC dc, const RECT& rect, COLORREF textColour, bool offsetTe
 {
     RECT text = rect;
     const WideString program = GetExecutablePath();
-    HICON icon = nullptr;
+    HICON extracted = nullptr;
     // The program's own icon by its identifier: its file's first icon group is a named one (the
     // platform orders named groups before numbered ones), and not the program's face.
-    if (!program.empty() && ExtractIconExW(program.c_str(), -kProgramIcon, &icon, nullptr, 1) > 0 && icon) {
+    if (!program.empty() && ExtractIconExW(program.c_str(), -kProgramIcon, &extracted, nullptr, 1) > 0 && extracted) {
+        const IconHandle icon(extracted);
         const int h = rect.bottom - rect.top;
         const int size = IconSize(h);
         const int margin = (h - size) / 2;
-        DrawIconEx(dc, rect.left + margin, rect.top + margin, icon, size, size, 0, nullptr, DI_NORMAL);
-        DestroyIcon(icon);
+        DrawIconEx(dc, rect.left + margin, rect.top + margin, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
         text.left = rect.left + margin * 2 + size;
     }
     SetTextColor(dc, textColour);

@@ -34,10 +34,7 @@ void DeleteTodayPlugin()
     s_plugin = nullptr;
 }
 
-TodayPlugin::~TodayPlugin()
-{
-    Unsubscribe();
-}
+TodayPlugin::~TodayPlugin() = default;
 
 void TodayPlugin::Start()
 {
@@ -45,13 +42,12 @@ void TodayPlugin::Start()
         data->running = 1;
     started = 1;
 
-    ServiceHandle primary = QV_GetPrimaryService();
-    m_serviceSubscription = QV_ServiceSubscribe(&TodayPlugin::OnServiceChanged, primary, this);
-    QV_ReleaseService(primary);
-    m_stateSubscription = QV_VariantSubscribe(&TodayPlugin::OnServiceChanged, kVariantConnectionState, this);
-    m_unreadSubscription = QV_VariantSubscribe(&TodayPlugin::OnUnreadChanged, kVariantUnreadCount, this);
-    m_enabledSubscription = QV_EventSubscribe(&TodayPlugin::OnGlimmetEnabled, kEventGlimmetEnabled, this, 0);
-    m_uninstallSubscription = QV_EventSubscribe(&TodayPlugin::OnUninstall, kEventUninstall, this, 0);
+    const OwnedService primary(QV_GetPrimaryService());
+    m_serviceSubscription.Reset(QV_ServiceSubscribe(&TodayPlugin::OnServiceChanged, primary.Get(), this));
+    m_stateSubscription.Reset(QV_VariantSubscribe(&TodayPlugin::OnServiceChanged, kVariantConnectionState, this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&TodayPlugin::OnUnreadChanged, kVariantUnreadCount, this));
+    m_enabledSubscription.Reset(QV_EventSubscribe(&TodayPlugin::OnGlimmetEnabled, kEventGlimmetEnabled, this, 0));
+    m_uninstallSubscription.Reset(QV_EventSubscribe(&TodayPlugin::OnUninstall, kEventUninstall, this, 0));
 
     // The option always shows whether the item really is there.
     const bool installed = IsItemInstalled();
@@ -72,11 +68,11 @@ void TodayPlugin::Stop()
 
 void TodayPlugin::Unsubscribe()
 {
-    QV_ServiceUnsubscribe(std::exchange(m_serviceSubscription, nullptr));
-    QV_VariantUnsubscribe(std::exchange(m_stateSubscription, nullptr));
-    QV_VariantUnsubscribe(std::exchange(m_unreadSubscription, nullptr));
-    QV_EventUnsubscribe(std::exchange(m_enabledSubscription, nullptr));
-    QV_EventUnsubscribe(std::exchange(m_uninstallSubscription, nullptr));
+    m_serviceSubscription.Reset();
+    m_stateSubscription.Reset();
+    m_unreadSubscription.Reset();
+    m_enabledSubscription.Reset();
+    m_uninstallSubscription.Reset();
 }
 
 bool TodayPlugin::IsItemInstalled()
@@ -96,14 +92,12 @@ intptr_t TodayPlugin::OnServiceChanged(void*, void*)
     GlimmetSharedData* data = GetGlimmetSharedData();
     if (!data || QV_GetPremiumState() != kItemPremiumState)
         return 0;
-    ServiceHandle primary = QV_GetPrimaryService();
-    if (primary) {
-        ServiceData record = ServiceDataOf(primary);
+    if (const OwnedService primary { QV_GetPrimaryService() }) {
+        ServiceData record = ServiceDataOf(primary.Get());
         data->presence = record.state;
         data->requestedPresence = record.autoConnect;
         CopySharedText(data->nickname, record.nickname);
         CopySharedText(data->username, record.userName);
-        QV_ReleaseService(primary);
     }
     RefreshTodayItem();
     return 0;

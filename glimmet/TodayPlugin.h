@@ -4,6 +4,7 @@
 #pragma once
 
 #include <api/Library.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 class TodayPluginDeletion {
@@ -31,11 +32,11 @@ private:
     static bool IsItemInstalled();
     void Unsubscribe();
 
-    Subscription* m_serviceSubscription { nullptr };
-    Subscription* m_stateSubscription { nullptr };
-    Subscription* m_unreadSubscription { nullptr };
-    Subscription* m_enabledSubscription { nullptr };
-    Subscription* m_uninstallSubscription { nullptr };
+    OwnedSubscription m_serviceSubscription;
+    OwnedSubscription m_stateSubscription;
+    OwnedSubscription m_unreadSubscription;
+    OwnedSubscription m_enabledSubscription;
+    OwnedSubscription m_uninstallSubscription;
 };
 
 // The one plug-in object, made on first use.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kMostServices = 256;
 // Service types whose identities may carry expanded autotext.
 constexpr uint32_t kCapabilityAutotextIdentity = 0x1;
 
@@ -37,14 +36,8 @@ AutotextItem::AutotextItem(std::string description, std::string key, std::string
     , m_value(defaultValue)
     , m_defaultValue(std::move(defaultValue))
 {
-    m_parseSubscription = QV_EventSubscribe(&AutotextItem::OnParse, kEventAutoTextParse, this, 0);
-    m_fieldsSubscription = QV_EventSubscribe(&AutotextItem::OnFields, kEventAutoTextFields, this, 0);
-}
-
-AutotextItem::~AutotextItem()
-{
-    QV_EventUnsubscribe(m_parseSubscription);
-    QV_EventUnsubscribe(m_fieldsSubscription);
+    m_parseSubscription.Reset(QV_EventSubscribe(&AutotextItem::OnParse, kEventAutoTextParse, this, 0));
+    m_fieldsSubscription.Reset(QV_EventSubscribe(&AutotextItem::OnFields, kEventAutoTextFields, this, 0));
 }
 
 void AutotextItem::Update()
@@ -95,12 +88,8 @@ void AutotextItem::Publish()
 
 void AutotextItem::ResendIdentities() const
 {
-    uint32_t count = kMostServices;
-    std::vector<ServiceHandle> services(count);
-    QV_GetServices(services.data(), &count);
-    services.resize(count);
-    for (ServiceHandle service : services) {
-        OwnedService held(service);
+    for (const OwnedService& held : OwnedServices()) {
+        ServiceHandle service = held.Get();
         ServiceData record {};
         record.size = sizeof record;
         record.mask = kServiceMaskType | kServiceMaskNickname | kServiceMaskStatusMessage;

@@ -4,6 +4,7 @@
 // sends its identity again, so the server holds the expanded text.
 #pragma once
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <string>
@@ -11,7 +12,7 @@
 class AutotextItem {
 public:
     AutotextItem(std::string description, std::string key, std::string defaultValue);
-    virtual ~AutotextItem();
+    virtual ~AutotextItem() = default;
     AutotextItem(const AutotextItem&) = delete;
     AutotextItem& operator=(const AutotextItem&) = delete;
 
@@ -36,11 +37,11 @@ private:
     static intptr_t OnFields(void* context, void* parameter);
     void ResendIdentities() const;
 
-    Subscription* m_parseSubscription { nullptr };
-    Subscription* m_fieldsSubscription { nullptr };
     std::string m_description;
     std::string m_key;
     std::string m_value;
     std::string m_defaultValue;
     bool m_neverPublished { true };
+    OwnedSubscription m_parseSubscription;
+    OwnedSubscription m_fieldsSubscription;
 };

@@ -5,12 +5,8 @@
 LocationAutotextItem::LocationAutotextItem()
     : AutotextItem(QV_GetPhrase("my location"), "[loc]", std::string("[") + QV_GetPhrase("unknown") + "]")
 {
-    m_userDataSubscription = QV_EventSubscribe(&LocationAutotextItem::OnUserDataUpdated, kEventUserDataUpdated, this, 0);
-}
-
-LocationAutotextItem::~LocationAutotextItem()
-{
-    QV_EventUnsubscribe(m_userDataSubscription);
+    m_userDataSubscription.Reset(
+        QV_EventSubscribe(&LocationAutotextItem::OnUserDataUpdated, kEventUserDataUpdated, this, 0));
 }
 
 intptr_t LocationAutotextItem::OnUserDataUpdated(void* context, void*)

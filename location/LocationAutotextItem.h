@@ -2,17 +2,18 @@
 // brackets while no named place is known. Follows every update of the own profile location.
 #pragma once
 
+#include <api/OwnedSubscription.h>
+
 #include "AutotextItem.h"
 
 class LocationAutotextItem final : public AutotextItem {
 public:
     LocationAutotextItem();
-    ~LocationAutotextItem() override;
 
     void Update() override;
 
 private:
     static intptr_t OnUserDataUpdated(void* context, void* parameter);
 
-    Subscription* m_userDataSubscription { nullptr };
+    OwnedSubscription m_userDataSubscription;
 };

@@ -14,6 +14,7 @@
 #include <language/Phrase.h>
 
 #include <cstdio>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -70,21 +71,22 @@ bool IsItem(const void* item, const void* mine)
 
 LocationOverviewItem::LocationOverviewItem()
 {
-    m_subscriptions = {
-        QV_EventSubscribe(&LocationOverviewItem::OnContextMenu, kEventOverviewItemContextMenu, this, 0),
-        QV_EventSubscribe(&LocationOverviewItem::OnEnterKey, kEventOverviewItemEnterKey, this, 0),
-        QV_EventSubscribe(&LocationOverviewItem::OnLButton, kEventOverviewItemLButton, this, 0),
-        QV_EventSubscribe(&LocationOverviewItem::OnChanged, kEventLocationModeChanged, this, 0),
-        QV_EventSubscribe(&LocationOverviewItem::OnShow, kEventLocationShow, this, 0),
-        QV_EventSubscribe(&LocationOverviewItem::OnHide, kEventLocationHide, this, 0),
-        QV_EventSubscribe(&LocationOverviewItem::OnChanged, kEventUserDataUpdated, this, 0),
+    const std::pair<EventCallback, const char*> events[] = {
+        { &LocationOverviewItem::OnContextMenu, kEventOverviewItemContextMenu },
+        { &LocationOverviewItem::OnEnterKey, kEventOverviewItemEnterKey },
+        { &LocationOverviewItem::OnLButton, kEventOverviewItemLButton },
+        { &LocationOverviewItem::OnChanged, kEventLocationModeChanged },
+        { &LocationOverviewItem::OnShow, kEventLocationShow },
+        { &LocationOverviewItem::OnHide, kEventLocationHide },
+        { &LocationOverviewItem::OnChanged, kEventUserDataUpdated },
     };
+    for (const auto& [callback, name] : events)
+        m_subscriptions.emplace_back(QV_EventSubscribe(callback, name, this, 0));
 }
 
 LocationOverviewItem::~LocationOverviewItem()
 {
-    for (Subscription* subscription : m_subscriptions)
-        QV_EventUnsubscribe(subscription);
+    m_subscriptions.clear(); // deaf before the row goes
     if (m_item)
         QV_CallFunction(kFunctionOverviewDeleteItem, m_item);
     m_item = nullptr;

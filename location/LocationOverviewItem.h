@@ -7,6 +7,7 @@
 #include "OneInstance.h"
 
 #include <api/HomeWindow.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <string>
@@ -47,7 +48,7 @@ private:
     static intptr_t OnChanged(void* context, void* parameter);
 
     void* m_item { nullptr };
-    std::vector<Subscription*> m_subscriptions;
+    std::vector<OwnedSubscription> m_subscriptions;
 };
 
 // The row, made on first call.

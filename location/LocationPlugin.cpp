@@ -65,20 +65,17 @@ bool OwnUserId(char* out, size_t size)
 LocationPlugin::LocationPlugin()
 {
     CurrentTime(m_lastRescanTime);
-    m_aclSubscription = QV_EventSubscribe(&LocationPlugin::OnUserAclUpdated, kEventUserAclUpdated, this, 0);
-    m_stateSubscription = QV_VariantSubscribe(&LocationPlugin::OnConnectionState, kVariantConnectionState, this);
-    m_activatedSubscription = QV_EventSubscribe(&LocationPlugin::OnSystemActivated, kEventSystemActivated, this, 0);
-    m_userDataSubscription = QV_EventSubscribe(&LocationPlugin::OnUserDataUpdated, kEventUserDataUpdated, this, 0);
+    m_aclSubscription.Reset(QV_EventSubscribe(&LocationPlugin::OnUserAclUpdated, kEventUserAclUpdated, this, 0));
+    m_stateSubscription.Reset(QV_VariantSubscribe(&LocationPlugin::OnConnectionState, kVariantConnectionState, this));
+    m_activatedSubscription.Reset(
+        QV_EventSubscribe(&LocationPlugin::OnSystemActivated, kEventSystemActivated, this, 0));
+    m_userDataSubscription.Reset(QV_EventSubscribe(&LocationPlugin::OnUserDataUpdated, kEventUserDataUpdated, this, 0));
 }
 
 LocationPlugin::~LocationPlugin()
 {
     if (started == 1)
         Stop();
-    QV_EventUnsubscribe(m_aclSubscription);
-    QV_VariantUnsubscribe(m_stateSubscription);
-    QV_EventUnsubscribe(m_activatedSubscription);
-    QV_EventUnsubscribe(m_userDataSubscription);
 }
 
 void LocationPlugin::Start()
@@ -88,7 +85,7 @@ void LocationPlugin::Start()
     GetLocationProviderManager();
     GetProviderAggregator();
     if (!m_autotext)
-        m_autotext = new LocationAutotextItem();
+        m_autotext = std::make_unique<LocationAutotextItem>();
     GetLocationOverviewItem();
 }
 
@@ -101,8 +98,7 @@ void LocationPlugin::Stop()
     if (LocationOptInDialog* dialog = ExistingOptInDialog())
         DestroyWindow(dialog->hwnd());
     delete ExistingLocationOverviewItem();
-    delete m_autotext;
-    m_autotext = nullptr;
+    m_autotext.reset();
     delete ExistingProviderAggregator();
     delete ExistingBeaconProviderManager();
     delete ExistingLocationProviderManager();

@@ -7,10 +7,12 @@
 #include "OneInstance.h"
 
 #include <api/Library.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/TimeOfDay.h>
 
 #include <cstdint>
+#include <memory>
 
 // The deletion base the single plug-in object is unloaded through.
 class PluginInstance {
@@ -64,11 +66,11 @@ private:
     float m_lastRescanLongitude { 0 };
     float m_lastRescanAccuracy { 0 };
     TimeOfDay m_lastRescanTime;
-    Subscription* m_aclSubscription { nullptr };
-    Subscription* m_stateSubscription { nullptr };
-    Subscription* m_userDataSubscription { nullptr };
-    Subscription* m_activatedSubscription { nullptr };
-    LocationAutotextItem* m_autotext { nullptr };
+    std::unique_ptr<LocationAutotextItem> m_autotext;
+    OwnedSubscription m_aclSubscription;
+    OwnedSubscription m_stateSubscription;
+    OwnedSubscription m_userDataSubscription;
+    OwnedSubscription m_activatedSubscription;
 };
 
 // The plug-in object, made on first call.

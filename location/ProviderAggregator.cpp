@@ -51,12 +51,11 @@ std::vector<uint8_t> Encode(DataMapHandle map)
     return bytes;
 }
 
-// Stores the encoding of `entry` under `key` in `report`, and lets go of the entry.
-void AddEntry(DataMapHandle report, const char* key, DataMapHandle entry)
+// Stores the encoding of `entry` under `key` in `report`.
+void AddEntry(DataMapHandle report, const char* key, const OwnedDataMap& entry)
 {
-    const std::vector<uint8_t> bytes = Encode(entry);
+    const std::vector<uint8_t> bytes = Encode(entry.Get());
     QV_SetDataMapEntry(report, key, bytes.data(), static_cast<int32_t>(bytes.size()));
-    QV_ReleaseDataMap(entry);
 }
 
 bool Before(const TimeOfDay& a, const TimeOfDay& b)
@@ -74,17 +73,15 @@ bool AutomaticMode()
 
 ProviderAggregator::ProviderAggregator()
 {
-    m_locationsComplete = QV_EventSubscribe(&ProviderAggregator::OnLocationRefreshComplete,
-                                            kEventLocationRefreshComplete, this, 0);
-    m_beaconsComplete = QV_EventSubscribe(&ProviderAggregator::OnBeaconRefreshComplete,
-                                          kEventBeaconRefreshComplete, this, 0);
+    m_locationsComplete.Reset(QV_EventSubscribe(&ProviderAggregator::OnLocationRefreshComplete,
+                                            kEventLocationRefreshComplete, this, 0));
+    m_beaconsComplete.Reset(QV_EventSubscribe(&ProviderAggregator::OnBeaconRefreshComplete,
+                                          kEventBeaconRefreshComplete, this, 0));
 }
 
 ProviderAggregator::~ProviderAggregator()
 {
     Stop();
-    QV_EventUnsubscribe(m_beaconsComplete);
-    QV_EventUnsubscribe(m_locationsComplete);
 }
 
 void ProviderAggregator::Rescan()
@@ -157,10 +154,10 @@ bool ProviderAggregator::AddBeacons(DataMapHandle report)
         BeaconReadingSet readings;
         provider->ListBeacons(readings);
         for (const BeaconReading& reading : readings) {
-            DataMapHandle entry = QV_CreateDataMap();
-            QV_SetDataMapString(entry, "type", provider->Kind() == kTypedWifiBeacons ? "WiFi" : reading.beacon.type.c_str());
-            QV_SetDataMapString(entry, "id", BeaconId(provider->Kind(), reading.beacon.id).c_str());
-            QV_SetDataMapString(entry, "sig", std::to_string(reading.signal).c_str());
+            const OwnedDataMap entry = OwnedDataMap::New();
+            QV_SetDataMapString(entry.Get(), "type", provider->Kind() == kTypedWifiBeacons ? "WiFi" : reading.beacon.type.c_str());
+            QV_SetDataMapString(entry.Get(), "id", BeaconId(provider->Kind(), reading.beacon.id).c_str());
+            QV_SetDataMapString(entry.Get(), "sig", std::to_string(reading.signal).c_str());
             const std::string key = "Beacon" + std::to_string(n++);
             AddEntry(report, key.c_str(), entry);
         }
@@ -178,11 +175,11 @@ bool ProviderAggregator::AddLocations(DataMapHandle report)
         LocationReading reading;
         if (!provider->IsActive() || !provider->GetReading(reading))
             continue;
-        DataMapHandle entry = QV_CreateDataMap();
-        QV_SetDataMapString(entry, "type", LocationKind(provider->Kind()));
-        QV_SetDataMapString(entry, "lat", reading.latitude.c_str());
-        QV_SetDataMapString(entry, "lng", reading.longitude.c_str());
-        QV_SetDataMapString(entry, "acc", reading.accuracy.c_str());
+        const OwnedDataMap entry = OwnedDataMap::New();
+        QV_SetDataMapString(entry.Get(), "type", LocationKind(provider->Kind()));
+        QV_SetDataMapString(entry.Get(), "lat", reading.latitude.c_str());
+        QV_SetDataMapString(entry.Get(), "lng", reading.longitude.c_str());
+        QV_SetDataMapString(entry.Get(), "acc", reading.accuracy.c_str());
         const std::string key = "Loc" + std::to_string(m);
         AddEntry(report, key.c_str(), entry);
         if (m++ == 0) {
@@ -205,16 +202,13 @@ void ProviderAggregator::BuildAndSendLocationReport()
     TimeOfDay now;
     CurrentTime(now);
     m_lastBuild = now;
-    DataMapHandle report = QV_CreateDataMap();
-    const bool beacons = AddBeacons(report);
-    const bool locations = AddLocations(report);
-    if (!beacons && !locations) {
-        QV_ReleaseDataMap(report);
+    const OwnedDataMap report = OwnedDataMap::New();
+    const bool beacons = AddBeacons(report.Get());
+    const bool locations = AddLocations(report.Get());
+    if (!beacons && !locations)
         return;
-    }
-    QV_SetDataMapString(report, "v", "1");
-    const std::vector<uint8_t> body = Encode(report);
-    QV_ReleaseDataMap(report);
+    QV_SetDataMapString(report.Get(), "v", "1");
+    const std::vector<uint8_t> body = Encode(report.Get());
 
     // Unchanged, confirmed by a profile update since it went, and sent within the hour: not again.
     if (body.size() == m_lastReport.size() && Before(m_lastSent, m_lastProfileUpdate) && body == m_lastReport

@@ -8,6 +8,7 @@
 
 #include <net/WakeupTimer.h>
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/TimeOfDay.h>
 
@@ -50,10 +51,10 @@ private:
     TimeOfDay m_lastBuild;
     TimeOfDay m_lastSent;
     TimeOfDay m_lastProfileUpdate;
-    Subscription* m_beaconsComplete { nullptr };
-    Subscription* m_locationsComplete { nullptr };
     bool m_beaconsDone { true };
     bool m_locationsDone { true };
+    OwnedSubscription m_beaconsComplete;
+    OwnedSubscription m_locationsComplete;
 };
 
 // The aggregator, made on first use.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <api/Events.h>
+#include <api/OwnedSubscription.h>
 
 #include <memory>
 #include <vector>
@@ -13,9 +14,9 @@ public:
     ProviderManager(const char* refreshedEvent, const char* completeEvent)
         : m_completeEvent(completeEvent)
     {
-        m_refreshed = QV_EventSubscribe(&ProviderManager::OnProviderRefreshed, refreshedEvent, this, 0);
+        m_refreshed.Reset(QV_EventSubscribe(&ProviderManager::OnProviderRefreshed, refreshedEvent, this, 0));
     }
-    virtual ~ProviderManager() { QV_EventUnsubscribe(m_refreshed); }
+    virtual ~ProviderManager() = default;
     ProviderManager(const ProviderManager&) = delete;
     ProviderManager& operator=(const ProviderManager&) = delete;
 
@@ -60,6 +61,6 @@ private:
 
     std::vector<std::unique_ptr<Provider>> m_providers;
     const char* m_completeEvent;
-    Subscription* m_refreshed { nullptr };
+    OwnedSubscription m_refreshed;
     int32_t m_pending { 0 };
 };

@@ -55,16 +55,11 @@ void DeleteUpdateOverviewItem()
 UpdateOverviewItem::UpdateOverviewItem()
 {
     ShowChangelog();
-    m_contextMenuSubscription = QV_EventSubscribe(&UpdateOverviewItem::OnContextMenu, kEventOverviewItemContextMenu, this, 0);
-    m_enterKeySubscription = QV_EventSubscribe(&UpdateOverviewItem::OnEnterKey, kEventOverviewItemEnterKey, this, 0);
-    m_tapSubscription = QV_EventSubscribe(&UpdateOverviewItem::OnLButton, kEventOverviewItemLButton, this, 0);
-}
-
-UpdateOverviewItem::~UpdateOverviewItem()
-{
-    QV_EventUnsubscribe(m_contextMenuSubscription);
-    QV_EventUnsubscribe(m_enterKeySubscription);
-    QV_EventUnsubscribe(m_tapSubscription);
+    m_contextMenuSubscription.Reset(
+        QV_EventSubscribe(&UpdateOverviewItem::OnContextMenu, kEventOverviewItemContextMenu, this, 0));
+    m_enterKeySubscription.Reset(
+        QV_EventSubscribe(&UpdateOverviewItem::OnEnterKey, kEventOverviewItemEnterKey, this, 0));
+    m_tapSubscription.Reset(QV_EventSubscribe(&UpdateOverviewItem::OnLButton, kEventOverviewItemLButton, this, 0));
 }
 
 void UpdateOverviewItem::ShowChangelog()

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <api/Api.h>
+#include <api/OwnedSubscription.h>
 
 class UpdateOverviewItem {
 public:
     // Shows the change log a new build left, then listens to the rows' events.
     UpdateOverviewItem();
     // Stops listening; a row it showed stays on the home window.
-    ~UpdateOverviewItem();
     UpdateOverviewItem(const UpdateOverviewItem&) = delete;
     UpdateOverviewItem& operator=(const UpdateOverviewItem&) = delete;
 
@@ -33,9 +33,9 @@ private:
 
     void* m_section { nullptr };
     void* m_item { nullptr };
-    Subscription* m_contextMenuSubscription { nullptr };
-    Subscription* m_enterKeySubscription { nullptr };
-    Subscription* m_tapSubscription { nullptr };
+    OwnedSubscription m_contextMenuSubscription;
+    OwnedSubscription m_enterKeySubscription;
+    OwnedSubscription m_tapSubscription;
 };
 
 // The one row of the plug-in, made on first use: only while the plug-in starts or runs.

@@ -89,17 +89,15 @@ AddServiceWizard::AddServiceWizard()
     , SingleInstance(Components().addServiceWizard)
 {
     SetWindowTextW(hwnd(), Phrase("add service").c_str());
-    m_replySubscription = QV_EventSubscribe(&AddServiceWizard::OnReply, kEventBridgeRegisterReply, this, 0);
+    m_replySubscription.Reset(QV_EventSubscribe(&AddServiceWizard::OnReply, kEventBridgeRegisterReply, this, 0));
     SetConfirmEnabled(false);
 }
 
 AddServiceWizard::~AddServiceWizard()
 {
     StopSearchTimer();
-    QV_EventUnsubscribe(m_replySubscription);
+    m_replySubscription.Reset(); // no reply reaches the wizard while it cancels
     CancelRegistration();
-    if (m_editedService)
-        QV_ReleaseService(m_editedService);
     ShowAccountForm(false);
     ShowDisclaimer(false);
     ShowTypeList(false);
@@ -152,9 +150,7 @@ void AddServiceWizard::StopSearchTimer()
 
 void AddServiceWizard::EditService(ServiceHandle service)
 {
-    if (m_editedService)
-        QV_ReleaseService(m_editedService);
-    m_editedService = QV_DuplicateServiceHandle(service);
+    m_editedService.ResetShared(service);
     ServiceData record = ServiceDataOf(service);
     m_chosenType = record.type;
     step = Waiting;
@@ -205,8 +201,7 @@ void AddServiceWizard::ShowTypeList(bool show)
     const int rowHeight = ItemHeightForLines(2);
     for (uint32_t i = 0; i < count && i < kMaxTypes; ++i) {
         m_types.push_back(types[i]);
-        SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(row, new ServiceTypeItem(types[i], hwnd(), rowHeight));
+        SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ServiceTypeItem>(types[i], hwnd(), rowHeight);
         m_typeList->GetRows().push_back(std::move(row));
     }
     layout->Layout(true);
@@ -472,7 +467,7 @@ void AddServiceWizard::AddField(const FieldDescription& description, const std::
 
 void AddServiceWizard::FillFromEditedService()
 {
-    ServiceData record = ServiceDataOf(m_editedService);
+    ServiceData record = ServiceDataOf(m_editedService.Get());
     for (const auto& field : m_fields) {
         if (!field->inputControl)
             continue;
@@ -578,16 +573,16 @@ void AddServiceWizard::SendForm()
         QV_CallFunction(ServiceFunctionName(kServiceTypeRegisterFields, m_chosenType).c_str(), &record);
         return;
     }
-    ServiceData record = ServiceDataOf(m_editedService);
+    ServiceData record = ServiceDataOf(m_editedService.Get());
     const char* typed = QV_GetDataMapString(values.Get(), "Username");
     if (typed && std::string(typed) != (record.userName ? record.userName : "")) {
         if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),
                         MB_YESNO | MB_ICONQUESTION)
             != IDYES)
             return;
-        QV_DeleteExtendedServiceData(m_editedService);
+        QV_DeleteExtendedServiceData(m_editedService.Get());
     }
-    QV_CallFunction(ServiceFunctionName(kServiceTypeUpdate, m_editedService).c_str(), values.Get());
+    QV_CallFunction(ServiceFunctionName(kServiceTypeUpdate, m_editedService.Get()).c_str(), values.Get());
     PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 

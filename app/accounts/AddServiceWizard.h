@@ -14,6 +14,8 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Connection.h>
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/RequestToken.h>
 #include <api/Types.h>
 
@@ -98,12 +100,12 @@ private:
     std::unique_ptr<Window> m_disclaimerView;
     std::unique_ptr<ScrollPanel> m_formPanel;
     std::vector<ServiceTypeHandle> m_types;
-    Subscription* m_replySubscription { nullptr };
+    OwnedSubscription m_replySubscription;
     uint32_t m_pendingRequest { 0 };
     // The sent form's answer, which may come after the wizard closed.
     RequestToken<AddServiceWizard> m_fieldsRequest { *this };
     ServiceTypeHandle m_chosenType { nullptr };
-    ServiceHandle m_editedService { nullptr };
+    OwnedService m_editedService;
     bool m_firstShow { true };
     std::vector<std::unique_ptr<FormField>> m_fields;
     bool m_confirmEnabled { false };

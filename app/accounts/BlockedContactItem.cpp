@@ -28,21 +28,12 @@ BlockedContactItem::BlockedContactItem(ListControl* list, uint64_t contactId)
     ContactHandleQuery query {};
     query.id = contactId;
     query.create = 0;
-    QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, m_service).c_str(), &query);
+    QV_CallFunction(ServiceFunctionName(kServiceGetContactHandle, m_service.Get()).c_str(), &query);
     if (!query.contact)
         return;
-    m_contact = QV_DuplicateContactHandle(query.contact);
-    m_subscription = QV_ContactSubscribe(&BlockedContactItem::OnContactChanged, m_contact, this);
+    m_contact.Reset(query.contact);
+    m_subscription.Reset(QV_ContactSubscribe(&BlockedContactItem::OnContactChanged, m_contact.Get(), this));
     RefreshLabel();
-    QV_ReleaseContact(query.contact);
-}
-
-BlockedContactItem::~BlockedContactItem()
-{
-    QV_ContactUnsubscribe(m_subscription);
-    if (m_contact)
-        QV_ReleaseContact(m_contact);
-    QV_ReleaseService(m_service);
 }
 
 int BlockedContactItem::Height()
@@ -61,7 +52,7 @@ intptr_t BlockedContactItem::OnContactChanged(void* context, void*)
 
 void BlockedContactItem::RefreshLabel()
 {
-    ContactData record = ContactDataOf(m_contact);
+    ContactData record = ContactDataOf(m_contact.Get());
     if (record.customNickname && *record.customNickname)
         m_text = Utf8ToWide(record.customNickname);
     else if (record.nickname && *record.nickname)
@@ -93,8 +84,8 @@ void BlockedContactItem::Execute(UINT command)
         record.contactId = m_contactId;
         record.kinds = 1;
         record.remove = 1;
-        QV_CallFunction(ServiceFunctionName(kServiceSetIgnore, m_service).c_str(), &record);
+        QV_CallFunction(ServiceFunctionName(kServiceSetIgnore, m_service.Get()).c_str(), &record);
     } else if (command == Properties && m_contact) {
-        QV_CallFunction(kFunctionContactProperties, m_contact);
+        QV_CallFunction(kFunctionContactProperties, m_contact.Get());
     }
 }

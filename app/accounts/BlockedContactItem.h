@@ -2,6 +2,8 @@
 // later changes of the name), else by its number. Its menu unblocks it or opens its profile.
 #pragma once
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <toolkit/LabelItem.h>
 
@@ -12,7 +14,6 @@ public:
     enum Command : UINT { Unblock = 1, Properties = 2 };
 
     BlockedContactItem(ListControl* list, uint64_t contactId);
-    ~BlockedContactItem() override;
 
     int Height() override;
     void ContextMenu(POINT screen) override;
@@ -20,14 +21,14 @@ public:
     void Execute(UINT command);
 
     uint64_t ContactId() const { return m_contactId; }
-    ContactHandle Contact() const { return m_contact; }
+    ContactHandle Contact() const { return m_contact.Get(); }
 
 private:
     static intptr_t OnContactChanged(void* context, void* parameter);
     void RefreshLabel();
 
     uint64_t m_contactId { 0 };
-    ContactHandle m_contact { nullptr };
-    ServiceHandle m_service { nullptr };
-    Subscription* m_subscription { nullptr };
+    OwnedContact m_contact;
+    OwnedService m_service;
+    OwnedSubscription m_subscription;
 };

@@ -29,12 +29,11 @@ BlockedContactsPage::BlockedContactsPage(TabbedForm* host)
     panel->Layout().Place(m_blockedList->hwnd(), spec);
     FinishPanel();
     Fill();
-    m_subscription = QV_EventSubscribe(&BlockedContactsPage::OnBlockedChanged, kEventBlockedChanged, this, 0);
+    m_subscription.Reset(QV_EventSubscribe(&BlockedContactsPage::OnBlockedChanged, kEventBlockedChanged, this, 0));
 }
 
 BlockedContactsPage::~BlockedContactsPage()
 {
-    QV_EventUnsubscribe(m_subscription);
     m_blockedList->GetRows().clear();
 }
 
@@ -59,8 +58,7 @@ void BlockedContactsPage::Fill()
         // A list that changed between the calls is read again on its change event.
         ids.resize(std::min<size_t>(ids.size(), query.count));
         for (uint64_t id : ids) {
-            SharedHandle<ListItem> row;
-            SharedHandle<ListItem>::Create(row, new BlockedContactItem(m_blockedList.get(), id));
+            SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<BlockedContactItem>(m_blockedList.get(), id);
             m_blockedList->GetRows().push_back(std::move(row));
         }
     }

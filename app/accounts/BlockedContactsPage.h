@@ -2,6 +2,8 @@
 // "ok": unblocking takes effect at once, and the list follows the server's changes.
 #pragma once
 
+#include <api/OwnedSubscription.h>
+
 #include <toolkit/ListControl.h>
 #include <toolkit/ScrollPanelPage.h>
 
@@ -21,6 +23,6 @@ public:
 private:
     static intptr_t OnBlockedChanged(void* context, void* parameter);
 
-    Subscription* m_subscription { nullptr };
+    OwnedSubscription m_subscription;
     std::unique_ptr<ListControl> m_blockedList;
 };

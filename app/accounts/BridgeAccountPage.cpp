@@ -50,7 +50,7 @@ void ShowPair(Window& label, Window& edit, bool show)
 
 BridgeAccountPage::BridgeAccountPage(TabbedForm* host, ServiceHandle service)
     : ScrollPanelPage(host)
-    , m_service(QV_DuplicateServiceHandle(service))
+    , m_service(OwnedService::Share(service))
 {
     const HWND parent = panel->hwnd();
     struct Row {
@@ -88,7 +88,6 @@ BridgeAccountPage::~BridgeAccountPage()
     m_serverEdit.reset();
     m_portLabel.reset();
     m_portEdit.reset();
-    QV_ReleaseService(m_service);
 }
 
 void BridgeAccountPage::Show()
@@ -100,7 +99,7 @@ void BridgeAccountPage::Show()
 
 void BridgeAccountPage::Fill()
 {
-    const ServiceData record = ServiceDataOf(m_service);
+    const ServiceData record = ServiceDataOf(m_service.Get());
     if (record.type) {
         ServiceTypeData type = ServiceTypeDataOf(record.type);
         const bool serverAndPort = type.typeNumber == kServerAndPortTypes[0] || type.typeNumber == kServerAndPortTypes[1];
@@ -134,20 +133,20 @@ void BridgeAccountPage::Fill()
 
 int BridgeAccountPage::Validate()
 {
-    const ServiceData record = ServiceDataOf(m_service);
+    const ServiceData record = ServiceDataOf(m_service.Get());
     if (ReadEdit(*m_usernameEdit) == (record.userName ? record.userName : ""))
         return 1;
     if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),
                     MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return 0;
-    QV_DeleteExtendedServiceData(m_service);
+    QV_DeleteExtendedServiceData(m_service.Get());
     return 1;
 }
 
 void BridgeAccountPage::Apply()
 {
-    const ServiceData record = ServiceDataOf(m_service);
+    const ServiceData record = ServiceDataOf(m_service.Get());
     const std::string user = ReadEdit(*m_usernameEdit);
     const std::string password = ReadEdit(*m_passwordEdit);
     const std::string server = ReadEdit(*m_serverEdit);
@@ -173,5 +172,5 @@ void BridgeAccountPage::Apply()
         changed = true;
     }
     if (changed)
-        QV_CallFunction(ServiceFunctionName(kServiceTypeUpdate, m_service).c_str(), update.Get());
+        QV_CallFunction(ServiceFunctionName(kServiceTypeUpdate, m_service.Get()).c_str(), update.Get());
 }

@@ -3,6 +3,7 @@
 // Changes go to the server through the bridge's update.
 #pragma once
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 #include <toolkit/EditControl.h>
 #include <toolkit/ScrollPanelPage.h>
@@ -30,7 +31,7 @@ public:
     bool UsesPort() const { return m_usesPort; }
 
 private:
-    ServiceHandle m_service { nullptr };
+    OwnedService m_service;
     bool m_usesServer { false };
     bool m_usesPort { false };
     std::unique_ptr<ScrollingLabel> m_usernameLabel;

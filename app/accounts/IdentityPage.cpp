@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kNameLimit = 50;
 constexpr int kReadLimit = 256;
-constexpr uint32_t kMaxServices = 256;
 constexpr int32_t kPremiumWithAvatars = 2;
 constexpr uint32_t kAvatarByteLimit = 100000;
 // The user's own service takes JPEG avatars of at most this side.
@@ -78,12 +77,12 @@ void SendAvatar(ServiceHandle service, const Image& picture)
 
 IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
     : ScrollPanelPage(host)
-    , m_service(QV_DuplicateServiceHandle(service))
+    , m_service(OwnedService::Share(service))
 {
     const HWND parent = panel->hwnd();
     WideString mimeType;
     uint32_t sideLimit = 0;
-    if (QV_GetPremiumState() == kPremiumWithAvatars && AvatarFormat(m_service, mimeType, sideLimit))
+    if (QV_GetPremiumState() == kPremiumWithAvatars && AvatarFormat(m_service.Get(), mimeType, sideLimit))
         m_avatarPicture = std::make_unique<PictureControl>(parent, u"");
     m_nicknameLabel = std::make_unique<ScrollingLabel>(parent, Phrase("nickname").c_str(), false);
     m_nicknameEdit = std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, nullptr, false);
@@ -94,14 +93,10 @@ IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
     m_applyLabel = std::make_unique<StaticLabel>(parent, Phrase("apply to services").c_str());
     m_serviceList = std::make_unique<ListControl>(parent);
 
-    ServiceHandle services[kMaxServices] {};
-    uint32_t count = kMaxServices;
-    QV_GetServices(services, &count);
-    for (uint32_t i = 0; i < count && i < kMaxServices; ++i) {
-        SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(row, new ServiceCheckItem(m_serviceList.get(), services[i], services[i] == m_service));
+    for (const OwnedService& service : OwnedServices()) {
+        SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ServiceCheckItem>(
+            m_serviceList.get(), service.Get(), service.Get() == m_service.Get());
         m_serviceList->GetRows().push_back(std::move(row));
-        QV_ReleaseService(services[i]);
     }
 
     // The modules that offer autotext keys list them into the record, zeroed until now.
@@ -128,7 +123,6 @@ IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
 IdentityPage::~IdentityPage()
 {
     m_serviceList->GetRows().clear();
-    QV_ReleaseService(m_service);
 }
 
 void IdentityPage::Layout()
@@ -165,10 +159,10 @@ void IdentityPage::Fill()
         m_avatarPicture->SetImage(nullptr);
     SetWindowTextW(m_nicknameEdit->hwnd(), u"");
     SetWindowTextW(m_statusEdit->hwnd(), u"");
-    ServiceData record = ServiceDataOf(m_service);
+    ServiceData record = ServiceDataOf(m_service.Get());
     ExtendedServiceData outlines {};
     outlines.size = sizeof outlines;
-    QV_GetExtendedServiceData(m_service, &outlines);
+    QV_GetExtendedServiceData(m_service.Get(), &outlines);
     // An outline is the text as the user typed it, autotext keys unexpanded.
     const char* status = (outlines.mask & kExtendedMaskStatusOutline) ? outlines.statusOutline : record.statusMessage;
     const char* nickname = (outlines.mask & kExtendedMaskNicknameOutline) ? outlines.nicknameOutline : record.nickname;
@@ -177,11 +171,10 @@ void IdentityPage::Fill()
     if (!m_avatarPicture)
         return;
     const int before = m_avatarPicture->GetPreferredHeight();
-    if (ContactHandle own = static_cast<ContactHandle>(reinterpret_cast<void*>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service).c_str(), nullptr)))) {
-        m_avatarPicture->SetContact(own);
-        QV_ReleaseContact(own);
-    }
+    const OwnedContact own(reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service.Get()).c_str(), nullptr)));
+    if (own)
+        m_avatarPicture->SetContact(own.Get());
     if (m_avatarPicture->GetPreferredHeight() != before)
         Layout();
 }

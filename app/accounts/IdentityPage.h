@@ -4,6 +4,7 @@
 #pragma once
 
 #include <api/Connection.h>
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 #include <toolkit/ComboBox.h>
 #include <toolkit/EditControl.h>
@@ -37,7 +38,7 @@ public:
     PictureControl* AvatarPicture() { return m_avatarPicture.get(); }
 
 private:
-    ServiceHandle m_service { nullptr };
+    OwnedService m_service;
     std::unique_ptr<PictureControl> m_avatarPicture;
     std::unique_ptr<ScrollingLabel> m_nicknameLabel;
     std::unique_ptr<EditControl> m_nicknameEdit;

@@ -32,7 +32,7 @@ MyLocationPage::MyLocationPage(TabbedForm* host)
     HWND parent = panel->hwnd();
     m_map = std::make_unique<MapView>(parent, false);
     if (m_ownContact)
-        m_map->ShowContact(m_ownContact);
+        m_map->ShowContact(m_ownContact.Get());
     m_addressField = std::make_unique<EditControl>(
         parent, ES_CENTER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN, nullptr, false);
     m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
@@ -51,19 +51,13 @@ MyLocationPage::MyLocationPage(TabbedForm* host)
     Fill();
 }
 
-MyLocationPage::~MyLocationPage()
-{
-    if (m_ownContact)
-        QV_ReleaseContact(m_ownContact);
-}
-
 void MyLocationPage::Fill()
 {
     SetWindowTextW(m_addressField->hwnd(), u"");
     SendMessageW(m_visibilityChooser->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(ReadVisibility(kSection)), 0);
     if (!m_ownContact)
         return;
-    ContactData data = ContactDataOf(m_ownContact);
+    ContactData data = ContactDataOf(m_ownContact.Get());
     LocationData location {};
     location.size = sizeof location;
     if (!data.userData || !QV_GetLocationData(data.userData, &location))

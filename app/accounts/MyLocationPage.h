@@ -9,6 +9,7 @@
 #include <toolkit/ScrollPanelPage.h>
 #include <toolkit/StaticLabel.h>
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 
 #include <memory>
@@ -16,7 +17,6 @@
 class MyLocationPage : public ScrollPanelPage {
 public:
     explicit MyLocationPage(TabbedForm* host);
-    ~MyLocationPage() override;
 
     void Apply() override;
     void Fill() override;
@@ -28,7 +28,7 @@ public:
     ComboBox& Visibility() { return *m_visibilityChooser; }
 
 private:
-    ContactHandle m_ownContact { nullptr };
+    OwnedContact m_ownContact;
     std::unique_ptr<StaticLabel> m_chooseWhoLabel;
     std::unique_ptr<ComboBox> m_visibilityChooser;
     std::unique_ptr<MapView> m_map;

@@ -127,8 +127,7 @@ std::string EncodeLines(ListControl& list)
 
 void AppendLine(ListControl& list, std::u16string text)
 {
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new ProfileLineItem(&list, std::move(text), true));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), true);
     list.GetRows().push_back(row);
 }
 
@@ -161,8 +160,8 @@ ProfileEditPage::ProfileEditPage(TabbedForm* host)
 {
     if (OwnedService primary { QV_GetPrimaryService() }) {
         // A reference of our own, released with the page.
-        m_ownContact = reinterpret_cast<ContactHandle>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr));
+        m_ownContact.Reset(reinterpret_cast<ContactHandle>(
+            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr)));
     }
     HWND parent = panel->hwnd();
     m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
@@ -224,12 +223,6 @@ ProfileEditPage::ProfileEditPage(TabbedForm* host)
     AddRows();
     FinishPanel();
     Fill();
-}
-
-ProfileEditPage::~ProfileEditPage()
-{
-    if (m_ownContact)
-        QV_ReleaseContact(m_ownContact);
 }
 
 void ProfileEditPage::AddRows()
@@ -336,7 +329,7 @@ DataMapHandle ProfileEditPage::OwnUserData() const
 {
     if (!m_ownContact)
         return nullptr;
-    ContactData data = ContactDataOf(m_ownContact);
+    ContactData data = ContactDataOf(m_ownContact.Get());
     return data.userData;
 }
 

@@ -14,6 +14,7 @@
 #include <toolkit/StaticLabel.h>
 
 #include <api/Location.h>
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -23,7 +24,6 @@
 class ProfileEditPage : public ScrollPanelPage {
 public:
     explicit ProfileEditPage(TabbedForm* host);
-    ~ProfileEditPage() override;
 
     void Apply() override;
     void Fill() override;
@@ -64,7 +64,7 @@ private:
     // The own contact's user data; null without one.
     DataMapHandle OwnUserData() const;
 
-    ContactHandle m_ownContact { nullptr };
+    OwnedContact m_ownContact;
     int32_t m_yearBase { 0 };
     LocationData m_hometown {};
     std::unique_ptr<StaticLabel> m_chooseWhoLabel;

@@ -21,15 +21,9 @@ std::u16string LabelOf(ServiceHandle service)
 
 ServiceCheckItem::ServiceCheckItem(ListControl* list, ServiceHandle service, bool checked)
     : CheckItem(list, LabelOf(service), Selectable(service), checked)
-    , m_service(QV_DuplicateServiceHandle(service))
+    , m_service(OwnedService::Share(service))
 {
-    m_subscription = QV_ServiceSubscribe(&ServiceCheckItem::OnServiceChanged, m_service, this);
-}
-
-ServiceCheckItem::~ServiceCheckItem()
-{
-    QV_ServiceUnsubscribe(m_subscription);
-    QV_ReleaseService(m_service);
+    m_subscription.Reset(QV_ServiceSubscribe(&ServiceCheckItem::OnServiceChanged, m_service.Get(), this));
 }
 
 bool ServiceCheckItem::Selectable(ServiceHandle service)
@@ -41,7 +35,7 @@ bool ServiceCheckItem::Selectable(ServiceHandle service)
 intptr_t ServiceCheckItem::OnServiceChanged(void* context, void*)
 {
     auto* item = static_cast<ServiceCheckItem*>(context);
-    const bool selectable = Selectable(item->m_service);
+    const bool selectable = Selectable(item->m_service.Get());
     if (selectable != item->isEnabled) {
         item->isEnabled = selectable;
         if (item->m_list)

@@ -3,22 +3,23 @@
 // and out.
 #pragma once
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <toolkit/CheckItem.h>
 
 class ServiceCheckItem : public CheckItem {
 public:
     ServiceCheckItem(ListControl* list, ServiceHandle service, bool checked);
-    ~ServiceCheckItem() override;
 
     // The service when the row is enabled and checked, else null.
-    ServiceHandle Chosen() const { return isEnabled && isChecked ? m_service : nullptr; }
-    ServiceHandle Service() const { return m_service; }
+    ServiceHandle Chosen() const { return isEnabled && isChecked ? m_service.Get() : nullptr; }
+    ServiceHandle Service() const { return m_service.Get(); }
 
 private:
     static intptr_t OnServiceChanged(void* context, void* parameter);
     static bool Selectable(ServiceHandle service);
 
-    ServiceHandle m_service { nullptr };
-    Subscription* m_subscription { nullptr };
+    OwnedService m_service;
+    OwnedSubscription m_subscription;
 };

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxServices = 256;
 
 struct PresenceEntry {
     const char* phrase;
@@ -37,17 +36,6 @@ bool IsPrimary(ServiceHandle service)
     return primary.Get() == service;
 }
 
-// Every service, each with a reference of its own.
-std::vector<OwnedService> AllServices()
-{
-    std::vector<ServiceHandle> handles(kMaxServices);
-    uint32_t count = kMaxServices;
-    QV_GetServices(handles.data(), &count);
-    std::vector<OwnedService> services;
-    for (uint32_t i = 0; i < count && i < kMaxServices; ++i)
-        services.emplace_back(handles[i]);
-    return services;
-}
 
 }
 
@@ -142,7 +130,7 @@ bool ServiceMenu::Execute(UINT id)
     if (id == 0)
         return false;
     bool listed = false;
-    for (const OwnedService& service : AllServices())
+    for (const OwnedService& service : OwnedServices())
         listed = listed || service.Get() == m_service;
     if (!listed)
         return false; // removed while the menu was open
@@ -179,7 +167,7 @@ bool ServiceMenu::Execute(UINT id)
         if (own)
             return true;
     }
-    for (const OwnedService& service : AllServices())
+    for (const OwnedService& service : OwnedServices())
         if (service.Get() != m_service)
             SetPresence(service.Get(), presence);
     SetPresence(m_service, presence);

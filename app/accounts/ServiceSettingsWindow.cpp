@@ -33,8 +33,6 @@ ServiceSettingsWindow::ServiceSettingsWindow()
 ServiceSettingsWindow::~ServiceSettingsWindow()
 {
     RemovePages();
-    if (m_service)
-        QV_ReleaseService(m_service);
 }
 
 void ServiceSettingsWindow::OnInit()
@@ -45,15 +43,13 @@ void ServiceSettingsWindow::OnInit()
 void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
 {
     RemovePages();
-    if (m_service)
-        QV_ReleaseService(m_service);
-    m_service = QV_DuplicateServiceHandle(service);
+    m_service.ResetShared(service);
 
-    ServiceData record = ServiceDataOf(m_service);
+    ServiceData record = ServiceDataOf(m_service.Get());
     OwnedService primary(QV_GetPrimaryService());
-    const bool isPrimary = primary.Get() == m_service;
+    const bool isPrimary = primary.Get() == m_service.Get();
     if (record.state != 0) {
-        AddPageOf<IdentityPage>(*this, m_service);
+        AddPageOf<IdentityPage>(*this, m_service.Get());
         if (isPrimary) {
             AddPageOf<ProfileEditPage>(*this);
             AddPageOf<MyLocationPage>(*this);
@@ -63,6 +59,6 @@ void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
         AddPageOf<SignInPage>(*this, presence);
         AddPageOf<RegisterPage>(*this);
     } else {
-        AddPageOf<BridgeAccountPage>(*this, m_service);
+        AddPageOf<BridgeAccountPage>(*this, m_service.Get());
     }
 }

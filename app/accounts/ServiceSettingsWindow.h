@@ -6,6 +6,7 @@
 
 #include "shell/ComponentTable.h"
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 #include <toolkit/TabbedForm.h>
 
@@ -20,8 +21,8 @@ public:
     // Replaces the pages by those of the service; `presence` is what the sign-in page offers to
     // sign in as.
     void SetService(ServiceHandle service, int32_t presence);
-    ServiceHandle Service() const { return m_service; }
+    ServiceHandle Service() const { return m_service.Get(); }
 
 private:
-    ServiceHandle m_service { nullptr };
+    OwnedService m_service;
 };

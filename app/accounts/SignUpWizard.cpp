@@ -41,24 +41,21 @@ void StoreCredentials(const WideString& email, const WideString& password)
 {
     const std::string user = WideToUtf8(email);
     const std::string secret = WideToUtf8(password);
-    ServiceHandle primary = QV_GetPrimaryService();
+    const OwnedService primary(QV_GetPrimaryService());
     ServiceData record {};
     record.size = sizeof record;
     record.mask = kServiceMaskUserName | kServiceMaskPassword;
     record.userName = user.c_str();
     record.password = secret.c_str();
-    QV_SetServiceData(primary, &record);
+    QV_SetServiceData(primary.Get(), &record);
     QV_SetSettingString(kSettingUserName, user.c_str());
     QV_SetEncryptedSettingString(kSettingPasswordDigest, record.passwordDigest);
-    QV_ReleaseService(primary);
 }
 
 intptr_t CallPrimaryService(const char* pattern, void* parameter)
 {
-    ServiceHandle primary = QV_GetPrimaryService();
-    const intptr_t answer = QV_CallFunction(ServiceFunctionName(pattern, primary).c_str(), parameter);
-    QV_ReleaseService(primary);
-    return answer;
+    const OwnedService primary(QV_GetPrimaryService());
+    return QV_CallFunction(ServiceFunctionName(pattern, primary.Get()).c_str(), parameter);
 }
 
 void SetEditText(EditControl& edit, const WideString& text)

@@ -80,13 +80,12 @@ ChatHost::ChatHost()
     m_strip = std::make_unique<ScrollingTabStrip>(hwnd());
     layout->AddTopRow(m_strip->hwnd(), ThemeTabHeight());
     layout->Layout(true);
-    m_unreadSubscription = QV_VariantSubscribe(&ChatHost::OnUnreadChanged, kVariantUnreadCount, this);
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&ChatHost::OnUnreadChanged, kVariantUnreadCount, this));
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_strip->hwnd()), 1);
 }
 
 ChatHost::~ChatHost()
 {
-    QV_VariantUnsubscribe(m_unreadSubscription);
     m_strip.reset();
 }
 
@@ -123,10 +122,8 @@ ChatWindow* ChatHost::SelectedChat() const
 
 void ChatHost::AddChat(ChatWindow* chat)
 {
-    SharedHandle<Tab> tab;
-    auto* chatTab = new ChatTab(*this, chat);
-    SharedHandle<Tab>::Create(tab, chatTab);
-    chatTab->Update();
+    SharedHandle<Tab> tab = SharedHandle<Tab>::Make<ChatTab>(*this, chat);
+    static_cast<ChatTab*>(tab.Get())->Update();
     m_strip->Tabs().push_back(std::move(tab));
     // The chat the user looks at stays in front.
     if (ChatCount() > 1)

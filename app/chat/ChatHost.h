@@ -8,6 +8,7 @@
 #include <toolkit/Form.h>
 #include <toolkit/ScrollingTabStrip.h>
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <memory>
@@ -83,6 +84,6 @@ private:
     void UpdateAllTabs();
     int IndexOf(ChatWindow* chat) const;
 
-    Subscription* m_unreadSubscription { nullptr };
+    OwnedSubscription m_unreadSubscription;
     std::unique_ptr<ScrollingTabStrip> m_strip;
 };

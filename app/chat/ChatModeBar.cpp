@@ -29,8 +29,7 @@ ChatModeBar::ChatModeBar(HWND chat)
 {
     const int iconSize = IconSizeForTabHeight(ThemeTabHeight());
     for (const ModeTab& mode : kModeTabs) {
-        SharedHandle<Tab> tab;
-        SharedHandle<Tab>::Create(tab, new ChatModeTab(chat, Phrase(mode.phrase), mode.icon, iconSize));
+        SharedHandle<Tab> tab = SharedHandle<Tab>::Make<ChatModeTab>(chat, Phrase(mode.phrase), mode.icon, iconSize);
         Tabs().push_back(std::move(tab));
     }
     Refresh();

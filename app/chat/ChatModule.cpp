@@ -50,14 +50,14 @@ ChatModule::ChatModule()
 {
     QV_RegisterFunction(kContactChatFunction, &ChatModule::OnContactFunction, this);
     QV_RegisterFunction(kGroupChatFunction, &ChatModule::OnGroupFunction, this);
-    m_userChanged = QV_EventSubscribe(&ChatModule::OnUserChanged, kEventUserChanged, this, 0);
+    m_userChanged.Reset(QV_EventSubscribe(&ChatModule::OnUserChanged, kEventUserChanged, this, 0));
 }
 
 ChatModule::~ChatModule()
 {
     QV_UnregisterFunction(kContactChatFunction);
     QV_UnregisterFunction(kGroupChatFunction);
-    QV_EventUnsubscribe(m_userChanged);
+    m_userChanged.Reset(); // deaf before the chats close
     CloseAll();
     // At shutdown no message loop is left to take a posted close.
     if (ChatHost* host = Components().chatHost)

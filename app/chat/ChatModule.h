@@ -6,6 +6,7 @@
 #include "shell/ComponentTable.h"
 
 #include <api/HomeWindow.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -46,7 +47,7 @@ private:
     static intptr_t OnUserChanged(void* context, void* parameter);
 
     std::map<uintptr_t, ChatWindow*> m_chats;
-    Subscription* m_userChanged { nullptr };
+    OwnedSubscription m_userChanged;
 };
 
 // The slot's chat module, made on first call; null when it cannot be made.

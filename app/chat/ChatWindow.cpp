@@ -68,10 +68,13 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
     , m_parent(parent)
     , m_isGroup(isGroup)
 {
-    m_handle = isGroup ? QV_DuplicateGroupHandle(handle) : QV_DuplicateContactHandle(handle);
+    if (isGroup)
+        m_group = OwnedGroup::Share(handle);
+    else
+        m_contact = OwnedContact::Share(handle);
     SetWindowTextW(hwnd(), Phrase("chat").c_str());
 
-    m_view = new MessageView(hwnd(), this);
+    m_view = std::make_unique<MessageView>(hwnd(), this);
     m_modeBar = std::make_unique<ChatModeBar>(hwnd());
     m_input = std::make_unique<ChatTextInput>(hwnd());
     m_pushToTalk = std::make_unique<PushToTalkButton>(hwnd());
@@ -82,10 +85,10 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
     LayoutControls();
 
     if (isGroup) {
-        GroupData group = GroupDataOf(m_handle);
+        GroupData group = GroupDataOf(Handle());
         m_service = group.service;
     } else {
-        ContactData contact = ContactDataOf(m_handle);
+        ContactData contact = ContactDataOf(Handle());
         m_service = contact.service;
     }
     if (m_service) {
@@ -102,12 +105,12 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
     UpdateIcon();
     UpdateInputMode();
 
-    m_newMessages = QV_EventSubscribe(&ChatWindow::OnNewMessage, kEventMessagesNew, this, 0);
-    m_contactChanged = QV_EventSubscribe(&ChatWindow::OnContactChanged, kEventContactChanged, this, 0);
+    m_newMessages.Reset(QV_EventSubscribe(&ChatWindow::OnNewMessage, kEventMessagesNew, this, 0));
+    m_contactChanged.Reset(QV_EventSubscribe(&ChatWindow::OnContactChanged, kEventContactChanged, this, 0));
     if (m_service)
-        m_serviceChanged = QV_ServiceSubscribe(&ChatWindow::OnServiceChanged, m_service, this);
+        m_serviceChanged.Reset(QV_ServiceSubscribe(&ChatWindow::OnServiceChanged, m_service, this));
     if (isGroup)
-        m_groupChanged = QV_GroupSubscribe(&ChatWindow::OnGroupChanged, m_handle, this);
+        m_groupChanged.Reset(QV_GroupSubscribe(&ChatWindow::OnGroupChanged, Handle(), this));
     layout->Layout(true);
     if (!m_parent)
         FocusInput();
@@ -115,10 +118,11 @@ ChatWindow::ChatWindow(HandleBlock* handle, bool isGroup, HWND parent)
 
 ChatWindow::~ChatWindow()
 {
-    QV_EventUnsubscribe(m_newMessages);
-    QV_EventUnsubscribe(m_contactChanged);
-    QV_ServiceUnsubscribe(m_serviceChanged);
-    QV_GroupUnsubscribe(m_groupChanged);
+    // Deaf before the inputs go: a recording still held is sent as they do, raising a new message.
+    m_newMessages.Reset();
+    m_contactChanged.Reset();
+    m_serviceChanged.Reset();
+    m_groupChanged.Reset();
     KillTimer(hwnd(), kHistoryTimer);
     // Before the view goes: nothing may reach it from here on.
     m_historyRequest.Cancel();
@@ -133,23 +137,15 @@ ChatWindow::~ChatWindow()
     m_photo.reset();
     m_readOnlyLabel.reset();
     m_modeBar.reset();
-    delete m_view;
+    m_view.reset();
     if (ChatModule* module = Components().chatModule)
-        module->CloseChat(m_handle);
-    if (m_isGroup)
-        QV_ReleaseGroup(m_handle);
-    else
-        QV_ReleaseContact(m_handle);
-    if (m_smallIcon)
-        DestroyIcon(m_smallIcon);
-    if (m_largeIcon)
-        DestroyIcon(m_largeIcon);
+        module->CloseChat(Handle());
 }
 
 HICON ChatWindow::GetIcon(int size) const
 {
     int32_t wanted = size;
-    return m_isGroup ? QV_GetGroupIcon(m_handle, &wanted) : QV_GetContactIcon(m_handle, &wanted);
+    return m_isGroup ? QV_GetGroupIcon(Handle(), &wanted) : QV_GetContactIcon(Handle(), &wanted);
 }
 
 void ChatWindow::UpdateIcon()
@@ -158,14 +154,10 @@ void ChatWindow::UpdateIcon()
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, 0);
     HICON small = GetIcon(GetSystemMetrics(SM_CXSMICON));
     HICON large = GetIcon(GetSystemMetrics(SM_CXICON));
-    if (m_smallIcon)
-        DestroyIcon(m_smallIcon);
-    if (m_largeIcon)
-        DestroyIcon(m_largeIcon);
-    m_smallIcon = small;
-    m_largeIcon = large;
-    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
-    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
+    m_smallIcon.Adopt(small);
+    m_largeIcon.Adopt(large);
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon.Get()));
 }
 
 void ChatWindow::LayoutControls()
@@ -233,10 +225,10 @@ HWND ChatWindow::FirstTabStop() const
 std::u16string ChatWindow::GetTitle() const
 {
     if (m_isGroup) {
-        GroupData group = GroupDataOf(m_handle);
+        GroupData group = GroupDataOf(Handle());
         return Utf8ToWide(group.name ? group.name : "");
     }
-    return ContactName(m_handle);
+    return ContactName(Handle());
 }
 
 void ChatWindow::FocusInput()
@@ -251,7 +243,7 @@ bool ChatWindow::IsReadOnly()
 {
     if (!m_isGroup) {
         SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only contact").c_str());
-        ContactData contact = ContactDataOf(m_handle);
+        ContactData contact = ContactDataOf(Handle());
         return (contact.blocked & 1) != 0;
     }
     SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only group").c_str());
@@ -259,7 +251,7 @@ bool ChatWindow::IsReadOnly()
     if (!me)
         return false;
     int32_t value = 0;
-    if (!QV_GetGroupMember(m_handle, me.Get(), &value))
+    if (!QV_GetGroupMember(Handle(), me.Get(), &value))
         return true;
     // Values that take the word away.
     return value == kMemberBanned || value == kMemberSilenced || value == kMemberKicked;
@@ -300,20 +292,20 @@ void ChatWindow::LowerOldest(int32_t seconds, int32_t microseconds)
 
 void ChatWindow::LoadUnreadMessages()
 {
-    int32_t count = QV_GetUnreadMessageCount(m_handle, m_isGroup ? 1 : 0);
+    int32_t count = QV_GetUnreadMessageCount(Handle(), m_isGroup ? 1 : 0);
     if (count <= 0)
         return;
     std::vector<MessageHandle> messages(static_cast<size_t>(count));
     auto written = static_cast<uint32_t>(count);
-    QV_GetUnreadMessageHandles(m_handle, m_isGroup ? 1 : 0, messages.data(), &written, 1);
+    QV_GetUnreadMessageHandles(Handle(), m_isGroup ? 1 : 0, messages.data(), &written, 1);
     written = std::min<uint32_t>(written, static_cast<uint32_t>(messages.size()));
     if (written > 0) {
         MessageData first = MessageRecord(messages[0]);
         LowerOldest(first.timeSeconds, first.timeMicroseconds);
     }
     for (uint32_t i = 0; i < written; ++i) {
-        m_view->AddMessage(messages[i]);
-        QV_ReleaseMessage(messages[i]);
+        OwnedMessage message(messages[i]);
+        m_view->AddMessage(message.Get());
     }
 }
 
@@ -322,7 +314,7 @@ void ChatWindow::HandOff(MessageHandle message)
     MessageData conversation {};
     conversation.size = sizeof conversation;
     conversation.mask = kMessageMaskTarget | kMessageMaskIsGroup;
-    conversation.target = m_handle;
+    conversation.target = Handle();
     conversation.isGroup = m_isGroup ? 1 : 0;
     QV_SetMessageData(message, &conversation);
     m_view->AddMessage(message);
@@ -470,7 +462,7 @@ void ChatWindow::SendHistoryRequest()
     const int32_t count = std::min(m_historyPending, kHistoryBatch);
     HistoryQuery query {};
     query.count = -count;
-    query.target = m_handle;
+    query.target = Handle();
     query.isGroup = m_isGroup ? 1 : 0;
     query.seconds = m_oldestSeconds;
     query.microseconds = m_oldestMicroseconds;
@@ -527,9 +519,9 @@ void ChatWindow::OnHistoryReply(int64_t code)
 bool ChatWindow::IsOfThisConversation(const MessageData& record) const
 {
     if (m_isGroup)
-        return record.isGroup && record.target == m_handle;
+        return record.isGroup && record.target == Handle();
     // A line of the user's own names the other party as its target.
-    return !record.isGroup && (record.sender == m_handle || record.target == m_handle);
+    return !record.isGroup && (record.sender == Handle() || record.target == Handle());
 }
 
 void ChatWindow::AddHistoryMessage(MessageHandle message)
@@ -558,7 +550,7 @@ intptr_t ChatWindow::OnNewMessage(void* context, void* parameter)
     } else {
         // A group's line belongs to its group whoever sent it, a member the list does not know too.
         HandleBlock* conversation = record.isGroup ? record.target : record.sender;
-        if (!conversation || conversation != chat->m_handle || (record.isGroup != 0) != chat->m_isGroup)
+        if (!conversation || conversation != chat->Handle() || (record.isGroup != 0) != chat->m_isGroup)
             return 0;
         // Not the active chat: the message stays unread until the chat becomes active.
         if (chat->m_parent) {
@@ -583,7 +575,7 @@ intptr_t ChatWindow::OnNewMessage(void* context, void* parameter)
 intptr_t ChatWindow::OnContactChanged(void* context, void* parameter)
 {
     auto* chat = static_cast<ChatWindow*>(context);
-    if (parameter != chat->m_handle)
+    if (parameter != chat->Handle())
         return 0;
     SetWindowTextW(chat->hwnd(), chat->GetTitle().c_str());
     ChatHost* host = chat->m_parent ? Components().chatHost : nullptr;
@@ -605,7 +597,7 @@ void ChatWindow::ShowServiceState(bool online)
 intptr_t ChatWindow::OnGroupChanged(void* context, void*)
 {
     auto* chat = static_cast<ChatWindow*>(context);
-    GroupData group = GroupDataOf(chat->m_handle);
+        GroupData group = GroupDataOf(chat->Handle());
     if (group.state == kGroupStateLeft || !group.service)
         PostMessageW(chat->hwnd(), WM_CLOSE, 0, 0);
     return 0;

@@ -8,8 +8,12 @@
 
 #include <api/Connection.h>
 #include <api/Messages.h>
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/RequestToken.h>
 #include <api/Types.h>
+
+#include <toolkit/IconHandle.h>
 
 #include <cstdint>
 #include <memory>
@@ -47,9 +51,9 @@ public:
     void OnInit() override;
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    HandleBlock* Handle() const { return m_handle; }
+    HandleBlock* Handle() const { return m_isGroup ? m_group.Get() : m_contact.Get(); }
     bool IsGroup() const { return m_isGroup; }
-    MessageView* View() const { return m_view; }
+    MessageView* View() const { return m_view.get(); }
     ChatModeBar* ModeBar() const { return m_modeBar.get(); }
     bool IsTabbed() const { return m_parent != nullptr; }
     HWND FirstTabStop() const;
@@ -99,12 +103,14 @@ private:
     // "close": at once, or after an "ok" from a menu when the user wants to confirm.
     void ConfirmClose();
 
-    HandleBlock* m_handle { nullptr }; // a duplicate owned by the window
+    // The conversation: a contact's or a group's, as m_isGroup says.
+    OwnedContact m_contact;
+    OwnedGroup m_group;
     HWND m_parent { nullptr };
     ServiceHandle m_service { nullptr };
     bool m_isGroup { false };
     bool m_online { true };
-    MessageView* m_view { nullptr };
+    std::unique_ptr<MessageView> m_view;
     std::unique_ptr<ChatModeBar> m_modeBar;
     std::unique_ptr<ChatTextInput> m_input;
     std::unique_ptr<PushToTalkButton> m_pushToTalk;
@@ -118,12 +124,12 @@ private:
     HistoryState m_historyState { kHistoryIdle };
     // Names the request in flight to its answer, which may come after the window is gone.
     RequestToken<ChatWindow> m_historyRequest { *this };
-    Subscription* m_newMessages { nullptr };
-    Subscription* m_contactChanged { nullptr };
-    Subscription* m_serviceChanged { nullptr };
-    Subscription* m_groupChanged { nullptr };
-    HICON m_smallIcon { nullptr };
-    HICON m_largeIcon { nullptr };
+    IconHandle m_smallIcon;
+    IconHandle m_largeIcon;
+    OwnedSubscription m_newMessages;
+    OwnedSubscription m_contactChanged;
+    OwnedSubscription m_serviceChanged;
+    OwnedSubscription m_groupChanged;
 };
 
 // The chat's dialog look (the whole screen above the soft keys, the Back key to the form) and

@@ -108,8 +108,8 @@ void EventItem::Draw(HDC dc, const RECT& row, bool, bool)
 GroupNoticeItem::GroupNoticeItem(MessageView* view, const MessageData& record, bool chatAllowed)
     : EventItem(view, {}, GetThemeManager()->CurrentTheme()->EventText)
     , m_chatAllowed(chatAllowed)
-    , m_sender(record.sender ? QV_DuplicateContactHandle(record.sender) : nullptr)
-    , m_group(record.isGroup && record.target ? QV_DuplicateGroupHandle(record.target) : nullptr)
+    , m_sender(OwnedContact::Share(record.sender))
+    , m_group(OwnedGroup::Share(record.isGroup ? record.target : nullptr))
 {
 }
 

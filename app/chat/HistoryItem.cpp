@@ -7,18 +7,19 @@
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
+#include <common/GdiObject.h>
 
 void HistoryItem::Draw(HDC dc, const RECT& row, bool listFocused, bool selected)
 {
     Theme& theme = *GetThemeManager()->CurrentTheme();
     const bool highlighted = selected && listFocused;
-    HBRUSH lower = CreateSolidBrush(highlighted ? theme.ShadedRowLowerSelected : theme.ShadedRowLower);
-    HBRUSH upper = CreateSolidBrush(highlighted ? theme.ShadedRowUpperSelected : theme.ShadedRowUpper);
-    FillRect(dc, &row, lower);
+    GdiObject lower;
+    lower.CreateBrush(highlighted ? theme.ShadedRowLowerSelected : theme.ShadedRowLower);
+    GdiObject upper;
+    upper.CreateBrush(highlighted ? theme.ShadedRowUpperSelected : theme.ShadedRowUpper);
+    FillRect(dc, &row, lower.Brush());
     const RECT top { row.left, row.top, row.right, row.top + (row.bottom - row.top) / 2 };
-    FillRect(dc, &top, upper);
-    DeleteObject(lower);
-    DeleteObject(upper);
+    FillRect(dc, &top, upper.Brush());
     if (highlighted) {
         RECT edge = row;
         theme.DrawEdge(dc, &edge, Theme::RaisedInner, Theme::Top | Theme::Bottom);

@@ -95,10 +95,8 @@ ImageMessageItem::ImageMessageItem(MessageView* view, MessageHandle message)
 {
 }
 
-ImageMessageItem::~ImageMessageItem()
-{
-    DropThumbnail();
-}
+// Here, where the thumbnail's interface is complete.
+ImageMessageItem::~ImageMessageItem() = default;
 
 bool ImageMessageItem::ShowsThumbnails() const
 {
@@ -107,10 +105,7 @@ bool ImageMessageItem::ShowsThumbnails() const
 
 void ImageMessageItem::DropThumbnail()
 {
-    if (m_thumbnail) {
-        m_thumbnail->Release();
-        m_thumbnail = nullptr;
-    }
+    m_thumbnail.Reset();
     m_thumbnailWidth = 0;
     m_thumbnailHeight = 0;
 }
@@ -152,15 +147,16 @@ bool ImageMessageItem::DecodeThumbnail()
     const int column = View() ? View()->AvatarColumn() : 0;
     const int maxWidth = client.right - client.left - 2 * Margin() - column - 6;
     const SIZE size = FitThumbnail(static_cast<int>(width), static_cast<int>(height), maxWidth, GetLogPixelsY());
-    IImage* thumbnail = nullptr;
+    ComPointer<IImage> thumbnail;
     if (size.cx == 0
-        || FAILED(image.Decoded()->GetThumbnail(static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), &thumbnail))
+        || FAILED(image.Decoded()->GetThumbnail(static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
+                                                thumbnail.Receive()))
         || !thumbnail) {
         DropThumbnail();
         return false;
     }
     DropThumbnail();
-    m_thumbnail = thumbnail;
+    m_thumbnail = std::move(thumbnail);
     m_thumbnailWidth = size.cx;
     m_thumbnailHeight = size.cy;
     if (View()) {

@@ -8,6 +8,8 @@
 
 #include <toolkit/Timer.h>
 
+#include <common/ComPointer.h>
+
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ public:
     // `written` receives the path written.
     SaveResult WriteAs(std::u16string path, int index, std::u16string* written = nullptr);
 
-    bool HasThumbnail() const { return m_thumbnail != nullptr; }
+    bool HasThumbnail() const { return static_cast<bool>(m_thumbnail); }
     SIZE ThumbnailSize() const { return SIZE { m_thumbnailWidth, m_thumbnailHeight }; }
     bool ShowsThumbnails() const;
     // The MIME types offered beside JPEG by "save as", in the order of the filter.
@@ -58,7 +60,7 @@ private:
 
     int m_thumbnailWidth { 0 };
     int m_thumbnailHeight { 0 };
-    IImage* m_thumbnail { nullptr };
+    ComPointer<IImage> m_thumbnail;
     bool m_showThumbnails { true };
     int m_measuredThumbnailHeight { -1 };
     int32_t m_bodyLength { 0 };

@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 
 #include <toolkit/FontCache.h>
+#include <toolkit/IconHandle.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
@@ -209,7 +210,7 @@ int MessageItem::Margin()
 
 MessageItem::MessageItem(MessageView* view, MessageHandle message)
     : m_view(view)
-    , m_message(QV_DuplicateMessageHandle(message))
+    , m_message(OwnedMessage::Share(message))
 {
     m_data = MessageRecord(message);
     m_isAdvert = m_data.advertUrl && *m_data.advertUrl;
@@ -221,12 +222,7 @@ MessageItem::MessageItem(MessageView* view, MessageHandle message)
         OwnedContact me(MyContact(sender.service));
         m_isOwn = me && me.Get() == m_data.sender;
     }
-    m_subscription = QV_MessageSubscribe(&MessageItem::OnChanged, message, this);
-}
-
-MessageItem::~MessageItem()
-{
-    QV_MessageUnsubscribe(m_subscription);
+    m_subscription.Reset(QV_MessageSubscribe(&MessageItem::OnChanged, message, this));
 }
 
 intptr_t MessageItem::OnChanged(void* context, void*)
@@ -269,7 +265,7 @@ int32_t MessageItem::ServiceState(std::u16string* ownName) const
     if (!m_data.isGroup && m_data.target) {
         ContactData target = ContactDataOf(m_data.target);
         if (target.service)
-            service = OwnedService(QV_DuplicateServiceHandle(target.service));
+            service = OwnedService::Share(target.service);
     }
     if (!service)
         service = OwnedService(QV_GetPrimaryService());
@@ -428,7 +424,9 @@ void MessageItem::DrawBubble(HDC dc, const RECT& row, bool highlighted) const
     const int H = row.top + GetSmallLineHeight();
     const int B = row.bottom;
 
-    HBRUSH brush = CreateSolidBrush(fill);
+    GdiObject bubbleBrush;
+    bubbleBrush.CreateBrush(fill);
+    const HBRUSH brush = bubbleBrush.Brush();
     GdiObject pen;
     pen.CreatePen(colours.outline, 1);
     SelectedObject selectedPen(dc, pen.Get());
@@ -466,7 +464,6 @@ void MessageItem::DrawBubble(HDC dc, const RECT& row, bool highlighted) const
         line(L, H, L, B);
         line(R, H, R, B);
     }
-    DeleteObject(brush);
 }
 
 RECT MessageItem::ProgressBox(HDC dc, const RECT& row)
@@ -498,9 +495,9 @@ void MessageItem::DrawProgress(HDC dc, const RECT& row, COLORREF colour) const
     const int inner = box.right - box.left;
     RECT filled { box.left, box.top, box.left + ProgressFill(inner, done, total), box.bottom };
     if (filled.right > filled.left) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(dc, &filled, brush);
-        DeleteObject(brush);
+        GdiObject brush;
+        brush.CreateBrush(colour);
+        FillRect(dc, &filled, brush.Brush());
     }
 }
 
@@ -519,7 +516,7 @@ void MessageItem::DrawAvatar(HDC dc, const RECT& row) const
     if (!contact)
         return;
     int32_t wanted = size;
-    HICON icon = QV_GetContactIcon(contact, &wanted);
+    const IconHandle icon(QV_GetContactIcon(contact, &wanted));
     if (!icon)
         return;
     Theme& theme = *GetThemeManager()->CurrentTheme();
@@ -527,15 +524,14 @@ void MessageItem::DrawAvatar(HDC dc, const RECT& row) const
     const int top = row.bottom - size - 5;
     GdiObject pen;
     pen.CreatePen(ColoursOf(theme, GetKind()).outline, 1);
-    HBRUSH brush = CreateSolidBrush(theme.IconBoxFill);
+    GdiObject brush;
+    brush.CreateBrush(theme.IconBoxFill);
     {
         SelectedObject selectedPen(dc, pen.Get());
-        SelectedObject selectedBrush(dc, brush);
+        SelectedObject selectedBrush(dc, brush.Get());
         Rectangle(dc, left - 1, top - 1, left + size + 1, top + size + 1);
     }
-    DeleteObject(brush);
-    DrawIconEx(dc, left, top, icon, size, size, 0, nullptr, DI_NORMAL);
-    DestroyIcon(icon);
+    DrawIconEx(dc, left, top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
 void MessageItem::Draw(HDC dc, const RECT& row, bool listFocused, bool selected)

@@ -9,6 +9,7 @@
 
 #include <api/Messages.h>
 #include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,6 @@ public:
 
     // Takes a reference of its own to the message and follows its changes.
     MessageItem(MessageView* view, MessageHandle message);
-    ~MessageItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
     // Nothing: the bubble is the row's background.
@@ -128,7 +128,7 @@ private:
     bool m_isAdvert { false };
     OwnedMessage m_message;
     MessageData m_data {};
-    Subscription* m_subscription { nullptr };
+    OwnedSubscription m_subscription;
     int m_heightWidth { -1 }; // the width the cached height was measured at
     int m_height { 0 };
 };

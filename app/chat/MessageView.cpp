@@ -30,12 +30,7 @@ MessageView::MessageView(HWND parent, ChatWindow* chat)
     : ListControl(parent)
     , m_chat(chat)
 {
-    m_guiRefresh = QV_EventSubscribe(&MessageView::OnGuiRefresh, kEventGuiRefresh, this, 0);
-}
-
-MessageView::~MessageView()
-{
-    QV_EventUnsubscribe(m_guiRefresh);
+    m_guiRefresh.Reset(QV_EventSubscribe(&MessageView::OnGuiRefresh, kEventGuiRefresh, this, 0));
 }
 
 intptr_t MessageView::OnGuiRefresh(void* context, void*)
@@ -57,20 +52,20 @@ SharedHandle<ListItem> MessageView::CreateRow(MessageView* view, MessageHandle m
     std::string_view type = record.contentType ? record.contentType : "";
     SharedHandle<ListItem> row;
     if (type == "morvanta/x-admin")
-        SharedHandle<ListItem>::Create(row, new AdminEventItem(view, record));
+        row = SharedHandle<ListItem>::Make<AdminEventItem>(view, record);
     else if (type == "morvanta/x-group")
-        SharedHandle<ListItem>::Create(row, new GroupEventItem(view, record));
+        row = SharedHandle<ListItem>::Make<GroupEventItem>(view, record);
     else if (type == "morvanta/x-event")
-        SharedHandle<ListItem>::Create(row, new EventItem(view, Utf8StringToWide(MessageBodyText(record)),
-                                                          GetThemeManager()->CurrentTheme()->EventText));
+        row = SharedHandle<ListItem>::Make<EventItem>(view, Utf8StringToWide(MessageBodyText(record)),
+                                                      GetThemeManager()->CurrentTheme()->EventText);
     else if (type.starts_with("text/"))
-        SharedHandle<ListItem>::Create(row, new TextMessageItem(view, message));
+        row = SharedHandle<ListItem>::Make<TextMessageItem>(view, message);
     else if (type.starts_with("image/"))
-        SharedHandle<ListItem>::Create(row, new ImageMessageItem(view, message));
+        row = SharedHandle<ListItem>::Make<ImageMessageItem>(view, message);
     else if (type.starts_with("audio/"))
-        SharedHandle<ListItem>::Create(row, new AudioMessageItem(view, message));
+        row = SharedHandle<ListItem>::Make<AudioMessageItem>(view, message);
     else
-        SharedHandle<ListItem>::Create(row, new MessageItem(view, message));
+        row = SharedHandle<ListItem>::Make<MessageItem>(view, message);
     return row;
 }
 
@@ -92,8 +87,8 @@ MessageItem* MessageView::AddMessage(MessageHandle message)
 
 void MessageView::AddStatusLine(const std::u16string& text)
 {
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new EventItem(this, text, GetThemeManager()->CurrentTheme()->StatusLineText));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<EventItem>(
+        this, text, GetThemeManager()->CurrentTheme()->StatusLineText);
     AppendItem(std::move(row));
     m_lastMessageItem = nullptr;
 }
@@ -105,8 +100,7 @@ void MessageView::AddHistoryPlaceholder()
         RemoveFirstRow();
     std::u16string retrieving = Phrase("retrieving history");
     std::u16string wait = Phrase("please wait");
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new TextItem(nullptr, retrieving.c_str(), wait.c_str()));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<TextItem>(nullptr, retrieving.c_str(), wait.c_str());
     PrependItem(std::move(row));
     if (hadHistoryRow)
         AddHistoryItem(nullptr);
@@ -126,8 +120,7 @@ void MessageView::AddHistoryItem(ServiceHandle service)
     }
     if (!allowed)
         return;
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new HistoryItem(this));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<HistoryItem>(this);
     PrependItem(std::move(row));
     m_hasHistoryRow = true;
 }

@@ -4,6 +4,7 @@
 
 #include <toolkit/ListControl.h>
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <string>
@@ -14,7 +15,6 @@ class MessageItem;
 class MessageView : public ListControl {
 public:
     MessageView(HWND parent, ChatWindow* chat);
-    ~MessageView() override;
 
     // The row class that shows the message's content type.
     static SharedHandle<ListItem> CreateRow(MessageView* view, MessageHandle message);
@@ -62,5 +62,5 @@ private:
     int m_avatarSize { 0 };
     bool m_hasHistoryRow { false };
     ChatWindow* m_chat { nullptr };
-    Subscription* m_guiRefresh { nullptr };
+    OwnedSubscription m_guiRefresh;
 };

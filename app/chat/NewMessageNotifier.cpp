@@ -45,19 +45,18 @@ bool IsMutedGroup(HandleBlock* group)
 NewMessageNotifier::NewMessageNotifier()
     : SingleInstance(Components().newMessageNotifier)
 {
-    m_messageComplete = QV_EventSubscribe(&NewMessageNotifier::OnMessageComplete, kEventMessagesNewComplete, this, 0);
+    m_messageComplete.Reset(
+        QV_EventSubscribe(&NewMessageNotifier::OnMessageComplete, kEventMessagesNewComplete, this, 0));
 }
 
 NewMessageNotifier::~NewMessageNotifier()
 {
-    QV_EventUnsubscribe(m_messageComplete);
+    m_messageComplete.Reset(); // no new message starts a sound while the player goes
     // The player reads the queue; it stops before the queue goes.
     DeleteComponent(Components().voicePlayer);
     // A vibration cut short leaves the motor off.
     StopTimer();
     m_vibrator.Set(false);
-    for (MessageHandle clip : m_voiceQueue)
-        QV_ReleaseMessage(clip);
 }
 
 int32_t NewMessageNotifier::CapByProfile(int32_t mode)
@@ -169,7 +168,7 @@ void NewMessageNotifier::QueueVoiceMessage(MessageHandle message)
     // Only a clip is played: any other body would decode as noise.
     if (record.bodyLength <= 0 || !record.contentType || std::strcmp(record.contentType, kVoiceContentType) != 0)
         return;
-    m_voiceQueue.push_back(QV_DuplicateMessageHandle(message));
+    m_voiceQueue.push_back(OwnedMessage::Share(message));
     TryPlayNext();
 }
 

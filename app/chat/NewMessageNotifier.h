@@ -6,6 +6,8 @@
 #include "shell/ComponentTable.h"
 #include "shell/Vibrator.h"
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <toolkit/Timer.h>
 
@@ -41,7 +43,7 @@ public:
     void StartVibration();
 
     // Clips waiting to be played, each holding one reference; the player takes them from the front.
-    std::deque<MessageHandle>& VoiceQueue() { return m_voiceQueue; }
+    std::deque<OwnedMessage>& VoiceQueue() { return m_voiceQueue; }
 
     // The mode after the phone's sound profile has had its say.
     static int32_t CapByProfile(int32_t mode);
@@ -52,8 +54,8 @@ private:
     void OnTimer() override;
     void BeginVibration();
 
-    std::deque<MessageHandle> m_voiceQueue;
-    Subscription* m_messageComplete { nullptr };
+    std::deque<OwnedMessage> m_voiceQueue;
+    OwnedSubscription m_messageComplete;
     Vibrator m_vibrator;
     // The pulse lengths of the running vibration (first) and of those waiting for it, in ms.
     std::deque<DWORD> m_vibrations;

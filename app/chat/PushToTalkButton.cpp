@@ -50,7 +50,7 @@ void PushToTalkButton::StartRecording()
     record.id = static_cast<int64_t>(static_cast<uint32_t>(QV_GetLUID()));
     record.contentType = kVoiceContentType;
     record.complete = 0;
-    m_message = QV_CreateMessage(&record);
+    m_message.Reset(QV_CreateMessage(&record));
     if (!m_message) {
         m_recorder.reset();
         QV_AudioUnlock();
@@ -58,7 +58,7 @@ void PushToTalkButton::StartRecording()
         return;
     }
     SendMessageW(GetParent(hwnd()), ChatWindow::kMessageHandOff, reinterpret_cast<WPARAM>(hwnd()),
-                 reinterpret_cast<LPARAM>(m_message));
+                 reinterpret_cast<LPARAM>(m_message.Get()));
 }
 
 void PushToTalkButton::StopRecording()
@@ -67,10 +67,9 @@ void PushToTalkButton::StopRecording()
         return;
     // What the device still holds (the block being recorded and blocks not yet handled) is dropped.
     m_recorder->Stop();
-    QV_ContinueMessage(m_message, nullptr, 0, 1);
+    QV_ContinueMessage(m_message.Get(), nullptr, 0, 1);
     m_recorder.reset();
-    QV_ReleaseMessage(m_message);
-    m_message = nullptr;
+    m_message.Reset();
     QV_AudioUnlock();
 
     NewMessageNotifier* notifier = Components().newMessageNotifier;
@@ -92,7 +91,7 @@ void PushToTalkButton::OnBlockRecorded(HWAVEIN input, WAVEHDR* header)
         m_recorder->EncodeBlock(reinterpret_cast<const int16_t*>(header->lpData), header->dwBytesRecorded,
                                 m_frameBuffer, length);
         if (length > 0)
-            QV_ContinueMessage(m_message, m_frameBuffer, static_cast<int32_t>(length), 0);
+            QV_ContinueMessage(m_message.Get(), m_frameBuffer, static_cast<int32_t>(length), 0);
     }
     m_recorder->RequeueBuffer(header);
 }

@@ -6,6 +6,8 @@
 #include "ChatButton.h"
 #include "VoiceRecorder.h"
 
+#include <api/OwnedHandle.h>
+#include <toolkit/Window.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -41,5 +43,5 @@ private:
 
     uint8_t m_frameBuffer[kFrameBufferSize] {};
     std::unique_ptr<VoiceRecorder> m_recorder;
-    MessageHandle m_message { nullptr };
+    OwnedMessage m_message;
 };

@@ -307,11 +307,10 @@ void RichText::Parse()
         MarkRightToLeft(items);
     }
 
+    using Element = SharedHandle<RichTextElement>;
     bool inRun = false; // the item now being made into elements is in a left-to-right run
-    auto add = [this, &inRun](RichTextElement* element) {
-        SharedHandle<RichTextElement> held;
-        SharedHandle<RichTextElement>::Create(held, element);
-        m_elements.push_back(std::move(held));
+    auto add = [this, &inRun](Element element) {
+        m_elements.push_back(std::move(element));
         m_inLeftToRightRun.push_back(inRun);
     };
     const bool advert = !m_linkTarget.empty();
@@ -322,27 +321,27 @@ void RichText::Parse()
         inRun = false;
         if (item == u"/me" && shown < 3) {
             action = true;
-            add(new TextElement(u"*", false, true));
+            add(Element::Make<TextElement>(u"*", false, true));
             continue;
         }
         ++shown;
         inRun = leftToRight[i];
         if (item == u"\n") {
-            add(new LineBreakElement());
+            add(Element::Make<LineBreakElement>());
             continue;
         }
         int32_t x = 0, y = 0, width = 0, height = 0;
         if (strip && item.size() >= 2 && item.size() <= kLongestSmiley
             && QV_GetSmileyStripOffset(item.c_str(), &x, &y, &width, &height)) {
-            add(new SmileyElement(strip, x, y, width, height));
+            add(Element::Make<SmileyElement>(strip, x, y, width, height));
             continue;
         }
         bool link = advert || LooksLikeLink(item);
-        add(new TextElement(std::move(item), link, action));
+        add(Element::Make<TextElement>(std::move(item), link, action));
     }
     inRun = false;
     if (action)
-        add(new TextElement(u" *", false, true));
+        add(Element::Make<TextElement>(u" *", false, true));
 }
 
 int RichText::Layout(int width)

@@ -103,7 +103,7 @@ bool VoicePlayer::FeedBlocks()
     NewMessageNotifier* notifier = Components().newMessageNotifier;
     if (!notifier)
         return !m_queued.empty();
-    std::deque<MessageHandle>& clips = notifier->VoiceQueue();
+    std::deque<OwnedMessage>& clips = notifier->VoiceQueue();
     while (!clips.empty() && m_queued.size() < kQueuedBlocks) {
         MessageHandle clip = clips.front();
         MessageData record = MessageDataOf(clip);
@@ -117,7 +117,6 @@ bool VoicePlayer::FeedBlocks()
         }
         if (done) {
             clips.pop_front();
-            QV_ReleaseMessage(clip);
             m_readPosition = 0;
         }
     }

@@ -12,35 +12,12 @@
 namespace {
 
 constexpr int kReadLimit = 159;
-constexpr uint32_t kMostServices = 256;
-
-// The user's services in their order, each one held while the list lives.
-class ServiceList {
-public:
-    ServiceList()
-    {
-        uint32_t count = kMostServices;
-        m_services.resize(kMostServices);
-        QV_GetServices(m_services.data(), &count);
-        m_services.resize(std::min(count, kMostServices));
-    }
-    ~ServiceList()
-    {
-        for (ServiceHandle service : m_services)
-            QV_ReleaseService(service);
-    }
-    ServiceList(const ServiceList&) = delete;
-    ServiceList& operator=(const ServiceList&) = delete;
-
-    const std::vector<ServiceHandle>& Services() const { return m_services; }
-    ServiceHandle At(int index) const
-    {
-        return index >= 0 && static_cast<size_t>(index) < m_services.size() ? m_services[index] : nullptr;
-    }
-
-private:
-    std::vector<ServiceHandle> m_services;
-};
+// The service at a position of the list, null outside it.
+ServiceHandle ServiceAt(const std::vector<OwnedService>& services, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < services.size() ? services[static_cast<size_t>(index)].Get()
+                                                                       : nullptr;
+}
 
 // "<network> - <user name>", the network being the program's own name for its own service.
 std::u16string EntryOf(ServiceHandle service)
@@ -78,11 +55,8 @@ void AddContactWizard::BuildPage()
     };
     label("contact service");
     m_serviceCombo = AddControl(std::make_unique<ComboBox>(page), 1, 3);
-    {
-        ServiceList list;
-        for (ServiceHandle service : list.Services())
-            SendMessageW(m_serviceCombo->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(EntryOf(service).c_str()));
-    }
+    for (const OwnedService& service : OwnedServices())
+        SendMessageW(m_serviceCombo->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(EntryOf(service.Get()).c_str()));
     SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, 0, 0);
     label("contact username");
     m_userNameEdit = AddControl(std::make_unique<EditControl>(page, ES_AUTOHSCROLL, nullptr, false), 1, 3);
@@ -101,10 +75,9 @@ void AddContactWizard::Prefill(ServiceHandle service, int64_t contactId, const c
     if (!m_serviceCombo)
         return;
     {
-        ServiceList list;
-        const std::vector<ServiceHandle>& services = list.Services();
+        const std::vector<OwnedService> services = OwnedServices();
         for (size_t i = 0; i < services.size(); ++i) {
-            if (services[i] == service) {
+            if (services[i].Get() == service) {
                 SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, i, 0);
                 EnableWindow(m_serviceCombo->hwnd(), FALSE);
                 break;
@@ -130,8 +103,8 @@ void AddContactWizard::OnNext()
 {
     switch (step) {
     case Entering: {
-        ServiceList list;
-        ServiceHandle service = list.At(m_serviceCombo ? m_serviceCombo->GetSelection() : -1);
+        const std::vector<OwnedService> services = OwnedServices();
+        ServiceHandle service = ServiceAt(services, m_serviceCombo ? m_serviceCombo->GetSelection() : -1);
         if (!service || !QV_GetFunctionProcAddress(ServiceFunctionName(kServiceAddContact, service).c_str(), nullptr,
                                                    nullptr)) {
             Warn(Phrase("unsupported by service"), "unsupported");

@@ -84,26 +84,18 @@ int ContactRowLines(int32_t sizeSetting)
 
 ContactItem::ContactItem(ContactListView* owner, ContactHandle contact, int32_t memberValue, int lineCount)
     : m_owner(owner)
-    , m_contact(QV_DuplicateContactHandle(contact))
+    , m_contact(OwnedContact::Share(contact))
     , m_memberValue(memberValue)
     , m_lineCount(lineCount)
 {
-    ReadContact(m_contact, m_data);
-    m_subscription = QV_ContactSubscribe(&ContactItem::OnContactChanged, m_contact, this);
-}
-
-ContactItem::~ContactItem()
-{
-    if (m_subscription)
-        QV_EventUnsubscribe(m_subscription);
-    DestroyRowIcon();
-    QV_ReleaseContact(m_contact);
+    ReadContact(m_contact.Get(), m_data);
+    m_subscription.Reset(QV_ContactSubscribe(&ContactItem::OnContactChanged, m_contact.Get(), this));
 }
 
 intptr_t ContactItem::OnContactChanged(void* context, void*)
 {
     auto* self = static_cast<ContactItem*>(context);
-    ReadContact(self->m_contact, self->m_data);
+    ReadContact(self->m_contact.Get(), self->m_data);
     self->m_sortKey.clear();
     // A new picture or presence: the icon is loaded again at the next paint.
     self->DestroyRowIcon();
@@ -114,9 +106,7 @@ intptr_t ContactItem::OnContactChanged(void* context, void*)
 
 void ContactItem::DestroyRowIcon()
 {
-    if (m_icon)
-        DestroyIcon(m_icon);
-    m_icon = nullptr;
+    m_icon.Destroy();
     m_iconLoaded = false;
     m_iconBox.Forget();
 }
@@ -185,7 +175,7 @@ void ContactItem::ToggleExpanded()
 
 WideString ContactItem::StatusText() const
 {
-    int32_t unread = QV_GetUnreadMessageCount(m_contact, 0);
+    int32_t unread = QV_GetUnreadMessageCount(m_contact.Get(), 0);
     if (unread > 0)
         return UnreadMessagesText(unread);
     if (m_memberValue & (kMemberRequestPending | kMemberRequestPendingOther))
@@ -269,12 +259,12 @@ void ContactItem::LoadIcon(int side, int unread)
     DestroyRowIcon();
     m_iconSize = IconSizeForHeight(side);
     if (unread > 0) {
-        m_icon = static_cast<HICON>(
-            LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_UNREAD", IMAGE_ICON, m_iconSize, m_iconSize, 0));
+        m_icon.Adopt(static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_UNREAD", IMAGE_ICON, m_iconSize, m_iconSize, 0)));
         m_showingUnread = true;
     } else {
         int32_t size = m_iconSize;
-        m_icon = QV_GetContactIcon(m_contact, &size);
+        m_icon.Adopt(QV_GetContactIcon(m_contact.Get(), &size));
         m_iconSize = size > 0 ? size : m_iconSize;
         m_showingUnread = false;
     }
@@ -306,7 +296,7 @@ void ContactItem::DrawIcon(HDC dc, const RECT& box)
         }
         const int size = m_iconSize * factor;
         if (m_icon)
-            DrawIconEx(picture, 1 + (width - size) / 2, 1 + (height - size) / 2, m_icon, size, size, 0, nullptr,
+            DrawIconEx(picture, 1 + (width - size) / 2, 1 + (height - size) / 2, m_icon.Get(), size, size, 0, nullptr,
                        DI_NORMAL);
         return true;
     });
@@ -392,7 +382,7 @@ void ContactItem::DrawRow(HDC dc, const RECT& row, bool expanded)
     int height = area.bottom - area.top;
     int previousMode = SetBkMode(dc, TRANSPARENT);
 
-    int unread = QV_GetUnreadMessageCount(m_contact, 0);
+    int unread = QV_GetUnreadMessageCount(m_contact.Get(), 0);
     bool stale = !m_iconLoaded || m_iconForExpanded != expanded || (unread > 0) != m_showingUnread;
     if (stale)
         LoadIcon(height - 4, unread);
@@ -421,7 +411,7 @@ void ContactItem::DrawRow(HDC dc, const RECT& row, bool expanded)
 
 void ContactItem::Activate()
 {
-    QV_CallFunction(kFunctionChatContact, m_contact);
+    QV_CallFunction(kFunctionChatContact, m_contact.Get());
 }
 
 void ContactItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT)
@@ -439,7 +429,7 @@ void ContactItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UI
 void ContactItem::ContextMenu(POINT screen)
 {
     GroupHandle group = m_owner && m_owner->GroupId() != 0 ? m_owner->Group() : nullptr;
-    ContactMenu menu(m_contact, group);
+    ContactMenu menu(m_contact.Get(), group);
     HMENU popup = menu.Build();
     if (!popup)
         return;

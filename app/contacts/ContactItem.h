@@ -5,10 +5,13 @@
 // its list repopulated when the contact changes.
 #pragma once
 
+#include <toolkit/IconHandle.h>
 #include <toolkit/KeptPicture.h>
 #include <toolkit/ListItem.h>
 
 #include <api/Contacts.h>
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/TextConversion.h>
 
@@ -19,7 +22,6 @@ class ContactListView;
 class ContactItem : public ListItem {
 public:
     ContactItem(ContactListView* owner, ContactHandle contact, int32_t memberValue, int lineCount);
-    ~ContactItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
     void DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected) override;
@@ -34,7 +36,7 @@ public:
     // Type-ahead: the display name against keypad digits or letters.
     bool MatchesFilter(const WCHAR* filter);
 
-    ContactHandle Contact() const { return m_contact; }
+    ContactHandle Contact() const { return m_contact.Get(); }
     const ContactData& Data() const { return m_data; }
     int32_t MemberValue() const { return m_memberValue; }
     void SetMemberValue(int32_t value);
@@ -74,7 +76,7 @@ private:
     void DestroyRowIcon();
 
     ContactListView* m_owner { nullptr };
-    ContactHandle m_contact { nullptr };
+    OwnedContact m_contact;
     ContactData m_data {};
     int32_t m_memberValue { 0 };
     std::string m_sortKey; // empty until asked for: a key is never empty
@@ -84,7 +86,7 @@ private:
     int m_lineCount { 1 };
     bool m_showingUnread { false };
     int m_iconSize { 16 };
-    HICON m_icon { nullptr };
+    IconHandle m_icon;
     // Whether m_icon is the one for the row as it stands; a contact without one is asked again
     // only once it changes.
     bool m_iconLoaded { false };
@@ -92,7 +94,7 @@ private:
     KeptPicture m_iconBox;
     COLORREF m_iconBoxFill { 0 };
     COLORREF m_iconBoxFrame { 0 };
-    Subscription* m_subscription { nullptr };
+    OwnedSubscription m_subscription;
 };
 
 // Lines of a contact row for the setting "Display/CList/Size": small 1, medium 2, large 3.

@@ -14,7 +14,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -27,19 +26,18 @@ ContactList::ContactList()
     , m_layout(static_cast<LayoutManager*>(QV_GetVariantPtr(kVariantMainLayout)))
     , m_mainWindow(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
 {
-    GroupHandle root = QV_GetGroup(0, 1);
+    const OwnedGroup root(QV_GetGroup(0, 1));
     GroupData names {};
     names.size = sizeof names;
     names.mask = kGroupMaskName | kGroupMaskDescription;
     names.name = QV_GetPhrase("contacts");
     names.description = QV_GetPhrase("contact list");
-    QV_SetGroupData(root, &names);
-    QV_ReleaseGroup(root);
+    QV_SetGroupData(root.Get(), &names);
     QV_RegisterFunction(kFunctionContactProperties, &ContactList::OnContactProperties, this);
     if (!m_mainWindow || !m_layout)
         return;
 
-    m_tabStrip = new ContactTabStrip(m_mainWindow);
+    m_tabStrip = std::make_unique<ContactTabStrip>(m_mainWindow);
     ThemeManager* themes = GetThemeManager();
     m_layout->AddTopRow(m_tabStrip->hwnd(), themes && themes->CurrentTheme() ? themes->CurrentTheme()->TabHeight() : 0);
     m_tabStrip->Rebuild();
@@ -52,17 +50,15 @@ ContactList::ContactList()
 ContactList::~ContactList()
 {
     QV_UnregisterFunction(kFunctionContactProperties);
-    if (m_flagStrip)
-        DeleteObject(m_flagStrip);
     if (m_overview) {
         if (m_layout)
             m_layout->Remove(m_overview->hwnd());
-        delete std::exchange(m_overview, nullptr);
+        m_overview.reset();
     }
     if (m_tabStrip) {
         if (m_layout)
             m_layout->Remove(m_tabStrip->hwnd());
-        delete std::exchange(m_tabStrip, nullptr);
+        m_tabStrip.reset();
     }
     RemoveCurrentView();
 }
@@ -80,8 +76,8 @@ intptr_t ContactList::OnContactProperties(void* context, void* parameter)
 HBITMAP ContactList::FlagStrip()
 {
     if (!m_flagStrip)
-        m_flagStrip = QV_GetFlagStripBitmap();
-    return m_flagStrip;
+        m_flagStrip.Reset(QV_GetFlagStripBitmap());
+    return m_flagStrip.Bitmap();
 }
 
 void ContactList::ShowGroup(GroupHandle group, ServiceHandle service)
@@ -91,7 +87,7 @@ void ContactList::ShowGroup(GroupHandle group, ServiceHandle service)
     if (m_currentView && m_currentView->GroupId() == QV_GetGroupID(group) && m_currentView->Service() == service)
         return;
     RemoveCurrentView();
-    m_currentView = new ContactListView(m_mainWindow, group, service);
+    m_currentView = std::make_unique<ContactListView>(m_mainWindow, group, service);
     m_layout->Fill(m_currentView->hwnd());
     m_layout->Layout(true);
     FocusTabStrip();
@@ -116,7 +112,7 @@ void ContactList::ShowOverview()
     }
     RemoveCurrentView();
     if (!m_overview)
-        m_overview = new OverviewWindow(m_mainWindow);
+        m_overview = std::make_unique<OverviewWindow>(m_mainWindow);
     ShowWindow(m_overview->hwnd(), SW_SHOWNORMAL);
     m_layout->Fill(m_overview->hwnd());
     m_layout->Layout(true);
@@ -155,8 +151,7 @@ void ContactList::RemoveCurrentView()
         // The layout must never hold the window of a deleted page.
         if (m_layout)
             m_layout->Remove(m_currentView->hwnd());
-        delete m_currentView;
-        m_currentView = nullptr;
+        m_currentView.reset();
     }
     if (m_overview)
         ShowWindow(m_overview->hwnd(), SW_HIDE);

@@ -6,8 +6,10 @@
 #include "shell/ComponentTable.h"
 
 #include <api/Types.h>
+#include <common/GdiObject.h>
 
 #include <cstdint>
+#include <memory>
 #include <windows.h>
 
 class ContactListView;
@@ -37,9 +39,9 @@ public:
     void FocusPage();
 
     // The group's page shown, or null while the home page is.
-    ContactListView* CurrentView() const { return m_currentView; }
-    OverviewWindow* Overview() const { return m_overview; }
-    ContactTabStrip* TabStrip() const { return m_tabStrip; }
+    ContactListView* CurrentView() const { return m_currentView.get(); }
+    OverviewWindow* Overview() const { return m_overview.get(); }
+    ContactTabStrip* TabStrip() const { return m_tabStrip.get(); }
     // The country flags of the rows' location lines, loaded on first use; null when unavailable.
     HBITMAP FlagStrip();
 
@@ -49,12 +51,12 @@ private:
     // "Contact/Properties": a new profile window for the contact, owned by the active window.
     static intptr_t OnContactProperties(void* context, void* parameter);
 
-    ContactTabStrip* m_tabStrip { nullptr };
+    std::unique_ptr<ContactTabStrip> m_tabStrip;
     LayoutManager* m_layout { nullptr };
     HWND m_mainWindow { nullptr };
-    ContactListView* m_currentView { nullptr };
-    OverviewWindow* m_overview { nullptr };
-    HBITMAP m_flagStrip { nullptr };
+    std::unique_ptr<ContactListView> m_currentView;
+    std::unique_ptr<OverviewWindow> m_overview;
+    GdiObject m_flagStrip;
 };
 
 // The slot's contact list, made on first call; null when it cannot be made.

@@ -59,29 +59,29 @@ void SortJoined(std::deque<SharedHandle<ListItem>>& rows, size_t joined)
 
 ContactListView::ContactListView(HWND parent, GroupHandle group, ServiceHandle service)
     : SectionedListControl(parent)
-    , m_group(QV_DuplicateGroupHandle(group))
-    , m_service(service ? QV_DuplicateServiceHandle(service) : nullptr)
+    , m_group(OwnedGroup::Share(group))
+    , m_service(OwnedService::Share(service))
     , m_groupId(QV_GetGroupID(group))
 {
     SetShowCounts(true);
     if (m_groupId != kRootGroup) {
         m_groupSection = MakeSection("GROUP", "group chat (heading)");
-        SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(row, new GroupItem(this, m_group));
+        SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<GroupItem>(this, m_group.Get());
         m_groupSection->rows.push_back(row);
     }
     m_nearbySection = MakeSection("NEARBY", "nearby");
     m_onlineSection = MakeSection("ONLINE", "online (plural)");
     m_offlineSection = MakeSection("OFFLINE", "offline (plural)");
     m_offlineLeftCollapsed = m_offlineSection->collapsed != 0;
-    m_groupSubscription = QV_GroupSubscribe(&ContactListView::OnGroupChanged, m_group, this);
-    m_unreadSubscription = QV_VariantSubscribe(&ContactListView::OnUnreadChanged, kVariantUnreadCount, this);
+    m_groupSubscription.Reset(QV_GroupSubscribe(&ContactListView::OnGroupChanged, m_group.Get(), this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&ContactListView::OnUnreadChanged, kVariantUnreadCount, this));
 }
 
 ContactListView::~ContactListView()
 {
-    QV_EventUnsubscribe(m_unreadSubscription);
-    QV_EventUnsubscribe(m_groupSubscription);
+    // Deaf while the rows and sections go.
+    m_unreadSubscription.Reset();
+    m_groupSubscription.Reset();
     NoteUserCollapse();
     for (SharedHandle<ListSection>& section : Sections()) {
         bool collapsed = section->collapsed != 0;
@@ -98,19 +98,14 @@ ContactListView::~ContactListView()
     m_nearbySection.Release();
     m_onlineSection.Release();
     m_offlineSection.Release();
-    if (m_service)
-        QV_ReleaseService(m_service);
-    QV_ReleaseGroup(m_group);
 }
 
 SharedHandle<ListSection> ContactListView::MakeSection(const char* key, const char* titleKey)
 {
-    auto* section = new ListSection;
-    section->key = key;
-    section->title = QV_GetPhrase(titleKey);
-    section->collapsed = QV_GetSettingLong(CollapsedSetting(key).c_str(), 0) != 0 ? 1 : 0;
-    SharedHandle<ListSection> handle;
-    SharedHandle<ListSection>::Create(handle, section);
+    SharedHandle<ListSection> handle = SharedHandle<ListSection>::Make();
+    handle->key = key;
+    handle->title = QV_GetPhrase(titleKey);
+    handle->collapsed = QV_GetSettingLong(CollapsedSetting(key).c_str(), 0) != 0 ? 1 : 0;
     Sections().push_back(handle);
     return handle;
 }
@@ -184,18 +179,18 @@ void ContactListView::Populate()
     std::sort(byContact.begin(), byContact.end(), ByHandle);
 
     uint32_t count = 0;
-    QV_GetGroupMembers(m_group, nullptr, nullptr, &count);
+    QV_GetGroupMembers(m_group.Get(), nullptr, nullptr, &count);
     std::vector<ContactHandle> members(count);
     std::vector<int32_t> values(count);
     if (count > 0)
-        QV_GetGroupMembers(m_group, members.data(), values.data(), &count);
+        QV_GetGroupMembers(m_group.Get(), members.data(), values.data(), &count);
     count = std::min<uint32_t>(count, static_cast<uint32_t>(members.size()));
     int lines = ContactRowLines(QV_GetSettingLong(kSettingListSize, 1));
 
     std::vector<size_t> arrived[kKindCount];
     for (uint32_t i = 0; i < count; ++i) {
         ContactData data = ContactDataOf(members[i]);
-        if (m_service && data.service != m_service)
+        if (m_service && data.service != m_service.Get())
             continue;
         auto found = std::lower_bound(byContact.begin(), byContact.end(), std::make_pair(members[i], size_t { 0 }), ByHandle);
         size_t at = 0;
@@ -204,8 +199,7 @@ void ContactListView::Populate()
             ContactRow(placements[at].row)->SetMemberValue(values[i]);
         } else {
             at = placements.size();
-            placements.push_back({ members[i], {}, kKindCount, kKindCount });
-            SharedHandle<ListItem>::Create(placements[at].row, new ContactItem(this, members[i], values[i], lines));
+            placements.push_back({ members[i], SharedHandle<ListItem>::Make<ContactItem>(this, members[i], values[i], lines), kKindCount, kKindCount });
         }
         Placement& placement = placements[at];
         ContactSection kind = SectionOfContact(data.onlineStatus, values[i], static_cast<uint32_t>(data.blocked), [&] {

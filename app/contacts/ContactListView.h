@@ -8,6 +8,8 @@
 
 #include <toolkit/SectionedListControl.h>
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/TextConversion.h>
 
@@ -26,8 +28,8 @@ public:
     int ReservedBottom() override;
 
     int64_t GroupId() const { return m_groupId; }
-    GroupHandle Group() const { return m_group; }
-    ServiceHandle Service() const { return m_service; }
+    GroupHandle Group() const { return m_group.Get(); }
+    ServiceHandle Service() const { return m_service.Get(); }
     const WideString& Filter() const { return m_filter; }
     bool NeedsPopulate() const { return m_needsPopulate; }
     ListSection& Section(ContactSection section);
@@ -47,8 +49,8 @@ private:
     static intptr_t OnGroupChanged(void* context, void* parameter);
     static intptr_t OnUnreadChanged(void* context, void* parameter);
 
-    GroupHandle m_group { nullptr };
-    ServiceHandle m_service { nullptr };
+    OwnedGroup m_group;
+    OwnedService m_service;
     int64_t m_groupId { 0 };
     bool m_needsPopulate { true };
     OfflineAutoCollapse m_offlineCollapse;
@@ -59,6 +61,6 @@ private:
     SharedHandle<ListSection> m_onlineSection;
     SharedHandle<ListSection> m_offlineSection;
     WideString m_filter;
-    Subscription* m_groupSubscription { nullptr };
-    Subscription* m_unreadSubscription { nullptr };
+    OwnedSubscription m_groupSubscription;
+    OwnedSubscription m_unreadSubscription;
 };

@@ -31,20 +31,13 @@ void BeginGroup(HMENU menu)
 }
 
 ContactMenu::ContactMenu(ContactHandle contact, GroupHandle group)
-    : m_group(group ? QV_DuplicateGroupHandle(group) : nullptr)
-    , m_contact(QV_DuplicateContactHandle(contact))
+    : m_group(OwnedGroup::Share(group))
+    , m_contact(OwnedContact::Share(contact))
 {
-    m_contactData = ContactDataOf(m_contact);
+    m_contactData = ContactDataOf(m_contact.Get());
     m_serviceData = ServiceDataOf(m_contactData.service);
     if (m_group)
-        QV_GetGroupMember(m_group, m_contact, &m_memberValue);
-}
-
-ContactMenu::~ContactMenu()
-{
-    if (m_group)
-        QV_ReleaseGroup(m_group);
-    QV_ReleaseContact(m_contact);
+        QV_GetGroupMember(m_group.Get(), m_contact.Get(), &m_memberValue);
 }
 
 bool ContactMenu::ServiceHas(const char* pattern) const
@@ -54,32 +47,27 @@ bool ContactMenu::ServiceHas(const char* pattern) const
     return QV_GetFunctionProcAddress(ServiceFunctionName(pattern, m_contactData.service).c_str(), nullptr, nullptr) != 0;
 }
 
-ContactHandle ContactMenu::OwnContact() const
+OwnedContact ContactMenu::OwnContact() const
 {
     if (!m_contactData.service)
-        return nullptr;
-    return reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr));
+        return {};
+    return OwnedContact(reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr)));
 }
 
 bool ContactMenu::IsUser() const
 {
-    ContactHandle own = OwnContact();
-    if (!own)
-        return false;
-    const bool same = own == m_contact || QV_GetContactID(own) == m_contactData.id;
-    QV_ReleaseContact(own);
-    return same;
+    const OwnedContact own = OwnContact();
+    return own && (own.Get() == m_contact.Get() || QV_GetContactID(own.Get()) == m_contactData.id);
 }
 
 int32_t ContactMenu::OwnMemberValue() const
 {
-    ContactHandle own = OwnContact();
+    const OwnedContact own = OwnContact();
     if (!own)
         return 0;
     int32_t value = 0;
-    QV_GetGroupMember(m_group, own, &value);
-    QV_ReleaseContact(own);
+    QV_GetGroupMember(m_group.Get(), own.Get(), &value);
     return value;
 }
 
@@ -109,10 +97,8 @@ HMENU ContactMenu::Build()
             WideString label = Utf8ToWide(action.label);
             AppendMenuW(menu, flags, action.commandId, label.c_str());
         }
-        GroupHandle root = QV_GetGroup(kRootGroup, 1);
-        bool known = root && QV_GroupContainsMember(root, m_contact);
-        if (root)
-            QV_ReleaseGroup(root);
+        const OwnedGroup root(QV_GetGroup(kRootGroup, 1));
+        bool known = root && QV_GroupContainsMember(root.Get(), m_contact.Get());
         if (ServiceConnected() && ServiceHas(kServiceAddContact) && !known) {
             BeginGroup(menu);
             AppendItem(menu, 0, commands.add, "add to contacts");
@@ -140,7 +126,7 @@ bool ContactMenu::Execute(UINT command)
 {
     const ContactMenuCommands& commands = ContactMenuCommandIds();
     if (command == commands.chat) {
-        QV_CallFunction(kFunctionChatContact, m_contact);
+        QV_CallFunction(kFunctionChatContact, m_contact.Get());
     } else if (command == commands.remove) {
         ConfirmDelete();
     } else if (command == commands.add) {
@@ -151,7 +137,7 @@ bool ContactMenu::Execute(UINT command)
     } else if (command == commands.block || command == commands.unblock) {
         SetIgnore(command == commands.unblock);
     } else if (command == commands.properties) {
-        QV_CallFunction(kFunctionContactProperties, m_contact);
+        QV_CallFunction(kFunctionContactProperties, m_contact.Get());
     } else if (const AdminAction* action = AdminActionForCommand(command)) {
         if (!m_group)
             return false;
@@ -160,7 +146,7 @@ bool ContactMenu::Execute(UINT command)
         int32_t sent = flag;
         if (m_memberValue & flag)
             sent = flag == kGroupActionBan ? kGroupActionKick : 0;
-        AdminRecord record { m_contact, m_group, sent, 0 };
+        AdminRecord record { m_contact.Get(), m_group.Get(), sent, 0 };
         QV_CallFunction(ServiceFunctionName(kServiceAdminContact, m_contactData.service).c_str(), &record);
     } else {
         return false;
@@ -174,7 +160,7 @@ void ContactMenu::ConfirmDelete()
     WideString text = Phrase("contact removal prompt");
     if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    ContactHandle contact = m_contact;
+    ContactHandle contact = m_contact.Get();
     QV_CallFunction(ServiceFunctionName(kServiceDeleteContact, m_contactData.service).c_str(), &contact);
 }
 

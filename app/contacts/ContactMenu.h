@@ -6,6 +6,7 @@
 #pragma once
 
 #include <api/Contacts.h>
+#include <api/OwnedHandle.h>
 #include <api/Services.h>
 #include <api/Types.h>
 
@@ -15,7 +16,6 @@ class ContactMenu {
 public:
     // `group`: the group chat the contact is shown in as a member, or null.
     ContactMenu(ContactHandle contact, GroupHandle group);
-    ~ContactMenu();
     ContactMenu(const ContactMenu&) = delete;
     ContactMenu& operator=(const ContactMenu&) = delete;
 
@@ -30,8 +30,8 @@ public:
     bool Execute(UINT command);
 
 private:
-    // The user's own contact on the contact's service (the caller releases it), or null.
-    ContactHandle OwnContact() const;
+    // The user's own contact on the contact's service, or null.
+    OwnedContact OwnContact() const;
     bool IsUser() const;
     int32_t OwnMemberValue() const;
     bool ServiceConnected() const { return m_serviceData.state != 0; }
@@ -42,8 +42,8 @@ private:
 
     bool m_showChat { true };
     bool m_showDelete { true };
-    GroupHandle m_group { nullptr };
-    ContactHandle m_contact { nullptr };
+    OwnedGroup m_group;
+    OwnedContact m_contact;
     ContactData m_contactData {};
     ServiceData m_serviceData {};
     int32_t m_memberValue { 0 };

@@ -63,8 +63,7 @@ std::u16string PhraseOf(const char* const (&table)[N], int value)
 
 void AddLine(ListControl& list, std::u16string text)
 {
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new ProfileLineItem(&list, std::move(text), false));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), false);
     list.GetRows().push_back(row);
 }
 

@@ -39,10 +39,6 @@ ContactProfileWindow::~ContactProfileWindow()
 {
     if (hwnd())
         KillTimer(hwnd(), kRefreshTimer);
-    if (m_subscription)
-        QV_ContactUnsubscribe(m_subscription);
-    if (m_contact)
-        QV_ReleaseContact(m_contact);
 }
 
 void ContactProfileWindow::OnInit()
@@ -52,17 +48,13 @@ void ContactProfileWindow::OnInit()
 
 void ContactProfileWindow::SetContact(ContactHandle contact)
 {
-    if (m_subscription)
-        QV_ContactUnsubscribe(m_subscription);
-    m_subscription = nullptr;
-    if (m_contact)
-        QV_ReleaseContact(m_contact);
-    m_contact = contact ? QV_DuplicateContactHandle(contact) : nullptr;
+    m_subscription.Reset();
+    m_contact.ResetShared(contact);
     if (!m_contact)
         return;
-    m_subscription = QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact, this);
+    m_subscription.Reset(QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact.Get(), this));
     Refresh();
-    ContactData data = ContactDataOf(m_contact);
+    ContactData data = ContactDataOf(m_contact.Get());
     // A service that is not connected (or a bridge) has no such function: nothing is asked.
     int64_t id = data.id;
     QV_CallFunction(ServiceFunctionName(kServiceRequestProfile, data.service).c_str(), &id);
@@ -86,7 +78,7 @@ LRESULT ContactProfileWindow::OnTimer(HWND window, UINT_PTR id)
 void ContactProfileWindow::Refresh()
 {
     if (m_contact) {
-        ContactData data = ContactDataOf(m_contact);
+        ContactData data = ContactDataOf(m_contact.Get());
         const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
         SetWindowTextW(hwnd(), Utf8ToWide(name ? name : "").c_str());
     }
@@ -98,6 +90,6 @@ void ContactProfileWindow::Refresh()
 // stored one's checksum lets the server answer only with a change.
 void ContactProfileWindow::RequestAvatar()
 {
-    ContactData data = ContactDataOf(m_contact);
+    ContactData data = ContactDataOf(m_contact.Get());
     RequestNewerAvatar(data.service, data.avatarCached != 0, data.id, false);
 }

@@ -6,6 +6,8 @@
 
 #include <toolkit/TabbedForm.h>
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 class ContactProfileWindow : public TabbedForm {
@@ -24,7 +26,7 @@ public:
     void SetContact(ContactHandle contact);
     // Reads the contact again: the title is its name, and every page fills itself anew.
     void Refresh();
-    ContactHandle Contact() const { return m_contact; }
+    ContactHandle Contact() const { return m_contact.Get(); }
 
 protected:
     LRESULT OnTimer(HWND window, UINT_PTR id) override;
@@ -33,6 +35,6 @@ private:
     static intptr_t OnContactChanged(void* context, void* parameter);
     void RequestAvatar();
 
-    ContactHandle m_contact { nullptr };
-    Subscription* m_subscription { nullptr };
+    OwnedContact m_contact;
+    OwnedSubscription m_subscription;
 };

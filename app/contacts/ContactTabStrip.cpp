@@ -65,18 +65,19 @@ ContactTabStrip::ContactTabStrip(HWND parent)
     : ScrollingTabStrip(parent)
     , m_perGroupTabs(QV_GetSettingLong(kSettingTabPerGroup, 0) != 0)
 {
-    m_groupsChangedSubscription
-        = QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventGroupsChanged, this, 0);
-    m_servicesChangedSubscription
-        = QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventServicesChanged, this, 0);
-    m_userChangedSubscription = QV_EventSubscribe(&ContactTabStrip::OnUserChanged, kEventUserChanged, this, 0);
+    m_groupsChangedSubscription.Reset(
+        QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventGroupsChanged, this, 0));
+    m_servicesChangedSubscription.Reset(
+        QV_EventSubscribe(&ContactTabStrip::OnGroupsOrServicesChanged, kEventServicesChanged, this, 0));
+    m_userChangedSubscription.Reset(QV_EventSubscribe(&ContactTabStrip::OnUserChanged, kEventUserChanged, this, 0));
 }
 
 ContactTabStrip::~ContactTabStrip()
 {
-    QV_EventUnsubscribe(m_groupsChangedSubscription);
-    QV_EventUnsubscribe(m_servicesChangedSubscription);
-    QV_EventUnsubscribe(m_userChangedSubscription);
+    // Deaf before the tabs go, so that no refresh starts on a strip half taken down.
+    m_groupsChangedSubscription.Reset();
+    m_servicesChangedSubscription.Reset();
+    m_userChangedSubscription.Reset();
     // The tabs hold store handles: they go while the store is sure to be there.
     m_tabs.clear();
 }
@@ -85,21 +86,16 @@ void ContactTabStrip::Rebuild()
 {
     m_tabs.clear();
     m_perGroupTabs = QV_GetSettingLong(kSettingTabPerGroup, 0) != 0;
-    auto append = [this](Tab* tab) {
-        SharedHandle<Tab> handle;
-        SharedHandle<Tab>::Create(handle, tab);
-        m_tabs.push_back(handle);
-    };
-    append(new OverviewTab);
-    append(new ServicesTab);
+    m_tabs.push_back(SharedHandle<Tab>::Make<OverviewTab>());
+    m_tabs.push_back(SharedHandle<Tab>::Make<ServicesTab>());
     if (!m_perGroupTabs) {
         if (QV_EnumGroupsNext(0) != 0)
-            append(new GroupsTab);
+            m_tabs.push_back(SharedHandle<Tab>::Make<GroupsTab>());
     } else {
         for (int64_t id : GroupIds()) {
             OwnedGroup group(QV_GetGroup(id, 1));
             if (group)
-                append(new GroupTab(group.Get()));
+                m_tabs.push_back(SharedHandle<Tab>::Make<GroupTab>(group.Get()));
         }
     }
     Refresh();
@@ -247,24 +243,16 @@ bool DropDownTab::Listed()
 
 ServicesTab::ServicesTab()
     : DropDownTab(Phrase("contacts"))
+    , m_services(OwnedServices(kMostServices))
 {
-    uint32_t count = kMostServices;
-    QV_GetServices(m_services, &count);
-    m_serviceCount = static_cast<int32_t>(std::min<uint32_t>(count, kMostServices));
     SetIconResource(GetModuleHandleW(nullptr), u"CONTACT_ONLINE");
-}
-
-ServicesTab::~ServicesTab()
-{
-    for (int32_t i = 0; i < m_serviceCount; ++i)
-        QV_ReleaseService(m_services[i]);
 }
 
 void ServicesTab::Show(int index)
 {
     m_currentIndex = index;
     ServiceHandle service = nullptr;
-    if (index < 0 || index >= m_serviceCount) {
+    if (index < 0 || index >= ServiceCount()) {
         m_currentIndex = -1;
         SetIconResource(GetModuleHandleW(nullptr), u"CONTACT_ONLINE");
     } else {
@@ -291,9 +279,9 @@ void ServicesTab::OnKey(HWND strip, UINT key, BOOL down, SHORT, WORD)
         return;
     AppendMenuW(menu, MF_STRING | (m_currentIndex == -1 ? MF_CHECKED : 0), kAllServicesCommand,
                 Phrase("all services").c_str());
-    if (m_serviceCount >= 2) {
-        for (int32_t i = 0; i < m_serviceCount; ++i) {
-            ServiceData data = ServiceDataOf(m_services[i]);
+    if (ServiceCount() >= 2) {
+        for (int32_t i = 0; i < ServiceCount(); ++i) {
+            ServiceData data = ServiceDataOf(m_services[static_cast<size_t>(i)].Get());
             WideString text;
             if (!data.type) {
                 text = Phrase("application name");
@@ -315,16 +303,11 @@ void ServicesTab::OnKey(HWND strip, UINT key, BOOL down, SHORT, WORD)
 
 GroupTab::GroupTab(GroupHandle group)
     : TextTab(GroupName(group))
-    , m_group(QV_DuplicateGroupHandle(group))
+    , m_group(OwnedGroup::Share(group))
 {
     const int size = Icon().IconSize();
     Icon().SetIcons(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), u"GROUP", IMAGE_ICON, size, size, 0)),
                     nullptr);
-}
-
-GroupTab::~GroupTab()
-{
-    QV_ReleaseGroup(m_group);
 }
 
 GroupsTab::GroupsTab()
@@ -334,23 +317,17 @@ GroupsTab::GroupsTab()
     QV_GetSettingString(kLastGroupSetting, nullptr, text, sizeof text);
     const int64_t last = text[0] ? std::strtoll(text, nullptr, 10) : 0;
     if (last != 0)
-        m_group = QV_GetGroup(last, 0);
+        m_group.Reset(QV_GetGroup(last, 0));
     if (m_group) {
         m_groupId = last;
     } else {
         m_groupId = QV_EnumGroupsNext(0);
         if (m_groupId != 0)
-            m_group = QV_GetGroup(m_groupId, 1);
+            m_group.Reset(QV_GetGroup(m_groupId, 1));
     }
     if (m_group)
-        Label().SetText(GroupName(m_group));
+        Label().SetText(GroupName(m_group.Get()));
     SetIconResource(GetModuleHandleW(nullptr), u"GROUP");
-}
-
-GroupsTab::~GroupsTab()
-{
-    if (m_group)
-        QV_ReleaseGroup(m_group);
 }
 
 void GroupsTab::SelectGroup(int64_t id)
@@ -358,9 +335,7 @@ void GroupsTab::SelectGroup(int64_t id)
     GroupHandle group = QV_GetGroup(id, 1);
     if (!group)
         return;
-    if (m_group)
-        QV_ReleaseGroup(m_group);
-    m_group = group;
+    m_group.Reset(group);
     m_groupId = id;
     Label().SetText(GroupName(group));
     if (ContactList* list = Components().contactList)

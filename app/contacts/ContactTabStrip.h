@@ -6,6 +6,8 @@
 
 #include <toolkit/ScrollingTabStrip.h>
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -35,9 +37,9 @@ private:
     static intptr_t OnUserChanged(void* context, void* parameter);
 
     bool m_perGroupTabs { false };
-    Subscription* m_groupsChangedSubscription { nullptr };
-    Subscription* m_servicesChangedSubscription { nullptr };
-    Subscription* m_userChangedSubscription { nullptr };
+    OwnedSubscription m_groupsChangedSubscription;
+    OwnedSubscription m_servicesChangedSubscription;
+    OwnedSubscription m_userChangedSubscription;
 };
 
 // The home page's tab: the program's icon alone.
@@ -82,50 +84,46 @@ public:
     static constexpr int kMostServices = 32;
 
     ServicesTab();
-    ~ServicesTab() override;
 
     void OnKey(HWND strip, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
     // Shows the contacts of the service at `index` (out of range: of every service).
     void Show(int index);
 
     int CurrentIndex() const { return m_currentIndex; }
-    int ServiceCount() const { return m_serviceCount; }
+    int ServiceCount() const { return static_cast<int>(m_services.size()); }
     // The popup's command of the service at `index`; "all services" is 1.
     static UINT CommandOf(int index) { return static_cast<UINT>(index + 2); }
 
 private:
     int32_t m_currentIndex { -1 };
-    int32_t m_serviceCount { 0 };
-    ServiceHandle m_services[kMostServices] {};
+    std::vector<OwnedService> m_services;
 };
 
 // One group chat.
 class GroupTab : public TextTab {
 public:
     explicit GroupTab(GroupHandle group);
-    ~GroupTab() override;
 
-    GroupHandle Group() const { return m_group; }
+    GroupHandle Group() const { return m_group.Get(); }
 
 private:
-    GroupHandle m_group { nullptr };
+    OwnedGroup m_group;
 };
 
 // Every group chat behind one tab: the one shown, and the others in its popup.
 class GroupsTab : public DropDownTab {
 public:
     GroupsTab();
-    ~GroupsTab() override;
 
     void OnKey(HWND strip, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
     // Shows the group of that id.
     void SelectGroup(int64_t id);
 
-    GroupHandle Group() const { return m_group; }
+    GroupHandle Group() const { return m_group.Get(); }
     int64_t GroupId() const { return m_groupId; }
 
 private:
-    GroupHandle m_group { nullptr };
+    OwnedGroup m_group;
     int64_t m_groupId { 0 };
     // The popup's commands, by position: the group ids in the order shown.
     std::vector<int64_t> m_popupIds;

@@ -3,6 +3,7 @@
 #include "GroupPropertiesDialog.h"
 
 #include <toolkit/FontCache.h>
+#include <toolkit/IconHandle.h>
 #include <toolkit/ListControl.h>
 #include <toolkit/ThemeManager.h>
 
@@ -41,13 +42,8 @@ int TextWidth(HDC dc, Font* font, const WideString& text)
 
 GroupItem::GroupItem(ListControl* owner, GroupHandle group)
     : m_owner(owner)
-    , m_group(QV_DuplicateGroupHandle(group))
+    , m_group(OwnedGroup::Share(group))
 {
-}
-
-GroupItem::~GroupItem()
-{
-    QV_ReleaseGroup(m_group);
 }
 
 int GroupItem::Height()
@@ -62,10 +58,10 @@ void GroupItem::DrawBackground(HDC dc, const RECT& row, int index, bool listFocu
 
 WideString GroupItem::DetailText() const
 {
-    int32_t unread = QV_GetUnreadMessageCount(m_group, 1);
+    int32_t unread = QV_GetUnreadMessageCount(m_group.Get(), 1);
     if (unread > 0)
         return UnreadMessagesText(unread);
-    GroupData data = ReadGroup(m_group);
+    GroupData data = ReadGroup(m_group.Get());
     if (data.description && *data.description)
         return Utf8ToWide(data.description);
     return Phrase("group chat (heading)");
@@ -73,18 +69,18 @@ WideString GroupItem::DetailText() const
 
 WideString GroupItem::MembersText() const
 {
-    GroupData data = ReadGroup(m_group);
+    GroupData data = ReadGroup(m_group.Get());
     return data.memberCount == 1 ? Phrase("1 member") : PhraseWithCount("x members", data.memberCount);
 }
 
 void GroupItem::Draw(HDC dc, const RECT& row, bool, bool)
 {
     Theme& theme = *GetThemeManager()->CurrentTheme();
-    GroupData data = ReadGroup(m_group);
+    GroupData data = ReadGroup(m_group.Get());
     int line = GetSmallLineHeight();
     int height = row.bottom - row.top;
     int previousMode = SetBkMode(dc, TRANSPARENT);
-    int32_t unread = QV_GetUnreadMessageCount(m_group, 1);
+    int32_t unread = QV_GetUnreadMessageCount(m_group.Get(), 1);
 
     RECT text { row.left + height, row.top + 1, row.right - line / 2, row.top + 1 + line };
     RECT name = text;
@@ -100,25 +96,23 @@ void GroupItem::Draw(HDC dc, const RECT& row, bool, bool)
     DrawLine(dc, GetSmallFont(), theme.ContactNameText, text, MembersText());
 
     int size = IconSizeForHeight(height - 2);
-    HICON icon = nullptr;
+    IconHandle icon;
     if (unread == 0) {
         int32_t loaded = size;
-        icon = QV_GetGroupIcon(m_group, &loaded);
+        icon.Adopt(QV_GetGroupIcon(m_group.Get(), &loaded));
         size = loaded > 0 ? loaded : size;
     } else {
-        icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_UNREAD", IMAGE_ICON, size, size, 0));
+        icon.Load(GetModuleHandleW(nullptr), u"MESSAGE_UNREAD", size);
     }
-    if (icon) {
-        DrawIconEx(dc, row.left + (height - size) / 2, row.top + (height - size) / 2, icon, size, size, 0, nullptr,
-                   DI_NORMAL);
-        DestroyIcon(icon);
-    }
+    if (icon)
+        DrawIconEx(dc, row.left + (height - size) / 2, row.top + (height - size) / 2, icon.Get(), size, size, 0,
+                   nullptr, DI_NORMAL);
     SetBkMode(dc, previousMode);
 }
 
 void GroupItem::Activate()
 {
-    QV_CallFunction(kFunctionChatGroup, m_group);
+    QV_CallFunction(kFunctionChatGroup, m_group.Get());
 }
 
 void GroupItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)
@@ -129,7 +123,7 @@ void GroupItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)
 
 void GroupItem::ContextMenu(POINT screen)
 {
-    GroupData data = ReadGroup(m_group);
+    GroupData data = ReadGroup(m_group.Get());
     bool muted = (data.userFlags & kGroupFlagMuted) != 0;
     ServiceData service = ServiceDataOf(data.service);
     bool canLeave = data.service && service.state != 0
@@ -163,24 +157,24 @@ void GroupItem::Execute(UINT command)
         break;
     case Mute:
     case Unmute: {
-        GroupData flags = ReadGroup(m_group);
+        GroupData flags = ReadGroup(m_group.Get());
         flags.mask = kGroupMaskUserFlags;
         if (command == Mute)
             flags.userFlags |= kGroupFlagMuted;
         else
             flags.userFlags &= ~kGroupFlagMuted;
-        QV_SetGroupData(m_group, &flags);
+        QV_SetGroupData(m_group.Get(), &flags);
         break;
     }
     case Leave: {
-        GroupData data = ReadGroup(m_group);
+        GroupData data = ReadGroup(m_group.Get());
         if (data.service)
-            QV_CallFunction(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), m_group);
+            QV_CallFunction(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), m_group.Get());
         break;
     }
     case Properties: {
         auto* dialog = new GroupPropertiesDialog(static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)));
-        dialog->SetGroup(m_group);
+        dialog->SetGroup(m_group.Get());
         dialog->Show();
         break;
     }

@@ -5,6 +5,7 @@
 
 #include <toolkit/ListItem.h>
 
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 #include <common/TextConversion.h>
 
@@ -13,7 +14,6 @@ class ListControl;
 class GroupItem : public ListItem {
 public:
     GroupItem(ListControl* owner, GroupHandle group);
-    ~GroupItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
     void DrawBackground(HDC dc, const RECT& row, int index, bool listFocused, bool selected) override;
@@ -33,5 +33,5 @@ public:
 
 private:
     ListControl* m_owner { nullptr };
-    GroupHandle m_group { nullptr };
+    OwnedGroup m_group;
 };

@@ -14,23 +14,13 @@
 GroupPropertiesDialog::GroupPropertiesDialog(HWND owner)
     : TabbedForm(u"", owner)
 {
-    SharedHandle<SettingsPage> details;
-    SharedHandle<SettingsPage>::Create(details, new GroupDetailsPage(*this));
+    SharedHandle<SettingsPage> details = SharedHandle<SettingsPage>::Make<GroupDetailsPage>(*this);
     AddPage(details);
-    SharedHandle<SettingsPage> members;
-    SharedHandle<SettingsPage>::Create(members, new GroupMembersPage(*this));
+    SharedHandle<SettingsPage> members = SharedHandle<SettingsPage>::Make<GroupMembersPage>(*this);
     AddPage(members);
     const std::u16string title = Phrase("group properties");
     SetHeading(title);
     SetWindowTextW(hwnd(), title.c_str());
-}
-
-GroupPropertiesDialog::~GroupPropertiesDialog()
-{
-    if (m_subscription)
-        QV_GroupUnsubscribe(m_subscription);
-    if (m_group)
-        QV_ReleaseGroup(m_group);
 }
 
 void GroupPropertiesDialog::OnInit()
@@ -40,14 +30,10 @@ void GroupPropertiesDialog::OnInit()
 
 void GroupPropertiesDialog::SetGroup(GroupHandle group)
 {
-    if (m_subscription)
-        QV_GroupUnsubscribe(m_subscription);
-    m_subscription = nullptr;
+    m_subscription.Reset();
+    m_group.ResetShared(group);
     if (m_group)
-        QV_ReleaseGroup(m_group);
-    m_group = group ? QV_DuplicateGroupHandle(group) : nullptr;
-    if (m_group)
-        m_subscription = QV_GroupSubscribe(&GroupPropertiesDialog::OnGroupChanged, m_group, this);
+        m_subscription.Reset(QV_GroupSubscribe(&GroupPropertiesDialog::OnGroupChanged, m_group.Get(), this));
     Refresh();
     RequestAvatar();
 }
@@ -61,7 +47,7 @@ intptr_t GroupPropertiesDialog::OnGroupChanged(void* context, void*)
 void GroupPropertiesDialog::Refresh()
 {
     if (m_group) {
-        GroupData data = GroupDataOf(m_group);
+        GroupData data = GroupDataOf(m_group.Get());
         SetWindowTextW(hwnd(), Utf8ToWide(data.name ? data.name : "").c_str());
     }
     for (const SharedHandle<SettingsPage>& page : Pages())
@@ -74,6 +60,6 @@ void GroupPropertiesDialog::RequestAvatar()
 {
     if (!m_group)
         return;
-    GroupData data = GroupDataOf(m_group);
+    GroupData data = GroupDataOf(m_group.Get());
     RequestNewerAvatar(data.service, data.avatarCached != 0, QV_GetGroupID(m_group), true);
 }

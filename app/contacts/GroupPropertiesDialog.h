@@ -8,12 +8,13 @@
 
 #include <toolkit/TabbedForm.h>
 
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 class GroupPropertiesDialog : public TabbedForm, public GroupPageHost {
 public:
     explicit GroupPropertiesDialog(HWND owner);
-    ~GroupPropertiesDialog() override;
 
     void OnInit() override;
     // Shows the group (a duplicate is kept) and follows its changes.
@@ -22,12 +23,12 @@ public:
     void Refresh();
 
     TabbedForm& Form() override { return *this; }
-    GroupHandle Group() const override { return m_group; }
+    GroupHandle Group() const override { return m_group.Get(); }
 
 private:
     static intptr_t OnGroupChanged(void* context, void* parameter);
     void RequestAvatar();
 
-    GroupHandle m_group { nullptr };
-    Subscription* m_subscription { nullptr };
+    OwnedGroup m_group;
+    OwnedSubscription m_subscription;
 };

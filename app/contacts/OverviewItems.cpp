@@ -100,10 +100,8 @@ void OverviewRow::ContextMenu(POINT)
 void UnreadItem::Draw(HDC dc, const RECT& row, bool, bool)
 {
     const int size = OverviewStaticItem::RowIconSize();
-    HICON icon = LoadProgramIcon(u"MESSAGE_UNREAD", size);
-    DrawLines(dc, row, { Name(), Detail() }, icon, size);
-    if (icon)
-        DestroyIcon(icon);
+    const IconHandle icon(LoadProgramIcon(u"MESSAGE_UNREAD", size));
+    DrawLines(dc, row, { Name(), Detail() }, icon.Get(), size);
 }
 
 int UnreadItem::Height()
@@ -113,31 +111,26 @@ int UnreadItem::Height()
 
 UnreadContactItem::UnreadContactItem(OverviewWindow* owner, ContactHandle contact)
     : m_owner(owner)
-    , m_contact(QV_DuplicateContactHandle(contact))
+    , m_contact(OwnedContact::Share(contact))
 {
-}
-
-UnreadContactItem::~UnreadContactItem()
-{
-    QV_ReleaseContact(m_contact);
 }
 
 WideString UnreadContactItem::Name() const
 {
-    ContactData data = ContactDataOf(m_contact);
+    ContactData data = ContactDataOf(m_contact.Get());
     const char* name = data.customNickname && *data.customNickname ? data.customNickname : data.nickname;
     return CutUnits(Utf8ToWide(name ? name : ""), kMostNameUnits);
 }
 
 WideString UnreadContactItem::Detail() const
 {
-    const int32_t unread = QV_GetUnreadMessageCount(m_contact, 0);
+    const int32_t unread = QV_GetUnreadMessageCount(m_contact.Get(), 0);
     return unread == 1 ? Phrase("private message") : PhraseWithCount("x private messages", unread);
 }
 
 void UnreadContactItem::Activate()
 {
-    QV_CallFunction(kFunctionChatContact, m_contact);
+    QV_CallFunction(kFunctionChatContact, m_contact.Get());
 }
 
 void UnreadContactItem::ContextMenu(POINT screen)
@@ -146,7 +139,7 @@ void UnreadContactItem::ContextMenu(POINT screen)
     if (!menu)
         return;
     AppendMenuW(menu, MF_STRING, ViewMessages, Phrase("View Messages").c_str());
-    ContactMenu actions(m_contact, nullptr);
+    ContactMenu actions(m_contact.Get(), nullptr);
     actions.SetShowChat(false);
     actions.SetShowDelete(false);
     if (HMENU contactMenu = actions.Build())
@@ -161,32 +154,27 @@ void UnreadContactItem::ContextMenu(POINT screen)
 
 UnreadGroupItem::UnreadGroupItem(OverviewWindow* owner, GroupHandle group)
     : m_owner(owner)
-    , m_group(QV_DuplicateGroupHandle(group))
+    , m_group(OwnedGroup::Share(group))
 {
-}
-
-UnreadGroupItem::~UnreadGroupItem()
-{
-    QV_ReleaseGroup(m_group);
 }
 
 WideString UnreadGroupItem::Name() const
 {
-    GroupData data = GroupDataOf(m_group);
+    GroupData data = GroupDataOf(m_group.Get());
     return Utf8StringToWide(
         CutUtf8(std::string(QV_GetPhrase("group")) + ": " + (data.name ? data.name : ""), kMostGroupLineBytes));
 }
 
 WideString UnreadGroupItem::Detail() const
 {
-    const int32_t unread = QV_GetUnreadMessageCount(m_group, 1);
+    const int32_t unread = QV_GetUnreadMessageCount(m_group.Get(), 1);
     const char* key = unread < 2 ? "group message" : "x group messages";
     return Utf8StringToWide(CutUtf8(FormatCount(QV_GetPhrase(key), unread), kMostGroupLineBytes));
 }
 
 void UnreadGroupItem::Activate()
 {
-    QV_CallFunction(kFunctionChatGroup, m_group);
+    QV_CallFunction(kFunctionChatGroup, m_group.Get());
 }
 
 void UnreadGroupItem::ContextMenu(POINT screen)
@@ -205,17 +193,11 @@ void UnreadGroupItem::ContextMenu(POINT screen)
 
 ServiceItem::ServiceItem(OverviewWindow* owner, ServiceHandle service)
     : m_owner(owner)
-    , m_service(QV_DuplicateServiceHandle(service))
+    , m_service(OwnedService::Share(service))
 {
-    m_data = ServiceDataOf(m_service);
+    m_data = ServiceDataOf(m_service.Get());
     m_typeData = ServiceTypeDataOf(m_data.type);
-    m_subscription = QV_ServiceSubscribe(&ServiceItem::OnServiceChanged, m_service, this);
-}
-
-ServiceItem::~ServiceItem()
-{
-    QV_ServiceUnsubscribe(m_subscription);
-    QV_ReleaseService(m_service);
+    m_subscription.Reset(QV_ServiceSubscribe(&ServiceItem::OnServiceChanged, m_service.Get(), this));
 }
 
 intptr_t ServiceItem::OnServiceChanged(void* context, void*)
@@ -223,7 +205,7 @@ intptr_t ServiceItem::OnServiceChanged(void* context, void*)
     auto* self = static_cast<ServiceItem*>(context);
     self->m_data = ServiceData {};
     self->m_data.size = sizeof self->m_data;
-    QV_GetServiceData(self->m_service, &self->m_data);
+    QV_GetServiceData(self->m_service.Get(), &self->m_data);
     if (self->m_owner)
         self->m_owner->Rebuild();
     return 0;
@@ -352,10 +334,8 @@ void ServiceItem::Draw(HDC dc, const RECT& row, bool, bool)
     RECT text = row;
     text.right -= 2 * h;
     const int size = OverviewStaticItem::RowIconSize();
-    HICON icon = LoadIcon(size);
-    DrawLines(dc, text, Lines(), icon, size);
-    if (icon)
-        DestroyIcon(icon);
+    const IconHandle icon(LoadIcon(size));
+    DrawLines(dc, text, Lines(), icon.Get(), size);
 }
 
 void ServiceItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT)
@@ -375,14 +355,15 @@ void ServiceItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UI
 void ServiceItem::Activate()
 {
     int32_t presence = m_data.autoConnect == 0 ? 1 : 0;
-    const intptr_t done = QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, m_service).c_str(), &presence);
+    const intptr_t done
+        = QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, m_service.Get()).c_str(), &presence);
     if (done == 0 && presence == 1)
-        ServiceMenu::OpenSettings(m_service, 1);
+        ServiceMenu::OpenSettings(m_service.Get(), 1);
 }
 
 void ServiceItem::ContextMenu(POINT screen)
 {
-    ServiceMenu menu(m_service, false);
+    ServiceMenu menu(m_service.Get(), false);
     HMENU popup = menu.Build();
     if (!popup)
         return;
@@ -475,12 +456,10 @@ const WideString& AddServiceItem::Networks()
 void AddServiceItem::Draw(HDC dc, const RECT& row, bool, bool)
 {
     const int size = OverviewStaticItem::RowIconSize();
-    HICON icon = LoadProgramIcon(u"ADD", size);
+    const IconHandle icon(LoadProgramIcon(u"ADD", size));
     const WideString title = Phrase("add service");
     const WCHAR* lines[] = { title.c_str(), Networks().c_str() };
-    DrawItemLines(dc, row, 2, lines, icon, size);
-    if (icon)
-        DestroyIcon(icon);
+    DrawItemLines(dc, row, 2, lines, icon.Get(), size);
 }
 
 int AddServiceItem::Height()
@@ -501,26 +480,15 @@ MyProfileItem::MyProfileItem(OverviewWindow* owner)
 {
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
-        m_contact = reinterpret_cast<ContactHandle>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr));
+        m_contact.Reset(reinterpret_cast<ContactHandle>(
+            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr)));
     if (m_contact)
-        m_subscription = QV_ContactSubscribe(&MyProfileItem::OnContactChanged, m_contact, this);
-}
-
-MyProfileItem::~MyProfileItem()
-{
-    if (m_subscription)
-        QV_ContactUnsubscribe(m_subscription);
-    if (m_contact)
-        QV_ReleaseContact(m_contact);
-    DropIcon();
+        m_subscription.Reset(QV_ContactSubscribe(&MyProfileItem::OnContactChanged, m_contact.Get(), this));
 }
 
 void MyProfileItem::DropIcon()
 {
-    if (m_icon)
-        DestroyIcon(m_icon);
-    m_icon = nullptr;
+    m_icon.Destroy();
 }
 
 intptr_t MyProfileItem::OnContactChanged(void* context, void*)
@@ -536,12 +504,12 @@ void MyProfileItem::Draw(HDC dc, const RECT& row, bool, bool)
 {
     if (m_contact && !m_icon) {
         m_iconSize = OverviewStaticItem::RowIconSize();
-        m_icon = QV_GetContactIcon(m_contact, &m_iconSize);
+        m_icon.Adopt(QV_GetContactIcon(m_contact.Get(), &m_iconSize));
     }
     const WideString title = Phrase("about me");
     const WideString detail = Phrase("edit your profile");
     const WCHAR* lines[] = { title.c_str(), detail.c_str() };
-    DrawItemLines(dc, row, 2, lines, m_icon, m_iconSize);
+    DrawItemLines(dc, row, 2, lines, m_icon.Get(), m_iconSize);
 }
 
 int MyProfileItem::Height()

@@ -4,9 +4,12 @@
 // that changes.
 #pragma once
 
+#include <toolkit/IconHandle.h>
 #include <toolkit/ListItem.h>
 
 #include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <common/TextConversion.h>
 
 #include <string>
@@ -35,12 +38,11 @@ public:
 class UnreadContactItem : public UnreadItem {
 public:
     UnreadContactItem(OverviewWindow* owner, ContactHandle contact);
-    ~UnreadContactItem() override;
 
     void Activate() override;
     void ContextMenu(POINT screen) override;
 
-    ContactHandle Contact() const { return m_contact; }
+    ContactHandle Contact() const { return m_contact.Get(); }
     WideString Name() const override;
     WideString Detail() const override;
 
@@ -48,18 +50,17 @@ public:
 
 private:
     OverviewWindow* m_owner { nullptr };
-    ContactHandle m_contact { nullptr };
+    OwnedContact m_contact;
 };
 
 class UnreadGroupItem : public UnreadItem {
 public:
     UnreadGroupItem(OverviewWindow* owner, GroupHandle group);
-    ~UnreadGroupItem() override;
 
     void Activate() override;
     void ContextMenu(POINT screen) override;
 
-    GroupHandle Group() const { return m_group; }
+    GroupHandle Group() const { return m_group.Get(); }
     WideString Name() const override;
     WideString Detail() const override;
 
@@ -67,7 +68,7 @@ public:
 
 private:
     OverviewWindow* m_owner { nullptr };
-    GroupHandle m_group { nullptr };
+    OwnedGroup m_group;
 };
 
 class ServiceItem : public OverviewRow {
@@ -75,7 +76,6 @@ public:
     enum class Condition { Offline, SignedIn, LoggingIn, LoggingOut };
 
     ServiceItem(OverviewWindow* owner, ServiceHandle service);
-    ~ServiceItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
     int Height() override;
@@ -83,7 +83,7 @@ public:
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
     void ContextMenu(POINT screen) override;
 
-    ServiceHandle Service() const { return m_service; }
+    ServiceHandle Service() const { return m_service.Get(); }
     Condition CurrentCondition() const;
     // The three lines; the third is empty unless the account is offline.
     std::vector<WideString> Lines() const;
@@ -96,10 +96,10 @@ private:
     static intptr_t OnServiceChanged(void* context, void* parameter);
 
     OverviewWindow* m_owner { nullptr };
-    Subscription* m_subscription { nullptr };
-    ServiceHandle m_service { nullptr };
+    OwnedService m_service;
     ServiceData m_data {};
     ServiceTypeData m_typeData {};
+    OwnedSubscription m_subscription;
 };
 
 class UnsupportedServiceItem : public OverviewRow {
@@ -137,23 +137,22 @@ private:
 class MyProfileItem : public OverviewRow {
 public:
     explicit MyProfileItem(OverviewWindow* owner);
-    ~MyProfileItem() override;
 
     void Draw(HDC dc, const RECT& row, bool listFocused, bool selected) override;
     int Height() override;
     void Activate() override;
 
-    ContactHandle OwnContact() const { return m_contact; }
+    ContactHandle OwnContact() const { return m_contact.Get(); }
 
 private:
     static intptr_t OnContactChanged(void* context, void* parameter);
     void DropIcon();
 
     OverviewWindow* m_owner { nullptr };
-    Subscription* m_subscription { nullptr };
-    ContactHandle m_contact { nullptr };
+    OwnedContact m_contact;
     int32_t m_iconSize { 0 };
-    HICON m_icon { nullptr };
+    IconHandle m_icon;
+    OwnedSubscription m_subscription;
 };
 
 // The row's text for a network list: the names of at most four types, the common ones first.

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kMostUnread = 64;
-constexpr uint32_t kMostServices = 256;
 
 OverviewWindow* CurrentOverview()
 {
@@ -37,8 +36,7 @@ bool PrimarySignedIn()
 template <class Row, class... Arguments>
 void AppendRow(ListSection& section, Arguments&&... arguments)
 {
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new Row(std::forward<Arguments>(arguments)...));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<Row>(std::forward<Arguments>(arguments)...);
     section.rows.push_back(row);
 }
 
@@ -57,15 +55,16 @@ OverviewWindow::OverviewWindow(HWND parent)
     QV_RegisterFunction(kFunctionOverviewUpdateStaticItem, &OverviewWindow::UpdateStaticItem, nullptr);
     QV_RegisterFunction(kFunctionOverviewDeleteItem, &OverviewWindow::DeleteItem, nullptr);
 
-    m_unreadSubscription = QV_VariantSubscribe(&OverviewWindow::OnUnreadChanged, kVariantUnreadCount, this);
-    m_servicesSubscription = QV_EventSubscribe(&OverviewWindow::OnServicesChanged, kEventServicesChanged, this, 0);
-    m_supportedListSubscription
-        = QV_EventSubscribe(&OverviewWindow::OnServicesChanged, kEventSupportedServicesChanged, this, 0);
-    m_unsupportedSubscription
-        = QV_EventSubscribe(&OverviewWindow::OnServiceUnsupported, kEventServiceUnsupported, this, 0);
-    m_userSubscription = QV_EventSubscribe(&OverviewWindow::OnUserChanged, kEventUserChanged, this, 0);
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&OverviewWindow::OnUnreadChanged, kVariantUnreadCount, this));
+    m_servicesSubscription.Reset(QV_EventSubscribe(&OverviewWindow::OnServicesChanged, kEventServicesChanged, this, 0));
+    m_supportedListSubscription.Reset(
+        QV_EventSubscribe(&OverviewWindow::OnServicesChanged, kEventSupportedServicesChanged, this, 0));
+    m_unsupportedSubscription.Reset(
+        QV_EventSubscribe(&OverviewWindow::OnServiceUnsupported, kEventServiceUnsupported, this, 0));
+    m_userSubscription.Reset(QV_EventSubscribe(&OverviewWindow::OnUserChanged, kEventUserChanged, this, 0));
     if (OwnedService primary { QV_GetPrimaryService() })
-        m_primaryServiceSubscription = QV_ServiceSubscribe(&OverviewWindow::OnServicesChanged, primary.Get(), this);
+        m_primaryServiceSubscription.Reset(
+            QV_ServiceSubscribe(&OverviewWindow::OnServicesChanged, primary.Get(), this));
 
     SetBackgroundBitmap(SHLoadImageResource(GetModuleHandleW(nullptr), kBackgroundResource));
 
@@ -77,12 +76,13 @@ OverviewWindow::OverviewWindow(HWND parent)
 
 OverviewWindow::~OverviewWindow()
 {
-    QV_VariantUnsubscribe(m_unreadSubscription);
-    QV_EventUnsubscribe(m_servicesSubscription);
-    QV_EventUnsubscribe(m_supportedListSubscription);
-    QV_EventUnsubscribe(m_unsupportedSubscription);
-    QV_EventUnsubscribe(m_userSubscription);
-    QV_ServiceUnsubscribe(m_primaryServiceSubscription);
+    // Deaf before the rows go: a store handle's last release may raise what they listen to.
+    m_unreadSubscription.Reset();
+    m_servicesSubscription.Reset();
+    m_supportedListSubscription.Reset();
+    m_unsupportedSubscription.Reset();
+    m_userSubscription.Reset();
+    m_primaryServiceSubscription.Reset();
     // Rows hold handles of the store and may ask this window to rebuild: they go first.
     m_rows.clear();
     Sections().clear();
@@ -91,11 +91,9 @@ OverviewWindow::~OverviewWindow()
 
 SharedHandle<ListSection> OverviewWindow::AppendSection(const char* key, const char* title, bool first)
 {
-    auto* section = new ListSection;
-    section->key = key;
-    section->title = title ? title : "";
-    SharedHandle<ListSection> handle;
-    SharedHandle<ListSection>::Create(handle, section);
+    SharedHandle<ListSection> handle = SharedHandle<ListSection>::Make();
+    handle->key = key;
+    handle->title = title ? title : "";
     if (first)
         Sections().insert(Sections().begin(), handle);
     else
@@ -164,13 +162,8 @@ void OverviewWindow::FillMessages(ListSection& section)
 
 void OverviewWindow::FillServices(ListSection& section)
 {
-    std::vector<ServiceHandle> services(kMostServices);
-    uint32_t count = kMostServices;
-    QV_GetServices(services.data(), &count);
-    for (uint32_t i = 0; i < std::min(count, kMostServices); ++i) {
-        AppendRow<ServiceItem>(section, this, services[i]);
-        QV_ReleaseService(services[i]);
-    }
+    for (const OwnedService& service : OwnedServices())
+        AppendRow<ServiceItem>(section, this, service.Get());
     const bool signedIn = PrimarySignedIn();
     if (m_unsupportedNotice) {
         if (signedIn)
@@ -259,9 +252,9 @@ intptr_t OverviewWindow::AddStaticItem(void*, void* parameter)
     ListSection* section = self->SectionOfHandle(request->section);
     if (!section)
         return 0;
-    auto* item = new OverviewStaticItem(request->title, request->subtitle, request->iconModule, request->iconResource);
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, item);
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<OverviewStaticItem>(
+        request->title, request->subtitle, request->iconModule, request->iconResource);
+    auto* item = static_cast<OverviewStaticItem*>(row.Get());
     section->rows.push_back(row);
     self->Rebuild();
     return reinterpret_cast<intptr_t>(item);

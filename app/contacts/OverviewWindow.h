@@ -8,6 +8,7 @@
 #include <toolkit/TextItem.h>
 
 #include <api/HomeWindow.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <memory>
@@ -57,12 +58,12 @@ private:
     static intptr_t OnServiceUnsupported(void* context, void* parameter);
     static intptr_t OnUserChanged(void* context, void* parameter);
 
-    Subscription* m_unreadSubscription { nullptr };
-    Subscription* m_unsupportedSubscription { nullptr };
-    Subscription* m_supportedListSubscription { nullptr };
-    Subscription* m_servicesSubscription { nullptr };
-    Subscription* m_primaryServiceSubscription { nullptr };
-    Subscription* m_userSubscription { nullptr };
+    OwnedSubscription m_unreadSubscription;
+    OwnedSubscription m_unsupportedSubscription;
+    OwnedSubscription m_supportedListSubscription;
+    OwnedSubscription m_servicesSubscription;
+    OwnedSubscription m_primaryServiceSubscription;
+    OwnedSubscription m_userSubscription;
     bool m_unsupportedNotice { false };
     // The cells handed to plug-ins as section handles; each holds its section while the window lives.
     std::vector<std::unique_ptr<SharedHandle<ListSection>>> m_sectionHandles;

@@ -32,9 +32,8 @@ void FillProfileLines(ListControl& list, const std::string& encoded, bool deleta
 {
     if (!encoded.empty()) {
         OwnedDataMap::FromBytes(encoded).ForEach([&](const char*, std::string_view value) {
-            SharedHandle<ListItem> row;
-            SharedHandle<ListItem>::Create(row,
-                                           new ProfileLineItem(&list, Utf8StringToWide(std::string(value)), deletable));
+            SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(
+                &list, Utf8StringToWide(std::string(value)), deletable);
             list.GetRows().push_back(row);
         });
     }

@@ -75,7 +75,7 @@ GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HA
     if (m_owner)
         SetWindowLongW(m_owner, GWL_STYLE, GetWindowLongW(m_owner, GWL_STYLE) | WS_DISABLED);
     m_working = start;
-    m_flagStrip = QV_GetFlagStripBitmap();
+    m_flagStrip.Reset(QV_GetFlagStripBitmap());
 
     m_countryList = std::make_unique<ListControl>(hwnd());
     m_map = std::make_unique<MapView>(hwnd(), true);
@@ -98,9 +98,8 @@ GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HA
         key += static_cast<char>(std::tolower(static_cast<unsigned char>(code[1])));
         int32_t x = 0, y = 0, width = 0, height = 0;
         const bool flag = QV_GetCountryFlagOffset(code, &x, &y, &width, &height) != 0;
-        SharedHandle<ListItem> row;
-        SharedHandle<ListItem>::Create(
-            row, new CountryItem(Phrase(key.c_str()), flag ? m_flagStrip : nullptr, x, y, width, height));
+        SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<CountryItem>(
+            Phrase(key.c_str()), flag ? m_flagStrip.Bitmap() : nullptr, x, y, width, height);
         m_countryList->GetRows().push_back(row);
         if (country == code)
             remembered = static_cast<int>(index);
@@ -122,8 +121,6 @@ GeotagWizard::~GeotagWizard()
     m_map.reset();
     m_countryList.reset();
     m_nameEdit.reset();
-    if (m_flagStrip)
-        DeleteObject(m_flagStrip);
 }
 
 void GeotagWizard::OnInit()

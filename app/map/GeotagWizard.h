@@ -10,6 +10,7 @@
 #include <toolkit/WizardForm.h>
 
 #include <api/Location.h>
+#include <common/GdiObject.h>
 
 #include <memory>
 
@@ -50,7 +51,7 @@ private:
     void ShowMarkerPage(bool show);
     void ShowNamePage(bool show);
 
-    HBITMAP m_flagStrip { nullptr };
+    GdiObject m_flagStrip;
     std::unique_ptr<ListControl> m_countryList;
     std::unique_ptr<EditControl> m_nameEdit;
     std::unique_ptr<MapView> m_map;

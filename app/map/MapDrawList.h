@@ -3,6 +3,7 @@
 #pragma once
 
 #include <api/MapTiles.h>
+#include <common/ComPointer.h>
 
 #include <cstdint>
 #include <list>
@@ -15,14 +16,11 @@ class MapTileItem {
 public:
     MapTileItem() = default;
     // Takes a use of the tile (null for none).
-    explicit MapTileItem(Tile* tile);
-    ~MapTileItem();
-    MapTileItem(const MapTileItem& other);
-    MapTileItem& operator=(const MapTileItem& other);
+    explicit MapTileItem(Tile* tile) : m_tile(ComPointer<Tile>::Share(tile)) { }
 
-    Tile* tile() const { return m_tile; }
+    Tile* tile() const { return m_tile.Get(); }
     // Takes a use of the tile (null for none) and gives back the one held.
-    void Hold(Tile* tile);
+    void Hold(Tile* tile) { m_tile = ComPointer<Tile>::Share(tile); }
 
     int32_t left { 0 };
     int32_t top { 0 };
@@ -38,7 +36,7 @@ public:
     int32_t srcHeight { 256 };
 
 private:
-    Tile* m_tile { nullptr };
+    ComPointer<Tile> m_tile;
 };
 
 struct MapMarkerItem {

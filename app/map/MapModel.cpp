@@ -71,74 +71,13 @@ float Clamp(float value, float low, float high)
 
 }
 
-MapTileItem::MapTileItem(Tile* tile)
-    : m_tile(tile)
-{
-    if (m_tile)
-        m_tile->AddRef();
-}
-
-MapTileItem::~MapTileItem()
-{
-    if (m_tile)
-        m_tile->Release();
-}
-
-MapTileItem::MapTileItem(const MapTileItem& other)
-    : left(other.left), top(other.top), width(other.width), height(other.height), destX(other.destX),
-      destY(other.destY), destWidth(other.destWidth), destHeight(other.destHeight), srcX(other.srcX),
-      srcY(other.srcY), srcWidth(other.srcWidth), srcHeight(other.srcHeight), m_tile(other.m_tile)
-{
-    if (m_tile)
-        m_tile->AddRef();
-}
-
-void MapTileItem::Hold(Tile* tile)
-{
-    if (tile)
-        tile->AddRef();
-    if (m_tile)
-        m_tile->Release();
-    m_tile = tile;
-}
-
-MapTileItem& MapTileItem::operator=(const MapTileItem& other)
-{
-    if (this == &other)
-        return *this;
-    Hold(other.m_tile);
-    left = other.left;
-    top = other.top;
-    width = other.width;
-    height = other.height;
-    destX = other.destX;
-    destY = other.destY;
-    destWidth = other.destWidth;
-    destHeight = other.destHeight;
-    srcX = other.srcX;
-    srcY = other.srcY;
-    srcWidth = other.srcWidth;
-    srcHeight = other.srcHeight;
-    return *this;
-}
-
 MapModel::MapModel()
     : m_tileManager(static_cast<TileManagerInterface*>(QV_GetVariantPtr(kVariantMapTileManager)))
 {
     SetCentre(0, 0);
     SetZoom(1);
-    m_newTileSubscription = QV_EventSubscribe(&MapModel::OnNewTile, kEventNewTile, this, 0);
-    m_tileManagerSubscription = QV_VariantSubscribe(&MapModel::OnTileManagerVariant, kVariantMapTileManager, this);
-}
-
-MapModel::~MapModel()
-{
-    ClearContacts();
-    QV_EventUnsubscribe(m_newTileSubscription);
-    QV_VariantUnsubscribe(m_tileManagerSubscription);
-    if (m_selectedContact)
-        QV_ReleaseContact(m_selectedContact);
-    ReleaseGroup();
+    m_newTileSubscription.Reset(QV_EventSubscribe(&MapModel::OnNewTile, kEventNewTile, this, 0));
+    m_tileManagerSubscription.Reset(QV_VariantSubscribe(&MapModel::OnTileManagerVariant, kVariantMapTileManager, this));
 }
 
 double MapModel::LongitudeToX(double longitude, int32_t zoom)
@@ -299,12 +238,8 @@ void MapModel::RemoveMarker(ContactHandle contact)
 
 void MapModel::ReleaseGroup()
 {
-    if (m_groupSubscription)
-        QV_GroupUnsubscribe(m_groupSubscription);
-    m_groupSubscription = nullptr;
-    if (m_group)
-        QV_ReleaseGroup(m_group);
-    m_group = nullptr;
+    m_groupSubscription.Reset();
+    m_group.Reset();
 }
 
 void MapModel::ShowContact(ContactHandle contact)
@@ -324,8 +259,8 @@ void MapModel::ShowGroup(GroupHandle group)
 {
     ReleaseGroup();
     if (group) {
-        m_group = QV_DuplicateGroupHandle(group);
-        m_groupSubscription = QV_GroupSubscribe(&MapModel::OnGroupChanged, m_group, this);
+        m_group.ResetShared(group);
+        m_groupSubscription.Reset(QV_GroupSubscribe(&MapModel::OnGroupChanged, m_group.Get(), this));
     }
     LoadGroupMarkers();
 }
@@ -341,14 +276,14 @@ void MapModel::LoadGroupMarkers()
         own.Reset(reinterpret_cast<ContactHandle>(
             QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr)));
     // The root group is the user's own contacts, who do not count themselves among them.
-    if (QV_GetGroupID(m_group) == 0 && own)
+    if (QV_GetGroupID(m_group.Get()) == 0 && own)
         AddContact(own.Get());
     uint32_t count = 0;
-    QV_GetGroupMembers(m_group, nullptr, nullptr, &count);
+    QV_GetGroupMembers(m_group.Get(), nullptr, nullptr, &count);
     if (count) {
         std::vector<ContactHandle> members(count);
         std::vector<int32_t> values(count);
-        QV_GetGroupMembers(m_group, members.data(), values.data(), &count);
+        QV_GetGroupMembers(m_group.Get(), members.data(), values.data(), &count);
         members.resize(std::min<size_t>(count, members.size()));
         for (ContactHandle member : members)
             AddContact(member);
@@ -362,18 +297,13 @@ void MapModel::AddContact(ContactHandle contact)
     if (!contact || m_contacts.count(contact))
         return;
     MapContactEntry& entry = m_contacts[contact];
-    entry.contact = QV_DuplicateContactHandle(contact);
+    entry.contact = OwnedContact::Share(contact);
     UpdateContactMarker(contact);
-    entry.subscription = QV_ContactSubscribe(&MapModel::OnContactChanged, contact, this);
+    entry.subscription.Reset(QV_ContactSubscribe(&MapModel::OnContactChanged, contact, this));
 }
 
 void MapModel::ClearContacts()
 {
-    for (auto& [handle, entry] : m_contacts) {
-        if (entry.subscription)
-            QV_ContactUnsubscribe(entry.subscription);
-        QV_ReleaseContact(entry.contact);
-    }
     m_markers.clear();
     m_contacts.clear();
     m_markersDirty = true;
@@ -399,7 +329,7 @@ void MapModel::UpdateContactMarker(ContactHandle contact)
                                                                     : kUnknownAccuracy;
     const char* label = record.customNickname && *record.customNickname ? record.customNickname : record.nickname;
     SetMarker(contact, location.latitude, location.longitude, accuracy, label ? label : "");
-    if (contact == m_selectedContact) {
+    if (contact == m_selectedContact.Get()) {
         SetMarkerSelected(contact, true);
         resetLatitude = location.latitude;
         resetLongitude = location.longitude;
@@ -411,15 +341,14 @@ void MapModel::UpdateContactMarker(ContactHandle contact)
 
 void MapModel::SelectContact(ContactHandle contact)
 {
-    if (contact == m_selectedContact)
+    if (contact == m_selectedContact.Get())
         return;
     if (m_selectedContact) {
-        SetMarkerSelected(m_selectedContact, false);
-        QV_ReleaseContact(m_selectedContact);
-        m_selectedContact = nullptr;
+        SetMarkerSelected(m_selectedContact.Get(), false);
+        m_selectedContact.Reset();
     }
     if (contact) {
-        m_selectedContact = QV_DuplicateContactHandle(contact);
+        m_selectedContact.ResetShared(contact);
         auto entry = m_contacts.find(contact);
         if (entry == m_contacts.end() || !entry->second.hasPosition) {
             resetLatitude = 0;
@@ -465,7 +394,7 @@ bool MapModel::IsSelectedMarkerAt(int32_t x, int32_t y) const
 {
     if (m_markers.empty() || !m_selectedContact)
         return false;
-    auto found = m_markers.find(m_selectedContact);
+    auto found = m_markers.find(m_selectedContact.Get());
     return found != m_markers.end() && HitBoxAt(x, y).Contains(found->second);
 }
 
@@ -483,7 +412,7 @@ void MapModel::SelectMarkerAt(int32_t x, int32_t y)
     const HitBox box = HitBoxAt(x, y);
     auto start = m_markers.begin();
     if (m_selectedContact) {
-        auto selected = m_markers.find(m_selectedContact);
+        auto selected = m_markers.find(m_selectedContact.Get());
         if (selected != m_markers.end() && ++selected != m_markers.end())
             start = selected;
     }

@@ -7,6 +7,8 @@
 #include "map/MapDrawList.h"
 
 #include <api/Api.h>
+#include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +25,8 @@ struct MapMarker {
 };
 
 struct MapContactEntry {
-    // One reference, owned.
-    ContactHandle contact { nullptr };
-    Subscription* subscription { nullptr };
+    OwnedContact contact;
+    OwnedSubscription subscription;
     // The contact's location had a latitude or a longitude when last read.
     bool hasPosition { false };
 };
@@ -35,7 +36,7 @@ public:
     static constexpr int32_t kTileSize = 256;
 
     MapModel();
-    virtual ~MapModel();
+    virtual ~MapModel() = default;
     MapModel(const MapModel&) = delete;
     MapModel& operator=(const MapModel&) = delete;
 
@@ -99,8 +100,8 @@ public:
     int32_t halfHeight() const { return m_halfHeight; }
     int32_t offsetX() const { return m_offsetX; }
     int32_t offsetY() const { return m_offsetY; }
-    ContactHandle selectedContact() const { return m_selectedContact; }
-    GroupHandle group() const { return m_group; }
+    ContactHandle selectedContact() const { return m_selectedContact.Get(); }
+    GroupHandle group() const { return m_group.Get(); }
     const std::map<ContactHandle, MapMarker>& markers() const { return m_markers; }
     const std::map<ContactHandle, MapContactEntry>& contacts() const { return m_contacts; }
 
@@ -153,10 +154,10 @@ private:
     bool m_tilesDirty { true };
     bool m_markersDirty { true };
     TileManagerInterface* m_tileManager { nullptr };
-    Subscription* m_newTileSubscription { nullptr };
-    Subscription* m_tileManagerSubscription { nullptr };
-    Subscription* m_groupSubscription { nullptr };
-    GroupHandle m_group { nullptr };
-    ContactHandle m_selectedContact { nullptr };
+    OwnedGroup m_group;
+    OwnedContact m_selectedContact;
     std::map<ContactHandle, MapContactEntry> m_contacts;
+    OwnedSubscription m_newTileSubscription;
+    OwnedSubscription m_tileManagerSubscription;
+    OwnedSubscription m_groupSubscription;
 };

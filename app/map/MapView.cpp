@@ -111,7 +111,7 @@ MapView::MapView(HWND parent, bool markerPlacing)
 {
     SetTimer(hwnd(), kFrameTimer, kFrameInterval, nullptr);
     SetTimer(hwnd(), kPurgeTimer, kPurgeInterval, nullptr);
-    m_lowMemorySubscription = QV_EventSubscribe(&MapView::OnLowMemory, kEventLowMemory, this, 0);
+    m_lowMemorySubscription.Reset(QV_EventSubscribe(&MapView::OnLowMemory, kEventLowMemory, this, 0));
     m_dpi = static_cast<float>(GetLogPixelsY());
     m_crossArm = m_maxCursorStep = static_cast<int32_t>(m_dpi / 96 * 15);
     m_focusInset = static_cast<int32_t>(m_dpi / 96 * 2);
@@ -122,15 +122,8 @@ MapView::MapView(HWND parent, bool markerPlacing)
 
 MapView::~MapView()
 {
-    QV_EventUnsubscribe(m_lowMemorySubscription);
     KillTimer(hwnd(), kFrameTimer);
     KillTimer(hwnd(), kPurgeTimer);
-    for (auto& [key, cached] : m_tileBitmaps)
-        if (cached.bitmap)
-            DeleteObject(cached.bitmap);
-    m_tileBitmaps.clear();
-    if (m_attributionBitmap)
-        DeleteObject(m_attributionBitmap);
 }
 
 void MapView::OverrideVolumeKeys()
@@ -583,17 +576,15 @@ HBITMAP MapView::TileBitmap(const Tile& tile, int32_t now)
     // A tile whose bytes were replaced is decoded again; one that did not decode is not retried.
     if (found != m_tileBitmaps.end() && found->second.imageSize == tile.imageSize) {
         found->second.lastUsed = now;
-        return found->second.bitmap;
+        return found->second.bitmap.Bitmap();
     }
     if (!IsImagingAvailable() && m_imagingMissingShown)
         return nullptr;
     CachedBitmap& cached = m_tileBitmaps[tile.key];
-    if (cached.bitmap)
-        DeleteObject(cached.bitmap);
-    cached.bitmap = DecodeTileImage(tile.image, tile.imageSize);
+    cached.bitmap.Reset(DecodeTileImage(tile.image, tile.imageSize));
     cached.imageSize = tile.imageSize;
     cached.lastUsed = now;
-    return cached.bitmap;
+    return cached.bitmap.Bitmap();
 }
 
 void MapView::DrawTiles(HDC dc, int32_t now)
@@ -747,12 +738,12 @@ void MapView::DrawAttribution(HDC dc, const RECT& client)
     RECT area = client;
     InflateRect(&area, -1, -1);
     if (!m_attributionBitmap && !m_drawList.attributionImage.empty() && IsImagingAvailable())
-        m_attributionBitmap = DecodeImageToBitmap(reinterpret_cast<const uint8_t*>(m_drawList.attributionImage.data()),
-                                                  m_drawList.attributionImage.size());
+        m_attributionBitmap.Reset(DecodeImageToBitmap(
+            reinterpret_cast<const uint8_t*>(m_drawList.attributionImage.data()), m_drawList.attributionImage.size()));
     if (m_attributionBitmap) {
         BITMAP info {};
-        GetObjectW(m_attributionBitmap, sizeof(info), &info);
-        BitmapDC source(dc, m_attributionBitmap);
+        GetObjectW(m_attributionBitmap.Get(), sizeof(info), &info);
+        BitmapDC source(dc, m_attributionBitmap.Bitmap());
         TransparentBlt(dc, area.left, area.bottom - info.bmHeight, info.bmWidth, info.bmHeight, source.Handle(), 0, 0,
                        info.bmWidth, info.bmHeight, kWhite);
         area.left += info.bmWidth;
@@ -819,8 +810,6 @@ void MapView::PurgeTileBitmaps(bool force)
             ++cached;
             continue;
         }
-        if (cached->second.bitmap)
-            DeleteObject(cached->second.bitmap);
         cached = m_tileBitmaps.erase(cached);
     }
 }
@@ -831,9 +820,7 @@ void MapView::OnTileManagerChanged()
     m_drawList.attributionImage.clear();
     m_drawList.attributionText.clear();
     PurgeTileBitmaps(true);
-    if (m_attributionBitmap)
-        DeleteObject(m_attributionBitmap);
-    m_attributionBitmap = nullptr;
+    m_attributionBitmap.Release();
 }
 
 intptr_t MapView::OnLowMemory(void* context, void*)

@@ -11,6 +11,8 @@
 #include <toolkit/FlickMotion.h>
 #include <toolkit/Window.h>
 
+#include <common/GdiObject.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -83,8 +85,8 @@ protected:
 private:
     struct CachedBitmap {
         int32_t lastUsed { 0 };
-        // Null when the bytes did not decode.
-        HBITMAP bitmap { nullptr };
+        // Empty when the bytes did not decode.
+        GdiObject bitmap;
         int32_t imageSize { 0 };
     };
 
@@ -109,7 +111,7 @@ private:
 
     static intptr_t OnLowMemory(void* context, void* parameter);
 
-    Subscription* m_lowMemorySubscription { nullptr };
+    OwnedSubscription m_lowMemorySubscription;
     int32_t m_clientWidth { 0 };
     int32_t m_clientHeight { 0 };
     bool m_markerPlacing { false };
@@ -129,7 +131,7 @@ private:
     // Bits: 1 up, 2 down, 4 left, 8 right.
     uint32_t m_heldDirections { 0 };
     MapDrawList m_drawList;
-    HBITMAP m_attributionBitmap { nullptr };
+    GdiObject m_attributionBitmap;
     bool m_isPocketPC { false };
     HWND m_volumeKeysBar { nullptr };
     bool m_imagingMissingShown { false };

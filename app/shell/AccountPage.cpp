@@ -88,14 +88,8 @@ AccountPage::AccountPage(TabbedForm* host)
     panel->AddGap(3);
     FinishPanel();
     Fill();
-    m_refreshSubscription = QV_EventSubscribe(&AccountPage::OnGuiRefresh, kEventGuiRefresh, this, 0);
-    m_stateSubscription = QV_VariantSubscribe(&AccountPage::OnConnectionState, kVariantConnectionState, this);
-}
-
-AccountPage::~AccountPage()
-{
-    QV_EventUnsubscribe(m_refreshSubscription);
-    QV_VariantUnsubscribe(m_stateSubscription);
+    m_refreshSubscription.Reset(QV_EventSubscribe(&AccountPage::OnGuiRefresh, kEventGuiRefresh, this, 0));
+    m_stateSubscription.Reset(QV_VariantSubscribe(&AccountPage::OnConnectionState, kVariantConnectionState, this));
 }
 
 intptr_t AccountPage::OnGuiRefresh(void* context, void*)

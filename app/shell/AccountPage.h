@@ -11,6 +11,7 @@
 #include <toolkit/ScrollPanelPage.h>
 #include <toolkit/StaticLabel.h>
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/TextConversion.h>
 
@@ -22,7 +23,6 @@ public:
     enum Box : size_t { SaveBridgeMessages, ShowAvatars, EnableGlimmet, BoxCount };
 
     explicit AccountPage(TabbedForm* host);
-    ~AccountPage() override;
 
     void Fill() override;
     // 0 when the bridge history choice changed: the connection takes it at the next sign-in.
@@ -53,6 +53,6 @@ private:
     std::unique_ptr<ComboBox> m_fontList;
     std::set<WideString> m_fontNames;
     bool m_glimmetRowShown { false };
-    Subscription* m_refreshSubscription { nullptr };
-    Subscription* m_stateSubscription { nullptr };
+    OwnedSubscription m_refreshSubscription;
+    OwnedSubscription m_stateSubscription;
 };

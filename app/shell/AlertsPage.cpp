@@ -118,12 +118,12 @@ void AlertsPage::BuildList()
     int iconSize = IconSizeForRow(ItemHeightForLines(1));
     const char* sectionTitles[2] = { "private messages", "group messages" };
     for (size_t s = 0; s < 2; ++s) {
-        SharedHandle<ListSection> section;
-        SharedHandle<ListSection>::Create(section, new ListSection);
+        SharedHandle<ListSection> section = SharedHandle<ListSection>::Make();
         section->key = sectionTitles[s];
         section->title = QV_GetPhrase(sectionTitles[s]);
         for (size_t r = s * 2; r < s * 2 + 2; ++r) {
-            auto* row = new ChoiceItem(m_list.get());
+            SharedHandle<ListItem> handle = SharedHandle<ListItem>::Make<ChoiceItem>(m_list.get());
+            auto* row = static_cast<ChoiceItem*>(handle.Get());
             row->label = Phrase(kRows[r].label);
             row->icon = static_cast<HICON>(
                 LoadImageW(GetModuleHandleW(nullptr), u"MESSAGE_NONE", IMAGE_ICON, iconSize, iconSize, 0));
@@ -136,8 +136,6 @@ void AlertsPage::BuildList()
                     row->AddChoice(Phrase(option.text), option.value);
             }
             m_rows[r] = row;
-            SharedHandle<ListItem> handle;
-            SharedHandle<ListItem>::Create(handle, row);
             section->rows.push_back(handle);
         }
         m_list->Sections().push_back(section);

@@ -45,7 +45,6 @@ HICON LoadProgramIcon(int size)
 // Room for the account in a submenu's label; a longer one is cut.
 constexpr size_t kAccountRoom = 16;
 constexpr size_t kAccountCut = 13;
-constexpr uint32_t kMaxServices = 256;
 // The account submenus' items, above the main menu's own commands: 256 menus of 12 fit.
 constexpr WORD kFirstAccountCommand = 50000;
 
@@ -115,10 +114,10 @@ MainWindow::MainWindow()
     QV_SetVariantPtr(kVariantMainWindow, hwnd());
     QV_SetVariantPtr(kVariantMainLayout, m_layout.get());
 
-    m_smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
-    m_largeIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
-    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
-    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
+    m_smallIcon.Adopt(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON)));
+    m_largeIcon.Adopt(LoadProgramIcon(GetSystemMetrics(SM_CXICON)));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon.Get()));
 
     if (WideString(GetCommandLineW()).find(u"/hidden") != WideString::npos) {
         Hide();
@@ -126,14 +125,14 @@ MainWindow::MainWindow()
         Show();
         CheckFirstRun();
     }
-    m_guiRefreshSubscription = QV_EventSubscribe(&MainWindow::OnGuiRefresh, kEventGuiRefresh, this, 0);
+    m_guiRefreshSubscription.Reset(QV_EventSubscribe(&MainWindow::OnGuiRefresh, kEventGuiRefresh, this, 0));
     QV_RegisterFunction(kJoinGroupFunction, &MainWindow::JoinGroupByName, this);
 }
 
 MainWindow::~MainWindow()
 {
     QV_UnregisterFunction(kJoinGroupFunction);
-    QV_EventUnsubscribe(m_guiRefreshSubscription);
+    m_guiRefreshSubscription.Reset(); // no refresh reaches the parts taken down below
     // Modules read the handle until the window goes; none may find a dead one afterwards.
     if (QV_GetVariantPtr(kVariantMainWindow) == hwnd()) {
         QV_SetVariantPtr(kVariantMainWindow, nullptr);
@@ -142,10 +141,6 @@ MainWindow::~MainWindow()
     m_serviceMenus.clear();
     m_layout.reset();
     m_statusBar.reset();
-    if (m_smallIcon)
-        DestroyIcon(m_smallIcon);
-    if (m_largeIcon)
-        DestroyIcon(m_largeIcon);
 }
 
 // Other modules find the program's folder (language files, the home-screen item) through it. The
@@ -224,9 +219,9 @@ LRESULT MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return Window::WindowProc(window, message, wParam, lParam);
 }
 
-MainWindow::AccountMenu::AccountMenu(ServiceHandle held)
-    : service(held)
-    , menu(std::make_unique<ServiceMenu>(held, false))
+MainWindow::AccountMenu::AccountMenu(OwnedService held)
+    : service(std::move(held))
+    , menu(std::make_unique<ServiceMenu>(service.Get(), false))
 {
 }
 
@@ -238,18 +233,14 @@ void MainWindow::RebuildAccountMenus(HMENU popup)
     for (size_t i = 0; i < m_serviceMenus.size(); ++i)
         DeleteMenu(popup, 0, MF_BYPOSITION);
     m_serviceMenus.clear();
-    std::vector<ServiceHandle> services(kMaxServices);
-    uint32_t count = kMaxServices;
-    QV_GetServices(services.data(), &count);
     WORD next = kFirstAccountCommand;
-    for (uint32_t i = 0; i < count && i < kMaxServices; ++i) {
-        SharedHandle<AccountMenu> account;
-        SharedHandle<AccountMenu>::Create(account, new AccountMenu(services[i]));
+    for (OwnedService& service : OwnedServices()) {
+        SharedHandle<AccountMenu> account = SharedHandle<AccountMenu>::Make(std::move(service));
         HMENU submenu = account->menu->Build();
         if (!submenu)
             continue; // the service's reference goes with the account
         TakeCommands(submenu, next, account->commands);
-        const WideString label = AccountMenuLabel(services[i]);
+        const WideString label = AccountMenuLabel(account->service.Get());
         if (!InsertMenuW(popup, static_cast<UINT>(m_serviceMenus.size()), MF_BYPOSITION | MF_POPUP | MF_STRING,
                          reinterpret_cast<UINT_PTR>(submenu), label.c_str())) {
             DestroyMenu(submenu);
@@ -373,10 +364,8 @@ void MainWindow::RunExitSequence()
     ServiceData service {};
     service.size = sizeof service;
     service.mask = kServiceMaskState;
-    if (ServiceHandle primary = QV_GetPrimaryService()) {
-        QV_GetServiceData(primary, &service);
-        QV_ReleaseService(primary);
-    }
+    if (OwnedService primary { QV_GetPrimaryService() })
+        QV_GetServiceData(primary.Get(), &service);
     if (QV_GetSettingLong("Core/ConfirmExit", 1) != 0 && service.state != 0) {
         int answer = MessageBoxW(hwnd(), Phrase("confirm exit (prompt)").c_str(), Phrase("confirm exit (title)").c_str(),
                                  MB_YESNO | MB_ICONQUESTION);
@@ -407,8 +396,7 @@ LRESULT MainWindow::OnEndSession(HWND, WPARAM ending)
 {
     if (ending) {
         // The cleanup frees every subscription; ours must not be released a second time later.
-        QV_EventUnsubscribe(m_guiRefreshSubscription);
-        m_guiRefreshSubscription = nullptr;
+        m_guiRefreshSubscription.Reset();
         QV_PluginStopAll();
         QV_API_Cleanup();
     }
@@ -473,14 +461,12 @@ intptr_t MainWindow::JoinGroupByName(void*, void* parameter)
     int64_t id = 0;
     bool more = QV_EnumGroupsBegin(&id) != 0;
     while (more) {
-        GroupHandle group = QV_GetGroup(id, 1);
-        GroupData data = GroupDataOf(group);
+        OwnedGroup group(QV_GetGroup(id, 1));
+        GroupData data = GroupDataOf(group.Get());
         if (data.name && Utf8ToWide(data.name) == wanted) {
-            QV_CallFunction(kFunctionChatGroup, group);
-            QV_ReleaseGroup(group);
+            QV_CallFunction(kFunctionChatGroup, group.Get());
             return 0;
         }
-        QV_ReleaseGroup(group);
         // Ids come in ascending order and 0 ends them.
         int64_t next = QV_EnumGroupsNext(id);
         more = next != 0 && next > id;

@@ -4,10 +4,12 @@
 
 #include "ComponentTable.h"
 
+#include <toolkit/IconHandle.h>
 #include <toolkit/LayoutManager.h>
 #include <toolkit/Window.h>
 
 #include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 #include <common/SharedHandle.h>
 
@@ -67,7 +69,7 @@ private:
     // bits of WM_COMMAND, nor stay clear of the main menu's: its items carry ids of the main
     // window's, each standing for one of the menu's.
     struct AccountMenu {
-        explicit AccountMenu(ServiceHandle service);
+        explicit AccountMenu(OwnedService held);
         ~AccountMenu();
         OwnedService service;
         std::unique_ptr<ServiceMenu> menu;
@@ -94,13 +96,13 @@ private:
     // is made anew meanwhile.
     std::vector<SharedHandle<AccountMenu>> m_serviceMenus;
     std::unique_ptr<StatusBar> m_statusBar;
-    Subscription* m_guiRefreshSubscription { nullptr };
+    OwnedSubscription m_guiRefreshSubscription;
     HWND m_menuBar { nullptr };
     HWND m_savedFocus { nullptr };
     UINT m_activateMessage { 0 };
     bool m_firstRunChecked { false };
-    HICON m_smallIcon { nullptr };
-    HICON m_largeIcon { nullptr };
+    IconHandle m_smallIcon;
+    IconHandle m_largeIcon;
 };
 
 // A page of the product's web site (a path such as "/mob/faq/") in the phone's browser.

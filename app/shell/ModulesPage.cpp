@@ -65,8 +65,8 @@ void ModulesPage::AddRow(const WideString& folder, const WideString& name)
     SHFILEINFOW info {};
     SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                    SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
-    SharedHandle<ListItem> row;
-    SharedHandle<ListItem>::Create(row, new ModuleItem(name, StampText(LinkTimeStamp(path)), info.hIcon));
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ModuleItem>(
+        name, StampText(LinkTimeStamp(path)), info.hIcon);
     m_list->GetRows().push_back(row);
 }
 

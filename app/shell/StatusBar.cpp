@@ -5,6 +5,7 @@
 
 #include <toolkit/ControlWindowClass.h>
 #include <toolkit/FontCache.h>
+#include <toolkit/IconHandle.h>
 #include <toolkit/ThemeManager.h>
 
 #include <api/Api.h>
@@ -55,19 +56,16 @@ bool ShowsBusyCircle(int32_t state)
 StatusBar::StatusBar(HWND parent)
     : PanelControl(GetControlWindowClass().Name(), u"", WS_CHILD | WS_TABSTOP, 0, 0, 100, 100, parent, nullptr)
 {
-    m_stateSubscription = QV_VariantSubscribe(&StatusBar::OnStateChanged, kVariantConnectionState, this);
-    m_unreadSubscription = QV_VariantSubscribe(&StatusBar::OnUnreadChanged, kVariantUnreadCount, this);
+    m_stateSubscription.Reset(QV_VariantSubscribe(&StatusBar::OnStateChanged, kVariantConnectionState, this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&StatusBar::OnUnreadChanged, kVariantUnreadCount, this));
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
-        m_serviceSubscription = QV_ServiceSubscribe(&StatusBar::OnUnreadChanged, primary.Get(), this);
+        m_serviceSubscription.Reset(QV_ServiceSubscribe(&StatusBar::OnUnreadChanged, primary.Get(), this));
     UpdateAnimation();
 }
 
 StatusBar::~StatusBar()
 {
-    QV_VariantUnsubscribe(m_stateSubscription);
-    QV_VariantUnsubscribe(m_unreadSubscription);
-    QV_ServiceUnsubscribe(m_serviceSubscription);
     KillTimer(hwnd(), kAnimationTimer);
 }
 
@@ -201,11 +199,10 @@ void StatusBar::DrawIcon(HDC dc, const RECT& rect, int32_t state, int32_t unread
         resource = MAKEINTRESOURCEW(unread == 0 ? kOnlineIcon : kUnreadIcon);
     if (!resource)
         return;
-    auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), resource, IMAGE_ICON, size, size, 0));
-    if (!icon)
-        return;
-    DrawIconEx(dc, square.left, square.top, icon, size, size, 0, nullptr, DI_NORMAL);
-    DestroyIcon(icon);
+    IconHandle icon;
+    icon.Load(GetModuleHandleW(nullptr), resource, size);
+    if (icon)
+        DrawIconEx(dc, square.left, square.top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
 void StatusBar::DrawContent(HDC dc, const RECT& rect)

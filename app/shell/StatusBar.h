@@ -6,6 +6,7 @@
 
 #include <toolkit/PanelControl.h>
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <string>
@@ -46,7 +47,7 @@ private:
     void DrawIcon(HDC dc, const RECT& rect, int32_t state, int32_t unread);
 
     bool m_animating { false };
-    Subscription* m_stateSubscription { nullptr };
-    Subscription* m_unreadSubscription { nullptr };
-    Subscription* m_serviceSubscription { nullptr };
+    OwnedSubscription m_stateSubscription;
+    OwnedSubscription m_unreadSubscription;
+    OwnedSubscription m_serviceSubscription;
 };

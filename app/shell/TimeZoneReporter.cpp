@@ -30,12 +30,7 @@ TimeZoneReporter* GetTimeZoneReporter()
 TimeZoneReporter::TimeZoneReporter()
     : SingleInstance(Components().timeZoneReporter)
 {
-    m_subscription = QV_EventSubscribe(&TimeZoneReporter::OnUserDataUpdated, kEventUserDataUpdated, this, 0);
-}
-
-TimeZoneReporter::~TimeZoneReporter()
-{
-    QV_EventUnsubscribe(m_subscription);
+    m_subscription.Reset(QV_EventSubscribe(&TimeZoneReporter::OnUserDataUpdated, kEventUserDataUpdated, this, 0));
 }
 
 int32_t TimeZoneReporter::GetUtcOffsetMinutes()
@@ -79,10 +74,9 @@ void TimeZoneReporter::Check()
         snprintf(text, sizeof text, "%i", offset);
         const char* value = text;
         QV_SetNestedAttribute(profile, kOffsetKey, &value, static_cast<int32_t>(strlen(text)));
-        DataMapHandle update = QV_CreateDataMap();
-        QV_SetDataMapString(update, (std::string("user_data.") + kOffsetKey).c_str(), text);
-        QV_SetSubProfileSection(update);
-        QV_ReleaseDataMap(update);
+        OwnedDataMap update = OwnedDataMap::New();
+        QV_SetDataMapString(update.Get(), (std::string("user_data.") + kOffsetKey).c_str(), text);
+        QV_SetSubProfileSection(update.Get());
         QV_EventRaise(kEventUserDataUpdated, nullptr);
     }
     m_busy = false;

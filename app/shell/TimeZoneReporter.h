@@ -5,6 +5,7 @@
 
 #include "ComponentTable.h"
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 class TimeZoneReporter final : public SingleInstance<TimeZoneReporter> {
 public:
     TimeZoneReporter();
-    ~TimeZoneReporter();
 
     // Local time minus UTC, in minutes (east of UTC positive).
     static int32_t GetUtcOffsetMinutes();
@@ -25,7 +25,7 @@ private:
     static intptr_t OnUserDataUpdated(void* context, void* parameter);
     void Check();
 
-    Subscription* m_subscription { nullptr };
+    OwnedSubscription m_subscription;
     // Set while the check runs: it raises the event it listens to.
     bool m_busy { false };
     uint32_t m_lastCheck { 0 };

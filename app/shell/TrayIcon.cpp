@@ -54,23 +54,23 @@ TrayIcon::TrayIcon()
 {
     const int size = GetSystemMetrics(SM_CXSMICON);
     if (IsSmartPhone()) {
-        m_offlineIcon = LoadIconResource(u"SP_OFFLINE", size);
-        m_onlineIcon = LoadIconResource(u"SP_ONLINE", size);
-        m_unreadIcon = LoadIconResource(u"SP_MESSAGES", size);
+        m_offlineIcon.Adopt(LoadIconResource(u"SP_OFFLINE", size));
+        m_onlineIcon.Adopt(LoadIconResource(u"SP_ONLINE", size));
+        m_unreadIcon.Adopt(LoadIconResource(u"SP_MESSAGES", size));
     } else {
-        m_offlineIcon = LoadIconResource(u"MORVANTA_GRAY", size);
-        m_onlineIcon = LoadIconResource(MAKEINTRESOURCEW(kProgramIcon), size);
-        m_awayIcon = ComposePresenceIcon(2, size);
-        m_busyIcon = ComposePresenceIcon(5, size);
-        m_invisibleIcon = ComposePresenceIcon(3, size);
-        m_unreadIcon = LoadIconResource(u"MESSAGE_UNREAD", size);
+        m_offlineIcon.Adopt(LoadIconResource(u"MORVANTA_GRAY", size));
+        m_onlineIcon.Adopt(LoadIconResource(MAKEINTRESOURCEW(kProgramIcon), size));
+        m_awayIcon.Adopt(ComposePresenceIcon(2, size));
+        m_busyIcon.Adopt(ComposePresenceIcon(5, size));
+        m_invisibleIcon.Adopt(ComposePresenceIcon(3, size));
+        m_unreadIcon.Adopt(LoadIconResource(u"MESSAGE_UNREAD", size));
     }
     m_bubbleTitle = Phrase("application name");
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
-        m_serviceSubscription = QV_ServiceSubscribe(&TrayIcon::OnStateChanged, primary.Get(), this);
-    m_stateSubscription = QV_VariantSubscribe(&TrayIcon::OnStateChanged, kVariantConnectionState, this);
-    m_unreadSubscription = QV_VariantSubscribe(&TrayIcon::OnUnreadChanged, kVariantUnreadCount, this);
+        m_serviceSubscription.Reset(QV_ServiceSubscribe(&TrayIcon::OnStateChanged, primary.Get(), this));
+    m_stateSubscription.Reset(QV_VariantSubscribe(&TrayIcon::OnStateChanged, kVariantConnectionState, this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&TrayIcon::OnUnreadChanged, kVariantUnreadCount, this));
     UpdateIcon();
     if (QV_GetSettingLong("Core/TrayIcon/Show", 1) != 0)
         Show();
@@ -80,30 +80,24 @@ TrayIcon::~TrayIcon()
 {
     if (m_blinkTimerRunning)
         KillTimer(hwnd(), kBlinkTimer);
-    QV_ServiceUnsubscribe(m_serviceSubscription);
-    QV_VariantUnsubscribe(m_stateSubscription);
-    QV_VariantUnsubscribe(m_unreadSubscription);
     RemoveBubble();
     // The shell keeps the icon until the base takes it away; it must not show a destroyed one.
     if (IsAdded()) {
         iconData.hIcon = nullptr;
         Shell_NotifyIcon(NIM_MODIFY, &iconData);
     }
-    for (HICON icon : { m_offlineIcon, m_onlineIcon, m_awayIcon, m_busyIcon, m_invisibleIcon, m_unreadIcon })
-        if (icon)
-            DestroyIcon(icon);
 }
 
 HICON TrayIcon::PresenceIcon(int32_t presence) const
 {
     if (IsSmartPhone())
-        return presence ? m_onlineIcon : m_offlineIcon;
+        return presence ? m_onlineIcon.Get() : m_offlineIcon.Get();
     switch (presence) {
-    case 0: return m_offlineIcon;
-    case 2: return m_awayIcon;
-    case 3: return m_invisibleIcon;
-    case 5: return m_busyIcon;
-    default: return m_onlineIcon;
+    case 0: return m_offlineIcon.Get();
+    case 2: return m_awayIcon.Get();
+    case 3: return m_invisibleIcon.Get();
+    case 5: return m_busyIcon.Get();
+    default: return m_onlineIcon.Get();
     }
 }
 
@@ -120,7 +114,7 @@ void TrayIcon::UpdateIcon()
     }
     HICON icon = PresenceIcon(presence);
     if (QV_GetVariantLong(kVariantUnreadCount) != 0 && (GetTickCount() / 1000) % 2 == 1)
-        icon = m_unreadIcon;
+        icon = m_unreadIcon.Get();
     iconData.hIcon = icon;
     if (IsAdded())
         Shell_NotifyIcon(NIM_MODIFY, &iconData);
@@ -164,7 +158,7 @@ intptr_t TrayIcon::OnUnreadChanged(void* context, void*)
     bubble.dwID = kBubbleId;
     bubble.npPriority = SHNP_INFORM;
     bubble.csDuration = 0;
-    bubble.hicon = tray->m_unreadIcon;
+    bubble.hicon = tray->m_unreadIcon.Get();
     bubble.grfFlags = SHNF_STRAIGHTTOTRAY | SHNF_SILENT;
     bubble.clsid = kBubbleClass;
     bubble.hwndSink = tray->hwnd();

@@ -5,8 +5,10 @@
 
 #include "ComponentTable.h"
 
+#include <toolkit/IconHandle.h>
 #include <toolkit/NotifyIconWindow.h>
 
+#include <api/OwnedSubscription.h>
 #include <api/Types.h>
 
 #include <aygshell.h>
@@ -24,7 +26,7 @@ public:
     bool IsBubbleShown() const { return m_bubble != nullptr; }
     bool IsBlinking() const { return m_blinkTimerRunning; }
     HICON CurrentIcon() const { return iconData.hIcon; }
-    HICON UnreadIcon() const { return m_unreadIcon; }
+    HICON UnreadIcon() const { return m_unreadIcon.Get(); }
     HICON PresenceIcon(int32_t presence) const;
 
 private:
@@ -36,16 +38,16 @@ private:
     std::unique_ptr<SHNOTIFICATIONDATA> m_bubble;
     std::u16string m_bubbleHtml;
     std::u16string m_bubbleTitle;
-    HICON m_offlineIcon { nullptr };
-    HICON m_onlineIcon { nullptr };
-    HICON m_awayIcon { nullptr };
-    HICON m_busyIcon { nullptr };
-    HICON m_invisibleIcon { nullptr };
-    HICON m_unreadIcon { nullptr };
+    IconHandle m_offlineIcon;
+    IconHandle m_onlineIcon;
+    IconHandle m_awayIcon;
+    IconHandle m_busyIcon;
+    IconHandle m_invisibleIcon;
+    IconHandle m_unreadIcon;
     bool m_blinkTimerRunning { false };
-    Subscription* m_serviceSubscription { nullptr };
-    Subscription* m_stateSubscription { nullptr };
-    Subscription* m_unreadSubscription { nullptr };
+    OwnedSubscription m_serviceSubscription;
+    OwnedSubscription m_stateSubscription;
+    OwnedSubscription m_unreadSubscription;
 };
 
 // The slot's tray icon, made on first call; null when it cannot be made.

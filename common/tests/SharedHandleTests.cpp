@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +16,13 @@ struct Tracked {
 
 struct Page {
     virtual ~Page() = default;
+};
+
+struct NamedPage : Page {
+    NamedPage(std::string text, int& destroyed) : name(std::move(text)), m_destroyed(destroyed) { }
+    ~NamedPage() override { ++m_destroyed; }
+    std::string name;
+    int& m_destroyed;
 };
 
 }
@@ -87,6 +96,21 @@ TEST(SharedHandles, NullObjectMakesACellExceptForPages)
     SharedHandle<Page> page;
     SharedHandle<Page>::Create(page, nullptr);
     EXPECT_TRUE(page.IsEmpty());
+}
+
+// A derived object made in place is held, and destroyed through the held type, once.
+TEST(SharedHandles, MakeBuildsTheObjectInItsOwnCell)
+{
+    int destroyed = 0;
+    SharedHandle<Page> page = SharedHandle<Page>::Make<NamedPage>("about", destroyed);
+    ASSERT_FALSE(page.IsEmpty());
+    EXPECT_EQ(page.Count(), 1);
+    EXPECT_EQ(static_cast<NamedPage*>(page.Get())->name, "about");
+    SharedHandle<Page> other(page);
+    page.Release();
+    EXPECT_EQ(destroyed, 0);
+    other.Release();
+    EXPECT_EQ(destroyed, 1);
 }
 
 }

@@ -23,3 +23,4 @@
 #include <api/Connection.h>
 #include <api/MapTiles.h>
 #include <api/OwnedHandle.h>
+#include <api/OwnedSubscription.h>

@@ -1,19 +1,25 @@
 // One reference to a handle of the store, given back when the holder goes: the owning type for
-// every handle a create, get or duplicate call returns. A borrowed handle stays a plain handle.
+// every handle a create, get or duplicate call returns. A borrowed handle stays a plain handle
+// until its holder needs it beyond the call, when Share adds the holder's own reference.
 #pragma once
 
 #include <api/DataMaps.h>
 #include <api/Handles.h>
+#include <api/Services.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-template <void (*ReleaseHandle)(HandleBlock*)>
+template <HandleBlock* (*DuplicateHandle)(HandleBlock*), void (*ReleaseHandle)(HandleBlock*)>
 class OwnedHandle {
 public:
     OwnedHandle() = default;
     // Takes over a reference the caller holds; null holds nothing.
     explicit OwnedHandle(HandleBlock* adopted) : m_handle(adopted) { }
+    // A reference of its own to a handle the caller only borrows; null holds nothing.
+    static OwnedHandle Share(HandleBlock* borrowed) { return OwnedHandle(Duplicate(borrowed)); }
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
     OwnedHandle(OwnedHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) { }
@@ -34,23 +40,43 @@ public:
         if (HandleBlock* old = std::exchange(m_handle, adopted))
             ReleaseHandle(old);
     }
+    // Holds a share of a borrowed handle and drops the one held before (which may be the same).
+    void ResetShared(HandleBlock* borrowed) { Reset(Duplicate(borrowed)); }
+
+protected:
+    static HandleBlock* Duplicate(HandleBlock* borrowed) { return borrowed ? DuplicateHandle(borrowed) : nullptr; }
 
 private:
     HandleBlock* m_handle { nullptr };
 };
 
-using OwnedContact = OwnedHandle<QV_ReleaseContact>;
-using OwnedGroup = OwnedHandle<QV_ReleaseGroup>;
-using OwnedService = OwnedHandle<QV_ReleaseService>;
-using OwnedServiceType = OwnedHandle<QV_ReleaseServiceType>;
-using OwnedMessage = OwnedHandle<QV_ReleaseMessage>;
+using OwnedContact = OwnedHandle<QV_DuplicateContactHandle, QV_ReleaseContact>;
+using OwnedGroup = OwnedHandle<QV_DuplicateGroupHandle, QV_ReleaseGroup>;
+using OwnedService = OwnedHandle<QV_DuplicateServiceHandle, QV_ReleaseService>;
+using OwnedServiceType = OwnedHandle<QV_DuplicateServiceTypeHandle, QV_ReleaseServiceType>;
+using OwnedMessage = OwnedHandle<QV_DuplicateMessageHandle, QV_ReleaseMessage>;
+
+// The listed services not dropped, in their order, at most `most` of them, each held.
+inline std::vector<OwnedService> OwnedServices(uint32_t most = 256)
+{
+    std::vector<ServiceHandle> handles(most);
+    uint32_t count = most;
+    QV_GetServices(handles.data(), &count);
+    std::vector<OwnedService> services;
+    services.reserve(std::min(count, most));
+    for (uint32_t i = 0; i < count && i < most; ++i)
+        services.emplace_back(handles[i]);
+    return services;
+}
 
 // A data map's reference, with the reads that walk one.
-class OwnedDataMap : public OwnedHandle<QV_ReleaseDataMap> {
+class OwnedDataMap : public OwnedHandle<QV_DuplicateDataMapHandle, QV_ReleaseDataMap> {
 public:
     OwnedDataMap() = default;
     // Takes over a reference the caller holds.
     explicit OwnedDataMap(DataMapHandle adopted) : OwnedHandle(adopted) { }
+    // A reference of its own to a map the caller only borrows.
+    static OwnedDataMap Share(DataMapHandle borrowed) { return OwnedDataMap(Duplicate(borrowed)); }
 
     // A new, empty map.
     static OwnedDataMap New() { return OwnedDataMap(QV_CreateDataMap()); }

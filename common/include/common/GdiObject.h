@@ -19,6 +19,7 @@ public:
 
     void Release();
     void CreatePen(COLORREF colour, int width);
+    void CreateBrush(COLORREF colour);
     // Needs an empty holder: the new bitmap is compatible with the guard's DC (double buffering).
     void CreateCompatibleBitmap(const BitmapDC& dc, int width, int height);
     void Reset(HGDIOBJ object);
@@ -26,6 +27,7 @@ public:
     HGDIOBJ Get() const { return m_object; }
     HBITMAP Bitmap() const { return static_cast<HBITMAP>(m_object); }
     HPEN Pen() const { return static_cast<HPEN>(m_object); }
+    HBRUSH Brush() const { return static_cast<HBRUSH>(m_object); }
     explicit operator bool() const { return m_object != nullptr; }
 
 private:

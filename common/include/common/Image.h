@@ -2,6 +2,8 @@
 // re-encoded through the platform's imaging factory. Every user checks IsImagingAvailable first.
 #pragma once
 
+#include <common/ComPointer.h>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -27,13 +29,13 @@ public:
     int Encode(uint8_t** out, uint32_t* outLength, uint32_t byteLimit, LPCWSTR mimeType,
                uint32_t dimensionLimit) const;
 
-    IImage* Decoded() const { return m_image; }
+    IImage* Decoded() const { return m_image.Get(); }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
     bool Size(UINT& width, UINT& height) const;
 
 private:
     std::vector<uint8_t> m_bytes;
-    IImage* m_image { nullptr };
+    ComPointer<IImage> m_image;
 };
 
 bool IsImagingAvailable();

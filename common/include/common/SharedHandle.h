@@ -31,7 +31,16 @@ public:
         return *this;
     }
 
-    // Takes ownership of the object in a new cell with one reference.
+    // A new object of type U (T or one derived from it) in a new cell with one reference.
+    template <typename U = T, typename... Arguments>
+    static SharedHandle Make(Arguments&&... arguments)
+    {
+        SharedHandle made;
+        Create(made, new U(std::forward<Arguments>(arguments)...));
+        return made;
+    }
+
+    // Takes ownership of an object already made, in a new cell with one reference.
     static void Create(SharedHandle& out, T* object)
     {
         out.Release();

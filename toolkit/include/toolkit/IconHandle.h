@@ -3,12 +3,22 @@
 
 #include <windows.h>
 
+#include <utility>
+
 class IconHandle {
 public:
     IconHandle() = default;
+    // Takes over an icon made elsewhere; null holds nothing.
+    explicit IconHandle(HICON icon) : m_icon(icon) { }
     ~IconHandle() { Destroy(); }
     IconHandle(const IconHandle&) = delete;
     IconHandle& operator=(const IconHandle&) = delete;
+    IconHandle(IconHandle&& other) noexcept : m_icon(std::exchange(other.m_icon, nullptr)) { }
+    IconHandle& operator=(IconHandle&& other) noexcept
+    {
+        Adopt(std::exchange(other.m_icon, nullptr));
+        return *this;
+    }
 
     // Drops the icon held, then loads the resource at size x size; null when it cannot.
     void Load(HINSTANCE module, UINT resource, int size);
@@ -22,6 +32,9 @@ public:
     void Load(HINSTANCE module, LPCWSTR resource, int size);
     void Destroy();
     HICON Get() const { return m_icon; }
+    explicit operator bool() const { return m_icon != nullptr; }
+    // Gives the icon to the caller, who destroys it.
+    HICON Release() { return std::exchange(m_icon, nullptr); }
 
 private:
     HICON m_icon { nullptr };
