@@ -105,7 +105,7 @@ bool VoicePlayer::FeedBlocks()
         return !m_queued.empty();
     std::deque<OwnedMessage>& clips = notifier->VoiceQueue();
     while (!clips.empty() && m_queued.size() < kQueuedBlocks) {
-        MessageHandle clip = clips.front();
+        MessageHandle clip = clips.front().Get();
         MessageData record = MessageDataOf(clip);
         const auto* body = static_cast<const uint8_t*>(record.body);
         size_t length = record.bodyLength > 0 ? static_cast<size_t>(record.bodyLength) : 0;

@@ -256,7 +256,7 @@ void ServicesTab::Show(int index)
         m_currentIndex = -1;
         SetIconResource(GetModuleHandleW(nullptr), u"CONTACT_ONLINE");
     } else {
-        service = m_services[index];
+        service = m_services[static_cast<size_t>(index)].Get();
         ServiceData data = ServiceDataOf(service);
         if (data.type && data.iconModule && data.iconResource)
             SetIconResource(data.iconModule, data.iconResource);

@@ -61,5 +61,5 @@ void GroupPropertiesDialog::RequestAvatar()
     if (!m_group)
         return;
     GroupData data = GroupDataOf(m_group.Get());
-    RequestNewerAvatar(data.service, data.avatarCached != 0, QV_GetGroupID(m_group), true);
+    RequestNewerAvatar(data.service, data.avatarCached != 0, QV_GetGroupID(m_group.Get()), true);
 }
