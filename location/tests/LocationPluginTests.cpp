@@ -272,7 +272,6 @@ TEST_F(LocationPluginTest, StoppingInTheMiddleOfItsWorkLeavesNothingRunning)
     // Opted in, a cycle starts and the radio takes its time with the cell.
     simulator::Set("radio.cell", "mcc=234 mnc=15 lac=1000 cell=4321 rx=20");
     simulator::Set("radio.delay", "3000");
-    radioDelay = 3000;
     OptIn("1001");
     plugin->Start();
     plugin->SetLocationMode(kLocationModeBeacons, true);
