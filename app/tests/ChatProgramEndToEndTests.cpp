@@ -10,7 +10,9 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -61,7 +63,23 @@ protected:
         // Far from the history row, so it is not half of the double tap.
         ASSERT_TRUE(Device().Tap(x, view->rect.bottom - 4) && Device().Key(VK_HOME) && Device().WaitIdle());
         const std::string since = std::to_string(ServerSent());
-        DoubleTap(x, y);
+        // The program asks for older lines only once online, which it is when it has read the end
+        // of the stored messages; the server may have sent it before the program read it, so a
+        // double tap it turned down is made again.
+        const std::string asked = std::to_string(ServerReceived());
+        auto askedForHistory = [&] {
+            return Control(R"({"cmd": "received", "user": "demo", "command": "MESG HIST", "since": )" + asked + "}")
+                       .find("\"MESG HIST\"")
+                != std::string::npos;
+        };
+        bool sent = false;
+        for (int tries = 0; tries < 10 && !sent; ++tries) {
+            DoubleTap(x, y);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!(sent = askedForHistory()) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(sent) << "the double tap on the history row asks the server for older lines";
         ASSERT_TRUE(WaitFor([&] {
             const std::string answer
                 = Control(R"({"cmd": "sent", "user": "demo", "command": "RESPONSE", "since": )" + since + "}");
@@ -265,8 +283,12 @@ TEST_P(ChatInProgram, AReceivedPictureIsViewedAndSavedInTheDocumentsFolder)
     Control(R"({"cmd": "inject_message", "from": "alice", "to": "demo", "content_type": "image/jpeg", "body_b64": ")"
             + Base64(picture) + "\"}");
     OpenAlicesChat();
-    std::optional<POINT> shown;
-    ASSERT_TRUE(WaitFor([&] { return (shown = PictureIn(u"Alice")).has_value(); }));
+    ASSERT_TRUE(WaitFor([&] { return PictureIn(u"Alice").has_value(); }));
+    // The input panel goes first: put away by the stylus going down on the view, it would move the
+    // lines under the held point.
+    LookAtTheChat(u"Alice");
+    const std::optional<POINT> shown = PictureIn(u"Alice");
+    ASSERT_TRUE(shown);
     const std::u16string view = Utf8ToWide(QV_GetPhrase("view"));
     ASSERT_TRUE(ChooseFromHeldMenu(*shown, view, 0)) << "the picture's menu: view, save as, ...";
     const std::vector<std::string> viewed { "picture \\Temp\\Yarvo\\image.jpg" };
