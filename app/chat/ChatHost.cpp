@@ -11,7 +11,6 @@
 #include <language/Phrase.h>
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -68,9 +67,7 @@ void ChatTab::OnKey(HWND, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHig
 
 ChatHost* ChatHost::Instance()
 {
-    if (!Components().chatHost)
-        Components().chatHost = new (std::nothrow) ChatHost();
-    return Components().chatHost;
+    return MakeOnce(Components().chatHost);
 }
 
 ChatHost::ChatHost()

@@ -196,8 +196,5 @@ LRESULT TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 TrayIcon* GetTrayIcon()
 {
-    ComponentTable& components = Components();
-    if (!components.trayIcon)
-        components.trayIcon = new (std::nothrow) TrayIcon();
-    return components.trayIcon;
+    return MakeOnce(Components().trayIcon);
 }
