@@ -76,7 +76,7 @@ LocationOverviewItem::LocationOverviewItem()
         { &LocationOverviewItem::OnEnterKey, kEventOverviewItemEnterKey },
         { &LocationOverviewItem::OnLButton, kEventOverviewItemLButton },
         { &LocationOverviewItem::OnChanged, kEventLocationModeChanged },
-        { &LocationOverviewItem::OnShow, kEventLocationShow },
+        { &CallSubscriber<LocationOverviewItem, &LocationOverviewItem::Refresh>, kEventLocationShow },
         { &LocationOverviewItem::OnHide, kEventLocationHide },
         { &LocationOverviewItem::OnChanged, kEventUserDataUpdated },
     };
@@ -159,12 +159,6 @@ void LocationOverviewItem::Refresh()
         if (section)
             m_item = reinterpret_cast<void*>(QV_CallFunction(kFunctionOverviewAddStaticItem, &record));
     }
-}
-
-intptr_t LocationOverviewItem::OnShow(void* context, void*)
-{
-    static_cast<LocationOverviewItem*>(context)->Refresh();
-    return 0;
 }
 
 intptr_t LocationOverviewItem::OnHide(void* context, void*)

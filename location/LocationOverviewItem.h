@@ -43,7 +43,6 @@ private:
     static intptr_t OnContextMenu(void* context, void* parameter);
     static intptr_t OnEnterKey(void* context, void* parameter);
     static intptr_t OnLButton(void* context, void* parameter);
-    static intptr_t OnShow(void* context, void* parameter);
     static intptr_t OnHide(void* context, void* parameter);
     static intptr_t OnChanged(void* context, void* parameter);
 
