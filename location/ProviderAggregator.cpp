@@ -73,10 +73,10 @@ bool AutomaticMode()
 
 ProviderAggregator::ProviderAggregator()
 {
-    m_locationsComplete.Reset(QV_EventSubscribe(&ProviderAggregator::OnLocationRefreshComplete,
-                                            kEventLocationRefreshComplete, this, 0));
-    m_beaconsComplete.Reset(QV_EventSubscribe(&ProviderAggregator::OnBeaconRefreshComplete,
-                                          kEventBeaconRefreshComplete, this, 0));
+    m_locationsComplete.Reset(QV_EventSubscribe(&OnSideComplete<&ProviderAggregator::m_locationsDone>,
+                                                kEventLocationRefreshComplete, this, 0));
+    m_beaconsComplete.Reset(
+        QV_EventSubscribe(&OnSideComplete<&ProviderAggregator::m_beaconsDone>, kEventBeaconRefreshComplete, this, 0));
 }
 
 ProviderAggregator::~ProviderAggregator()
@@ -115,20 +115,12 @@ void ProviderAggregator::OnWakeUp()
     GetLocationProviderManager().RefreshAll();
 }
 
-intptr_t ProviderAggregator::OnBeaconRefreshComplete(void* context, void*)
+template <bool ProviderAggregator::*Side>
+intptr_t ProviderAggregator::OnSideComplete(void* context, void*)
 {
     auto* self = static_cast<ProviderAggregator*>(context);
-    self->m_beaconsDone = true;
-    if (self->m_locationsDone)
-        self->OnBothSidesDone();
-    return 0;
-}
-
-intptr_t ProviderAggregator::OnLocationRefreshComplete(void* context, void*)
-{
-    auto* self = static_cast<ProviderAggregator*>(context);
-    self->m_locationsDone = true;
-    if (self->m_beaconsDone)
+    self->*Side = true;
+    if (self->m_beaconsDone && self->m_locationsDone)
         self->OnBothSidesDone();
     return 0;
 }
