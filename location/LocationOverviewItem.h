@@ -49,13 +49,3 @@ private:
     void* m_item { nullptr };
     std::vector<OwnedSubscription> m_subscriptions;
 };
-
-// The row, made on first call.
-inline LocationOverviewItem& GetLocationOverviewItem()
-{
-    return LocationOverviewItem::Get();
-}
-inline LocationOverviewItem* ExistingLocationOverviewItem()
-{
-    return LocationOverviewItem::Existing();
-}

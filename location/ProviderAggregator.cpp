@@ -111,8 +111,8 @@ void ProviderAggregator::OnWakeUp()
     m_locationsDone = false;
     m_beaconRefreshId = id;
     m_locationRefreshId = id;
-    GetBeaconProviderManager().RefreshAll();
-    GetLocationProviderManager().RefreshAll();
+    BeaconProviderManager::Get().RefreshAll();
+    LocationProviderManager::Get().RefreshAll();
 }
 
 template <bool ProviderAggregator::*Side>
@@ -136,7 +136,7 @@ void ProviderAggregator::OnBothSidesDone()
 
 bool ProviderAggregator::AddBeacons(DataMapHandle report)
 {
-    BeaconProviderManager* manager = ExistingBeaconProviderManager();
+    BeaconProviderManager* manager = BeaconProviderManager::Existing();
     if (!manager)
         return false;
     int n = 0;
@@ -159,7 +159,7 @@ bool ProviderAggregator::AddBeacons(DataMapHandle report)
 
 bool ProviderAggregator::AddLocations(DataMapHandle report)
 {
-    LocationProviderManager* manager = ExistingLocationProviderManager();
+    LocationProviderManager* manager = LocationProviderManager::Existing();
     if (!manager)
         return false;
     int m = 0;

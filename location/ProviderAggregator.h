@@ -57,14 +57,3 @@ private:
     OwnedSubscription m_beaconsComplete;
     OwnedSubscription m_locationsComplete;
 };
-
-// The aggregator, made on first use.
-inline ProviderAggregator& GetProviderAggregator()
-{
-    return ProviderAggregator::Get();
-}
-// The aggregator, or null while none exists.
-inline ProviderAggregator* ExistingProviderAggregator()
-{
-    return ProviderAggregator::Existing();
-}
