@@ -1,5 +1,5 @@
 // The beacon side: the cell tower provider, then the WiFi provider. One instance, made by
-// GetBeaconProviderManager and deleted by the plug-in's stop.
+// BeaconProviderManager::Get and deleted by the plug-in's stop.
 #pragma once
 
 #include "OneInstance.h"
@@ -13,14 +13,3 @@ public:
     // Refreshes every enabled provider; "Location/BPRefreshComplete" follows when all have ended.
     void RefreshAll();
 };
-
-// The manager, made on first use.
-inline BeaconProviderManager& GetBeaconProviderManager()
-{
-    return BeaconProviderManager::Get();
-}
-// The manager, or null while none exists.
-inline BeaconProviderManager* ExistingBeaconProviderManager()
-{
-    return BeaconProviderManager::Existing();
-}

@@ -1,5 +1,6 @@
 #include "GpsLocationProvider.h"
 
+#include "LibraryEntries.h"
 #include "LocationNames.h"
 #include "LocationPlugin.h"
 
@@ -39,16 +40,9 @@ std::string Decimal(const char* format, double value)
 GpsLocationProvider::GpsLocationProvider(std::function<void()> onPresent)
     : m_onPresent(std::move(onPresent))
 {
-    m_library = LoadLibraryW(u"gpsapi.dll");
-    if (m_library) {
-        m_getDeviceState = reinterpret_cast<GetDeviceStateProc>(GetProcAddressW(m_library, u"GPSGetDeviceState"));
-        m_getPosition = reinterpret_cast<GetPositionProc>(GetProcAddressW(m_library, u"GPSGetPosition"));
-        m_openDevice = reinterpret_cast<OpenDeviceProc>(GetProcAddressW(m_library, u"GPSOpenDevice"));
-        m_closeDevice = reinterpret_cast<CloseDeviceProc>(GetProcAddressW(m_library, u"GPSCloseDevice"));
-        if (!m_getDeviceState || !m_getPosition || !m_openDevice || !m_closeDevice)
-            Unload();
-    }
-    if (m_library) {
+    if (LoadEntries(m_library, u"gpsapi.dll", LibraryEntry { m_getDeviceState, u"GPSGetDeviceState" },
+                    LibraryEntry { m_getPosition, u"GPSGetPosition" }, LibraryEntry { m_openDevice, u"GPSOpenDevice" },
+                    LibraryEntry { m_closeDevice, u"GPSCloseDevice" })) {
         StartService();
         // Opening arms the presence check; the device itself is not wanted yet.
         OpenDevice();
@@ -69,13 +63,7 @@ GpsLocationProvider::~GpsLocationProvider()
 
 void GpsLocationProvider::Unload()
 {
-    if (m_library)
-        FreeLibrary(m_library);
-    m_library = nullptr;
-    m_getDeviceState = nullptr;
-    m_getPosition = nullptr;
-    m_openDevice = nullptr;
-    m_closeDevice = nullptr;
+    UnloadEntries(m_library, m_getDeviceState, m_getPosition, m_openDevice, m_closeDevice);
 }
 
 void GpsLocationProvider::StartService()

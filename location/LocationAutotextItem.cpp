@@ -6,13 +6,8 @@ LocationAutotextItem::LocationAutotextItem()
     : AutotextItem(QV_GetPhrase("my location"), "[loc]", std::string("[") + QV_GetPhrase("unknown") + "]")
 {
     m_userDataSubscription.Reset(
-        QV_EventSubscribe(&LocationAutotextItem::OnUserDataUpdated, kEventUserDataUpdated, this, 0));
-}
-
-intptr_t LocationAutotextItem::OnUserDataUpdated(void* context, void*)
-{
-    static_cast<LocationAutotextItem*>(context)->Update();
-    return 0;
+        QV_EventSubscribe(&CallSubscriber<LocationAutotextItem, &LocationAutotextItem::Update>,
+                          kEventUserDataUpdated, this, 0));
 }
 
 void LocationAutotextItem::Update()

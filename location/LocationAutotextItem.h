@@ -13,7 +13,6 @@ public:
     void Update() override;
 
 private:
-    static intptr_t OnUserDataUpdated(void* context, void* parameter);
 
     OwnedSubscription m_userDataSubscription;
 };

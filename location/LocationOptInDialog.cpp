@@ -50,7 +50,7 @@ LRESULT LocationOptInDialog::OnCommand(HWND window, WORD id, HWND control, WORD 
     }
     switch (id) {
     case kAgree: {
-        LocationPlugin& plugin = GetLocationPlugin();
+        LocationPlugin& plugin = LocationPlugin::Get();
         plugin.RecordOptIn();
         // The mode changes when the wizard finishes. Without a signed-in user the opt-in is not
         // recorded: the switch finds this dialog again, which closes below.

@@ -38,14 +38,3 @@ private:
 
     std::unique_ptr<EditControl> m_disclaimer;
 };
-
-// The dialog, made on first call.
-inline LocationOptInDialog& GetOptInDialog()
-{
-    return LocationOptInDialog::Get();
-}
-// The dialog, or null while none is open.
-inline LocationOptInDialog* ExistingOptInDialog()
-{
-    return LocationOptInDialog::Existing();
-}

@@ -76,7 +76,7 @@ LocationOverviewItem::LocationOverviewItem()
         { &LocationOverviewItem::OnEnterKey, kEventOverviewItemEnterKey },
         { &LocationOverviewItem::OnLButton, kEventOverviewItemLButton },
         { &LocationOverviewItem::OnChanged, kEventLocationModeChanged },
-        { &LocationOverviewItem::OnShow, kEventLocationShow },
+        { &CallSubscriber<LocationOverviewItem, &LocationOverviewItem::Refresh>, kEventLocationShow },
         { &LocationOverviewItem::OnHide, kEventLocationHide },
         { &LocationOverviewItem::OnChanged, kEventUserDataUpdated },
     };
@@ -161,12 +161,6 @@ void LocationOverviewItem::Refresh()
     }
 }
 
-intptr_t LocationOverviewItem::OnShow(void* context, void*)
-{
-    static_cast<LocationOverviewItem*>(context)->Refresh();
-    return 0;
-}
-
 intptr_t LocationOverviewItem::OnHide(void* context, void*)
 {
     auto* self = static_cast<LocationOverviewItem*>(context);
@@ -192,7 +186,7 @@ intptr_t LocationOverviewItem::OnEnterKey(void* context, void* parameter)
         return 0;
     const int32_t mode = CurrentLocationMode();
     if (mode != kLocationModeBeacons && mode != kLocationModeGps)
-        GetLocationPlugin().SetLocationMode(kLocationModeBeacons, true);
+        LocationPlugin::Get().SetLocationMode(kLocationModeBeacons, true);
     return 1;
 }
 
@@ -204,7 +198,7 @@ intptr_t LocationOverviewItem::OnLButton(void* context, void* parameter)
         return 0;
     const int32_t mode = CurrentLocationMode();
     if (tap->doubleTap && mode != kLocationModeBeacons && mode != kLocationModeGps)
-        GetLocationPlugin().SetLocationMode(kLocationModeBeacons, true);
+        LocationPlugin::Get().SetLocationMode(kLocationModeBeacons, true);
     return 1;
 }
 
@@ -221,7 +215,7 @@ intptr_t LocationOverviewItem::OnContextMenu(void* context, void* parameter)
 void LocationOverviewItem::ShowMenu(int x, int y)
 {
     const int32_t mode = CurrentLocationMode();
-    const LocationProviderManager* locations = ExistingLocationProviderManager();
+    const LocationProviderManager* locations = LocationProviderManager::Existing();
     const bool gps = mode == kLocationModeGps || (locations && locations->GpsAvailable());
     HMENU menu = CreatePopupMenu();
     auto add = [&](UINT command, const char* phrase, bool ticked) {
@@ -244,7 +238,7 @@ void LocationOverviewItem::ShowMenu(int x, int y)
 
 void LocationOverviewItem::Choose(UINT command)
 {
-    LocationPlugin& plugin = GetLocationPlugin();
+    LocationPlugin& plugin = LocationPlugin::Get();
     switch (command) {
     case kCommandAutomatic:
         plugin.SetLocationMode(kLocationModeBeacons, true);
@@ -259,7 +253,7 @@ void LocationOverviewItem::Choose(UINT command)
         if (QV_GetSettingLong(kSettingLocationOptIn, 0) == 1 && plugin.IsOptedIn()) {
             OpenManualLocationWizard();
         } else {
-            LocationOptInDialog& dialog = GetOptInDialog();
+            LocationOptInDialog& dialog = LocationOptInDialog::Get();
             dialog.openWizard = true;
             dialog.Show();
         }

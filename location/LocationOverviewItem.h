@@ -43,20 +43,9 @@ private:
     static intptr_t OnContextMenu(void* context, void* parameter);
     static intptr_t OnEnterKey(void* context, void* parameter);
     static intptr_t OnLButton(void* context, void* parameter);
-    static intptr_t OnShow(void* context, void* parameter);
     static intptr_t OnHide(void* context, void* parameter);
     static intptr_t OnChanged(void* context, void* parameter);
 
     void* m_item { nullptr };
     std::vector<OwnedSubscription> m_subscriptions;
 };
-
-// The row, made on first call.
-inline LocationOverviewItem& GetLocationOverviewItem()
-{
-    return LocationOverviewItem::Get();
-}
-inline LocationOverviewItem* ExistingLocationOverviewItem()
-{
-    return LocationOverviewItem::Existing();
-}

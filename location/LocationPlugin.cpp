@@ -41,7 +41,7 @@ bool Automatic(int32_t mode)
 
 int32_t CurrentLocationMode()
 {
-    const LocationPlugin* plugin = ExistingLocationPlugin();
+    const LocationPlugin* plugin = LocationPlugin::Existing();
     return plugin ? plugin->Mode() : kLocationModeOff;
 }
 
@@ -81,27 +81,27 @@ LocationPlugin::~LocationPlugin()
 void LocationPlugin::Start()
 {
     started = 1;
-    GetBeaconProviderManager();
-    GetLocationProviderManager();
-    GetProviderAggregator();
+    BeaconProviderManager::Get();
+    LocationProviderManager::Get();
+    ProviderAggregator::Get();
     if (!m_autotext)
         m_autotext = std::make_unique<LocationAutotextItem>();
-    GetLocationOverviewItem();
+    LocationOverviewItem::Get();
 }
 
 void LocationPlugin::Stop()
 {
     started = 0;
     // Their windows' code goes with this library.
-    if (ManualLocationWizard* wizard = ExistingManualLocationWizard())
+    if (ManualLocationWizard* wizard = ManualLocationWizard::Existing())
         DestroyWindow(wizard->hwnd());
-    if (LocationOptInDialog* dialog = ExistingOptInDialog())
+    if (LocationOptInDialog* dialog = LocationOptInDialog::Existing())
         DestroyWindow(dialog->hwnd());
-    delete ExistingLocationOverviewItem();
+    delete LocationOverviewItem::Existing();
     m_autotext.reset();
-    delete ExistingProviderAggregator();
-    delete ExistingBeaconProviderManager();
-    delete ExistingLocationProviderManager();
+    delete ProviderAggregator::Existing();
+    delete BeaconProviderManager::Existing();
+    delete LocationProviderManager::Existing();
 }
 
 intptr_t LocationPlugin::OnConnectionState(void* context, void*)
@@ -141,7 +141,7 @@ void LocationPlugin::ApplyConnectionState()
 void LocationPlugin::SetLocationMode(int32_t mode, bool store)
 {
     if (mode != kLocationModeOff && !IsOptedIn()) {
-        LocationOptInDialog& dialog = GetOptInDialog();
+        LocationOptInDialog& dialog = LocationOptInDialog::Get();
         dialog.pendingMode = mode;
         dialog.pendingStore = store;
         dialog.Show();
@@ -152,19 +152,19 @@ void LocationPlugin::SetLocationMode(int32_t mode, bool store)
     if (store)
         QV_SetSettingLong(kSettingLocationMode, mode);
     if (mode == kLocationModeOff || mode == kLocationModeManual) {
-        if (ProviderAggregator* aggregator = ExistingProviderAggregator())
+        if (ProviderAggregator* aggregator = ProviderAggregator::Existing())
             aggregator->Stop();
-        if (BeaconProviderManager* beacons = ExistingBeaconProviderManager())
+        if (BeaconProviderManager* beacons = BeaconProviderManager::Existing())
             beacons->StopAll();
-        if (LocationProviderManager* locations = ExistingLocationProviderManager())
+        if (LocationProviderManager* locations = LocationProviderManager::Existing())
             locations->StopAll();
         if (mode == kLocationModeOff && m_connected)
             QV_SetBlankLocationData();
     } else if (Automatic(mode) && started == 1) {
         // Before the start (and after the stop) there are no providers to run.
-        GetBeaconProviderManager().StartAll();
-        GetLocationProviderManager().StartAll();
-        GetProviderAggregator().Rescan();
+        BeaconProviderManager::Get().StartAll();
+        LocationProviderManager::Get().StartAll();
+        ProviderAggregator::Get().Rescan();
     }
     if (mode != old)
         QV_EventRaise(kEventLocationModeChanged, nullptr);
@@ -192,8 +192,8 @@ void LocationPlugin::RestartProviders()
 {
     if (started != 1)
         return;
-    GetBeaconProviderManager().StartAll();
-    GetLocationProviderManager().StartAll();
+    BeaconProviderManager::Get().StartAll();
+    LocationProviderManager::Get().StartAll();
 }
 
 intptr_t LocationPlugin::OnUserDataUpdated(void* context, void*)
@@ -218,7 +218,7 @@ void LocationPlugin::RescanIfMoved(float latitude, float longitude, float accura
         m_lastRescanAccuracy = accuracy;
         m_lastRescanTime = now;
     }
-    if (ProviderAggregator* aggregator = ExistingProviderAggregator())
+    if (ProviderAggregator* aggregator = ProviderAggregator::Existing())
         aggregator->SetLastProfileUpdate(now);
 }
 

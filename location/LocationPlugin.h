@@ -73,16 +73,6 @@ private:
     OwnedSubscription m_activatedSubscription;
 };
 
-// The plug-in object, made on first call.
-inline LocationPlugin& GetLocationPlugin()
-{
-    return LocationPlugin::Get();
-}
-// The plug-in object, or null before PluginLoad and after PluginUnload.
-inline LocationPlugin* ExistingLocationPlugin()
-{
-    return LocationPlugin::Existing();
-}
 // The current location mode; 0 without a plug-in object.
 int32_t CurrentLocationMode();
 // The signed-in user's own contact id as "%lli"; false when nobody has signed in yet.

@@ -1,4 +1,4 @@
-// The location side: the GPS provider. One instance, made by GetLocationProviderManager and
+// The location side: the GPS provider. One instance, made by LocationProviderManager::Get and
 // deleted by the plug-in's stop; it also tells whether the phone has a GPS receiver at all.
 #pragma once
 
@@ -24,14 +24,3 @@ private:
     GpsLocationProvider* m_gps { nullptr };
     bool m_gpsAvailable { false };
 };
-
-// The manager, made on first use.
-inline LocationProviderManager& GetLocationProviderManager()
-{
-    return LocationProviderManager::Get();
-}
-// The manager, or null while none exists.
-inline LocationProviderManager* ExistingLocationProviderManager()
-{
-    return LocationProviderManager::Existing();
-}

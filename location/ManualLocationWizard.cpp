@@ -52,11 +52,11 @@ void ManualLocationWizard::Finish(const std::u16string& name)
     if (!name.empty())
         SetWorkingName(name);
     QV_SetManualLocationData(&workingRecord());
-    GetLocationPlugin().SetLocationMode(kLocationModeManual, true);
+    LocationPlugin::Get().SetLocationMode(kLocationModeManual, true);
     SendMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 void OpenManualLocationWizard()
 {
-    GetManualLocationWizard().Show();
+    ManualLocationWizard::Get().Show();
 }

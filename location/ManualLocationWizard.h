@@ -21,14 +21,5 @@ private:
     ManualLocationWizard();
 };
 
-// The wizard, made on first call; callers show it.
-inline ManualLocationWizard& GetManualLocationWizard()
-{
-    return ManualLocationWizard::Get();
-}
-inline ManualLocationWizard* ExistingManualLocationWizard()
-{
-    return ManualLocationWizard::Existing();
-}
 // Makes the wizard when needed and shows it.
 void OpenManualLocationWizard();

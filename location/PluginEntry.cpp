@@ -17,13 +17,13 @@ extern "C" __attribute__((visibility("default"))) int32_t PluginLoad(int32_t ver
     *plugin = nullptr;
     if (version != kPluginInterfaceVersion)
         return 0;
-    *plugin = &GetLocationPlugin();
+    *plugin = &LocationPlugin::Get();
     return 1;
 }
 
 extern "C" __attribute__((visibility("default"))) int32_t PluginUnload()
 {
     // Through the deletion base, as the single object was made.
-    delete static_cast<PluginInstance*>(ExistingLocationPlugin());
+    delete static_cast<PluginInstance*>(LocationPlugin::Existing());
     return 0;
 }

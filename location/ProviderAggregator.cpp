@@ -73,10 +73,10 @@ bool AutomaticMode()
 
 ProviderAggregator::ProviderAggregator()
 {
-    m_locationsComplete.Reset(QV_EventSubscribe(&ProviderAggregator::OnLocationRefreshComplete,
-                                            kEventLocationRefreshComplete, this, 0));
-    m_beaconsComplete.Reset(QV_EventSubscribe(&ProviderAggregator::OnBeaconRefreshComplete,
-                                          kEventBeaconRefreshComplete, this, 0));
+    m_locationsComplete.Reset(QV_EventSubscribe(&OnSideComplete<&ProviderAggregator::m_locationsDone>,
+                                                kEventLocationRefreshComplete, this, 0));
+    m_beaconsComplete.Reset(
+        QV_EventSubscribe(&OnSideComplete<&ProviderAggregator::m_beaconsDone>, kEventBeaconRefreshComplete, this, 0));
 }
 
 ProviderAggregator::~ProviderAggregator()
@@ -111,24 +111,16 @@ void ProviderAggregator::OnWakeUp()
     m_locationsDone = false;
     m_beaconRefreshId = id;
     m_locationRefreshId = id;
-    GetBeaconProviderManager().RefreshAll();
-    GetLocationProviderManager().RefreshAll();
+    BeaconProviderManager::Get().RefreshAll();
+    LocationProviderManager::Get().RefreshAll();
 }
 
-intptr_t ProviderAggregator::OnBeaconRefreshComplete(void* context, void*)
+template <bool ProviderAggregator::*Side>
+intptr_t ProviderAggregator::OnSideComplete(void* context, void*)
 {
     auto* self = static_cast<ProviderAggregator*>(context);
-    self->m_beaconsDone = true;
-    if (self->m_locationsDone)
-        self->OnBothSidesDone();
-    return 0;
-}
-
-intptr_t ProviderAggregator::OnLocationRefreshComplete(void* context, void*)
-{
-    auto* self = static_cast<ProviderAggregator*>(context);
-    self->m_locationsDone = true;
-    if (self->m_beaconsDone)
+    self->*Side = true;
+    if (self->m_beaconsDone && self->m_locationsDone)
         self->OnBothSidesDone();
     return 0;
 }
@@ -144,7 +136,7 @@ void ProviderAggregator::OnBothSidesDone()
 
 bool ProviderAggregator::AddBeacons(DataMapHandle report)
 {
-    BeaconProviderManager* manager = ExistingBeaconProviderManager();
+    BeaconProviderManager* manager = BeaconProviderManager::Existing();
     if (!manager)
         return false;
     int n = 0;
@@ -167,7 +159,7 @@ bool ProviderAggregator::AddBeacons(DataMapHandle report)
 
 bool ProviderAggregator::AddLocations(DataMapHandle report)
 {
-    LocationProviderManager* manager = ExistingLocationProviderManager();
+    LocationProviderManager* manager = LocationProviderManager::Existing();
     if (!manager)
         return false;
     int m = 0;

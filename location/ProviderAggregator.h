@@ -36,8 +36,9 @@ protected:
 
 private:
     void OnWakeUp();
-    static intptr_t OnBeaconRefreshComplete(void* context, void* parameter);
-    static intptr_t OnLocationRefreshComplete(void* context, void* parameter);
+    // One side's providers all finished: the report waits for the other side's.
+    template <bool ProviderAggregator::*Side>
+    static intptr_t OnSideComplete(void* context, void* parameter);
     void OnBothSidesDone();
     void BuildAndSendLocationReport();
     // Adds the providers' entries to the report; true when any was added.
@@ -56,14 +57,3 @@ private:
     OwnedSubscription m_beaconsComplete;
     OwnedSubscription m_locationsComplete;
 };
-
-// The aggregator, made on first use.
-inline ProviderAggregator& GetProviderAggregator()
-{
-    return ProviderAggregator::Get();
-}
-// The aggregator, or null while none exists.
-inline ProviderAggregator* ExistingProviderAggregator()
-{
-    return ProviderAggregator::Existing();
-}

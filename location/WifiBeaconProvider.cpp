@@ -1,5 +1,6 @@
 #include "WifiBeaconProvider.h"
 
+#include "LibraryEntries.h"
 #include "LocationNames.h"
 
 #include <api/Events.h>
@@ -33,19 +34,10 @@ void WifiBeaconProvider::Start()
     m_enabled = true;
     if (m_library)
         return;
-    m_library = LoadLibraryW(u"wzcsapi.dll");
-    if (!m_library) {
-        m_enabled = false;
-        return;
-    }
-    m_query = reinterpret_cast<QueryInterfaceProc>(GetProcAddressW(m_library, u"WZCQueryInterface"));
-    m_enumerate = reinterpret_cast<EnumInterfacesProc>(GetProcAddressW(m_library, u"WZCEnumInterfaces"));
-    m_refresh = reinterpret_cast<RefreshInterfaceProc>(GetProcAddressW(m_library, u"WZCRefreshInterface"));
-    m_delete = reinterpret_cast<DeleteIntfObjProc>(GetProcAddressW(m_library, u"WZCDeleteIntfObj"));
-    if (!m_query || !m_enumerate || !m_refresh || !m_delete) {
-        Unload();
-        m_enabled = false;
-    }
+    m_enabled = LoadEntries(m_library, u"wzcsapi.dll", LibraryEntry { m_query, u"WZCQueryInterface" },
+                            LibraryEntry { m_enumerate, u"WZCEnumInterfaces" },
+                            LibraryEntry { m_refresh, u"WZCRefreshInterface" },
+                            LibraryEntry { m_delete, u"WZCDeleteIntfObj" });
 }
 
 void WifiBeaconProvider::Stop()
@@ -56,13 +48,7 @@ void WifiBeaconProvider::Stop()
 
 void WifiBeaconProvider::Unload()
 {
-    if (m_library)
-        FreeLibrary(m_library);
-    m_library = nullptr;
-    m_query = nullptr;
-    m_enumerate = nullptr;
-    m_refresh = nullptr;
-    m_delete = nullptr;
+    UnloadEntries(m_library, m_query, m_enumerate, m_refresh, m_delete);
 }
 
 bool WifiBeaconProvider::Refresh()

@@ -52,3 +52,12 @@ void TranslateMenuBar(HWND menuBar)
         SendMessageW(menuBar, TB_SETBUTTONINFOW, static_cast<WPARAM>(button.idCommand), reinterpret_cast<LPARAM>(&info));
     }
 }
+
+void TranslateMenuBarMenu(HWND menuBar, UINT command)
+{
+    TBBUTTONINFOW button {};
+    button.cbSize = sizeof button;
+    button.dwMask = TBIF_LPARAM;
+    if (SendMessageW(menuBar, TB_GETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&button)) != -1)
+        TranslateMenu(reinterpret_cast<HMENU>(button.lParam));
+}

@@ -29,18 +29,13 @@ BlockedContactsPage::BlockedContactsPage(TabbedForm* host)
     panel->Layout().Place(m_blockedList->hwnd(), spec);
     FinishPanel();
     Fill();
-    m_subscription.Reset(QV_EventSubscribe(&BlockedContactsPage::OnBlockedChanged, kEventBlockedChanged, this, 0));
+    m_subscription.Reset(QV_EventSubscribe(&CallSubscriber<BlockedContactsPage, &BlockedContactsPage::Fill>,
+                                           kEventBlockedChanged, this, 0));
 }
 
 BlockedContactsPage::~BlockedContactsPage()
 {
     m_blockedList->GetRows().clear();
-}
-
-intptr_t BlockedContactsPage::OnBlockedChanged(void* context, void*)
-{
-    static_cast<BlockedContactsPage*>(context)->Fill();
-    return 0;
 }
 
 void BlockedContactsPage::Fill()

@@ -21,7 +21,6 @@ public:
     ListControl& BlockedList() { return *m_blockedList; }
 
 private:
-    static intptr_t OnBlockedChanged(void* context, void* parameter);
 
     OwnedSubscription m_subscription;
     std::unique_ptr<ListControl> m_blockedList;

@@ -11,7 +11,6 @@
 #include <language/Phrase.h>
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -68,9 +67,7 @@ void ChatTab::OnKey(HWND, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHig
 
 ChatHost* ChatHost::Instance()
 {
-    if (!Components().chatHost)
-        Components().chatHost = new (std::nothrow) ChatHost();
-    return Components().chatHost;
+    return MakeOnce(Components().chatHost);
 }
 
 ChatHost::ChatHost()
@@ -80,7 +77,8 @@ ChatHost::ChatHost()
     m_strip = std::make_unique<ScrollingTabStrip>(hwnd());
     layout->AddTopRow(m_strip->hwnd(), ThemeTabHeight());
     layout->Layout(true);
-    m_unreadSubscription.Reset(QV_VariantSubscribe(&ChatHost::OnUnreadChanged, kVariantUnreadCount, this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&CallSubscriber<ChatHost, &ChatHost::UpdateAllTabs>,
+                                                   kVariantUnreadCount, this));
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_strip->hwnd()), 1);
 }
 
@@ -316,10 +314,4 @@ void ChatHost::Relayout()
     layout->Layout(true);
     m_strip->Refresh();
     Redraw(false);
-}
-
-intptr_t ChatHost::OnUnreadChanged(void* context, void*)
-{
-    static_cast<ChatHost*>(context)->UpdateAllTabs();
-    return 0;
 }

@@ -79,7 +79,6 @@ protected:
     virtual void Relayout();
 
 private:
-    static intptr_t OnUnreadChanged(void* context, void* parameter);
     void ShowSelectedChat();
     void UpdateAllTabs();
     int IndexOf(ChatWindow* chat) const;

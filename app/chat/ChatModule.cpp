@@ -191,9 +191,7 @@ intptr_t ChatModule::OnUserChanged(void* context, void*)
 
 ChatModule* GetChatModule()
 {
-    if (!Components().chatModule)
-        Components().chatModule = new (std::nothrow) ChatModule();
-    return Components().chatModule;
+    return MakeOnce(Components().chatModule);
 }
 
 void ShowChatSwitchMenu()

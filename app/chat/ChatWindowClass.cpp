@@ -2,8 +2,6 @@
 
 #include <toolkit/Window.h>
 
-#include <new>
-
 ChatWindowClass::ChatWindowClass()
     : SingleInstance(Components().chatWindowClass)
 {
@@ -24,7 +22,6 @@ ChatWindowClass::~ChatWindowClass()
 
 LPCWSTR GetChatWindowClassName()
 {
-    if (!Components().chatWindowClass)
-        Components().chatWindowClass = new (std::nothrow) ChatWindowClass();
+    MakeOnce(Components().chatWindowClass);
     return ChatWindowClass::kName;
 }

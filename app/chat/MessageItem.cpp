@@ -222,13 +222,7 @@ MessageItem::MessageItem(MessageView* view, MessageHandle message)
         OwnedContact me(MyContact(sender.service));
         m_isOwn = me && me.Get() == m_data.sender;
     }
-    m_subscription.Reset(QV_MessageSubscribe(&MessageItem::OnChanged, message, this));
-}
-
-intptr_t MessageItem::OnChanged(void* context, void*)
-{
-    static_cast<MessageItem*>(context)->Refresh();
-    return 0;
+    m_subscription.Reset(QV_MessageSubscribe(&CallSubscriber<MessageItem, &MessageItem::Refresh>, message, this));
 }
 
 void MessageItem::Refresh()

@@ -114,7 +114,6 @@ protected:
     COLORREF m_contentBackground { CLR_INVALID };
 
 private:
-    static intptr_t OnChanged(void* context, void* parameter);
     void DrawBubble(HDC dc, const RECT& row, bool highlighted) const;
     void DrawProgress(HDC dc, const RECT& row, COLORREF colour) const;
     void DrawAvatar(HDC dc, const RECT& row) const;

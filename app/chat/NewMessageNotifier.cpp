@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -182,8 +181,5 @@ void NewMessageNotifier::TryPlayNext()
 
 NewMessageNotifier* GetNewMessageNotifier()
 {
-    ComponentTable& components = Components();
-    if (!components.newMessageNotifier)
-        components.newMessageNotifier = new (std::nothrow) NewMessageNotifier();
-    return components.newMessageNotifier;
+    return MakeOnce(Components().newMessageNotifier);
 }

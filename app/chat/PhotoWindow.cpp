@@ -43,13 +43,8 @@ PhotoWindow::~PhotoWindow()
 void PhotoWindow::OnInit()
 {
     menuBar = InitChatMenuBar(hwnd(), kMenuBarResource);
-    if (menuBar) {
-        TBBUTTONINFOW button {};
-        button.cbSize = sizeof button;
-        button.dwMask = TBIF_LPARAM;
-        if (SendMessageW(menuBar, TB_GETBUTTONINFOW, kEditMenuCommand, reinterpret_cast<LPARAM>(&button)) != -1)
-            TranslateMenu(reinterpret_cast<HMENU>(button.lParam));
-    }
+    if (menuBar)
+        TranslateMenuBarMenu(menuBar, kEditMenuCommand);
     layout->Layout(true);
 }
 

@@ -155,8 +155,5 @@ LRESULT VoicePlayerWindow::WindowProc(HWND window, UINT message, WPARAM wParam, 
 
 VoicePlayerWindow* GetVoicePlayerWindow()
 {
-    ComponentTable& components = Components();
-    if (!components.voicePlayerWindow)
-        components.voicePlayerWindow = new (std::nothrow) VoicePlayerWindow();
-    return components.voicePlayerWindow;
+    return MakeOnce(Components().voicePlayerWindow);
 }

@@ -39,7 +39,7 @@ void SelectAll(EditControl* edit)
 }
 
 AddContactWizard::AddContactWizard()
-    : GroupWizard("add a contact")
+    : GroupWizard("add a contact", Finished)
     , SingleInstance(Components().addContactWizard)
 {
     SetHeading(Phrase("add contact (header)"));
@@ -99,54 +99,41 @@ void AddContactWizard::Prefill(ServiceHandle service, int64_t contactId, const c
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_messageEdit->hwnd()), 1);
 }
 
-void AddContactWizard::OnNext()
+void AddContactWizard::Submit()
 {
-    switch (step) {
-    case Entering: {
-        const std::vector<OwnedService> services = OwnedServices();
-        ServiceHandle service = ServiceAt(services, m_serviceCombo ? m_serviceCombo->GetSelection() : -1);
-        if (!service || !QV_GetFunctionProcAddress(ServiceFunctionName(kServiceAddContact, service).c_str(), nullptr,
-                                                   nullptr)) {
-            Warn(Phrase("unsupported by service"), "unsupported");
-            return;
-        }
-        if (ServiceDataOf(service).state == 0) {
-            Warn(Phrase("not connected to service"), "not connected");
-            return;
-        }
-        m_userName = ReadEdit(m_userNameEdit, kReadLimit);
-        m_message = ReadEdit(m_messageEdit, kReadLimit);
-        if (m_userName.empty()) {
-            Warn(Phrase("must enter contact"), "add a contact");
-            return;
-        }
-        m_serviceIndex = m_serviceCombo->GetSelection();
-        const std::string message
-            = m_message.empty() ? std::string(QV_GetPhrase("default contact request message")) : WideToUtf8(m_message);
-        m_serviceCombo = nullptr;
-        m_userNameEdit = nullptr;
-        m_messageEdit = nullptr;
-        step = Sent;
-        SendRequest(service, kServiceAddContact, WideToUtf8(m_userName), message);
+    const std::vector<OwnedService> services = OwnedServices();
+    ServiceHandle service = ServiceAt(services, m_serviceCombo ? m_serviceCombo->GetSelection() : -1);
+    if (!service || !QV_GetFunctionProcAddress(ServiceFunctionName(kServiceAddContact, service).c_str(), nullptr,
+                                               nullptr)) {
+        Warn(Phrase("unsupported by service"), "unsupported");
         return;
     }
-    case Finished:
-        Finish();
-        return;
-    default:
+    if (ServiceDataOf(service).state == 0) {
+        Warn(Phrase("not connected to service"), "not connected");
         return;
     }
+    m_userName = ReadEdit(m_userNameEdit, kReadLimit);
+    m_message = ReadEdit(m_messageEdit, kReadLimit);
+    if (m_userName.empty()) {
+        Warn(Phrase("must enter contact"), "add a contact");
+        return;
+    }
+    m_serviceIndex = m_serviceCombo->GetSelection();
+    const std::string message
+        = m_message.empty() ? std::string(QV_GetPhrase("default contact request message")) : WideToUtf8(m_message);
+    m_serviceCombo = nullptr;
+    m_userNameEdit = nullptr;
+    m_messageEdit = nullptr;
+    SendRequest(service, kServiceAddContact, WideToUtf8(m_userName), message);
 }
 
 void AddContactWizard::OnResult(int64_t code)
 {
     if (code == kResultSuccess) {
-        step = Finished;
         ShowDone("contact added", "contact added (footer)");
         return;
     }
     if (code == kResultTooManyContactRequests) {
-        step = Finished;
         ShowDone("not allowed", "add request limit exceeded");
         return;
     }

@@ -16,7 +16,7 @@
 
 class AddContactWizard : public GroupWizard, public SingleInstance<AddContactWizard> {
 public:
-    enum Steps : int32_t { Entering = 0, Sent = 1, Finished = 2 };
+    enum Steps : int32_t { Entering = 0, Sent = kSentStep, Finished = 2 };
     static constexpr int kUserNameLimit = 50;
     static constexpr int kMessageLimit = 128;
 
@@ -33,7 +33,7 @@ public:
     const std::u16string& Message() const { return m_message; }
 
 protected:
-    void OnNext() override;
+    void Submit() override;
     void OnResult(int64_t code) override;
 
 private:

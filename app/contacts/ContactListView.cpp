@@ -73,7 +73,8 @@ ContactListView::ContactListView(HWND parent, GroupHandle group, ServiceHandle s
     m_onlineSection = MakeSection("ONLINE", "online (plural)");
     m_offlineSection = MakeSection("OFFLINE", "offline (plural)");
     m_offlineLeftCollapsed = m_offlineSection->collapsed != 0;
-    m_groupSubscription.Reset(QV_GroupSubscribe(&ContactListView::OnGroupChanged, m_group.Get(), this));
+    m_groupSubscription.Reset(QV_GroupSubscribe(&CallSubscriber<ContactListView, &ContactListView::Refresh>,
+                                                m_group.Get(), this));
     m_unreadSubscription.Reset(QV_VariantSubscribe(&ContactListView::OnUnreadChanged, kVariantUnreadCount, this));
 }
 
@@ -130,12 +131,6 @@ void ContactListView::Refresh()
         return;
     m_needsPopulate = true;
     Invalidate(false);
-}
-
-intptr_t ContactListView::OnGroupChanged(void* context, void*)
-{
-    static_cast<ContactListView*>(context)->Refresh();
-    return 0;
 }
 
 intptr_t ContactListView::OnUnreadChanged(void* context, void*)

@@ -46,7 +46,6 @@ private:
     void NoteUserCollapse();
     void DrawFilter(HDC dc);
     SharedHandle<ListSection> MakeSection(const char* key, const char* titleKey);
-    static intptr_t OnGroupChanged(void* context, void* parameter);
     static intptr_t OnUnreadChanged(void* context, void* parameter);
 
     OwnedGroup m_group;

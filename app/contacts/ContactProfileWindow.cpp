@@ -52,19 +52,14 @@ void ContactProfileWindow::SetContact(ContactHandle contact)
     m_contact.ResetShared(contact);
     if (!m_contact)
         return;
-    m_subscription.Reset(QV_ContactSubscribe(&ContactProfileWindow::OnContactChanged, m_contact.Get(), this));
+    m_subscription.Reset(QV_ContactSubscribe(&CallSubscriber<ContactProfileWindow, &ContactProfileWindow::Refresh>,
+                                             m_contact.Get(), this));
     Refresh();
     ContactData data = ContactDataOf(m_contact.Get());
     // A service that is not connected (or a bridge) has no such function: nothing is asked.
     int64_t id = data.id;
     QV_CallFunction(ServiceFunctionName(kServiceRequestProfile, data.service).c_str(), &id);
     RequestAvatar();
-}
-
-intptr_t ContactProfileWindow::OnContactChanged(void* context, void*)
-{
-    static_cast<ContactProfileWindow*>(context)->Refresh();
-    return 0;
 }
 
 LRESULT ContactProfileWindow::OnTimer(HWND window, UINT_PTR id)

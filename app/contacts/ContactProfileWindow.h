@@ -32,7 +32,6 @@ protected:
     LRESULT OnTimer(HWND window, UINT_PTR id) override;
 
 private:
-    static intptr_t OnContactChanged(void* context, void* parameter);
     void RequestAvatar();
 
     OwnedContact m_contact;

@@ -11,7 +11,7 @@ constexpr int kReadLimit = 63;
 }
 
 CreateGroupWizard::CreateGroupWizard()
-    : GroupWizard("create a group")
+    : GroupWizard("create a group", Created)
     , SingleInstance(Components().createGroupWizard)
     , m_description(Phrase("chat group"))
 {
@@ -29,45 +29,33 @@ void CreateGroupWizard::BuildPage()
     SendMessageW(m_descriptionEdit->hwnd(), EM_SETSEL, 0, -1);
 }
 
-void CreateGroupWizard::OnNext()
+void CreateGroupWizard::Submit()
 {
-    switch (step) {
-    case Entering: {
-        const std::u16string name = ReadEdit(m_nameEdit, kReadLimit);
-        std::u16string description = ReadEdit(m_descriptionEdit, kReadLimit);
-        if (IsBlank(name)) {
-            Warn(Phrase("group name not entered"), "create a group");
-            return;
-        }
-        // Square brackets mark a group's name in message text.
-        if (name.find_first_of(u"[]") != std::u16string::npos) {
-            Warn(Phrase("invalid characters") + u", []", "create a group");
-            return;
-        }
-        if (IsBlank(description))
-            description = Phrase("chat group");
-        if (!CheckSignedIn())
-            return;
-        m_name = name;
-        m_description = description;
-        m_nameEdit = nullptr;
-        m_descriptionEdit = nullptr;
-        step = Sent;
-        SendRequest(kServiceCreateGroup, WideToUtf8(name), WideToUtf8(description));
+    const std::u16string name = ReadEdit(m_nameEdit, kReadLimit);
+    std::u16string description = ReadEdit(m_descriptionEdit, kReadLimit);
+    if (IsBlank(name)) {
+        Warn(Phrase("group name not entered"), "create a group");
         return;
     }
-    case Created:
-        Finish();
-        return;
-    default:
+    // Square brackets mark a group's name in message text.
+    if (name.find_first_of(u"[]") != std::u16string::npos) {
+        Warn(Phrase("invalid characters") + u", []", "create a group");
         return;
     }
+    if (IsBlank(description))
+        description = Phrase("chat group");
+    if (!CheckSignedIn())
+        return;
+    m_name = name;
+    m_description = description;
+    m_nameEdit = nullptr;
+    m_descriptionEdit = nullptr;
+    SendRequest(kServiceCreateGroup, WideToUtf8(name), WideToUtf8(description));
 }
 
 void CreateGroupWizard::OnResult(int64_t code)
 {
     if (code == kResultSuccess) {
-        step = Created;
         ShowDone("group created", "group created (footer)");
         return;
     }

@@ -11,7 +11,7 @@
 
 class CreateGroupWizard : public GroupWizard, public SingleInstance<CreateGroupWizard> {
 public:
-    enum Steps : int32_t { Entering = 0, Sent = 1, Created = 2 };
+    enum Steps : int32_t { Entering = 0, Sent = kSentStep, Created = 2 };
     static constexpr int kFieldLimit = 50;
 
     CreateGroupWizard();
@@ -20,7 +20,7 @@ public:
     EditControl* DescriptionEdit() const { return m_descriptionEdit; }
 
 protected:
-    void OnNext() override;
+    void Submit() override;
     void OnResult(int64_t code) override;
 
 private:

@@ -33,15 +33,10 @@ void GroupPropertiesDialog::SetGroup(GroupHandle group)
     m_subscription.Reset();
     m_group.ResetShared(group);
     if (m_group)
-        m_subscription.Reset(QV_GroupSubscribe(&GroupPropertiesDialog::OnGroupChanged, m_group.Get(), this));
+        m_subscription.Reset(QV_GroupSubscribe(&CallSubscriber<GroupPropertiesDialog, &GroupPropertiesDialog::Refresh>,
+                                               m_group.Get(), this));
     Refresh();
     RequestAvatar();
-}
-
-intptr_t GroupPropertiesDialog::OnGroupChanged(void* context, void*)
-{
-    static_cast<GroupPropertiesDialog*>(context)->Refresh();
-    return 0;
 }
 
 void GroupPropertiesDialog::Refresh()

@@ -26,7 +26,6 @@ public:
     GroupHandle Group() const override { return m_group.Get(); }
 
 private:
-    static intptr_t OnGroupChanged(void* context, void* parameter);
     void RequestAvatar();
 
     OwnedGroup m_group;

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
-GroupWizard::GroupWizard(const char* title)
+GroupWizard::GroupWizard(const char* title, int32_t finishedStep)
     : WizardForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
+    , m_finishedStep(finishedStep)
 {
     SetWindowTextW(hwnd(), Phrase(title).c_str());
 }
@@ -24,6 +25,14 @@ GroupWizard::~GroupWizard()
 void GroupWizard::OnInit()
 {
     InitDialogMenuBar();
+}
+
+void GroupWizard::Confirm()
+{
+    if (step == m_finishedStep)
+        Finish();
+    else if (step != kSentStep)
+        Submit();
 }
 
 void GroupWizard::StartPage()
@@ -120,6 +129,7 @@ void GroupWizard::SendRequest(const char* pattern, const std::string& first, con
 void GroupWizard::SendRequest(ServiceHandle service, const char* pattern, const std::string& first,
                               const std::string& second)
 {
+    step = kSentStep;
     void* context = m_request.Issue();
     SetHeading(Phrase("please wait"));
     RemovePage();
@@ -177,6 +187,7 @@ void GroupWizard::Finish()
 
 void GroupWizard::ShowDone(const char* heading, const char* status)
 {
+    step = m_finishedStep;
     const std::u16string finish = Phrase("finish");
     if (confirmControl && cancelControl) {
         SetWindowTextW(confirmControl->hwnd(), finish.c_str());

@@ -1,7 +1,8 @@
 // What the create-group, join-group and add-contact wizards share: one page of captioned fields on
 // the program's "ok" and "cancel" soft keys, a request to a service's named function whose
 // answer comes back through the wizard's request token (so an answer after the wizard closed
-// finds nobody), and the finished state that the next "ok" closes.
+// finds nobody), and the finished state that the next "ok" closes. "ok" on any other step but
+// the one of the request in flight submits the page.
 #pragma once
 
 #include <toolkit/EditControl.h>
@@ -27,10 +28,15 @@ public:
     int32_t Step() const { return step; }
 
 protected:
-    explicit GroupWizard(const char* title);
+    // The step of the request in flight, the same in every such wizard.
+    static constexpr int32_t kSentStep = 1;
 
-    void Confirm() override { OnNext(); }
-    virtual void OnNext() = 0;
+    // `finishedStep` is the wizard's step once the request succeeded.
+    GroupWizard(const char* title, int32_t finishedStep);
+
+    void Confirm() override;
+    // Checks the page and, when it is fit, sends it.
+    virtual void Submit() = 0;
     // The server's answer to the request in flight, the busy indicator already hidden.
     virtual void OnResult(int64_t code) = 0;
 
@@ -57,10 +63,12 @@ protected:
     void Warn(const std::u16string& text, const char* caption);
     // False, after telling the user, while the primary service is not signed in.
     bool CheckSignedIn();
-    // Sends the two texts to the primary service's function and shows the wait.
+    // Sends the two texts to the primary service's function and shows the wait; the step is then
+    // the request's.
     void SendRequest(const char* pattern, const std::string& first, const std::string& second);
     void SendRequest(ServiceHandle service, const char* pattern, const std::string& first, const std::string& second);
-    // The request succeeded: the heading and the status text say so, and "ok" closes.
+    // The request succeeded: the step is the finished one, the heading and the status text say so,
+    // and "ok" closes.
     void ShowDone(const char* heading, const char* status);
     // The phrase of a heading that tells a result code.
     struct ResultHeading {
@@ -79,6 +87,7 @@ private:
     void AddPageRow(std::unique_ptr<Window> control, int32_t rows, int32_t gapsAfter);
     static intptr_t OnAnswer(void* context, RequestResult* result);
 
+    const int32_t m_finishedStep;
     std::unique_ptr<ScrollPanel> m_panel;
     std::vector<std::unique_ptr<Window>> m_controls;
     RequestToken<GroupWizard> m_request { *this };

@@ -12,7 +12,7 @@ constexpr int32_t kPrivilegePremium = 0x100000;
 }
 
 JoinGroupWizard::JoinGroupWizard()
-    : GroupWizard("join a group")
+    : GroupWizard("join a group", Finished)
     , SingleInstance(Components().joinGroupWizard)
 {
     SetHeading(Phrase("join a group"));
@@ -41,42 +41,28 @@ void JoinGroupWizard::SetGroupName(const std::u16string& name)
     }
 }
 
-void JoinGroupWizard::OnNext()
+void JoinGroupWizard::Submit()
 {
-    switch (step) {
-    case Entering:
-    case Password: {
-        m_groupName = ReadEdit(m_nameEdit, kReadLimit);
-        const std::u16string password = ReadEdit(m_passwordEdit, kReadLimit);
-        if (IsBlank(m_groupName)) {
-            Warn(Phrase("group name not entered"), "join a group");
-            return;
-        }
-        if (!CheckSignedIn())
-            return;
-        m_nameEdit = nullptr;
-        m_passwordEdit = nullptr;
-        step = Sent;
-        SendRequest(kServiceGroupSubscribe, WideToUtf8(m_groupName), WideToUtf8(password));
+    m_groupName = ReadEdit(m_nameEdit, kReadLimit);
+    const std::u16string password = ReadEdit(m_passwordEdit, kReadLimit);
+    if (IsBlank(m_groupName)) {
+        Warn(Phrase("group name not entered"), "join a group");
         return;
     }
-    case Finished:
-        Finish();
+    if (!CheckSignedIn())
         return;
-    default:
-        return;
-    }
+    m_nameEdit = nullptr;
+    m_passwordEdit = nullptr;
+    SendRequest(kServiceGroupSubscribe, WideToUtf8(m_groupName), WideToUtf8(password));
 }
 
 void JoinGroupWizard::OnResult(int64_t code)
 {
     if (code == kResultSuccess) {
-        step = Finished;
         ShowDone("group joined", "group joined (footer)");
         return;
     }
     if (code == kResultTooManyGroups) {
-        step = Finished;
         const bool premium = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegePremium) != 0;
         ShowDone("access denied", premium ? "too many groups (premium acct)" : "too many groups (free acct)");
         return;

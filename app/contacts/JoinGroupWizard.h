@@ -10,7 +10,7 @@
 
 class JoinGroupWizard : public GroupWizard, public SingleInstance<JoinGroupWizard> {
 public:
-    enum Steps : int32_t { Entering = 0, Sent = 1, Password = 2, Finished = 3 };
+    enum Steps : int32_t { Entering = 0, Sent = kSentStep, Password = 2, Finished = 3 };
     static constexpr int kNameLimit = 50;
     static constexpr int kPasswordLimit = 20;
 
@@ -23,7 +23,7 @@ public:
     EditControl* PasswordEdit() const { return m_passwordEdit; }
 
 protected:
-    void OnNext() override;
+    void Submit() override;
     void OnResult(int64_t code) override;
 
 private:

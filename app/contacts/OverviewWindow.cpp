@@ -55,7 +55,8 @@ OverviewWindow::OverviewWindow(HWND parent)
     QV_RegisterFunction(kFunctionOverviewUpdateStaticItem, &OverviewWindow::UpdateStaticItem, nullptr);
     QV_RegisterFunction(kFunctionOverviewDeleteItem, &OverviewWindow::DeleteItem, nullptr);
 
-    m_unreadSubscription.Reset(QV_VariantSubscribe(&OverviewWindow::OnUnreadChanged, kVariantUnreadCount, this));
+    m_unreadSubscription.Reset(QV_VariantSubscribe(&CallSubscriber<OverviewWindow, &OverviewWindow::RebuildMessages>,
+                                                   kVariantUnreadCount, this));
     m_servicesSubscription.Reset(QV_EventSubscribe(&OverviewWindow::OnServicesChanged, kEventServicesChanged, this, 0));
     m_supportedListSubscription.Reset(
         QV_EventSubscribe(&OverviewWindow::OnServicesChanged, kEventSupportedServicesChanged, this, 0));
@@ -179,12 +180,6 @@ void OverviewWindow::FillProfile(ListSection& section)
 {
     if (PrimarySignedIn())
         AppendRow<MyProfileItem>(section, this);
-}
-
-intptr_t OverviewWindow::OnUnreadChanged(void* context, void*)
-{
-    static_cast<OverviewWindow*>(context)->RebuildMessages();
-    return 0;
 }
 
 intptr_t OverviewWindow::OnServicesChanged(void* context, void*)

@@ -53,7 +53,6 @@ private:
     // The section a plug-in's handle stands for, or null when the handle is none of this window's.
     ListSection* SectionOfHandle(const void* handle);
 
-    static intptr_t OnUnreadChanged(void* context, void* parameter);
     static intptr_t OnServicesChanged(void* context, void* parameter);
     static intptr_t OnServiceUnsupported(void* context, void* parameter);
     static intptr_t OnUserChanged(void* context, void* parameter);

@@ -131,15 +131,27 @@ void GeotagWizard::OnInit()
         m_countryList->EnsureVisible(m_countryList->Selection());
 }
 
-void GeotagWizard::ShowCountryPage(bool show)
+void GeotagWizard::HidePage(HWND page)
+{
+    layout->Remove(page);
+    ShowWindow(page, SW_HIDE);
+}
+
+bool GeotagWizard::FillPage(HWND page, bool show)
 {
     if (!show) {
-        layout->Remove(m_countryList->hwnd());
-        ShowWindow(m_countryList->hwnd(), SW_HIDE);
-        return;
+        HidePage(page);
+        return false;
     }
-    layout->Fill(m_countryList->hwnd());
+    layout->Fill(page);
     layout->Layout(true);
+    return true;
+}
+
+void GeotagWizard::ShowCountryPage(bool show)
+{
+    if (!FillPage(m_countryList->hwnd(), show))
+        return;
     SetFocus(m_countryList->hwnd());
     ShowWindow(m_countryList->hwnd(), SW_SHOW);
     m_countryList->EnsureVisible(m_countryList->Selection());
@@ -148,13 +160,8 @@ void GeotagWizard::ShowCountryPage(bool show)
 
 void GeotagWizard::ShowMarkerPage(bool show)
 {
-    if (!show) {
-        layout->Remove(m_map->hwnd());
-        ShowWindow(m_map->hwnd(), SW_HIDE);
+    if (!FillPage(m_map->hwnd(), show))
         return;
-    }
-    layout->Fill(m_map->hwnd());
-    layout->Layout(true);
 
     float accuracy = kUnknownAccuracy;
     int32_t zoom = 1;
@@ -190,8 +197,7 @@ void GeotagWizard::ShowMarkerPage(bool show)
 void GeotagWizard::ShowNamePage(bool show)
 {
     if (!show) {
-        layout->Remove(m_nameEdit->hwnd());
-        ShowWindow(m_nameEdit->hwnd(), SW_HIDE);
+        HidePage(m_nameEdit->hwnd());
         return;
     }
     LayoutSpec spec;

@@ -47,6 +47,9 @@ protected:
     EditControl& nameControl() const { return *m_nameEdit; }
 
 private:
+    // A page is one control: taken out of the layout and hidden, or filling the page area (true).
+    void HidePage(HWND page);
+    bool FillPage(HWND page, bool show);
     void ShowCountryPage(bool show);
     void ShowMarkerPage(bool show);
     void ShowNamePage(bool show);

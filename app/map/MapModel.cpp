@@ -76,7 +76,8 @@ MapModel::MapModel()
 {
     SetCentre(0, 0);
     SetZoom(1);
-    m_newTileSubscription.Reset(QV_EventSubscribe(&MapModel::OnNewTile, kEventNewTile, this, 0));
+    m_newTileSubscription.Reset(QV_EventSubscribe(&CallSubscriber<MapModel, &MapModel::ConstrainView>,
+                                                  kEventNewTile, this, 0));
     m_tileManagerSubscription.Reset(QV_VariantSubscribe(&MapModel::OnTileManagerVariant, kVariantMapTileManager, this));
 }
 
@@ -564,12 +565,6 @@ bool MapModel::AddTileItem(MapDrawList& list, int32_t sx, int32_t sy, int32_t tx
     item.Hold(m_tileManager->GetTile(srcX, srcY, srcZoom, key));
     list.tileItems.push_back(std::move(item));
     return true;
-}
-
-intptr_t MapModel::OnNewTile(void* context, void*)
-{
-    static_cast<MapModel*>(context)->ConstrainView();
-    return 0;
 }
 
 intptr_t MapModel::OnTileManagerVariant(void* context, void*)

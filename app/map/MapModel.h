@@ -132,7 +132,6 @@ private:
     bool AddTileItem(MapDrawList& list, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t srcX, int32_t srcY,
                      int32_t srcZoom, const char* key);
 
-    static intptr_t OnNewTile(void* context, void* parameter);
     static intptr_t OnTileManagerVariant(void* context, void* parameter);
     static intptr_t OnGroupChanged(void* context, void* parameter);
     static intptr_t OnContactChanged(void* context, void* parameter);

@@ -88,14 +88,9 @@ AccountPage::AccountPage(TabbedForm* host)
     panel->AddGap(3);
     FinishPanel();
     Fill();
-    m_refreshSubscription.Reset(QV_EventSubscribe(&AccountPage::OnGuiRefresh, kEventGuiRefresh, this, 0));
+    m_refreshSubscription.Reset(QV_EventSubscribe(&CallSubscriber<AccountPage, &AccountPage::FillThemes>,
+                                                  kEventGuiRefresh, this, 0));
     m_stateSubscription.Reset(QV_VariantSubscribe(&AccountPage::OnConnectionState, kVariantConnectionState, this));
-}
-
-intptr_t AccountPage::OnGuiRefresh(void* context, void*)
-{
-    static_cast<AccountPage*>(context)->FillThemes();
-    return 0;
 }
 
 // The premium privilege arrives after sign-in: the page then opens its choices.

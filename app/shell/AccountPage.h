@@ -40,7 +40,6 @@ public:
     HWND AdvertsText() const { return m_advertsText->hwnd(); }
 
 private:
-    static intptr_t OnGuiRefresh(void* context, void* parameter);
     static intptr_t OnConnectionState(void* context, void* parameter);
     void FillThemes();
     void FillFonts();

@@ -17,24 +17,11 @@
 
 #include <toolkit/ThemeManager.h>
 
-#include <new>
 
 ComponentTable& Components()
 {
     static ComponentTable table;
     return table;
-}
-
-namespace {
-
-template <class Component>
-Component* MakeOnce(Component*& slot)
-{
-    if (!slot)
-        slot = new (std::nothrow) Component();
-    return slot;
-}
-
 }
 
 MainWindow* GetMainWindow()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 class AddContactWizard;
 class AddServiceWizard;
@@ -68,6 +69,14 @@ private:
 };
 
 // The slot's component, made on first call; null when it cannot be made.
+template <class Component>
+Component* MakeOnce(Component*& slot)
+{
+    if (!slot)
+        slot = new (std::nothrow) Component();
+    return slot;
+}
+
 MainWindow* GetMainWindow();
 SignUpWizard* GetSignUpWizard();
 CreateGroupWizard* GetCreateGroupWizard();

@@ -183,11 +183,7 @@ void MainWindow::OnInit()
     SHCreateMenuBar(&bar);
     m_menuBar = SHFindMenuBar(hwnd());
     if (m_menuBar) {
-        TBBUTTONINFOW button {};
-        button.cbSize = sizeof button;
-        button.dwMask = TBIF_LPARAM;
-        if (SendMessageW(m_menuBar, TB_GETBUTTONINFOW, kCommandMenu, reinterpret_cast<LPARAM>(&button)) != -1)
-            TranslateMenu(reinterpret_cast<HMENU>(button.lParam));
+        TranslateMenuBarMenu(m_menuBar, kCommandMenu);
         TranslateMenuBar(m_menuBar);
     }
     FitAboveMenuBar();

@@ -30,7 +30,8 @@ TimeZoneReporter* GetTimeZoneReporter()
 TimeZoneReporter::TimeZoneReporter()
     : SingleInstance(Components().timeZoneReporter)
 {
-    m_subscription.Reset(QV_EventSubscribe(&TimeZoneReporter::OnUserDataUpdated, kEventUserDataUpdated, this, 0));
+    m_subscription.Reset(QV_EventSubscribe(&CallSubscriber<TimeZoneReporter, &TimeZoneReporter::Check>,
+                                           kEventUserDataUpdated, this, 0));
 }
 
 int32_t TimeZoneReporter::GetUtcOffsetMinutes()
@@ -39,12 +40,6 @@ int32_t TimeZoneReporter::GetUtcOffsetMinutes()
     GetLocalTime(&local);
     GetSystemTime(&utc);
     return static_cast<int32_t>(MinutesOf(local) - MinutesOf(utc));
-}
-
-intptr_t TimeZoneReporter::OnUserDataUpdated(void* context, void*)
-{
-    static_cast<TimeZoneReporter*>(context)->Check();
-    return 0;
 }
 
 void TimeZoneReporter::Check()

@@ -22,7 +22,6 @@ public:
     static constexpr uint32_t kCheckSpacing = 3600;
 
 private:
-    static intptr_t OnUserDataUpdated(void* context, void* parameter);
     void Check();
 
     OwnedSubscription m_subscription;

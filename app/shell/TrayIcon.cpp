@@ -68,8 +68,10 @@ TrayIcon::TrayIcon()
     m_bubbleTitle = Phrase("application name");
     OwnedService primary(QV_GetPrimaryService());
     if (primary)
-        m_serviceSubscription.Reset(QV_ServiceSubscribe(&TrayIcon::OnStateChanged, primary.Get(), this));
-    m_stateSubscription.Reset(QV_VariantSubscribe(&TrayIcon::OnStateChanged, kVariantConnectionState, this));
+        m_serviceSubscription.Reset(QV_ServiceSubscribe(&CallSubscriber<TrayIcon, &TrayIcon::UpdateIcon>,
+                                                        primary.Get(), this));
+    m_stateSubscription.Reset(QV_VariantSubscribe(&CallSubscriber<TrayIcon, &TrayIcon::UpdateIcon>,
+                                                  kVariantConnectionState, this));
     m_unreadSubscription.Reset(QV_VariantSubscribe(&TrayIcon::OnUnreadChanged, kVariantUnreadCount, this));
     UpdateIcon();
     if (QV_GetSettingLong("Core/TrayIcon/Show", 1) != 0)
@@ -118,12 +120,6 @@ void TrayIcon::UpdateIcon()
     iconData.hIcon = icon;
     if (IsAdded())
         Shell_NotifyIcon(NIM_MODIFY, &iconData);
-}
-
-intptr_t TrayIcon::OnStateChanged(void* context, void*)
-{
-    static_cast<TrayIcon*>(context)->UpdateIcon();
-    return 0;
 }
 
 intptr_t TrayIcon::OnUnreadChanged(void* context, void*)
@@ -196,8 +192,5 @@ LRESULT TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 TrayIcon* GetTrayIcon()
 {
-    ComponentTable& components = Components();
-    if (!components.trayIcon)
-        components.trayIcon = new (std::nothrow) TrayIcon();
-    return components.trayIcon;
+    return MakeOnce(Components().trayIcon);
 }

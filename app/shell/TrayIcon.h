@@ -30,7 +30,6 @@ public:
     HICON PresenceIcon(int32_t presence) const;
 
 private:
-    static intptr_t OnStateChanged(void* context, void* parameter);
     static intptr_t OnUnreadChanged(void* context, void* parameter);
     void UpdateIcon();
     void RemoveBubble();

@@ -50,13 +50,13 @@ protected:
         QV_SetSettingLong(kSettingLocationOptIn, 1);
         QV_SetSettingString(kSettingLocationLastUser, "1001");
         QV_SetSettingLong(kSettingLocationMode, kLocationModeBeacons);
-        GetLocationPlugin().Start();
+        LocationPlugin::Get().Start();
     }
 
     void TearDown() override
     {
         QV_EventUnsubscribe(m_refreshes);
-        delete ExistingLocationPlugin();
+        delete LocationPlugin::Existing();
         LocationTest::TearDown();
     }
 
@@ -164,8 +164,8 @@ TEST_F(AggregatorTest, AFixBecomesTheOwnLocationAndGoesIntoTheReport)
     simulator::Set("gps", "present");
     simulator::Set("gps.fix", "48.85 2.35 2.0 3.0 6");
     // The receiver is looked for when the plug-in starts.
-    GetLocationPlugin().Stop();
-    GetLocationPlugin().Start();
+    LocationPlugin::Get().Stop();
+    LocationPlugin::Get().Start();
     QV_SetSettingLong(kSettingLocationMode, kLocationModeGps);
     SetConnectionState(100);
     Advance(3000, 500);
@@ -187,8 +187,8 @@ TEST_F(AggregatorTest, NothingHeardSendsNothingAndLeavingTheModesStopsTheCycles)
     EXPECT_TRUE(sent.empty());
 
     simulator::Set("radio", "on");
-    GetLocationPlugin().SetLocationMode(kLocationModeManual, true);
-    EXPECT_FALSE(ExistingProviderAggregator()->Armed());
+    LocationPlugin::Get().SetLocationMode(kLocationModeManual, true);
+    EXPECT_FALSE(ProviderAggregator::Existing()->Armed());
     const int refreshes = m_refreshCount;
     Advance(3 * ProviderAggregator::kCycleMilliseconds, 10000);
     EXPECT_EQ(m_refreshCount, refreshes) << "no more wake-ups";

@@ -180,7 +180,7 @@ TEST_F(BeaconProviderTest, ManagerCompletesOnceEveryProviderHasEnded)
             return 0;
         },
         kEventBeaconRefreshComplete, &completions, 0);
-    BeaconProviderManager& manager = GetBeaconProviderManager();
+    BeaconProviderManager& manager = BeaconProviderManager::Get();
     manager.RefreshAll();
     EXPECT_EQ(completions, 1) << "no provider started: complete at once";
 
@@ -201,7 +201,7 @@ TEST_F(BeaconProviderTest, ManagerCompletesOnceEveryProviderHasEnded)
     for (const auto& provider : manager.Providers())
         EXPECT_FALSE(provider->Enabled());
     delete &manager;
-    EXPECT_EQ(ExistingBeaconProviderManager(), nullptr);
+    EXPECT_EQ(BeaconProviderManager::Existing(), nullptr);
     QV_EventUnsubscribe(complete);
 }
 

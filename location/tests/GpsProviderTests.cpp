@@ -23,7 +23,7 @@ protected:
 
     void TearDown() override
     {
-        delete ExistingLocationPlugin();
+        delete LocationPlugin::Existing();
         LocationTest::TearDown();
     }
 
@@ -33,7 +33,7 @@ protected:
         SignInAs(1001);
         QV_SetSettingLong(kSettingLocationOptIn, 1);
         QV_SetSettingString(kSettingLocationLastUser, "1001");
-        GetLocationPlugin().SetLocationMode(mode, false);
+        LocationPlugin::Get().SetLocationMode(mode, false);
     }
 
     static int Count(const std::vector<std::string>& texts, const std::string& prefix)
@@ -48,7 +48,7 @@ protected:
 TEST_F(GpsProviderTest, PresenceIsCheckedOnceAfterLoadingAndTheDeviceOpensOnlyInTheGpsMode)
 {
     UseMode(kLocationModeBeacons);
-    LocationProviderManager& manager = GetLocationProviderManager();
+    LocationProviderManager& manager = LocationProviderManager::Get();
     GpsLocationProvider& gps = manager.Gps();
     EXPECT_FALSE(manager.GpsAvailable());
     EXPECT_FALSE(gps.DeviceOpen()) << "opened for the check, closed at once";
@@ -59,7 +59,7 @@ TEST_F(GpsProviderTest, PresenceIsCheckedOnceAfterLoadingAndTheDeviceOpensOnlyIn
     EXPECT_FALSE(gps.DeviceOpen()) << "mode 2 never opens the device";
     EXPECT_FALSE(gps.IsActive());
 
-    GetLocationPlugin().SetLocationMode(kLocationModeGps, false);
+    LocationPlugin::Get().SetLocationMode(kLocationModeGps, false);
     manager.StartAll();
     EXPECT_TRUE(gps.DeviceOpen());
     EXPECT_TRUE(gps.IsActive());

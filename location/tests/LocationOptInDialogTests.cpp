@@ -28,16 +28,16 @@ protected:
         // The soft keys are packed into this program, as into location.dll.
         SetLocationModule(GetModuleHandleW(nullptr));
         SignInAs(1001);
-        plugin = &GetLocationPlugin();
+        plugin = &LocationPlugin::Get();
         plugin->Start();
         SetConnectionState(100);
     }
 
     void TearDown() override
     {
-        if (LocationOptInDialog* dialog = ExistingOptInDialog())
+        if (LocationOptInDialog* dialog = LocationOptInDialog::Existing())
             DestroyWindow(dialog->hwnd());
-        delete ExistingLocationPlugin();
+        delete LocationPlugin::Existing();
         LocationTest::TearDown();
     }
 
@@ -46,7 +46,7 @@ protected:
     {
         plugin->SetLocationMode(mode, store);
         PlatformTest_RunUntilIdle();
-        LocationOptInDialog* dialog = ExistingOptInDialog();
+        LocationOptInDialog* dialog = LocationOptInDialog::Existing();
         return dialog ? dialog->hwnd() : nullptr;
     }
 
@@ -74,7 +74,7 @@ TEST_F(LocationOptInDialogTest, AgreeingRecordsTheOptInAndSwitchesAsAsked)
         ASSERT_TRUE(platform_test::PressSoftKey(dialog, 1));
         PlatformTest_RunUntilIdle();
         EXPECT_FALSE(IsWindow(dialog));
-        EXPECT_EQ(ExistingOptInDialog(), nullptr);
+        EXPECT_EQ(LocationOptInDialog::Existing(), nullptr);
         EXPECT_EQ(QV_GetSettingLong(kSettingLocationOptIn, 0), 1);
         char user[128] = {};
         QV_GetSettingString(kSettingLocationLastUser, "", user, sizeof user);

@@ -98,19 +98,19 @@ protected:
         SetLocationModule(GetModuleHandleW(nullptr));
         home.Register();
         SignInAs(1001);
-        plugin = &GetLocationPlugin();
-        item = &GetLocationOverviewItem();
+        plugin = &LocationPlugin::Get();
+        item = &LocationOverviewItem::Get();
     }
 
     void TearDown() override
     {
-        if (ManualLocationWizard* wizard = ExistingManualLocationWizard())
+        if (ManualLocationWizard* wizard = ManualLocationWizard::Existing())
             DestroyWindow(wizard->hwnd());
-        if (LocationOptInDialog* dialog = ExistingOptInDialog())
+        if (LocationOptInDialog* dialog = LocationOptInDialog::Existing())
             DestroyWindow(dialog->hwnd());
         PlatformTest_RunUntilIdle();
-        delete ExistingLocationOverviewItem();
-        delete ExistingLocationPlugin();
+        delete LocationOverviewItem::Existing();
+        delete LocationPlugin::Existing();
         LocationTest::TearDown();
     }
 
@@ -230,7 +230,7 @@ TEST_F(LocationOverviewTest, TheRowLivesFromSignInToSignOutInItsOwnSection)
     Show();
     EXPECT_NE(item->Item(), row);
     EXPECT_EQ(home.sections.size(), 1u) << "the section is asked for once";
-    delete ExistingLocationOverviewItem();
+    delete LocationOverviewItem::Existing();
     EXPECT_TRUE(home.rows.empty()) << "the plug-in's stop takes the row away";
 }
 
@@ -286,16 +286,16 @@ TEST_F(LocationOverviewTest, ByHandBeforeTheOptInAsksFirstThenOpensTheWizardWith
 {
     Show();
     Menu("manual location");
-    LocationOptInDialog* dialog = ExistingOptInDialog();
+    LocationOptInDialog* dialog = LocationOptInDialog::Existing();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->openWizard);
-    EXPECT_EQ(ExistingManualLocationWizard(), nullptr);
+    EXPECT_EQ(ManualLocationWizard::Existing(), nullptr);
     ASSERT_TRUE(platform_test::PressSoftKey(dialog->hwnd(), 1));
     PlatformTest_RunUntilIdle();
-    EXPECT_EQ(ExistingOptInDialog(), nullptr);
+    EXPECT_EQ(LocationOptInDialog::Existing(), nullptr);
     EXPECT_EQ(QV_GetSettingLong(kSettingLocationOptIn, 0), 1);
-    ASSERT_NE(ExistingManualLocationWizard(), nullptr);
-    EXPECT_TRUE(IsWindowVisible(ExistingManualLocationWizard()->hwnd()));
+    ASSERT_NE(ManualLocationWizard::Existing(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(ManualLocationWizard::Existing()->hwnd()));
     EXPECT_EQ(plugin->Mode(), kLocationModeOff) << "the mode waits for the wizard";
 }
 
@@ -315,9 +315,9 @@ protected:
         SetOwn(own);
         Show();
         Menu("manual location");
-        EXPECT_EQ(ExistingOptInDialog(), nullptr);
-        EXPECT_NE(ExistingManualLocationWizard(), nullptr);
-        return *ExistingManualLocationWizard();
+        EXPECT_EQ(LocationOptInDialog::Existing(), nullptr);
+        EXPECT_NE(ManualLocationWizard::Existing(), nullptr);
+        return *ManualLocationWizard::Existing();
     }
     static void Ok(ManualLocationWizard& wizard)
     {
@@ -367,7 +367,7 @@ TEST_F(ManualLocationWizardTest, FinishingPublishesTheCentreOfTheCountryByHandAn
         if (c.clearName)
             SetWindowTextW(wizard.nameEdit(), u"");
         Ok(wizard);
-        EXPECT_EQ(ExistingManualLocationWizard(), nullptr) << "finishing closes it";
+        EXPECT_EQ(ManualLocationWizard::Existing(), nullptr) << "finishing closes it";
         const LocationData own = Own();
         EXPECT_TRUE(own.mask & kLocationMaskSource);
         EXPECT_EQ(own.source, 1);
@@ -392,7 +392,7 @@ TEST_F(ManualLocationWizardTest, CancellingLeavesTheModeAndTheProfile)
     Ok(wizard);
     ASSERT_TRUE(platform_test::PressSoftKey(wizard.hwnd(), 0));
     PlatformTest_RunUntilIdle();
-    EXPECT_EQ(ExistingManualLocationWizard(), nullptr);
+    EXPECT_EQ(ManualLocationWizard::Existing(), nullptr);
     EXPECT_EQ(plugin->Mode(), kLocationModeOff);
     EXPECT_FLOAT_EQ(Own().latitude, 48.1f);
     EXPECT_FALSE(Own().mask & kLocationMaskSource);
@@ -404,8 +404,8 @@ TEST_F(ManualLocationWizardTest, StoppingThePlugInClosesTheWizard)
     plugin->Start();
     plugin->Stop();
     PlatformTest_RunUntilIdle();
-    EXPECT_EQ(ExistingManualLocationWizard(), nullptr);
-    EXPECT_EQ(ExistingLocationOverviewItem(), nullptr);
+    EXPECT_EQ(ManualLocationWizard::Existing(), nullptr);
+    EXPECT_EQ(LocationOverviewItem::Existing(), nullptr);
     EXPECT_EQ(plugin->Mode(), kLocationModeOff);
 }
 

@@ -24,7 +24,7 @@ protected:
         LocationTest::SetUp();
         for (const char* name : { kEventLocationShow, kEventLocationHide, kEventLocationModeChanged })
             m_watches.push_back(QV_EventSubscribe(&LocationPluginTest::OnEvent, name, this, 0));
-        plugin = &GetLocationPlugin();
+        plugin = &LocationPlugin::Get();
         plugin->Start();
     }
 
@@ -32,9 +32,9 @@ protected:
     {
         for (Subscription* watch : m_watches)
             QV_EventUnsubscribe(watch);
-        if (LocationOptInDialog* dialog = ExistingOptInDialog())
+        if (LocationOptInDialog* dialog = LocationOptInDialog::Existing())
             DestroyWindow(dialog->hwnd());
-        delete ExistingLocationPlugin();
+        delete LocationPlugin::Existing();
         LocationTest::TearDown();
     }
 
@@ -101,7 +101,7 @@ TEST_F(LocationPluginTest, SigningInAppliesTheStoredModeAndSigningOutTurnsItOffW
         SetConnectionState(100);
         EXPECT_EQ(plugin->Mode(), c.mode);
         EXPECT_EQ(QV_GetSettingLong(kSettingLocationMode, -1), c.storedAfter);
-        EXPECT_EQ(ExistingOptInDialog(), nullptr) << "signing in never asks";
+        EXPECT_EQ(LocationOptInDialog::Existing(), nullptr) << "signing in never asks";
         SetConnectionState(130);
         EXPECT_EQ(plugin->Mode(), 0);
         EXPECT_EQ(QV_GetSettingLong(kSettingLocationMode, -1), c.storedAfter) << "signing out stores nothing";
@@ -148,9 +148,9 @@ TEST_F(LocationPluginTest, AnotherUserMustAgreeAgain)
     SignInAs(1001);
     QV_SetSettingLong(kSettingLocationMode, 2);
     plugin->SetLocationMode(kLocationModeBeacons, true);
-    ASSERT_NE(ExistingOptInDialog(), nullptr);
-    SendMessageW(ExistingOptInDialog()->hwnd(), WM_COMMAND, LocationOptInDialog::kAgree, 0);
-    EXPECT_EQ(ExistingOptInDialog(), nullptr);
+    ASSERT_NE(LocationOptInDialog::Existing(), nullptr);
+    SendMessageW(LocationOptInDialog::Existing()->hwnd(), WM_COMMAND, LocationOptInDialog::kAgree, 0);
+    EXPECT_EQ(LocationOptInDialog::Existing(), nullptr);
     EXPECT_TRUE(plugin->IsOptedIn());
     EXPECT_EQ(plugin->Mode(), 2);
 
@@ -160,7 +160,7 @@ TEST_F(LocationPluginTest, AnotherUserMustAgreeAgain)
     SetConnectionState(100);
     EXPECT_EQ(plugin->Mode(), 0) << "signing in as another user turns location off";
     plugin->SetLocationMode(kLocationModeBeacons, true);
-    EXPECT_NE(ExistingOptInDialog(), nullptr) << "the first attempt to switch it on asks";
+    EXPECT_NE(LocationOptInDialog::Existing(), nullptr) << "the first attempt to switch it on asks";
     EXPECT_EQ(plugin->Mode(), 0);
 
     SignOut();
@@ -261,12 +261,12 @@ TEST_F(LocationPluginTest, StoppingInTheMiddleOfItsWorkLeavesNothingRunning)
     SetConnectionState(100);
     // Not opted in: switching on asks first.
     plugin->SetLocationMode(kLocationModeBeacons, true);
-    ASSERT_NE(ExistingOptInDialog(), nullptr);
-    const HWND disclaimer = ExistingOptInDialog()->hwnd();
+    ASSERT_NE(LocationOptInDialog::Existing(), nullptr);
+    const HWND disclaimer = LocationOptInDialog::Existing()->hwnd();
     EXPECT_TRUE(IsWindowVisible(disclaimer));
     plugin->Stop();
     PlatformTest_RunUntilIdle();
-    EXPECT_EQ(ExistingOptInDialog(), nullptr);
+    EXPECT_EQ(LocationOptInDialog::Existing(), nullptr);
     EXPECT_FALSE(IsWindow(disclaimer)) << "its window runs this library's code";
 
     // Opted in, a cycle starts and the radio takes its time with the cell.
@@ -275,17 +275,17 @@ TEST_F(LocationPluginTest, StoppingInTheMiddleOfItsWorkLeavesNothingRunning)
     OptIn("1001");
     plugin->Start();
     plugin->SetLocationMode(kLocationModeBeacons, true);
-    ASSERT_NE(ExistingProviderAggregator(), nullptr);
+    ASSERT_NE(ProviderAggregator::Existing(), nullptr);
     Advance(1000);
     const size_t sentBefore = sent.size();
     plugin->Stop();
-    EXPECT_EQ(ExistingProviderAggregator(), nullptr);
+    EXPECT_EQ(ProviderAggregator::Existing(), nullptr);
     Advance(RilBeaconProvider::kRefreshMilliseconds + 3 * ProviderAggregator::kCycleMilliseconds, 1000);
     EXPECT_EQ(sent.size(), sentBefore) << "no report after the stop";
     for (const auto& record : simulator::RecordTexts("radio"))
         EXPECT_NE(record.rfind("answer ", 0), 0u) << "the handle was closed before the answer was due: " << record;
-    EXPECT_EQ(ExistingOptInDialog(), nullptr);
-    EXPECT_EQ(ExistingBeaconProviderManager(), nullptr);
+    EXPECT_EQ(LocationOptInDialog::Existing(), nullptr);
+    EXPECT_EQ(BeaconProviderManager::Existing(), nullptr);
 }
 
 }

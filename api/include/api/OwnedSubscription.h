@@ -34,3 +34,12 @@ public:
 private:
     Subscription* m_subscription { nullptr };
 };
+
+// A subscription's callback that runs the subscriber's (the context's) member `Method`, for
+// events whose parameter the subscriber does not read.
+template <class Owner, void (Owner::*Method)()>
+intptr_t CallSubscriber(void* context, void*)
+{
+    (static_cast<Owner*>(context)->*Method)();
+    return 0;
+}
