@@ -38,21 +38,27 @@ void MessageObject::Set(const MessageData& record, HandleBlock* self)
         m_advertUrl = TextOf(record.advertUrl);
     if (mask & kMessageMaskCaption)
         m_caption = TextOf(record.caption);
-    if (mask & kMessageMaskBody) {
-        const char* body = static_cast<const char*>(record.body);
-        if (!body)
-            m_body.clear();
-        else if (record.bodyLength < 0)
-            m_body.assign(body);
-        else
-            m_body.assign(body, static_cast<size_t>(record.bodyLength));
-    }
     if (mask & kMessageMaskOrigin)
         m_origin = record.origin;
     if (mask & kMessageMaskTotalLength)
         m_totalLength = record.totalLength;
     if (mask & kMessageMaskTotalLength2)
         m_totalLength = record.totalLength2;
+    if (mask & kMessageMaskBody) {
+        const char* body = static_cast<const char*>(record.body);
+        if (!body)
+            m_body.clear();
+        else {
+            // Room for the whole message at once, so its later pieces do not move the first.
+            const bool whole = (mask & kMessageMaskComplete) ? record.complete != 0 : m_complete != 0;
+            if (!whole)
+                ReserveTotalLength();
+            if (record.bodyLength < 0)
+                m_body.assign(body);
+            else
+                m_body.assign(body, static_cast<size_t>(record.bodyLength));
+        }
+    }
     if (mask & kMessageMaskCorrectedTime) {
         m_correctedSeconds = record.correctedSeconds;
         m_correctedMicroseconds = record.correctedMicroseconds;
@@ -91,16 +97,21 @@ void MessageObject::Get(MessageData& record) const
     record.totalLength2 = m_totalLength;
 }
 
+void MessageObject::ReserveTotalLength()
+{
+    // The total length comes from the wire: trust it for a reservation only within bounds.
+    if (m_origin != 0 && m_totalLength > 0 && m_totalLength <= MaxReserve
+        && m_body.capacity() < static_cast<size_t>(m_totalLength))
+        m_body.reserve(static_cast<size_t>(m_totalLength));
+}
+
 bool MessageObject::Continue(const void* bytes, int32_t length, uint8_t complete)
 {
     bool appends = length > 0 && bytes;
     if (!appends && !complete)
         return false;
     if (appends) {
-        // The total length comes from the wire: trust it for a reservation only within bounds.
-        if (m_origin != 0 && m_totalLength > 0 && m_totalLength <= MaxReserve
-            && m_body.capacity() < static_cast<size_t>(m_totalLength))
-            m_body.reserve(static_cast<size_t>(m_totalLength));
+        ReserveTotalLength();
         m_body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
     }
     if (complete)

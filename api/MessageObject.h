@@ -30,6 +30,8 @@ public:
     static constexpr int32_t MaxReserve = 8 * 1024 * 1024;
 
 private:
+    void ReserveTotalLength();
+
     // Declared first so that it goes last: the handles are given back before subscribers are detached.
     LazyNotifier m_notifier;
     int64_t m_id { 0 };

@@ -69,16 +69,29 @@ void BM_IncomingMessageThroughTheHandler(benchmark::State& state)
 {
     TestSession owner;
     Session& session = owner.Start();
+    // The packets are made ahead, a batch at a time with the clock stopped, so the figure is the
+    // handler's; each message needs ids of its own, or it is taken as one the server sent again.
+    constexpr size_t kBatch = 1024;
+    std::vector<Packet> pieces;
+    pieces.reserve(3 * kBatch);
+    size_t next = 0;
     uint64_t id = 1000000;
-    int64_t handled = 0;
     for (auto _ : state) {
-        const uint64_t first = id;
-        Packet pieces[3] = { PieceOf(first, 0, false), PieceOf(first + 1, first, false), PieceOf(first + 2, first, true) };
-        for (Packet& piece : pieces)
-            OnMesg(session, piece);
-        id += 3;
+        if (next == pieces.size()) {
+            state.PauseTiming();
+            pieces.clear();
+            for (size_t i = 0; i < kBatch; ++i, id += 3) {
+                pieces.push_back(PieceOf(id, 0, false));
+                pieces.push_back(PieceOf(id + 1, id, false));
+                pieces.push_back(PieceOf(id + 2, id, true));
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < 3; ++i)
+            OnMesg(session, pieces[next++]);
         // The unread lists hold every message; a user reads them now and then.
-        if (++handled % 1024 == 0)
+        if (next == pieces.size())
             QV_PruneMessages();
     }
     state.counters["messages"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

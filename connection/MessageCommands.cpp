@@ -86,7 +86,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
         origin = History;
     PacketTime stamp {};
     PacketTime corrected {};
-    if (auto parsed = ServerTime::ParseMessageStamp(packet.GetHeader("Timestamp"))) {
+    if (auto parsed = ServerTime::ParseMessageStamp(packet.GetHeaderView("Timestamp"))) {
         stamp = *parsed;
         corrected = ServerTime::Corrected(stamp, session.ServerTimeDelta());
     }

@@ -9,7 +9,7 @@ constexpr int64_t kMicroseconds = 1000000;
 
 // The leading number (blanks, an optional sign, digits) as atoi and "%d" read it, but
 // saturated instead of overflowing; `end` gets where it stopped, none when no digit was read.
-std::optional<int32_t> ReadNumber(const std::string& text, size_t& end)
+std::optional<int32_t> ReadNumber(std::string_view text, size_t& end)
 {
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
@@ -27,7 +27,7 @@ std::optional<int32_t> ReadNumber(const std::string& text, size_t& end)
     return int32_t(negative ? -value : value);
 }
 
-int32_t LeadingNumber(const std::string& text)
+int32_t LeadingNumber(std::string_view text)
 {
     size_t end = 0;
     return ReadNumber(text, end).value_or(0);
@@ -35,7 +35,7 @@ int32_t LeadingNumber(const std::string& text)
 
 } // namespace
 
-std::optional<PacketTime> ServerTime::ParseMessageStamp(const std::string& text)
+std::optional<PacketTime> ServerTime::ParseMessageStamp(std::string_view text)
 {
     size_t end = 0;
     const std::optional<int32_t> seconds = ReadNumber(text, end);

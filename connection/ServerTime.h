@@ -6,12 +6,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class ServerTime {
 public:
     // A message's "Timestamp": seconds, a point, then a count of microseconds ("5" is 5 us).
     // Nothing when not even the seconds read; microseconds 0 when only they do.
-    static std::optional<PacketTime> ParseMessageStamp(const std::string& text);
+    static std::optional<PacketTime> ParseMessageStamp(std::string_view text);
     // A "RESPONSE"'s "Timestamp": up to ten characters of seconds, then up to six of microseconds,
     // each read for its leading digits; only the characters present are read.
     static PacketTime ParseResponseStamp(const std::string& text);

@@ -93,6 +93,15 @@ const Packet::Header* Packet::FindHeader(std::string_view name) const
     if (name.size() <= sizeof lowered) {
         LowerAsciiInto(name, lowered);
         const std::string_view key(lowered, name.size());
+        // A packet's usual handful is walked: a length compare rules most out without a call
+        // to memcmp, where a binary search calls it at every step.
+        if (headers.size() <= kWalkedHeaders) {
+            for (const Header& header : headers) {
+                if (header.first.size() == key.size() && std::memcmp(header.first.data(), key.data(), key.size()) == 0)
+                    return &header;
+            }
+            return nullptr;
+        }
         const auto it = std::ranges::lower_bound(headers, key, {}, [](const Header& header) { return std::string_view(header.first); });
         return it != headers.end() && it->first == key ? &*it : nullptr;
     }
@@ -106,6 +115,12 @@ std::string Packet::GetHeader(std::string_view name) const
 {
     const Header* header = FindHeader(name);
     return header ? header->second : std::string();
+}
+
+std::string_view Packet::GetHeaderView(std::string_view name) const
+{
+    const Header* header = FindHeader(name);
+    return header ? std::string_view(header->second) : std::string_view();
 }
 
 int32_t Packet::GetHeaderInt(std::string_view name) const

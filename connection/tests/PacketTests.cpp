@@ -63,6 +63,29 @@ TEST(Packet, HeaderNamesFoldOnlyAsciiLettersWhereverTheyFall)
     }
 }
 
+// A few headers are walked, many are searched: either way every one is found however its name is
+// cased, and a name between, before or after them is not.
+TEST(Packet, LookupsFindEveryHeaderOfShortAndLongPackets)
+{
+    for (int count : { 1, 5, 16, 17, 40 }) {
+        SCOPED_TRACE(count);
+        Packet packet("X");
+        // Set out of order, with names of equal length beside each other.
+        for (int i = count - 1; i >= 0; --i)
+            packet.SetHeader("Name-" + std::to_string(i * 7 % count), "value " + std::to_string(i * 7 % count));
+        ASSERT_EQ(packet.Headers().size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const std::string value = "value " + std::to_string(i);
+            EXPECT_EQ(packet.GetHeader("NAME-" + std::to_string(i)), value);
+            EXPECT_EQ(packet.GetHeaderView("name-" + std::to_string(i)), value);
+        }
+        for (const char* absent : { "", "name-", "name-00", "name-99", "a", "zzz", "name-1x" }) {
+            EXPECT_FALSE(packet.HasHeader(absent)) << absent;
+            EXPECT_EQ(packet.GetHeaderView(absent), "") << absent;
+        }
+    }
+}
+
 TEST(Packet, EmptyValuesAreHeldButNotWrittenAndContentLengthOutlivesTheBody)
 {
     Packet packet("X");

@@ -233,12 +233,15 @@ TEST_F(StayingOnline, APacketBetweenPingsDoesNotStopThem)
 
 TEST_F(StayingOnline, ThePocketPCStaysAwakeWhileTheSessionIsNotOffline)
 {
+    // The device keeps every notice of the process: only this test's own are looked at.
+    const size_t earlier = simulator::PowerNotices().size();
     SignIn();
-    auto unattended = [] {
+    auto unattended = [earlier] {
         std::vector<DWORD> held;
-        for (const simulator::PowerNotice& notice : simulator::PowerNotices()) {
-            if (notice.message == PPN_UNATTENDEDMODE)
-                held.push_back(notice.data);
+        const std::vector<simulator::PowerNotice> notices = simulator::PowerNotices();
+        for (size_t i = earlier; i < notices.size(); ++i) {
+            if (notices[i].message == PPN_UNATTENDEDMODE)
+                held.push_back(notices[i].data);
         }
         return held;
     };

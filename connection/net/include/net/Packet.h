@@ -37,6 +37,8 @@ public:
 
     // Header names are lower-cased on every set and lookup.
     std::string GetHeader(std::string_view name) const;
+    // The stored value without a copy, valid until the headers change; empty when absent.
+    std::string_view GetHeaderView(std::string_view name) const;
     int32_t GetHeaderInt(std::string_view name) const;
     uint64_t GetHeaderUInt64(std::string_view name) const;
     bool HasHeader(std::string_view name) const;
@@ -75,6 +77,8 @@ private:
     // Enough for any packet of the protocol; a flood of headers, or a long one, is not kept.
     static constexpr size_t kSpareHeaders = 16;
     static constexpr size_t kSpareText = 256;
+    // Up to this many headers a lookup walks them rather than searching.
+    static constexpr size_t kWalkedHeaders = 16;
 
     std::string m_command;
     // The first m_headerCount entries are the headers; the rest are spare, their strings
