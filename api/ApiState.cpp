@@ -45,8 +45,10 @@ void ApiState::Destroy()
     if (!s_state)
         return;
     ApiState& state = *s_state;
-    QV_ReleaseService(std::exchange(state.primaryService, nullptr));
+    // The user's end is told first: its subscribers may still ask for the primary service, which
+    // would otherwise be made anew and outlive the library.
     state.CleanupUser();
+    QV_ReleaseService(std::exchange(state.primaryService, nullptr));
     state.ReleaseProfileMaps();
     delete s_state;
     s_state = nullptr;

@@ -3,6 +3,8 @@
 // before and after the benchmarks.
 #pragma once
 
+#include <platform_test.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,8 +15,12 @@ inline int RunBenchmarksOnOwnDeviceRoot(int argc, char** argv, const bool& faile
     void (*cleanUp)() = nullptr)
 {
     char root[] = "/tmp/yarvo-bench-XXXXXX";
-    if (mkdtemp(root))
+    // The variable is for the processes a benchmark starts; this process may have found its root
+    // already, while its statics were made, so it is moved there as well.
+    if (mkdtemp(root)) {
         setenv("DEVICE_ROOT", root, 1);
+        PlatformTest_SetDeviceRoot(root);
+    }
     if (prepare)
         prepare();
     benchmark::Initialize(&argc, argv);
