@@ -171,11 +171,7 @@ void FileDialog::ApplyFilter(int index)
 
 std::u16string FileDialog::Name(size_t limit) const
 {
-    if (!m_nameField)
-        return {};
-    std::vector<WCHAR> text(limit + 1, 0);
-    GetWindowTextW(m_nameField->hwnd(), text.data(), static_cast<int>(limit + 1));
-    return text.data();
+    return WindowText(m_nameField, limit);
 }
 
 void FileDialog::SetName(const std::u16string& name)

@@ -4,6 +4,7 @@
 
 #include <common/TextConversion.h>
 
+#include <algorithm>
 
 namespace {
 
@@ -323,4 +324,14 @@ LRESULT CALLBACK ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (!object)
         return DefWindowProcW(window, message, wParam, lParam);
     return object->WindowProc(window, message, wParam, lParam);
+}
+
+std::u16string WindowText(const Window* window, size_t limit)
+{
+    if (!window)
+        return {};
+    std::u16string text(limit + 1, u'\0');
+    const int length = GetWindowTextW(window->hwnd(), text.data(), static_cast<int>(limit + 1));
+    text.resize(static_cast<size_t>(std::max(length, 0)));
+    return text;
 }

@@ -18,13 +18,6 @@ constexpr int kTextLimit = 128;
 constexpr int32_t kServerAndPortTypes[] = { 6, 13 };
 constexpr int32_t kServerOnlyType = 12;
 
-std::string ReadEdit(const EditControl& edit)
-{
-    WCHAR text[kTextLimit + 1] {};
-    GetWindowTextW(edit.hwnd(), text, kTextLimit + 1);
-    return WideToUtf8(text);
-}
-
 void SetEdit(EditControl& edit, const char* text)
 {
     SetWindowTextW(edit.hwnd(), Utf8ToWide(text ? text : "").c_str());
@@ -134,7 +127,7 @@ void BridgeAccountPage::Fill()
 int BridgeAccountPage::Validate()
 {
     const ServiceData record = ServiceDataOf(m_service.Get());
-    if (ReadEdit(*m_usernameEdit) == (record.userName ? record.userName : ""))
+    if (WideToUtf8(WindowText(m_usernameEdit.get(), kTextLimit)) == (record.userName ? record.userName : ""))
         return 1;
     if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),
                     MB_YESNO | MB_ICONQUESTION)
@@ -147,10 +140,10 @@ int BridgeAccountPage::Validate()
 void BridgeAccountPage::Apply()
 {
     const ServiceData record = ServiceDataOf(m_service.Get());
-    const std::string user = ReadEdit(*m_usernameEdit);
-    const std::string password = ReadEdit(*m_passwordEdit);
-    const std::string server = ReadEdit(*m_serverEdit);
-    const int32_t port = PortValue(ReadEdit(*m_portEdit));
+    const std::string user = WideToUtf8(WindowText(m_usernameEdit.get(), kTextLimit));
+    const std::string password = WideToUtf8(WindowText(m_passwordEdit.get(), kTextLimit));
+    const std::string server = WideToUtf8(WindowText(m_serverEdit.get(), kTextLimit));
+    const int32_t port = PortValue(WideToUtf8(WindowText(m_portEdit.get(), kTextLimit)));
     OwnedDataMap update = OwnedDataMap::New();
     bool changed = false;
     // Server and port live in the service's own map; the server hears of the account's changes.

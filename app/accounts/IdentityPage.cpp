@@ -23,13 +23,6 @@ constexpr uint32_t kAvatarByteLimit = 100000;
 constexpr uint32_t kOwnAvatarSide = 150;
 constexpr int kMinimumAvatarRows = 3;
 
-std::string ReadEdit(const EditControl& edit)
-{
-    WCHAR text[kReadLimit + 1] {};
-    GetWindowTextW(edit.hwnd(), text, kReadLimit + 1);
-    return WideToUtf8(text);
-}
-
 // The picture format a service takes for avatars: its type's, or JPEG for the user's own
 // service; false for a network that takes none.
 bool AvatarFormat(ServiceHandle service, WideString& mimeType, uint32_t& sideLimit)
@@ -200,7 +193,7 @@ void IdentityPage::InsertAutotext(int entry)
             // At the caret, or over what the user selected.
             SendMessageW(status, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Utf8ToWide(key).c_str()));
         } else {
-            const std::string text = ReadEdit(*m_statusEdit) + key;
+            const std::string text = WideToUtf8(WindowText(m_statusEdit.get(), kReadLimit)) + key;
             SetWindowTextW(status, Utf8StringToWide(text).c_str());
         }
     }
@@ -209,8 +202,8 @@ void IdentityPage::InsertAutotext(int entry)
 
 void IdentityPage::Apply()
 {
-    const std::string nickname = ReadEdit(*m_nicknameEdit);
-    const std::string status = ReadEdit(*m_statusEdit);
+    const std::string nickname = WideToUtf8(WindowText(m_nicknameEdit.get(), kReadLimit));
+    const std::string status = WideToUtf8(WindowText(m_statusEdit.get(), kReadLimit));
     for (const SharedHandle<ListItem>& row : m_serviceList->GetRows()) {
         ServiceHandle chosen = static_cast<ServiceCheckItem*>(row.Get())->Chosen();
         if (!chosen)

@@ -38,13 +38,6 @@ std::u16string Decimal(int value)
     return Utf8StringToWide(std::to_string(value));
 }
 
-std::string ReadEdit(EditControl& edit)
-{
-    WCHAR text[kReadLimit + 1] {};
-    GetWindowTextW(edit.hwnd(), text, kReadLimit + 1);
-    return WideToUtf8(text);
-}
-
 void SetText(EditControl& edit, const std::u16string& text)
 {
     SetWindowTextW(edit.hwnd(), text.c_str());
@@ -388,9 +381,9 @@ void ProfileEditPage::Apply()
     DataMapHandle userData = OwnUserData();
     if (userData) {
         OwnedDataMap map = OwnedDataMap::New();
-        WriteEntry(map.Get(), "name1", ReadEdit(*m_firstNameEdit));
-        WriteEntry(map.Get(), "name2", ReadEdit(*m_middleNameEdit));
-        WriteEntry(map.Get(), "name3", ReadEdit(*m_surnameEdit));
+        WriteEntry(map.Get(), "name1", WideToUtf8(WindowText(m_firstNameEdit.get(), kReadLimit)));
+        WriteEntry(map.Get(), "name2", WideToUtf8(WindowText(m_middleNameEdit.get(), kReadLimit)));
+        WriteEntry(map.Get(), "name3", WideToUtf8(WindowText(m_surnameEdit.get(), kReadLimit)));
         // No hometown set: an empty value, not an empty location.
         std::string home;
         if (m_hometown.mask) {
@@ -399,7 +392,7 @@ void ProfileEditPage::Apply()
             home = Encoding(location.Get());
         }
         WriteEntry(map.Get(), "home", home);
-        WriteEntry(map.Get(), "about", ReadEdit(*m_aboutEdit));
+        WriteEntry(map.Get(), "about", WideToUtf8(WindowText(m_aboutEdit.get(), kReadLimit)));
         WriteEntry(map.Get(), "sex", NumberOrEmpty(std::max(0, Selected(*m_genderChooser))));
         WriteEntry(map.Get(), "relstatus", NumberOrEmpty(std::max(0, Selected(*m_relationshipChooser))));
         const int after = (m_boxes[Friendship]->IsChecked() ? 1 : 0) | (m_boxes[Dating]->IsChecked() ? 2 : 0)
@@ -426,7 +419,7 @@ void ProfileEditPage::Apply()
 
 void ProfileEditPage::AddLine(ListControl& list, EditControl& edit)
 {
-    const std::string text = ReadEdit(edit);
+    const std::string text = WideToUtf8(WindowText(&edit, kReadLimit));
     if (text.empty())
         return;
     AppendLine(list, Utf8StringToWide(text));

@@ -36,13 +36,6 @@ std::string EncryptedSetting(const char* name)
     return text;
 }
 
-WideString ReadEdit(const EditControl& edit)
-{
-    WCHAR text[kTextLimit + 1] {};
-    GetWindowTextW(edit.hwnd(), text, kTextLimit + 1);
-    return text;
-}
-
 int PresenceIndex(int32_t presence)
 {
     switch (presence) {
@@ -135,7 +128,8 @@ int SignInPage::Validate()
 {
     if (!m_shown)
         return 1;
-    if (ReadEdit(*m_emailEdit).empty() || (ReadEdit(*m_passwordEdit).empty() && m_passwordEdit->CueText().empty())) {
+    if (WindowText(m_emailEdit.get(), kTextLimit).empty()
+        || (WindowText(m_passwordEdit.get(), kTextLimit).empty() && m_passwordEdit->CueText().empty())) {
         MessageBoxW(host->hwnd(), Phrase("must enter user and password").c_str(), Phrase("missing information").c_str(),
                     MB_OK | MB_ICONEXCLAMATION);
         return 0;
@@ -147,8 +141,8 @@ void SignInPage::Apply()
 {
     if (!m_shown)
         return;
-    const std::string user = WideToUtf8(ReadEdit(*m_emailEdit));
-    const std::string password = WideToUtf8(ReadEdit(*m_passwordEdit));
+    const std::string user = WideToUtf8(WindowText(m_emailEdit.get(), kTextLimit));
+    const std::string password = WideToUtf8(WindowText(m_passwordEdit.get(), kTextLimit));
     OwnedService primary(QV_GetPrimaryService());
     ServiceData record = ServiceDataOf(primary.Get());
     record.mask = 0;
@@ -200,7 +194,7 @@ void SignInPage::OnCommand(HWND, WORD, HWND control, WORD code)
         UpdateDependentBoxes(control);
     } else if (control == m_resetPasswordButton->hwnd()) {
         WideString path = u"/mob/new-pass/";
-        const WideString email = ReadEdit(*m_emailEdit);
+        const WideString email = WindowText(m_emailEdit.get(), kTextLimit);
         if (!email.empty())
             path += u"?email=" + email;
         OpenWebPage(path.c_str());

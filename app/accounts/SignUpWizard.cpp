@@ -26,15 +26,6 @@ constexpr int32_t kRefused = 4;
 // Posted to itself after a wrong captcha answer; wParam names the request it follows.
 constexpr UINT kRegisterAgainMessage = WM_APP + 1;
 
-WideString ReadEdit(const Window* edit)
-{
-    if (!edit)
-        return {};
-    WCHAR text[kReadLimit + 1] {};
-    GetWindowTextW(edit->hwnd(), text, kReadLimit + 1);
-    return text;
-}
-
 // As the sign-in page stores them: the address and password in the primary service (which
 // keeps the password's digest), the address and the digest in the settings.
 void StoreCredentials(const WideString& email, const WideString& password)
@@ -256,8 +247,8 @@ void SignUpWizard::OnNext()
 {
     switch (step) {
     case Welcome: {
-        m_email = ReadEdit(m_emailEdit.get());
-        m_password = ReadEdit(m_passwordEdit.get());
+        m_email = WindowText(m_emailEdit.get(), kReadLimit);
+        m_password = WindowText(m_passwordEdit.get(), kReadLimit);
         if (!m_newUserRadio->IsChecked()) {
             if (m_email.empty() || m_password.empty()) {
                 Warn("must enter user and password", "missing information");
@@ -283,9 +274,9 @@ void SignUpWizard::OnNext()
         return;
     }
     case CreateAccount: {
-        m_email = ReadEdit(m_emailEdit.get());
-        m_password = ReadEdit(m_passwordEdit.get());
-        const WideString confirmation = ReadEdit(m_confirmEdit.get());
+        m_email = WindowText(m_emailEdit.get(), kReadLimit);
+        m_password = WindowText(m_passwordEdit.get(), kReadLimit);
+        const WideString confirmation = WindowText(m_confirmEdit.get(), kReadLimit);
         if (m_email.empty() || m_password.empty()) {
             Warn("must enter user and password", "missing information");
             return;
@@ -307,7 +298,7 @@ void SignUpWizard::OnNext()
         return;
     }
     case Captcha: {
-        const std::string answer = WideToUtf8(ReadEdit(m_captchaEdit.get()));
+        const std::string answer = WideToUtf8(WindowText(m_captchaEdit.get(), kReadLimit));
         QV_SetVariantString(kVariantCaptchaResponse, answer.c_str());
         ShowCaptchaPage(false, nullptr, 0);
         ShowBusy(true, nullptr);

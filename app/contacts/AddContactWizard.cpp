@@ -112,8 +112,8 @@ void AddContactWizard::Submit()
         Warn(Phrase("not connected to service"), "not connected");
         return;
     }
-    m_userName = ReadEdit(m_userNameEdit, kReadLimit);
-    m_message = ReadEdit(m_messageEdit, kReadLimit);
+    m_userName = WindowText(m_userNameEdit, kReadLimit);
+    m_message = WindowText(m_messageEdit, kReadLimit);
     if (m_userName.empty()) {
         Warn(Phrase("must enter contact"), "add a contact");
         return;

@@ -31,8 +31,8 @@ void CreateGroupWizard::BuildPage()
 
 void CreateGroupWizard::Submit()
 {
-    const std::u16string name = ReadEdit(m_nameEdit, kReadLimit);
-    std::u16string description = ReadEdit(m_descriptionEdit, kReadLimit);
+    const std::u16string name = WindowText(m_nameEdit, kReadLimit);
+    std::u16string description = WindowText(m_descriptionEdit, kReadLimit);
     if (IsBlank(name)) {
         Warn(Phrase("group name not entered"), "create a group");
         return;

@@ -92,16 +92,6 @@ void GroupWizard::RemovePage()
     m_panel.reset();
 }
 
-std::u16string GroupWizard::ReadEdit(const EditControl* edit, int limit)
-{
-    if (!edit)
-        return {};
-    std::u16string text(static_cast<size_t>(limit) + 1, u'\0');
-    const int length = GetWindowTextW(edit->hwnd(), text.data(), limit + 1);
-    text.resize(static_cast<size_t>(std::max(length, 0)));
-    return text;
-}
-
 void GroupWizard::Warn(const std::u16string& text, const char* caption)
 {
     MessageBoxW(hwnd(), text.c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);

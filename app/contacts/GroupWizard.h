@@ -58,8 +58,6 @@ protected:
     void RemovePage();
     bool HasPage() const { return m_panel != nullptr; }
 
-    // The edit's text, at most `limit` characters.
-    static std::u16string ReadEdit(const EditControl* edit, int limit);
     void Warn(const std::u16string& text, const char* caption);
     // False, after telling the user, while the primary service is not signed in.
     bool CheckSignedIn();

@@ -43,8 +43,8 @@ void JoinGroupWizard::SetGroupName(const std::u16string& name)
 
 void JoinGroupWizard::Submit()
 {
-    m_groupName = ReadEdit(m_nameEdit, kReadLimit);
-    const std::u16string password = ReadEdit(m_passwordEdit, kReadLimit);
+    m_groupName = WindowText(m_nameEdit, kReadLimit);
+    const std::u16string password = WindowText(m_passwordEdit, kReadLimit);
     if (IsBlank(m_groupName)) {
         Warn(Phrase("group name not entered"), "join a group");
         return;

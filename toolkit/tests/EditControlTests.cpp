@@ -161,6 +161,30 @@ TEST_F(EditTest, CapEditIsMultiLineWithoutBorder)
     EXPECT_GE(LOWORD(margins), 3);
 }
 
+// What a page reads from its fields: the whole text, or its first `limit` characters, and nothing
+// for a field the page does not show.
+TEST_F(EditTest, WindowTextKeepsAtMostTheLimit)
+{
+    struct Case {
+        const char16_t* text;
+        size_t limit;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        { u"", 8, u"" },
+        { u"abc", 8, u"abc" },
+        { u"abcdef", 6, u"abcdef" },
+        { u"abcdef", 4, u"abcd" },
+        { u"abc", 0, u"" },
+        { u"d\u00e9j\u00e0 \u4e2d", 4, u"d\u00e9j\u00e0" },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SetWindowTextW(edit.hwnd(), cases[i].text);
+        EXPECT_EQ(WindowText(&edit, cases[i].limit), cases[i].expected) << "case " << i;
+    }
+    EXPECT_EQ(WindowText(nullptr, 8), u"");
+}
+
 // The edit fields of a sign-in screen: an empty one showing its cue, a filled one, a password, a
 // multi-line status message and the keypad's capitalising editor. The check box below them takes
 // the focus, so the input panel stays down.

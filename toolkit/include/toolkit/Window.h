@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <aygshell.h>
 
+#include <cstddef>
+#include <string>
+
 class Window {
 public:
     // Creates the native window (the object is its creation parameter) and gives it the normal font.
@@ -65,3 +68,6 @@ LRESULT CALLBACK ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // The one activation record of the module, handed to the shell on activation and setting changes.
 SHACTIVATEINFO& ShellActivateInfo();
+
+// The window's text, at most `limit` characters; empty when there is no window.
+std::u16string WindowText(const Window* window, size_t limit);
