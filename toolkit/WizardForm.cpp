@@ -63,6 +63,29 @@ void WizardForm::ShowBusy(bool show, const WCHAR* text)
     Redraw(false);
 }
 
+void WizardForm::StartPage()
+{
+    m_page = std::make_unique<ScrollPanel>(hwnd(), nullptr);
+    layout->Place(m_page->hwnd(), contentSpec);
+    layout->Layout(true);
+}
+
+void WizardForm::FinishPage(HWND focus)
+{
+    m_page->EnableSip();
+    m_page->Show();
+    Redraw(false);
+    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
+}
+
+void WizardForm::RemovePage()
+{
+    if (!m_page)
+        return;
+    layout->Remove(m_page->hwnd());
+    m_page.reset();
+}
+
 LRESULT WizardForm::OnCommand(HWND window, WORD id, HWND control, WORD)
 {
     const bool fromConfirm = confirmControl && control && control == confirmControl->hwnd();

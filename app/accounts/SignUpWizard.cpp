@@ -97,45 +97,23 @@ void SignUpWizard::OnInit()
     InitDialogMenuBar();
 }
 
-void SignUpWizard::StartPage(const char* heading)
-{
-    SetHeading(Phrase(heading));
-    m_panel = std::make_unique<ScrollPanel>(hwnd(), nullptr);
-    layout->Place(m_panel->hwnd(), contentSpec);
-    layout->Layout(true);
-}
-
-void SignUpWizard::FinishPage(HWND focus)
-{
-    m_panel->EnableSip();
-    m_panel->Show();
-    Redraw(false);
-    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
-}
-
-void SignUpWizard::RemovePanel()
-{
-    if (m_panel)
-        layout->Remove(m_panel->hwnd());
-}
-
 void SignUpWizard::ShowWelcomePage(bool show)
 {
     if (!show) {
         if (!m_haveAccountRadio)
             return;
-        RemovePanel();
         m_emailLabel.reset();
         m_emailEdit.reset();
         m_haveAccountLabel.reset();
         m_haveAccountRadio.reset();
         m_newUserRadio.reset();
         m_passwordEdit.reset();
-        m_panel.reset();
+        RemovePage();
         return;
     }
-    StartPage("welcome to application");
-    HWND panel = m_panel->hwnd();
+    SetHeading(Phrase("welcome to application"));
+    StartPage();
+    HWND panel = page()->hwnd();
     m_emailLabel = std::make_unique<StaticLabel>(panel, Phrase("email address").c_str());
     m_emailEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
     SendMessageW(m_emailEdit->hwnd(), EM_LIMITTEXT, kEmailLimit, 0);
@@ -146,15 +124,15 @@ void SignUpWizard::ShowWelcomePage(bool show)
     m_passwordEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
     ShowWindow(m_passwordEdit->hwnd(), SW_HIDE);
 
-    m_panel->AddRow(m_emailLabel->hwnd());
-    m_panel->AddGap(1);
-    m_panel->AddRow(m_emailEdit->hwnd());
-    m_panel->AddGap(3);
-    m_panel->AddRow(m_haveAccountLabel->hwnd());
-    m_panel->AddRow(m_newUserRadio->hwnd());
-    m_panel->AddRow(m_haveAccountRadio->hwnd());
-    m_panel->AddGap(3);
-    m_panel->AddRow(m_passwordEdit->hwnd());
+    page()->AddRow(m_emailLabel->hwnd());
+    page()->AddGap(1);
+    page()->AddRow(m_emailEdit->hwnd());
+    page()->AddGap(3);
+    page()->AddRow(m_haveAccountLabel->hwnd());
+    page()->AddRow(m_newUserRadio->hwnd());
+    page()->AddRow(m_haveAccountRadio->hwnd());
+    page()->AddGap(3);
+    page()->AddRow(m_passwordEdit->hwnd());
     FinishPage(m_emailEdit->hwnd());
 }
 
@@ -163,18 +141,18 @@ void SignUpWizard::ShowCreateAccountPage(bool show)
     if (!show) {
         if (!m_confirmEdit)
             return;
-        RemovePanel();
         m_emailLabel.reset();
         m_emailEdit.reset();
         m_passwordLabel.reset();
         m_passwordEdit.reset();
         m_confirmLabel.reset();
         m_confirmEdit.reset();
-        m_panel.reset();
+        RemovePage();
         return;
     }
-    StartPage("create account");
-    HWND panel = m_panel->hwnd();
+    SetHeading(Phrase("create account"));
+    StartPage();
+    HWND panel = page()->hwnd();
     m_emailLabel = std::make_unique<StaticLabel>(panel, Phrase("email address").c_str());
     m_emailEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
     SendMessageW(m_emailEdit->hwnd(), EM_LIMITTEXT, kEmailLimit, 0);
@@ -186,14 +164,14 @@ void SignUpWizard::ShowCreateAccountPage(bool show)
     m_confirmEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
     SetEditText(*m_confirmEdit, m_password);
 
-    m_panel->AddRow(m_emailLabel->hwnd());
-    m_panel->AddRow(m_emailEdit->hwnd());
-    m_panel->AddGap(3);
-    m_panel->AddRow(m_passwordLabel->hwnd());
-    m_panel->AddRow(m_passwordEdit->hwnd());
-    m_panel->AddGap(3);
-    m_panel->AddRow(m_confirmLabel->hwnd());
-    m_panel->AddRow(m_confirmEdit->hwnd());
+    page()->AddRow(m_emailLabel->hwnd());
+    page()->AddRow(m_emailEdit->hwnd());
+    page()->AddGap(3);
+    page()->AddRow(m_passwordLabel->hwnd());
+    page()->AddRow(m_passwordEdit->hwnd());
+    page()->AddGap(3);
+    page()->AddRow(m_confirmLabel->hwnd());
+    page()->AddRow(m_confirmEdit->hwnd());
     FinishPage(m_email.empty() ? m_emailEdit->hwnd() : m_passwordEdit->hwnd());
 }
 
@@ -202,15 +180,15 @@ void SignUpWizard::ShowCaptchaPage(bool show, const uint8_t* bytes, int32_t leng
     if (!show) {
         if (!m_captchaEdit && !m_captchaImage)
             return;
-        RemovePanel();
         m_captchaImage.reset();
         m_captchaPrompt.reset();
         m_captchaEdit.reset();
-        m_panel.reset();
+        RemovePage();
         return;
     }
-    StartPage("create account");
-    HWND panel = m_panel->hwnd();
+    SetHeading(Phrase("create account"));
+    StartPage();
+    HWND panel = page()->hwnd();
     m_captchaImage = std::make_unique<ImageControl>(panel, u"");
     if (!IsImagingAvailable()) {
         MessageBoxW(hwnd(), Phrase("missing components, register on website").c_str(), Phrase("error").c_str(),
@@ -222,12 +200,12 @@ void SignUpWizard::ShowCaptchaPage(bool show, const uint8_t* bytes, int32_t leng
     m_captchaPrompt = std::make_unique<StaticLabel>(panel, Phrase("captcha prompt").c_str());
     m_captchaEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
     // As many rows as the picture needs: squeezed into one it could not be read.
-    const int32_t rowHeight = std::max(m_panel->RowHeight(), 1);
-    m_panel->AddRow(m_captchaImage->hwnd(),
+    const int32_t rowHeight = std::max(page()->RowHeight(), 1);
+    page()->AddRow(m_captchaImage->hwnd(),
                     std::max(1, (m_captchaImage->GetPreferredHeight() + rowHeight - 1) / rowHeight));
-    m_panel->AddGap(3);
-    m_panel->AddRow(m_captchaPrompt->hwnd());
-    m_panel->AddRow(m_captchaEdit->hwnd());
+    page()->AddGap(3);
+    page()->AddRow(m_captchaPrompt->hwnd());
+    page()->AddRow(m_captchaEdit->hwnd());
     FinishPage(m_captchaEdit->hwnd());
 }
 
@@ -408,10 +386,10 @@ LRESULT SignUpWizard::OnCommand(HWND window, WORD id, HWND control, WORD code)
     if (code == 0 && m_newUserRadio && m_passwordEdit) {
         if (control == m_newUserRadio->hwnd()) {
             ShowWindow(m_passwordEdit->hwnd(), SW_HIDE);
-            m_panel->EnableSip();
+            page()->EnableSip();
         } else if (control == m_haveAccountRadio->hwnd()) {
             ShowWindow(m_passwordEdit->hwnd(), SW_SHOW);
-            m_panel->EnableSip();
+            page()->EnableSip();
         }
     }
     return WizardForm::OnCommand(window, id, control, code);

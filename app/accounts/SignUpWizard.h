@@ -9,7 +9,6 @@
 #include <toolkit/EditControl.h>
 #include <toolkit/ImageControl.h>
 #include <toolkit/RadioButton.h>
-#include <toolkit/ScrollPanel.h>
 #include <toolkit/StaticLabel.h>
 #include <toolkit/WizardForm.h>
 
@@ -65,16 +64,12 @@ private:
     // Asks the plug-in to register the stored address and password; false when it refused.
     bool RequestRegistration();
     void ShowFailure(const std::u16string& detail);
-    void StartPage(const char* heading);
-    void FinishPage(HWND focus);
-    void RemovePanel();
     void Warn(const char* text, const char* caption);
 
     std::u16string m_email;
     std::u16string m_password;
     RequestToken<SignUpWizard> m_request { *this };
 
-    std::unique_ptr<ScrollPanel> m_panel;
     std::unique_ptr<StaticLabel> m_emailLabel;
     std::unique_ptr<EditControl> m_emailEdit;
     std::unique_ptr<StaticLabel> m_haveAccountLabel;

@@ -19,6 +19,8 @@ GroupWizard::GroupWizard(const char* title, int32_t finishedStep)
 GroupWizard::~GroupWizard()
 {
     m_request.Cancel();
+    // The controls go before the page that holds their windows.
+    m_controls.clear();
     RemovePage();
 }
 
@@ -35,23 +37,16 @@ void GroupWizard::Confirm()
         Submit();
 }
 
-void GroupWizard::StartPage()
-{
-    m_panel = std::make_unique<ScrollPanel>(hwnd(), nullptr);
-    layout->Place(m_panel->hwnd(), contentSpec);
-    layout->Layout(true);
-}
-
 EditControl* GroupWizard::AddField(const char* caption, DWORD style, int limit, const std::u16string& text)
 {
-    HWND panel = m_panel->hwnd();
+    HWND panel = page()->hwnd();
     auto label = std::make_unique<ScrollingLabel>(panel, Phrase(caption).c_str(), false);
     auto edit = std::make_unique<EditControl>(panel, style, nullptr, false);
     SendMessageW(edit->hwnd(), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
     SetWindowTextW(edit->hwnd(), text.c_str());
-    m_panel->AddRow(label->hwnd());
-    m_panel->AddGap(2);
-    m_panel->AddRow(edit->hwnd());
+    page()->AddRow(label->hwnd());
+    page()->AddGap(2);
+    page()->AddRow(edit->hwnd());
     EditControl* field = edit.get();
     m_controls.push_back(std::move(label));
     m_controls.push_back(std::move(edit));
@@ -60,36 +55,19 @@ EditControl* GroupWizard::AddField(const char* caption, DWORD style, int limit, 
 
 void GroupWizard::AddGap(int gaps)
 {
-    m_panel->AddGap(gaps);
+    page()->AddGap(gaps);
 }
 
 HWND GroupWizard::PageWindow() const
 {
-    return m_panel ? m_panel->hwnd() : nullptr;
+    return page() ? page()->hwnd() : nullptr;
 }
 
 void GroupWizard::AddPageRow(std::unique_ptr<Window> control, int32_t rows, int32_t gapsAfter)
 {
-    m_panel->AddRow(control->hwnd(), rows);
-    m_panel->AddGap(gapsAfter);
+    page()->AddRow(control->hwnd(), rows);
+    page()->AddGap(gapsAfter);
     m_controls.push_back(std::move(control));
-}
-
-void GroupWizard::FinishPage(HWND focus)
-{
-    m_panel->EnableSip();
-    m_panel->Show();
-    Redraw(false);
-    PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
-}
-
-void GroupWizard::RemovePage()
-{
-    if (!m_panel)
-        return;
-    layout->Remove(m_panel->hwnd());
-    m_controls.clear();
-    m_panel.reset();
 }
 
 void GroupWizard::Warn(const std::u16string& text, const char* caption)

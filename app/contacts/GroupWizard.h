@@ -6,7 +6,6 @@
 #pragma once
 
 #include <toolkit/EditControl.h>
-#include <toolkit/ScrollPanel.h>
 #include <toolkit/ScrollingLabel.h>
 #include <toolkit/WizardForm.h>
 
@@ -40,9 +39,8 @@ protected:
     // The server's answer to the request in flight, the busy indicator already hidden.
     virtual void OnResult(int64_t code) = 0;
 
-    // A page is built by StartPage, AddField for each field and FinishPage, and goes with
-    // RemovePage.
-    void StartPage();
+    // A page is built by StartPage, AddField for each field and FinishPage, and goes with the
+    // wizard.
     EditControl* AddField(const char* caption, DWORD style, int limit, const std::u16string& text);
     void AddGap(int gaps);
     // Any control made on PageWindow(), placed as the next row of the page and kept with it.
@@ -54,9 +52,6 @@ protected:
         return added;
     }
     HWND PageWindow() const;
-    void FinishPage(HWND focus);
-    void RemovePage();
-    bool HasPage() const { return m_panel != nullptr; }
 
     void Warn(const std::u16string& text, const char* caption);
     // False, after telling the user, while the primary service is not signed in.
@@ -86,7 +81,6 @@ private:
     static intptr_t OnAnswer(void* context, RequestResult* result);
 
     const int32_t m_finishedStep;
-    std::unique_ptr<ScrollPanel> m_panel;
     std::vector<std::unique_ptr<Window>> m_controls;
     RequestToken<GroupWizard> m_request { *this };
 };

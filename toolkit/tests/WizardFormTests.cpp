@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 #include "Gallery.h"
 
+#include <toolkit/EditControl.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/PushButton.h>
 #include <toolkit/ThemeManager.h>
@@ -37,6 +38,10 @@ public:
     HWND confirmButton() const { return confirmControl ? confirmControl->hwnd() : nullptr; }
     HWND cancelButton() const { return cancelControl ? cancelControl->hwnd() : nullptr; }
     LayoutManager& Layout() { return *layout; }
+    using WizardForm::FinishPage;
+    using WizardForm::page;
+    using WizardForm::RemovePage;
+    using WizardForm::StartPage;
 
 protected:
     void Confirm() override { ++confirmed; }
@@ -336,6 +341,37 @@ TEST_F(WizardTest, StatusTextCoversThePageAreaUntilTheNextCall)
     EXPECT_EQ(wizard->statusLabel(), nullptr);
     EXPECT_FALSE(IsWindow(shown));
     EXPECT_EQ(inkUnderBar(), 0);
+}
+
+// A page fills the area under the bar, shows with the focus on the control it names and goes
+// with its window; removing it again does nothing.
+TEST_F(WizardTest, APageFillsTheAreaUnderTheBarUntilRemoved)
+{
+    TestWizard* wizard = Open();
+    wizard->StartPage();
+    ScrollPanel* page = wizard->page();
+    ASSERT_NE(page, nullptr);
+    auto edit = std::make_unique<EditControl>(page->hwnd(), 0, nullptr, false);
+    page->AddRow(edit->hwnd());
+    wizard->FinishPage(edit->hwnd());
+    PumpAsProgram();
+    EXPECT_TRUE(IsWindowVisible(page->hwnd()));
+    EXPECT_EQ(GetFocus(), edit->hwnd());
+    RECT placed {};
+    GetWindowRect(page->hwnd(), &placed);
+    MapWindowPoints(nullptr, wizard->hwnd(), reinterpret_cast<POINT*>(&placed), 2);
+    RECT client {};
+    GetClientRect(wizard->hwnd(), &client);
+    EXPECT_EQ(placed.top, wizard->HeadingHeight());
+    EXPECT_EQ(placed.bottom, client.bottom);
+
+    const HWND shown = page->hwnd();
+    edit.reset();
+    wizard->RemovePage();
+    EXPECT_EQ(wizard->page(), nullptr);
+    EXPECT_FALSE(IsWindow(shown));
+    wizard->RemovePage();
+    EXPECT_EQ(wizard->page(), nullptr);
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "toolkit/BusyIndicator.h"
 #include "toolkit/Form.h"
+#include "toolkit/ScrollPanel.h"
 #include "toolkit/StaticLabel.h"
 
 #include <cstdint>
@@ -37,6 +38,13 @@ protected:
     LRESULT OnCommand(HWND window, WORD id, HWND control, WORD code) override;
     LRESULT OnPaint(HWND window) override;
 
+    // A page of rows in the page area: made by StartPage, filled by the wizard, shown by FinishPage
+    // with the focus on `focus`. The wizard drops the page's controls before RemovePage.
+    void StartPage();
+    void FinishPage(HWND focus);
+    void RemovePage();
+    ScrollPanel* page() const { return m_page.get(); }
+
     // Made by a wizard that shows its own buttons; a command from either confirms or cancels.
     std::unique_ptr<Window> confirmControl;
     std::unique_ptr<Window> cancelControl;
@@ -48,4 +56,5 @@ private:
     std::u16string m_heading;
     std::unique_ptr<BusyIndicator> m_busyIndicator;
     std::unique_ptr<StaticLabel> m_statusLabel;
+    std::unique_ptr<ScrollPanel> m_page;
 };
