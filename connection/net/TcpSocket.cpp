@@ -173,12 +173,7 @@ TcpSocket::TcpSocket()
 
 TcpSocket::~TcpSocket()
 {
-    if (m_connected)
-        Close();
-    else if (m_socket) {
-        closesocket(m_socket);
-        m_socket = 0;
-    }
+    EndConnectionOrAttempt();
     JoinWorker();
     WSACleanup();
     ReleaseDataConnection();
@@ -186,13 +181,7 @@ TcpSocket::~TcpSocket()
 
 void TcpSocket::Connect(const std::string& host, int32_t port)
 {
-    if (m_connected)
-        Close();
-    else if (m_socket) {
-        // An attempt still under way: its socket goes with it, so its worker cannot connect it.
-        closesocket(m_socket);
-        m_socket = 0;
-    }
+    EndConnectionOrAttempt();
     JoinWorker();
     const uint32_t attempt = ++m_attempt;
     if (!m_socket) {
@@ -220,6 +209,17 @@ void TcpSocket::StartThread(std::shared_ptr<Attempt> attempt, LPTHREAD_START_ROU
         return;
     }
     m_current = std::move(attempt);
+}
+
+void TcpSocket::EndConnectionOrAttempt()
+{
+    if (m_connected)
+        Close();
+    else if (m_socket) {
+        // An attempt still under way: its socket goes with it, so its worker cannot connect it.
+        closesocket(m_socket);
+        m_socket = 0;
+    }
 }
 
 void TcpSocket::Close()

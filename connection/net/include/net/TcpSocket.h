@@ -54,6 +54,8 @@ private:
     static DWORD WINAPI DataConnectionThread(LPVOID parameter);
     static void RunWorker(Attempt& attempt);
     static void RunDataConnection(Attempt& attempt);
+    // Closes the connection, or the socket of an attempt still under way.
+    void EndConnectionOrAttempt();
     // Starts the attempt's thread, or posts its failure when none can start.
     void StartThread(std::shared_ptr<Attempt> attempt, LPTHREAD_START_ROUTINE body, UINT failure);
     // The data connection a thread established for the current attempt becomes the socket's.
