@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,16 @@ sockaddr_in Loopback(int port)
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
+}
+
+// A server that stops answering fails the test at this cap instead of hanging it.
+constexpr int kWaitSeconds = 60;
+
+void LimitWaits(int s)
+{
+    timeval limit { kWaitSeconds, 0 };
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 }
@@ -45,6 +56,7 @@ std::string ExchangeLine(int port, const std::string& line)
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(port);
     std::string answer;
+    LimitWaits(s);
     if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         std::string request = line + "\n";
         if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
@@ -79,7 +91,12 @@ Peer::~Peer()
 
 void Peer::Accept()
 {
+    pollfd waiting { m_listener, POLLIN, 0 };
+    if (poll(&waiting, 1, kWaitSeconds * 1000) != 1)
+        return;
     m_peer = accept(m_listener, nullptr, nullptr);
+    if (m_peer >= 0)
+        LimitWaits(m_peer);
 }
 
 bool Peer::Write(const std::string& bytes)

@@ -13,8 +13,13 @@
 #include "MessagePump.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -32,12 +37,13 @@ public:
     bool Start(const std::vector<std::string>& arguments)
     {
         int out[2];
-        if (pipe(out) != 0)
+        // Close-on-exec: a child another thread starts meanwhile must not keep the pipe open,
+        // or the end of this child's output would never be seen.
+        if (pipe2(out, O_CLOEXEC) != 0)
             return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
@@ -51,38 +57,65 @@ public:
             m_pid = 0;
             return false;
         }
-        m_out = fdopen(out[0], "r");
+        m_out = out[0];
+        m_pending.clear();
         return true;
     }
 
-    // The next line of output without its line end; false at the end of the output.
+    // The next line of output without its line end; false at the end of the output, or when
+    // none comes within a minute (a child that hangs fails the test rather than hanging it).
     bool ReadLine(std::string& line)
     {
-        char buffer[1024];
-        if (!m_out || !fgets(buffer, sizeof buffer, m_out))
-            return false;
-        line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        size_t at;
+        while (m_out >= 0 && (at = m_pending.find('\n')) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd waiting { m_out, POLLIN, 0 };
+            if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[1024];
+            const ssize_t n = read(m_out, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            m_pending.append(buffer, static_cast<size_t>(n));
+        }
+        at = m_pending.find('\n');
+        if (at == std::string::npos) {
+            if (m_pending.empty())
+                return false;
+            at = m_pending.size();
+        }
+        line = m_pending.substr(0, at);
+        m_pending.erase(0, std::min(at + 1, m_pending.size()));
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         return true;
     }
 
+    // Asks the child to end, and kills it when it has not within ten seconds.
     void Stop()
     {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             int status = 0;
-            waitpid(m_pid, &status, 0);
+            pid_t ended = 0;
+            for (int wait = 0; wait < 1000 && (ended = waitpid(m_pid, &status, WNOHANG)) == 0; ++wait)
+                usleep(10000);
+            if (ended == 0) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
             m_pid = 0;
         }
-        if (m_out)
-            fclose(m_out);
-        m_out = nullptr;
+        if (m_out >= 0)
+            close(m_out);
+        m_out = -1;
     }
 
 private:
     pid_t m_pid { 0 };
-    FILE* m_out { nullptr };
+    int m_out { -1 };
+    std::string m_pending;
 };
 
 class SessionTest : public testdevice::DeviceTest {
