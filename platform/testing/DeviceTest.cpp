@@ -4,13 +4,19 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -67,6 +73,86 @@ const bool g_process_root = [] {
         std::atexit([] { remove_root(process_root()); });
     }
     use_root(process_root());
+    return true;
+}();
+
+// A test that hangs is stopped with every thread's stack on its output, well before the test
+// runner's own time-out would kill it without a word about where it stood.
+class HangWatch : public ::testing::EmptyTestEventListener {
+public:
+    static constexpr std::chrono::seconds kLimit { 600 };
+
+    // The watching thread's state is never freed: it may still be waiting while the process ends.
+    HangWatch()
+        : m_state(new State)
+    {
+        std::thread([state = m_state] { Watch(*state); }).detach();
+    }
+
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        m_state->test = std::string(test.test_suite_name()) + "." + test.name();
+        m_state->deadline = std::chrono::steady_clock::now() + kLimit;
+        m_state->armed = true;
+        m_state->changed.notify_all();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        m_state->armed = false;
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::string test;
+        std::chrono::steady_clock::time_point deadline;
+        bool armed { false };
+    };
+
+    static void Watch(State& state)
+    {
+        std::unique_lock<std::mutex> hold(state.lock);
+        while (true) {
+            if (!state.armed) {
+                state.changed.wait(hold);
+                continue;
+            }
+            state.changed.wait_until(hold, state.deadline);
+            if (!state.armed || std::chrono::steady_clock::now() < state.deadline)
+                continue;
+            std::fprintf(stderr, "\n%s has run for %lld s and is stopped; the stacks of its threads follow.\n",
+                         state.test.c_str(), static_cast<long long>(kLimit.count()));
+            std::fflush(stderr);
+            DumpStacks();
+            std::abort();
+        }
+    }
+
+    // The debugger, where the machine has one, attached to this process.
+    static void DumpStacks()
+    {
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        const std::string pid = std::to_string(getpid());
+        const char* argv[] = { "gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt", nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
+        pid_t child = 0;
+        if (posix_spawnp(&child, "gdb", &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    State* const m_state;
+};
+
+const bool g_hang_watch = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HangWatch);
     return true;
 }();
 
