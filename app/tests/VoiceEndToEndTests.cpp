@@ -364,8 +364,12 @@ TEST_F(VoiceEndToEnd, ThreeQueuedClipsPlayBackToBack)
             return Device().Call("clock-advance 20").ok && Device().WaitIdle() && Count("waveout", "open ") == 1;
         }));
         EXPECT_LT(advanced, 600) << "the first clip was still playing";
+        // The clips play out in the same steps, the phone idle after each: a gap is then the
+        // player's, never a loaded test machine's.
+        ASSERT_TRUE(WaitFor([&] {
+            return Device().Call("clock-advance 20").ok && Device().WaitIdle() && Played(1).has_value();
+        }));
         ASSERT_TRUE(Device().Call("clock-run").ok);
-        ASSERT_TRUE(WaitFor([&] { return Played(1).has_value(); }));
         EXPECT_EQ(*Played(1), frames * 320) << "the three clips, each frame once";
         EXPECT_EQ(Count("waveout", "open "), 1u);
         EXPECT_EQ(Count("waveout", "gap "), 0u) << "back to back";
