@@ -6,6 +6,8 @@
 
 #include "gdi/Raster.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -87,6 +89,12 @@ struct Sse2 {
 
 #if defined(__AVX2__)
 
+// The byte shuffle that puts each pixel's fourth 16-bit lane (its alpha) in all four of its lanes.
+__m128i alpha_words()
+{
+    return _mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+}
+
 struct Avx2 {
     static constexpr int pixels = 8;
     using V = __m256i;
@@ -107,10 +115,8 @@ struct Avx2 {
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-    static V spread_alpha(V v)
-    {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    }
+    static V mulhrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V spread_alpha(V v) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(alpha_words())); }
     static V widen_bytes(const uint8_t* at)
     {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
@@ -141,10 +147,8 @@ struct Avx512 {
     static V sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm512_mullo_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm512_mulhi_epu16(a, b); }
-    static V spread_alpha(V v)
-    {
-        return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    }
+    static V mulhrs16(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
+    static V spread_alpha(V v) { return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(alpha_words())); }
     static V widen_bytes(const uint8_t* at)
     {
         return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
@@ -189,6 +193,51 @@ typename L::V scale_lanes(typename L::V x)
     return L::mulhi16(L::add16(x, L::set16(128)), L::set16(257));
 }
 
+// For each constant c, a factor f with (v * f + 2^14) >> 15 == (v * c + 127) / 255 for every byte v,
+// so a rounding multiply (one instruction) scales a channel by a constant alpha exactly. f lies
+// next to 128.5 * c; the search is done by the compiler, which refuses a constant with none.
+constexpr std::array<int16_t, 256> RoundingFactors()
+{
+    std::array<int16_t, 256> factors {};
+    for (int c = 0; c < 256; ++c) {
+        factors[static_cast<size_t>(c)] = -1;
+        for (int f = std::max(0, 257 * c / 2 - 1); f <= std::min(32767, 257 * c / 2 + 2); ++f) {
+            bool exact = true;
+            for (int v = 0; v < 256 && exact; ++v)
+                exact = (v * f + (1 << 14)) >> 15 == (v * c + 127) / 255;
+            if (exact) {
+                factors[static_cast<size_t>(c)] = static_cast<int16_t>(f);
+                break;
+            }
+        }
+    }
+    return factors;
+}
+inline constexpr std::array<int16_t, 256> kRoundingFactors = RoundingFactors();
+static_assert(std::all_of(kRoundingFactors.begin(), kRoundingFactors.end(), [](int16_t f) { return f >= 0; }));
+
+// Bytes in 16-bit lanes times a constant, over 255, rounded: one rounding multiply by the
+// constant's factor where the lanes have one, else a multiply and the exact division.
+template<typename L>
+class ScaleBy {
+public:
+    explicit ScaleBy(uint8_t c)
+        : m_factor(L::set16(rounding ? static_cast<uint16_t>(kRoundingFactors[c]) : c))
+    {
+    }
+    typename L::V operator()(typename L::V x) const
+    {
+        if constexpr (rounding)
+            return L::mulhrs16(x, m_factor);
+        else
+            return scale_lanes<L>(L::mul16(x, m_factor));
+    }
+
+private:
+    static constexpr bool rounding = requires(typename L::V v) { L::mulhrs16(v, v); };
+    typename L::V m_factor;
+};
+
 template<typename L>
 int raster_wide(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, int count)
 {
@@ -216,28 +265,32 @@ int colour_key_wide(const uint8_t* src, uint8_t* dst, int count, uint32_t key)
     return i;
 }
 
-// Channels in 16-bit lanes, blended as one pixel is.
-template<typename L>
-typename L::V blend_lanes(typename L::V s, typename L::V d, typename L::V constant_alpha, bool per_pixel)
+// Channels in 16-bit lanes, blended as one pixel is: with per-pixel alpha the destination keeps
+// what the source's scaled alpha leaves, else what the constant leaves.
+template<typename L, bool per_pixel>
+int blend_groups(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha)
 {
-    typename L::V scaled = scale_lanes<L>(L::mul16(s, constant_alpha));
-    typename L::V left = L::sub16(L::set16(255), per_pixel ? L::spread_alpha(scaled) : constant_alpha);
-    return L::add16(scaled, scale_lanes<L>(L::mul16(d, left)));
+    const ScaleBy<L> source(constant_alpha), destination(static_cast<uint8_t>(255 - constant_alpha));
+    auto lanes = [&](typename L::V s, typename L::V d) {
+        typename L::V scaled = source(s);
+        if constexpr (per_pixel)
+            return L::add16(scaled, scale_lanes<L>(L::mul16(d, L::sub16(L::set16(255), L::spread_alpha(scaled)))));
+        else
+            return L::add16(scaled, destination(d));
+    };
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        typename L::V s = L::load(src + i * 4), d = L::load(dst + i * 4);
+        // Packing saturates each sum at 255.
+        L::store(dst + i * 4, L::pack(lanes(L::low16(s), L::low16(d)), lanes(L::high16(s), L::high16(d))));
+    }
+    return i;
 }
 
 template<typename L>
 int blend_wide(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha, bool per_pixel)
 {
-    const typename L::V alpha = L::set16(constant_alpha);
-    int i = 0;
-    for (; i + L::pixels <= count; i += L::pixels) {
-        typename L::V s = L::load(src + i * 4), d = L::load(dst + i * 4);
-        typename L::V low = blend_lanes<L>(L::low16(s), L::low16(d), alpha, per_pixel);
-        typename L::V high = blend_lanes<L>(L::high16(s), L::high16(d), alpha, per_pixel);
-        // Packing saturates each sum at 255.
-        L::store(dst + i * 4, L::pack(low, high));
-    }
-    return i;
+    return per_pixel ? blend_groups<L, true>(src, dst, count, constant_alpha) : blend_groups<L, false>(src, dst, count, constant_alpha);
 }
 
 // out = (destination & kept) ^ drawn, kept from the mask byte when there is a mask.
@@ -269,11 +322,10 @@ int icon_alpha_wide(const uint32_t* colour, uint8_t* dst, int count)
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
         typename L::V c = L::load(colour + i), d = L::load(dst + i * 4);
-        typename L::V out = L::and_(L::pack(icon_alpha_lanes<L>(L::low16(c), L::low16(d)),
-                                            icon_alpha_lanes<L>(L::high16(c), L::high16(d))),
-                                    colours);
+        typename L::V out = L::pack(icon_alpha_lanes<L>(L::low16(c), L::low16(d)), icon_alpha_lanes<L>(L::high16(c), L::high16(d)));
+        // A transparent pixel works out to the destination, all four bytes; any other loses its alpha.
         typename L::V transparent = L::equal32(L::and_(c, alphas), L::zero());
-        L::store(dst + i * 4, L::or_(L::and_(transparent, d), L::and_not(transparent, out)));
+        L::store(dst + i * 4, L::and_(out, L::or_(colours, transparent)));
     }
     return i;
 }
