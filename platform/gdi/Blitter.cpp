@@ -10,6 +10,27 @@
 
 namespace platform::gdi {
 
+namespace {
+
+// start + j * source / count for each j below count, stepped without a division each; from the
+// far end when mirrored.
+std::vector<int> SourceSteps(int count, int source, bool mirrored, int start)
+{
+    std::vector<int> steps(static_cast<size_t>(count));
+    for (int j = 0, whole = 0, part = 0; j < count; ++j) {
+        steps[static_cast<size_t>(mirrored ? count - 1 - j : j)] = start + whole;
+        whole += source / count;
+        part += source % count;
+        if (part >= count) {
+            part -= count;
+            ++whole;
+        }
+    }
+    return steps;
+}
+
+}
+
 Blitter::Blitter(DeviceContext& destination, DeviceContext* source)
     : m_dst(destination)
     , m_src(source)
@@ -134,24 +155,35 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
     bool src_mono = m_src && m_src->target().bits_per_pixel() == 1;
     PixelBuffer* s = m_src ? &m_src->target() : nullptr;
 
-    // The source column under each destination column, worked out once for the whole blit.
-    std::vector<int> columns(static_cast<size_t>(uses_source ? dw : 0));
-    // Column j takes j * sw / dw, stepped without a division per column.
-    for (int j = 0, whole = 0, part = 0; j < static_cast<int>(columns.size()); ++j) {
-        columns[static_cast<size_t>(j)] = stretched ? whole : j;
-        whole += sw / dw;
-        part += sw % dw;
-        if (part >= dw) {
-            part -= dw;
-            ++whole;
-        }
-    }
-    if (mirror_x)
-        std::reverse(columns.begin(), columns.end());
+    // The source column under each destination column and the source row under each row, worked
+    // out once for the whole blit.
+    std::vector<int> columns = uses_source ? SourceSteps(dw, stretched ? sw : dw, mirror_x, f.left) : std::vector<int> {};
+    std::vector<int> rows = uses_source ? SourceSteps(dh, stretched ? sh : dh, mirror_y, f.top) : std::vector<int> {};
     bool all_inside = true;
-    for (int& sx : columns) {
-        sx += f.left;
+    for (int sx : columns)
         all_inside = all_inside && sx >= 0 && sx < s->width();
+    // A stretched copy between two 32-bit bitmaps gathers straight into the destination; a whole
+    // row that takes the same source row as the one above it is that row copied.
+    if (mode == Mode::Raster && m_code == 0xCC && stretched && all_inside && s->bits() != d.bits() && s->bits_per_pixel() == 32
+        && d.bits_per_pixel() == 32) {
+        const bool whole_rows = m_dst.unclipped(t);
+        const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(t.left) * 4;
+        for (int k = 0, gathered = -1; k < dh; ++k) {
+            const int y = t.top + k, sy = rows[static_cast<size_t>(k)];
+            if (sy < 0 || sy >= s->height())
+                continue;
+            if (!whole_rows) {
+                m_dst.for_each_clipped(y, t.left, t.right, [&](int yy, int a, int b) {
+                    spans::gather(s->row(sy), columns.data() + (a - t.left), d.row(yy) + static_cast<std::ptrdiff_t>(a) * 4, b - a, s->width());
+                });
+            } else if (gathered == k - 1 && gathered >= 0 && sy == rows[static_cast<size_t>(gathered)]) {
+                std::memcpy(d.row(y) + left, d.row(y - 1) + left, static_cast<size_t>(dw) * 4);
+            } else {
+                spans::gather(s->row(sy), columns.data(), d.row(y) + left, dw, s->width());
+            }
+            gathered = k;
+        }
+        return true;
     }
     // An unstretched 32-bit source row is read in place by a 32-bit colour destination.
     bool in_place = uses_source && !stretched && s->bits_per_pixel() == 32 && d.bits_per_pixel() == 32;
@@ -184,7 +216,7 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
     for (int i = 0; i < dh; ++i) {
         int k = upward ? dh - 1 - i : i;
         int y = t.top + k;
-        int sy = f.top + (stretched ? static_cast<int>(static_cast<int64_t>(mirror_y ? dh - 1 - k : k) * sh / dh) : k);
+        int sy = uses_source ? rows[static_cast<size_t>(k)] : 0;
         if (uses_source && (sy < 0 || sy >= s->height()))
             continue;
         // The source pixel of the destination's first column; null without a source.
@@ -200,7 +232,7 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
             if (same || sy != gathered_row) {
                 const uint8_t* source_row = s->row(sy);
                 if (s->bits_per_pixel() == 32 && all_inside) {
-                    spans::gather(source_row, columns.data(), row.data(), dw, s->width());
+                    spans::gather(source_row, columns.data(), reinterpret_cast<uint8_t*>(row.data()), dw, s->width());
                 } else {
                     for (size_t j = 0; j < columns.size(); ++j) {
                         int sx = columns[j];

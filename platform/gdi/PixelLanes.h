@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -27,7 +28,7 @@ int icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int c
                 uint32_t drawn_mask, bool mask);
 int icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
 int fill(uint8_t* dst, int count, uint32_t value);
-int gather(const uint8_t* row, const int* columns, uint32_t* out, int count, int width);
+int gather(const uint8_t* row, const int* columns, uint8_t* out, int count, int width);
 }
 #endif
 
@@ -41,6 +42,7 @@ int icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int c
                 uint32_t drawn_mask, bool mask);
 int icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
 int fill(uint8_t* dst, int count, uint32_t value);
+int gather(const uint8_t* row, const int* columns, uint8_t* out, int count, int width);
 }
 #endif
 
@@ -116,6 +118,9 @@ struct Avx2 {
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V mulhrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V permute32(V v, V indices) { return _mm256_permutevar8x32_epi32(v, indices); }
+    static bool any_of(V v, V bits) { return !_mm256_testz_si256(v, bits); }
     static V spread_alpha(V v) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(alpha_words())); }
     static V widen_bytes(const uint8_t* at)
     {
@@ -148,6 +153,9 @@ struct Avx512 {
     static V mul16(V a, V b) { return _mm512_mullo_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm512_mulhi_epu16(a, b); }
     static V mulhrs16(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
+    static V sub32(V a, V b) { return _mm512_sub_epi32(a, b); }
+    static V permute32(V v, V indices) { return _mm512_permutexvar_epi32(indices, v); }
+    static bool any_of(V v, V bits) { return _mm512_test_epi32_mask(v, bits) != 0; }
     static V spread_alpha(V v) { return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(alpha_words())); }
     static V widen_bytes(const uint8_t* at)
     {
@@ -326,6 +334,27 @@ int icon_alpha_wide(const uint32_t* colour, uint8_t* dst, int count)
         // A transparent pixel works out to the destination, all four bytes; any other loses its alpha.
         typename L::V transparent = L::equal32(L::and_(c, alphas), L::zero());
         L::store(dst + i * 4, L::and_(out, L::or_(colours, transparent)));
+    }
+    return i;
+}
+
+// A group of columns that lie within one group of neighbouring pixels of the row (stretched wider
+// or mirrored, away from the row's ends or against one) takes one load and a shuffle; any other
+// group, one pixel at a time.
+template<typename L>
+int gather_wide(const uint8_t* row, const int* columns, uint8_t* out, int count, int width)
+{
+    const typename L::V beyond_group = L::set32(~static_cast<uint32_t>(L::pixels - 1));
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        const int from = std::min({ columns[i], columns[i + L::pixels - 1], width - L::pixels });
+        const typename L::V offsets = L::sub32(L::load(columns + i), L::set32(static_cast<uint32_t>(from)));
+        if (from >= 0 && !L::any_of(offsets, beyond_group)) {
+            L::store(out + i * 4, L::permute32(L::load(row + static_cast<std::ptrdiff_t>(from) * 4), offsets));
+            continue;
+        }
+        for (int j = i; j < i + L::pixels; ++j)
+            std::memcpy(out + j * 4, row + static_cast<std::ptrdiff_t>(columns[j]) * 4, 4);
     }
     return i;
 }

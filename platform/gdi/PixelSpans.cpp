@@ -198,15 +198,19 @@ void fill(uint8_t* dst, int count, uint32_t value)
         store(dst + i * 4, value);
 }
 
-void gather(const uint8_t* row, const int* columns, uint32_t* out, int count, int width)
+void gather(const uint8_t* row, const int* columns, uint8_t* out, int count, int width)
 {
     int i = 0;
+#if defined(YARVO_PIXEL_AVX512)
+    if (use_avx512())
+        i = avx512::gather(row, columns, out, count, width);
+#endif
 #if defined(YARVO_PIXEL_AVX2)
     if (use_avx2())
-        i = avx2::gather(row, columns, out, count, width);
+        i += avx2::gather(row, columns + i, out + i * 4, count - i, width);
 #endif
     for (; i < count; ++i)
-        out[i] = load(row + static_cast<std::ptrdiff_t>(columns[i]) * 4);
+        std::memcpy(out + i * 4, row + static_cast<std::ptrdiff_t>(columns[i]) * 4, 4);
 }
 
 }

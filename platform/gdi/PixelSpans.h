@@ -25,8 +25,8 @@ void icon_masked(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, int 
 // the destination alone.
 void icon_alpha(const uint32_t* colour, uint8_t* dst, int count);
 void fill(uint8_t* dst, int count, uint32_t value);
-// out[j] = the 32-bit pixel at column columns[j] of a row `width` pixels wide; every column lies
-// inside the row. Rows stretched wider take eight neighbouring pixels at a time.
-void gather(const uint8_t* row, const int* columns, uint32_t* out, int count, int width);
+// Pixel j of `out` = the 32-bit pixel at column columns[j] of a row `width` pixels wide; every
+// column lies inside the row. Rows stretched wider take a group of neighbouring pixels at a time.
+void gather(const uint8_t* row, const int* columns, uint8_t* out, int count, int width);
 
 }

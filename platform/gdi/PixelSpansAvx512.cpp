@@ -37,6 +37,11 @@ int fill(uint8_t* dst, int count, uint32_t value)
     return fill_wide<Avx512>(dst, count, value);
 }
 
+int gather(const uint8_t* row, const int* columns, uint8_t* out, int count, int width)
+{
+    return gather_wide<Avx512>(row, columns, out, count, width);
+}
+
 }
 
 #endif

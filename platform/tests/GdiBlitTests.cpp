@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -572,6 +573,75 @@ TEST(WideBlits, StretchedRowsOfEveryWidthTakeTheirSourceColumns)
         }
     }
 }
+
+// Whole stretched pictures: each destination pixel inside the rectangle, the clip and the
+// destination takes the source pixel under it (column * source width / width, from the far side
+// when mirrored, and likewise for rows), whether rows are gathered, copied from the row above or
+// clipped; the pixels around are left alone.
+struct StretchCase {
+    const char* name;
+    RECT to;   // left, top, signed width, signed height
+    RECT from; // likewise, in the source
+};
+
+class StretchedPictures : public testing::TestWithParam<StretchCase> { };
+
+TEST_P(StretchedPictures, EveryPixelTakesTheSourcePixelUnderIt)
+{
+    constexpr int kSourceWidth = 17, kSourceHeight = 5, kWidth = kRow, kHeight = 17;
+    const auto& c = GetParam();
+    auto pixel = [](GdiCanvas& canvas, bool bottom_up, int width, int height, int x, int y) -> uint32_t& {
+        return PixelsOf(canvas)[(bottom_up ? height - 1 - y : y) * width + x];
+    };
+    // Destination column or row j of `extent` (negative: mirrored) over `source_extent` from `start`.
+    auto source_of = [](int j, int extent, int start, int source_extent) {
+        const bool mirrored = (extent < 0) != (source_extent < 0);
+        const int count = std::abs(extent), first = std::min(start, start + source_extent);
+        return first + (mirrored ? count - 1 - j : j) * std::abs(source_extent) / count;
+    };
+    for (bool bottom_up : { false, true }) {
+        for (bool clipped : { false, true }) {
+            SCOPED_TRACE(std::string(bottom_up ? "bottom-up" : "top-down") + (clipped ? ", clipped" : ""));
+            GdiCanvas src(kSourceWidth, kSourceHeight, 32, bottom_up), dst(kWidth, kHeight, 32, bottom_up);
+            for (int y = 0; y < kSourceHeight; ++y)
+                for (int x = 0; x < kSourceWidth; ++x)
+                    pixel(src, bottom_up, kSourceWidth, kSourceHeight, x, y) = static_cast<uint32_t>(y * 16 + x + 1) * 0x010203u;
+            for (int y = 0; y < kHeight; ++y)
+                Vary(&pixel(dst, bottom_up, kWidth, kHeight, 0, y), static_cast<uint32_t>(y));
+            std::vector<uint32_t> before(PixelsOf(dst), PixelsOf(dst) + kWidth * kHeight);
+            const RECT kept { 3, 2, 20, 14 };
+            if (clipped)
+                IntersectClipRect(dst.dc(), kept.left, kept.top, kept.right, kept.bottom);
+            ASSERT_TRUE(StretchBlt(dst.dc(), c.to.left, c.to.top, c.to.right, c.to.bottom, src.dc(), c.from.left, c.from.top, c.from.right,
+                                   c.from.bottom, SRCCOPY));
+            const int left = std::min(c.to.left, c.to.left + c.to.right), top = std::min(c.to.top, c.to.top + c.to.bottom);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const int j = x - left, k = y - top;
+                    const int sx = source_of(j, c.to.right, c.from.left, c.from.right), sy = source_of(k, c.to.bottom, c.from.top, c.from.bottom);
+                    const bool drawn = j >= 0 && j < std::abs(c.to.right) && k >= 0 && k < std::abs(c.to.bottom) && sx >= 0
+                        && sx < kSourceWidth && sy >= 0 && sy < kSourceHeight
+                        && (!clipped || (x >= kept.left && x < kept.right && y >= kept.top && y < kept.bottom));
+                    const uint32_t d = before[static_cast<size_t>((bottom_up ? kHeight - 1 - y : y) * kWidth + x)];
+                    ASSERT_EQ(pixel(dst, bottom_up, kWidth, kHeight, x, y), drawn ? pixel(src, bottom_up, kSourceWidth, kSourceHeight, sx, sy) : d)
+                        << "column " << x << " row " << y;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StretchedPictures, testing::Values(
+    StretchCase { "WholeFactors", { 1, 2, 14, 10 }, { 0, 0, 7, 5 } },
+    StretchCase { "OddFactors", { 2, 1, 19, 13 }, { 1, 1, 5, 4 } },
+    StretchCase { "WholeSourceRow", { 0, 1, 24, 9 }, { 0, 0, 17, 5 } },
+    StretchCase { "TallerOnly", { 4, 0, 7, 16 }, { 0, 0, 7, 5 } },
+    StretchCase { "Shrunk", { 3, 3, 4, 3 }, { 0, 0, 7, 5 } },
+    StretchCase { "MirroredAcross", { 18, 1, -15, 10 }, { 0, 0, 7, 5 } },
+    StretchCase { "MirroredDown", { 2, 15, 13, -12 }, { 0, 0, 7, 5 } },
+    StretchCase { "PastTheDestination", { 15, 10, 14, 10 }, { 0, 0, 7, 5 } },
+    StretchCase { "PastTheSource", { 0, 0, 20, 15 }, { -2, -1, 10, 7 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }
 
