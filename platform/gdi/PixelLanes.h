@@ -69,6 +69,15 @@ struct Sse2 {
     static V low16(V v) { return _mm_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm_packus_epi16(low, high); }
+    // A group of pixels' bytes in 16-bit lanes, two vectors, and back with saturation; only the
+    // two need agree on which bytes go where, and each pixel's four stay together.
+    static void widen(const uint8_t* at, V& low, V& high)
+    {
+        V v = load(at);
+        low = low16(v);
+        high = high16(v);
+    }
+    static void narrow(uint8_t* at, V low, V high) { store(at, pack(low, high)); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -113,15 +122,28 @@ struct Avx2 {
     static V low16(V v) { return _mm256_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm256_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm256_packus_epi16(low, high); }
+    static void widen(const uint8_t* at, V& low, V& high)
+    {
+        V v = load(at);
+        low = low16(v);
+        high = high16(v);
+    }
+    static void narrow(uint8_t* at, V low, V high) { store(at, pack(low, high)); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V mulhrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    // Bytes of a and b alternating, within each 128-bit half.
+    static V interleave_low(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V interleave_high(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V shuffle_bytes(V v, __m128i control) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(control)); }
+    // Unsigned bytes of a times signed bytes of b, neighbours summed into 16-bit lanes.
+    static V maddubs16(V a, V b) { return _mm256_maddubs_epi16(a, b); }
     static V permute32(V v, V indices) { return _mm256_permutevar8x32_epi32(v, indices); }
     static bool any_of(V v, V bits) { return !_mm256_testz_si256(v, bits); }
-    static V spread_alpha(V v) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(alpha_words())); }
+    static V spread_alpha(V v) { return shuffle_bytes(v, alpha_words()); }
     static V widen_bytes(const uint8_t* at)
     {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
@@ -148,15 +170,30 @@ struct Avx512 {
     static V low16(V v) { return _mm512_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm512_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm512_packus_epi16(low, high); }
+    // Widened as they are loaded and narrowed as they are stored, each half in order.
+    static void widen(const uint8_t* at, V& low, V& high)
+    {
+        low = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+        high = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+    }
+    static void narrow(uint8_t* at, V low, V high)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm512_cvtusepi16_epi8(low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), _mm512_cvtusepi16_epi8(high));
+    }
     static V add16(V a, V b) { return _mm512_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm512_mullo_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm512_mulhi_epu16(a, b); }
     static V mulhrs16(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
     static V sub32(V a, V b) { return _mm512_sub_epi32(a, b); }
+    static V interleave_low(V a, V b) { return _mm512_unpacklo_epi8(a, b); }
+    static V interleave_high(V a, V b) { return _mm512_unpackhi_epi8(a, b); }
+    static V shuffle_bytes(V v, __m128i control) { return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(control)); }
+    static V maddubs16(V a, V b) { return _mm512_maddubs_epi16(a, b); }
     static V permute32(V v, V indices) { return _mm512_permutexvar_epi32(indices, v); }
     static bool any_of(V v, V bits) { return _mm512_test_epi32_mask(v, bits) != 0; }
-    static V spread_alpha(V v) { return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(alpha_words())); }
+    static V spread_alpha(V v) { return shuffle_bytes(v, alpha_words()); }
     static V widen_bytes(const uint8_t* at)
     {
         return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
@@ -288,9 +325,11 @@ int blend_groups(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_a
     };
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
-        typename L::V s = L::load(src + i * 4), d = L::load(dst + i * 4);
-        // Packing saturates each sum at 255.
-        L::store(dst + i * 4, L::pack(lanes(L::low16(s), L::low16(d)), lanes(L::high16(s), L::high16(d))));
+        typename L::V s_low, s_high, d_low, d_high;
+        L::widen(src + i * 4, s_low, s_high);
+        L::widen(dst + i * 4, d_low, d_high);
+        // Narrowing saturates each sum at 255.
+        L::narrow(dst + i * 4, lanes(s_low, d_low), lanes(s_high, d_high));
     }
     return i;
 }
@@ -316,12 +355,38 @@ int icon_masked_wide(const uint32_t* colour, const uint8_t* keep, uint8_t* dst, 
     return i;
 }
 
+// An icon's straight alpha over a group of pixels: (c * alpha + d * (255 - alpha) + 127) / 255
+// for each channel, two multiplies and a sum in 16-bit lanes, then the exact division.
 template<typename L>
-typename L::V icon_alpha_lanes(typename L::V c, typename L::V d)
-{
-    typename L::V alpha = L::spread_alpha(c);
-    return scale_lanes<L>(L::add16(L::mul16(c, alpha), L::mul16(d, L::sub16(L::set16(255), alpha))));
-}
+struct IconAlphaGroup {
+    static typename L::V over(typename L::V c, typename L::V d)
+    {
+        auto lanes = [](typename L::V c, typename L::V d) {
+            typename L::V alpha = L::spread_alpha(c);
+            return scale_lanes<L>(L::add16(L::mul16(c, alpha), L::mul16(d, L::sub16(L::set16(255), alpha))));
+        };
+        return L::pack(lanes(L::low16(c), L::low16(d)), lanes(L::high16(c), L::high16(d)));
+    }
+};
+
+// With a multiply-add of bytes: colour and destination bytes side by side, less 128 each so
+// they pass as signed, times alpha and 255 - alpha give the sum less 255 * 128 in one
+// instruction, and the 128 the division rounds with is then the sign bit flipped.
+template<typename L>
+    requires requires(typename L::V v) { L::maddubs16(v, v); }
+struct IconAlphaGroup<L> {
+    static typename L::V over(typename L::V c, typename L::V d)
+    {
+        auto lanes = [](typename L::V pairs) {
+            // Each pixel's colour alpha byte (byte 6 of its pair of pixels, or 14) as (alpha, 255 - alpha).
+            const __m128i alpha_pairs = _mm_setr_epi8(6, 6, 6, 6, 6, 6, 6, 6, 14, 14, 14, 14, 14, 14, 14, 14);
+            typename L::V weights = L::xor_(L::shuffle_bytes(pairs, alpha_pairs), L::set16(0x7F80));
+            return L::mulhi16(L::xor_(L::maddubs16(weights, pairs), L::set16(0x8000)), L::set16(257));
+        };
+        const typename L::V signs = L::set32(0x80808080), cs = L::xor_(c, signs), ds = L::xor_(d, signs);
+        return L::pack(lanes(L::interleave_low(cs, ds)), lanes(L::interleave_high(cs, ds)));
+    }
+};
 
 template<typename L>
 int icon_alpha_wide(const uint32_t* colour, uint8_t* dst, int count)
@@ -330,7 +395,7 @@ int icon_alpha_wide(const uint32_t* colour, uint8_t* dst, int count)
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
         typename L::V c = L::load(colour + i), d = L::load(dst + i * 4);
-        typename L::V out = L::pack(icon_alpha_lanes<L>(L::low16(c), L::low16(d)), icon_alpha_lanes<L>(L::high16(c), L::high16(d)));
+        typename L::V out = IconAlphaGroup<L>::over(c, d);
         // A transparent pixel works out to the destination, all four bytes; any other loses its alpha.
         typename L::V transparent = L::equal32(L::and_(c, alphas), L::zero());
         L::store(dst + i * 4, L::and_(out, L::or_(colours, transparent)));
