@@ -65,6 +65,8 @@ struct Sse2 {
     static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
     static V and_not(V a, V b) { return _mm_andnot_si128(a, b); } // ~a & b
     static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    // v & mask in each 32-bit lane where test & any has a bit set, v elsewhere.
+    static V and_where_any(V v, V mask, V test, V any) { return and_(v, or_(mask, equal32(and_(test, any), zero()))); }
     // Bytes to 16-bit lanes and back (saturating), within each 128-bit half.
     static V low16(V v) { return _mm_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm_unpackhi_epi8(v, zero()); }
@@ -119,6 +121,7 @@ struct Avx2 {
     static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
     static V and_not(V a, V b) { return _mm256_andnot_si256(a, b); }
     static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V and_where_any(V v, V mask, V test, V any) { return and_(v, or_(mask, equal32(and_(test, any), zero()))); }
     static V low16(V v) { return _mm256_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm256_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm256_packus_epi16(low, high); }
@@ -167,6 +170,7 @@ struct Avx512 {
     static V xor_(V a, V b) { return _mm512_xor_si512(a, b); }
     static V and_not(V a, V b) { return _mm512_andnot_si512(a, b); }
     static V equal32(V a, V b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
+    static V and_where_any(V v, V mask, V test, V any) { return _mm512_mask_and_epi32(v, _mm512_test_epi32_mask(test, any), v, mask); }
     static V low16(V v) { return _mm512_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm512_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm512_packus_epi16(low, high); }
@@ -397,8 +401,7 @@ int icon_alpha_wide(const uint32_t* colour, uint8_t* dst, int count)
         typename L::V c = L::load(colour + i), d = L::load(dst + i * 4);
         typename L::V out = IconAlphaGroup<L>::over(c, d);
         // A transparent pixel works out to the destination, all four bytes; any other loses its alpha.
-        typename L::V transparent = L::equal32(L::and_(c, alphas), L::zero());
-        L::store(dst + i * 4, L::and_(out, L::or_(colours, transparent)));
+        L::store(dst + i * 4, L::and_where_any(out, colours, c, alphas));
     }
     return i;
 }
