@@ -155,10 +155,10 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
     bool src_mono = m_src && m_src->target().bits_per_pixel() == 1;
     PixelBuffer* s = m_src ? &m_src->target() : nullptr;
 
-    // The source column under each destination column and the source row under each row, worked
-    // out once for the whole blit.
+    // The source column under each destination column and, stretched, the source row under each
+    // row, worked out once for the whole blit.
     std::vector<int> columns = uses_source ? SourceSteps(dw, stretched ? sw : dw, mirror_x, f.left) : std::vector<int> {};
-    std::vector<int> rows = uses_source ? SourceSteps(dh, stretched ? sh : dh, mirror_y, f.top) : std::vector<int> {};
+    std::vector<int> rows = uses_source && stretched ? SourceSteps(dh, sh, mirror_y, f.top) : std::vector<int> {};
     bool all_inside = true;
     for (int sx : columns)
         all_inside = all_inside && sx >= 0 && sx < s->width();
@@ -216,7 +216,7 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
     for (int i = 0; i < dh; ++i) {
         int k = upward ? dh - 1 - i : i;
         int y = t.top + k;
-        int sy = uses_source ? rows[static_cast<size_t>(k)] : 0;
+        int sy = stretched && uses_source ? rows[static_cast<size_t>(k)] : f.top + k;
         if (uses_source && (sy < 0 || sy >= s->height()))
             continue;
         // The source pixel of the destination's first column; null without a source.
