@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,8 +65,45 @@ private:
     };
 
 public:
+    // The headers in order, each read as a Header.
+    class HeaderList {
+    public:
+        class Iterator {
+        public:
+            using value_type = Header;
+            using difference_type = std::ptrdiff_t;
+            Iterator() = default;
+            Iterator(const Entry* entry, const char* text) : m_entry(entry), m_text(text) { }
+            Header operator*() const { return HeaderOf { m_text }(*m_entry); }
+            Iterator& operator++()
+            {
+                ++m_entry;
+                return *this;
+            }
+            Iterator operator++(int)
+            {
+                Iterator before = *this;
+                ++m_entry;
+                return before;
+            }
+            bool operator==(const Iterator& other) const { return m_entry == other.m_entry; }
+
+        private:
+            const Entry* m_entry { nullptr };
+            const char* m_text { nullptr };
+        };
+        HeaderList(std::span<const Entry> entries, const char* text) : m_entries(entries), m_text(text) { }
+        Iterator begin() const { return { m_entries.data(), m_text }; }
+        Iterator end() const { return { m_entries.data() + m_entries.size(), m_text }; }
+        size_t size() const { return m_entries.size(); }
+        Header operator[](size_t i) const { return HeaderOf { m_text }(m_entries[i]); }
+
+    private:
+        std::span<const Entry> m_entries;
+        const char* m_text;
+    };
     // Sorted by name, each name once.
-    auto Headers() const { return std::views::transform(std::span<const Entry>(m_entries), HeaderOf { m_text.data() }); }
+    HeaderList Headers() const { return { m_entries, m_text.data() }; }
 
     // For a reader filling the packet from the wire: headers appended in arrival order, then
     // sorted once by SortHeaders, a later one of a name replacing an earlier. Until then lookups
