@@ -14,22 +14,76 @@ enum Origin : int32_t {
     History = 3,
 };
 
+// The headers the handler reads, found in one pass over the packet's few: looked up one by one,
+// by name, they cost more than the rest of a piece's handling. Views into the packet.
 struct MessageHeaders {
     int64_t id { 0 };
+    int64_t correlationId { 0 };
     uint64_t sourceId { 0 };
+    uint64_t bridgeId { 0 };
+    bool history { false };
+    bool last { false };
+    bool hasTarget { false };
+    uint64_t targetId { 0 };
+    bool hasName { false };
+    std::string_view name;
+    std::string_view sourceUsername;
+    std::string_view timestamp;
+    std::string_view contentType;
+    std::string_view advertUrl;
+    std::string_view caption;
+    std::string_view totalLength;
     // Borrowed from OnMesg, which holds it.
     ContactHandle sender { nullptr };
-    bool history { false };
 };
 
-// The sender; null for a bridge nobody knows, whose message is dropped.
-OwnedContact SenderOf(Session& session, const Packet& packet, uint64_t sourceId)
+MessageHeaders ReadHeaders(const Packet& packet)
 {
-    const uint64_t bridgeId = packet.GetHeaderUInt64("Bridge-Id");
-    if (bridgeId == 0)
-        return session.Contacts().ForId(sourceId);
+    MessageHeaders headers;
+    // Stored names are lower-case, as a lookup by name would compare them.
+    for (const auto& [name, value] : packet.Headers()) {
+        if (name == "mesg-id")
+            headers.id = static_cast<int64_t>(LeadingUInt64(value));
+        else if (name == "correlation-id")
+            headers.correlationId = static_cast<int64_t>(LeadingUInt64(value));
+        else if (name == "source-id")
+            headers.sourceId = LeadingUInt64(value);
+        else if (name == "bridge-id")
+            headers.bridgeId = LeadingUInt64(value);
+        else if (name == "hist")
+            headers.history = true;
+        else if (name == "last")
+            headers.last = true;
+        else if (name == "target-id") {
+            headers.hasTarget = true;
+            headers.targetId = LeadingUInt64(value);
+        } else if (name == "name") {
+            headers.hasName = true;
+            headers.name = value;
+        } else if (name == "source-username")
+            headers.sourceUsername = value;
+        else if (name == "timestamp")
+            headers.timestamp = value;
+        else if (name == "content-type")
+            headers.contentType = value;
+        else if (name == "advert-url")
+            headers.advertUrl = value;
+        else if (name == "caption")
+            headers.caption = value;
+        else if (name == "total-length")
+            headers.totalLength = value;
+    }
+    return headers;
+}
+
+// The sender; null for a bridge nobody knows, whose message is dropped.
+OwnedContact SenderOf(Session& session, const MessageHeaders& headers)
+{
+    if (headers.bridgeId == 0)
+        return session.Contacts().ForId(headers.sourceId);
     BridgeDirectory* bridges = session.Bridges();
-    return OwnedContact(bridges ? bridges->ContactByUsername(bridgeId, sourceId, packet.GetHeader("Source-Username"))
+    return OwnedContact(bridges ? bridges->ContactByUsername(headers.bridgeId, headers.sourceId,
+                                                             std::string(headers.sourceUsername))
                                 : nullptr);
 }
 
@@ -40,17 +94,16 @@ struct MessageTarget {
     HandleBlock* Get() const { return group ? group.Get() : contact.Get(); }
 };
 
-MessageTarget TargetOf(Session& session, const Packet& packet, const MessageHeaders& headers)
+MessageTarget TargetOf(Session& session, const MessageHeaders& headers)
 {
     MessageTarget target;
-    if (packet.HasHeader("Target-Id")) {
+    if (headers.hasTarget) {
         // A bridge's group chat must already be known: a message to any other is dropped.
-        const uint64_t chatId = packet.GetHeaderUInt64("Target-Id");
-        if (const uint64_t bridgeId = packet.GetHeaderUInt64("Bridge-Id")) {
+        if (headers.bridgeId != 0) {
             BridgeDirectory* bridges = session.Bridges();
-            target.group.Reset(bridges ? bridges->GroupChat(bridgeId, chatId) : nullptr);
+            target.group.Reset(bridges ? bridges->GroupChat(headers.bridgeId, headers.targetId) : nullptr);
         } else
-            target.group.Reset(QV_GetGroup(static_cast<int64_t>(chatId), 1));
+            target.group.Reset(QV_GetGroup(static_cast<int64_t>(headers.targetId), 1));
     } else if (headers.history && headers.sourceId == session.SubId()) {
         // The user's own message in a private history belongs to the conversation asked for.
         target.contact = session.Contacts().ForId(session.History().SourceId());
@@ -59,25 +112,24 @@ MessageTarget TargetOf(Session& session, const Packet& packet, const MessageHead
     return target;
 }
 
-void ApplyNickname(ContactHandle sender, const Packet& packet)
+void ApplyNickname(const MessageHeaders& headers)
 {
-    if (!packet.HasHeader("name"))
+    if (!headers.hasName)
         return;
-    std::string nickname = packet.GetHeader("name");
+    const std::string nickname(headers.name);
     ContactData record {};
     record.size = sizeof record;
     record.mask = kContactMaskNickname;
     record.nickname = nickname.c_str();
-    QV_SetContactData(sender, &record, 0);
+    QV_SetContactData(headers.sender, &record, 0);
 }
 
 void StartMessage(Session& session, Packet& packet, const MessageHeaders& headers)
 {
-    const bool isGroup = packet.HasHeader("Target-Id");
-    const MessageTarget target = TargetOf(session, packet, headers);
+    const MessageTarget target = TargetOf(session, headers);
     if (!target.Get())
         return;
-    ApplyNickname(headers.sender, packet);
+    ApplyNickname(headers);
 
     int32_t origin = Live;
     if (Session::CurrentState() == Session::SyncStored)
@@ -86,14 +138,14 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
         origin = History;
     PacketTime stamp {};
     PacketTime corrected {};
-    if (auto parsed = ServerTime::ParseMessageStamp(packet.GetHeaderView("Timestamp"))) {
+    if (auto parsed = ServerTime::ParseMessageStamp(headers.timestamp)) {
         stamp = *parsed;
         corrected = ServerTime::Corrected(stamp, session.ServerTimeDelta());
     }
-    const bool last = packet.HasHeader("Last");
-    const std::string contentType = packet.GetHeader("Content-Type");
-    const std::string advertUrl = packet.GetHeader("Advert-URL");
-    const std::string caption = packet.GetHeader("Caption");
+    const bool last = headers.last;
+    const std::string contentType(headers.contentType);
+    const std::string advertUrl(headers.advertUrl);
+    const std::string caption(headers.caption);
 
     MessageData record {};
     record.size = sizeof record;
@@ -101,7 +153,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     record.id = headers.id;
     record.sender = headers.sender;
     record.target = target.Get();
-    record.isGroup = isGroup ? 1 : 0;
+    record.isGroup = headers.hasTarget ? 1 : 0;
     record.complete = last ? 1 : 0;
     record.contentType = contentType.c_str();
     record.advertUrl = advertUrl.c_str();
@@ -113,7 +165,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     record.timeMicroseconds = stamp.microseconds;
     record.correctedSeconds = corrected.seconds;
     record.correctedMicroseconds = corrected.microseconds;
-    record.totalLength = packet.GetHeaderInt("Total-Length");
+    record.totalLength = HeaderInt(headers.totalLength);
     OwnedMessage message(QV_CreateMessage(&record));
     if (last)
         session.Incoming().Remember(headers.sender, headers.id);
@@ -145,18 +197,14 @@ bool AlreadyTaken(Session& session, const MessageHeaders& headers)
 int OnMesg(Session& session, Packet& packet)
 {
     session.OnMessageReceived();
-    const int64_t correlationId = static_cast<int64_t>(packet.GetHeaderUInt64("Correlation-Id"));
-    MessageHeaders headers;
-    headers.id = static_cast<int64_t>(packet.GetHeaderUInt64("Mesg-Id"));
-    headers.history = packet.HasHeader("Hist");
-    headers.sourceId = packet.GetHeaderUInt64("Source-Id");
-    const OwnedContact sender = SenderOf(session, packet, headers.sourceId);
+    MessageHeaders headers = ReadHeaders(packet);
+    const OwnedContact sender = SenderOf(session, headers);
     headers.sender = sender.Get();
     if (!sender)
         return 1;
-    if (correlationId != 0)
-        session.Incoming().Continue(headers.sender, correlationId, packet.Body().data(),
-                                    static_cast<int32_t>(packet.Body().size()), packet.HasHeader("Last"));
+    if (headers.correlationId != 0)
+        session.Incoming().Continue(headers.sender, headers.correlationId, packet.Body().data(),
+                                    static_cast<int32_t>(packet.Body().size()), headers.last);
     else if (!AlreadyTaken(session, headers))
         StartMessage(session, packet, headers);
     return 1;

@@ -17,7 +17,7 @@ struct Collect : PacketReaderSink {
         text += packet.Command();
         text += '\x01';
         for (const auto& [name, value] : packet.Headers())
-            text += name + '\x02' + value + '\x03';
+            text.append(name).append(1, '\x02').append(value).append(1, '\x03');
         text += packet.Body();
         text += '\x04';
         Packet reply;

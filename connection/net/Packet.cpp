@@ -1,38 +1,15 @@
 #include <net/Packet.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 Packet::Packet(std::string command)
     : m_command(std::move(command))
 {
-}
-
-Packet::Packet(const Packet& other)
-    : m_command(other.m_command)
-    , m_headers(other.m_headers.begin(), other.m_headers.begin() + static_cast<std::ptrdiff_t>(other.m_headerCount))
-    , m_headerCount(other.m_headerCount)
-    , m_headersFilled(other.m_headerCount)
-    , m_headersSorted(other.m_headersSorted)
-    , m_body(other.m_body)
-    , m_splittable(other.m_splittable)
-{
-}
-
-Packet& Packet::operator=(const Packet& other)
-{
-    m_command = other.m_command;
-    if (this != &other) {
-        m_headers.assign(other.m_headers.begin(), other.m_headers.begin() + static_cast<std::ptrdiff_t>(other.m_headerCount));
-        m_headerCount = other.m_headerCount;
-        m_headersFilled = m_headerCount;
-        m_headersSorted = other.m_headersSorted;
-    }
-    m_body = other.m_body;
-    m_splittable = other.m_splittable;
-    return *this;
 }
 
 namespace {
@@ -44,24 +21,92 @@ char LowerAscii(char c)
     return static_cast<char>(c | (upper << 5));
 }
 
+// Eight bytes as a number whose lowest byte is the first, whatever the machine's order.
+uint64_t LoadEight(const char* in)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+uint32_t LoadFour(const char* in)
+{
+    uint32_t bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(bytes);
+    return bytes;
+}
+
+void StoreEight(uint64_t bytes, char* out)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+constexpr uint64_t kLow = ~kHigh;
+
+// LowerAscii of eight bytes at once.
+uint64_t LowerEight(uint64_t bytes)
+{
+    // Per byte, without carries: the top bit says "at least 'A'" and "beyond 'Z'" of the low seven bits.
+    const uint64_t low = bytes & kLow;
+    const uint64_t atLeastA = low + 0x3F3F3F3F3F3F3F3Full;
+    const uint64_t beyondZ = low + 0x2525252525252525ull;
+    const uint64_t upper = atLeastA & ~beyondZ & ~bytes & kHigh;
+    return bytes | (upper >> 2);
+}
+
+// The top bit of each byte of bytes that equals c, and no other bit.
+uint64_t BytesEqual(uint64_t bytes, char c)
+{
+    const uint64_t x = bytes ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+    return ~(((x & kLow) + kLow) | x | kLow);
+}
+
 // LowerAscii over a whole name, eight bytes at a time: every header of every packet passes here.
 void LowerAsciiInto(std::string_view name, char* out)
 {
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        uint64_t bytes;
-        std::memcpy(&bytes, name.data() + i, sizeof bytes);
-        // Per byte, without carries: the top bit says "at least 'A'" and "beyond 'Z'" of the low seven bits.
-        const uint64_t low = bytes & ~kHigh;
-        const uint64_t atLeastA = low + 0x3F3F3F3F3F3F3F3Full;
-        const uint64_t beyondZ = low + 0x2525252525252525ull;
-        const uint64_t upper = atLeastA & ~beyondZ & ~bytes & kHigh;
-        bytes |= upper >> 2;
-        std::memcpy(out + i, &bytes, sizeof bytes);
+    const size_t size = name.size();
+    if (size < 8) {
+        for (size_t i = 0; i < size; ++i)
+            out[i] = LowerAscii(name[i]);
+        return;
     }
-    for (; i < name.size(); ++i)
-        out[i] = LowerAscii(name[i]);
+    for (size_t i = 0; i + 8 < size; i += 8)
+        StoreEight(LowerEight(LoadEight(name.data() + i)), out + i);
+    // The last eight bytes, again in part when the size is no multiple of eight: lowering a
+    // lowered byte keeps it.
+    StoreEight(LowerEight(LoadEight(name.data() + size - 8)), out + size - 8);
+}
+
+// Finds the first colon of line and writes the bytes before it lowered to out, in one pass
+// eight bytes at a time; out holds a copy of line. npos when there is no colon.
+size_t LowerNameBeforeColon(std::string_view line, char* out)
+{
+    size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        const uint64_t bytes = LoadEight(line.data() + i);
+        const uint64_t colons = BytesEqual(bytes, ':');
+        if (colons == 0) {
+            StoreEight(LowerEight(bytes), out + i);
+            continue;
+        }
+        // Lowered below the first colon, as they are from it on; a colon is no letter.
+        const uint64_t before = (colons & (~colons + 1)) - 1;
+        StoreEight((LowerEight(bytes) & before) | (bytes & ~before), out + i);
+        return i + static_cast<size_t>(std::countr_zero(colons)) / 8;
+    }
+    for (; i < line.size(); ++i) {
+        if (line[i] == ':')
+            return i;
+        out[i] = LowerAscii(line[i]);
+    }
+    return std::string_view::npos;
 }
 
 // Whether a stored (lower-case) name sorts before name lower-cased, without lowering a copy.
@@ -77,62 +122,130 @@ bool StoredNameBefore(std::string_view stored, std::string_view name)
     return stored.size() < name.size();
 }
 
+// Byte order, as a string compare gives it, eight bytes at a time and without a call.
+bool NameBefore(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        // The first byte made the highest, so the numbers compare as the bytes do.
+        const uint64_t x = __builtin_bswap64(LoadEight(a.data() + i));
+        const uint64_t y = __builtin_bswap64(LoadEight(b.data() + i));
+        if (x != y)
+            return x < y;
+    }
+    for (; i < common; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+// The first bytes of a name, up to eight, with zeros after a shorter one's.
+uint64_t HeadOf(std::string_view name)
+{
+    const char* in = name.data();
+    const size_t size = name.size();
+    if (size >= 8)
+        return LoadEight(in);
+    // Bytes read twice where pieces overlap are the same, so or-ing them in keeps them.
+    if (size >= 4)
+        return LoadFour(in) | uint64_t(LoadFour(in + size - 4)) << (8 * (size - 4));
+    if (size == 0)
+        return 0;
+    const auto byte = [in](size_t i) { return uint64_t(static_cast<unsigned char>(in[i])) << (8 * i); };
+    return byte(0) | byte(size / 2) | byte(size - 1);
+}
+
+// Whether a stored name is name lower-cased, eight bytes at a time, without lowering a copy.
 bool StoredNameIs(std::string_view stored, std::string_view name)
 {
-    return stored.size() == name.size()
-        && std::ranges::equal(stored, name, {}, {}, [](char c) { return LowerAscii(c); });
+    const size_t size = name.size();
+    if (stored.size() != size)
+        return false;
+    if (size >= 8) {
+        for (size_t i = 0; i + 8 < size; i += 8) {
+            if (LoadEight(stored.data() + i) != LowerEight(LoadEight(name.data() + i)))
+                return false;
+        }
+        return LoadEight(stored.data() + size - 8) == LowerEight(LoadEight(name.data() + size - 8));
+    }
+    return HeadOf(stored) == LowerEight(HeadOf(name));
 }
 
 }
 
-const Packet::Header* Packet::FindHeader(std::string_view name) const
+const Packet::Entry* Packet::FindHeader(std::string_view name) const
 {
-    const auto headers = Headers();
-    // The names of the protocol are short: lowered once here, they are compared as stored.
+    const std::span<const Entry> entries(m_entries);
+    // A packet's usual handful is walked: a length compare rules most out, and the one left is
+    // compared lowering the name as it goes, with no copy of it and no call.
+    if (entries.size() <= kWalkedHeaders) {
+        for (const Entry& entry : entries) {
+            if (entry.nameLength == name.size() && StoredNameIs(NameOf(entry), name))
+                return &entry;
+        }
+        return nullptr;
+    }
+    // The names of the protocol are short: lowered once here, they are searched for as stored.
     char lowered[32];
     if (name.size() <= sizeof lowered) {
         LowerAsciiInto(name, lowered);
         const std::string_view key(lowered, name.size());
-        // A packet's usual handful is walked: a length compare rules most out without a call
-        // to memcmp, where a binary search calls it at every step.
-        if (headers.size() <= kWalkedHeaders) {
-            for (const Header& header : headers) {
-                if (header.first.size() == key.size() && std::memcmp(header.first.data(), key.data(), key.size()) == 0)
-                    return &header;
-            }
-            return nullptr;
-        }
-        const auto it = std::ranges::lower_bound(headers, key, {}, [](const Header& header) { return std::string_view(header.first); });
-        return it != headers.end() && it->first == key ? &*it : nullptr;
+        const auto it = std::ranges::lower_bound(entries, key, {}, [this](const Entry& entry) { return NameOf(entry); });
+        return it != entries.end() && NameOf(*it) == key ? &*it : nullptr;
     }
-    const auto it = std::ranges::partition_point(headers, [name](const Header& header) {
-        return StoredNameBefore(header.first, name);
+    const auto it = std::ranges::partition_point(entries, [this, name](const Entry& entry) {
+        return StoredNameBefore(NameOf(entry), name);
     });
-    return it != headers.end() && StoredNameIs(it->first, name) ? &*it : nullptr;
+    return it != entries.end() && StoredNameIs(NameOf(*it), name) ? &*it : nullptr;
 }
 
 std::string Packet::GetHeader(std::string_view name) const
 {
-    const Header* header = FindHeader(name);
-    return header ? header->second : std::string();
+    return std::string(GetHeaderView(name));
 }
 
 std::string_view Packet::GetHeaderView(std::string_view name) const
 {
-    const Header* header = FindHeader(name);
-    return header ? std::string_view(header->second) : std::string_view();
+    const Entry* entry = FindHeader(name);
+    return entry ? HeaderOf { m_text.data() }(*entry).second : std::string_view();
+}
+
+SignedMagnitude ReadSignedMagnitude(std::string_view text)
+{
+    SignedMagnitude number;
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    if (at == text.size())
+        return number;
+    if (text[at] == '+' || text[at] == '-')
+        number.negative = text[at++] == '-';
+    const std::errc error = std::from_chars(text.data() + at, text.data() + text.size(), number.magnitude).ec;
+    if (error == std::errc::invalid_argument)
+        number.magnitude = 0;
+    else if (error == std::errc::result_out_of_range)
+        number.magnitude = UINT64_MAX;
+    return number;
 }
 
 int32_t Packet::GetHeaderInt(std::string_view name) const
 {
-    // Read as atoi reads, but a value beyond 32 bits saturates: wrapped, a hostile count could
-    // turn into a plausible one.
-    const Header* header = FindHeader(name);
-    const long long value = header ? std::strtoll(header->second.c_str(), nullptr, 10) : 0;
-    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return HeaderInt(GetHeaderView(name));
 }
 
-uint64_t LeadingUInt64(const std::string& text)
+int32_t HeaderInt(std::string_view text)
+{
+    // Read as atoi reads, but a value beyond 32 bits saturates: wrapped, a hostile count could
+    // turn into a plausible one.
+    const SignedMagnitude number = ReadSignedMagnitude(text);
+    const uint64_t limit = number.negative ? uint64_t(INT32_MAX) + 1 : uint64_t(INT32_MAX);
+    const int64_t magnitude = static_cast<int64_t>(std::min(number.magnitude, limit));
+    return static_cast<int32_t>(number.negative ? -magnitude : magnitude);
+}
+
+uint64_t LeadingUInt64(std::string_view text)
 {
     uint64_t value = 0;
     for (char c : text) {
@@ -145,8 +258,7 @@ uint64_t LeadingUInt64(const std::string& text)
 
 uint64_t Packet::GetHeaderUInt64(std::string_view name) const
 {
-    const Header* header = FindHeader(name);
-    return header ? LeadingUInt64(header->second) : 0;
+    return LeadingUInt64(GetHeaderView(name));
 }
 
 bool Packet::HasHeader(std::string_view name) const
@@ -154,57 +266,132 @@ bool Packet::HasHeader(std::string_view name) const
     return FindHeader(name) != nullptr;
 }
 
+uint32_t Packet::Store(std::string_view bytes)
+{
+    const auto at = static_cast<uint32_t>(m_text.size());
+    m_text.append(bytes);
+    return at;
+}
+
+uint32_t Packet::StoreLowered(std::string_view name)
+{
+    const auto at = static_cast<uint32_t>(m_text.size());
+    m_text.resize(at + name.size());
+    LowerAsciiInto(name, m_text.data() + at);
+    return at;
+}
+
 void Packet::SetHeader(std::string_view name, std::string_view value)
 {
-    NewHeader(name, value);
+    PutHeader(name, value, true);
+}
+
+void Packet::SetHeaderRaw(std::string_view name, std::string_view value)
+{
+    PutHeader(name, value, false);
+}
+
+void Packet::PutHeader(std::string_view name, std::string_view value, bool lowered)
+{
+    // A name or value read from this packet's own text would move as that text grows.
+    const auto inText = [this](std::string_view bytes) {
+        return !bytes.empty() && !std::less<>()(bytes.data(), m_text.data())
+            && std::less<>()(bytes.data(), m_text.data() + m_text.size());
+    };
+    if (inText(name) || inText(value)) {
+        PutHeader(std::string(name), std::string(value), lowered);
+        return;
+    }
+    const uint32_t at = lowered ? StoreLowered(name) : Store(name);
+    AddEntry(at, name.size(), Store(value), value.size());
     PlaceLastHeader();
 }
 
-Packet::Header& Packet::NewHeader(std::string_view name, std::string_view value)
-{
-    Header& header = NewHeader();
-    // Lowered as it is copied: one pass over the name.
-    header.first.resize(name.size());
-    LowerAsciiInto(name, header.first.data());
-    header.second.assign(value);
-    return header;
-}
-
-// The next header entry: a spare one, whose strings already have room, or a new one.
-Packet::Header& Packet::NewHeader()
-{
-    if (m_headerCount == m_headers.size()) {
-        // Room for a packet's usual headers at once, rather than growing (and moving) them one by one.
-        if (m_headers.empty())
-            m_headers.reserve(kSpareHeaders / 2);
-        m_headers.emplace_back();
-    }
-    m_headersFilled = std::max(m_headersFilled, m_headerCount + 1);
-    return m_headers[m_headerCount++];
-}
-
-// Moves the header just set to its place by name, or gives its value to the header of that name.
 void Packet::PlaceLastHeader()
 {
-    const auto begin = m_headers.begin();
-    const auto last = begin + static_cast<std::ptrdiff_t>(m_headerCount - 1);
+    const auto begin = m_entries.begin();
+    const auto last = m_entries.end() - 1;
     // Headers mostly come in name order: a name after the last one stays where it is.
-    if (last == begin || (last - 1)->first < last->first)
+    if (last == begin || NameOf(*(last - 1)) < NameOf(*last))
         return;
-    const auto at = std::ranges::lower_bound(begin, last, last->first, {}, &Header::first);
-    if (at->first == last->first) {
-        at->second.swap(last->second);
-        --m_headerCount;
+    const auto at = std::ranges::lower_bound(begin, last, NameOf(*last), {}, [this](const Entry& entry) { return NameOf(entry); });
+    if (NameOf(*at) != NameOf(*last)) {
+        std::rotate(at, last, last + 1);
         return;
     }
-    std::rotate(at, last, last + 1);
+    // The name is set again. The new entry's name and value are the last bytes of the text: the
+    // value goes into the old one's room when it fits, else over the new name, so a packet whose
+    // header is set over and over does not grow.
+    const char* value = m_text.data() + last->value;
+    size_t end = last->name;
+    if (last->valueLength <= at->valueLength) {
+        std::memmove(m_text.data() + at->value, value, last->valueLength);
+        m_unusedText += at->valueLength - last->valueLength;
+    } else {
+        std::memmove(m_text.data() + last->name, value, last->valueLength);
+        m_unusedText += at->valueLength;
+        at->value = last->name;
+        end += last->valueLength;
+    }
+    at->valueLength = last->valueLength;
+    m_text.resize(end);
+    m_entries.pop_back();
+    DropUnusedText();
 }
 
-const Packet::Header& Packet::AppendHeader(std::string_view name, std::string_view value)
+void Packet::DropUnusedText()
 {
-    const Header& header = NewHeader(name, value);
-    // The new name is lower-case already; compared as stored names are, with the one before it.
-    if (m_headerCount > 1 && !StoredNameBefore(m_headers[m_headerCount - 2].first, header.first))
+    if (m_unusedText <= kSpareText || m_unusedText <= m_text.size() / 2)
+        return;
+    std::string text;
+    text.reserve(m_text.size() - m_unusedText);
+    for (Entry& entry : m_entries) {
+        const auto name = static_cast<uint32_t>(text.size());
+        text.append(m_text, entry.name, entry.nameLength);
+        const auto value = static_cast<uint32_t>(text.size());
+        text.append(m_text, entry.value, entry.valueLength);
+        entry.name = name;
+        entry.value = value;
+    }
+    m_text.swap(text);
+    m_unusedText = 0;
+}
+
+Packet::Header Packet::AppendHeader(std::string_view name, std::string_view value)
+{
+    const uint32_t at = StoreLowered(name);
+    AddEntry(at, name.size(), Store(value), value.size());
+    return AppendedHeader();
+}
+
+bool Packet::AppendHeaderLine(std::string_view line, Header& header)
+{
+    // The line is stored whole, then its name lowered over the copy: read from the line, not
+    // from bytes just written, which the processor would have to wait for.
+    const uint32_t at = Store(line);
+    const size_t colon = LowerNameBeforeColon(line, m_text.data() + at);
+    if (colon == std::string_view::npos) {
+        m_text.resize(at);
+        return false;
+    }
+    size_t valueStart = colon + 1;
+    if (valueStart < line.size() && line[valueStart] == ' ')
+        ++valueStart;
+    AddEntry(at, colon, static_cast<uint32_t>(at + valueStart), line.size() - valueStart);
+    header = AppendedHeader();
+    return true;
+}
+
+void Packet::AddEntry(uint32_t name, size_t nameLength, uint32_t value, size_t valueLength)
+{
+    m_entries.push_back({ name, static_cast<uint32_t>(nameLength), value, static_cast<uint32_t>(valueLength) });
+}
+
+Packet::Header Packet::AppendedHeader()
+{
+    const Header header = HeaderOf { m_text.data() }(m_entries.back());
+    // Names appended are lower-case already, so compared as they stand with the one before.
+    if (m_entries.size() > 1 && !NameBefore(NameOf(m_entries[m_entries.size() - 2]), header.first))
         m_headersSorted = false;
     return header;
 }
@@ -215,18 +402,16 @@ void Packet::SortHeaders()
         return;
     // One sort, so a peer's flood of headers in any order costs n log n; stable, so the last
     // header of a name comes last among its equals and is the one kept.
-    const auto begin = m_headers.begin();
-    std::ranges::stable_sort(begin, begin + static_cast<std::ptrdiff_t>(m_headerCount), {}, &Header::first);
+    std::ranges::stable_sort(m_entries, {}, [this](const Entry& entry) { return NameOf(entry); });
     size_t kept = 0;
-    for (size_t i = 0; i < m_headerCount; ++i) {
-        if (i + 1 < m_headerCount && m_headers[i + 1].first == m_headers[i].first)
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (i + 1 < m_entries.size() && NameOf(m_entries[i + 1]) == NameOf(m_entries[i])) {
+            m_unusedText += m_entries[i].nameLength + m_entries[i].valueLength;
             continue;
-        // Swapped, not moved: the dropped entry stays as a spare with its room.
-        if (kept != i)
-            std::swap(m_headers[kept], m_headers[i]);
-        ++kept;
+        }
+        m_entries[kept++] = m_entries[i];
     }
-    m_headerCount = kept;
+    m_entries.resize(kept);
     m_headersSorted = true;
 }
 
@@ -240,17 +425,11 @@ void Packet::SetHeaderUInt64(const std::string& name, uint64_t value)
     SetHeader(name, std::to_string(value));
 }
 
-void Packet::SetHeaderRaw(std::string name, std::string value)
-{
-    Header& header = NewHeader();
-    header.first = std::move(name);
-    header.second = std::move(value);
-    PlaceLastHeader();
-}
-
 void Packet::ClearHeaders()
 {
-    m_headerCount = 0;
+    m_entries.clear();
+    m_text.clear();
+    m_unusedText = 0;
     m_headersSorted = true;
 }
 
@@ -258,17 +437,11 @@ void Packet::Clear()
 {
     m_command.clear();
     ClearHeaders();
-    if (m_headers.size() > kSpareHeaders)
-        m_headers.resize(kSpareHeaders);
-    // A long name or value is let go: the room kept stays that of ordinary headers.
-    for (size_t i = 0; i < std::min(m_headersFilled, m_headers.size()); ++i) {
-        Header& spare = m_headers[i];
-        if (spare.first.capacity() > kSpareText)
-            std::string().swap(spare.first);
-        if (spare.second.capacity() > kSpareText)
-            std::string().swap(spare.second);
-    }
-    m_headersFilled = 0;
+    // A flood of headers, or a long one, is let go: the room kept stays that of ordinary packets.
+    if (m_entries.capacity() > kSpareHeaders)
+        std::vector<Entry>().swap(m_entries);
+    if (m_text.capacity() > kSpareText)
+        std::string().swap(m_text);
     m_body.clear();
 }
 
@@ -318,15 +491,9 @@ int32_t Packet::Parse(const std::string& text)
         }
         if (line.empty())
             break;
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) {
+        Header header;
+        if (!AppendHeaderLine(line, header))
             AppendHeader(line, line);
-            continue;
-        }
-        size_t valueStart = colon + 1;
-        if (valueStart < line.size() && line[valueStart] == ' ')
-            ++valueStart;
-        AppendHeader(line.substr(0, colon), line.substr(valueStart));
     }
     SortHeaders();
     // A negative length is taken as absent: the body is the rest of the text.

@@ -1,29 +1,18 @@
 #include <net/PacketReader.h>
 
-#include <charconv>
 #include <cstring>
 
 namespace {
 
 constexpr std::string_view kContentLength = "content-length";
 
-// The body length as atoll reads it (leading blanks, a sign, the leading digits; none is 0),
-// or false for a negative or out-of-range one.
+// The body length as atoll reads it, or false for a negative or out-of-range one.
 bool ReadBodyLength(std::string_view text, size_t& length)
 {
-    size_t at = text.find_first_not_of(" \t\n\v\f\r");
-    if (at == std::string_view::npos)
-        at = text.size();
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    unsigned long long value = 0;
-    const std::errc error = std::from_chars(text.data() + at, text.data() + text.size(), value).ec;
-    if (error == std::errc::invalid_argument)
-        value = 0;
-    else if (error != std::errc() || (negative && value != 0) || value > PacketReader::kMaxBodyLength)
+    const SignedMagnitude number = ReadSignedMagnitude(text);
+    if ((number.negative && number.magnitude != 0) || number.magnitude > PacketReader::kMaxBodyLength)
         return false;
-    length = static_cast<size_t>(value);
+    length = static_cast<size_t>(number.magnitude);
     return true;
 }
 
@@ -36,7 +25,7 @@ class PacketReader::Lines {
 public:
     explicit Lines(const std::string& buffer) : m_buffer(buffer) { }
     const std::string& Buffer() const { return m_buffer; }
-    bool Next(size_t& position, std::string_view& line);
+    inline bool Next(size_t& position, std::string_view& line);
 
 private:
     const std::string& m_buffer;
@@ -47,7 +36,7 @@ private:
     size_t m_carriageReturn { std::string::npos };
 };
 
-bool PacketReader::Lines::Next(size_t& position, std::string_view& line)
+inline bool PacketReader::Lines::Next(size_t& position, std::string_view& line)
 {
     const char* data = m_buffer.data();
     const size_t size = m_buffer.size();
@@ -55,8 +44,8 @@ bool PacketReader::Lines::Next(size_t& position, std::string_view& line)
     if (!newline)
         return false;
     const size_t end = static_cast<size_t>(static_cast<const char*>(newline) - data);
-    const bool known = m_searchedFrom <= position && m_searchedSize == size
-                       && (m_carriageReturn == std::string::npos || m_carriageReturn >= position);
+    // None found (npos) is past every position.
+    const bool known = m_searchedFrom <= position && m_searchedSize == size && m_carriageReturn >= position;
     if (!known) {
         const void* found = std::memchr(data + position, '\r', size - position);
         m_carriageReturn = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : std::string::npos;
@@ -180,13 +169,9 @@ bool PacketReader::ReadHeaderLines(Lines& lines, size_t& position, bool& progres
         }
         // A line without a colon is dropped; the lines after it are read at once, so the outcome
         // never depends on how the bytes were cut.
-        size_t colon = line.find(':');
-        if (colon == std::string::npos)
+        Packet::Header header;
+        if (!m_packet.AppendHeaderLine(line, header))
             continue;
-        size_t valueStart = colon + 1;
-        if (valueStart < line.size() && line[valueStart] == ' ')
-            ++valueStart;
-        const Packet::Header& header = m_packet.AppendHeader(line.substr(0, colon), line.substr(valueStart));
         // Read as it comes rather than looked up once sorted: the last of the name holds either way.
         if (header.first == kContentLength)
             m_bodyLengthRefused = !ReadBodyLength(header.second, m_bodyLength);

@@ -28,7 +28,7 @@ std::string Describe(const Packet& packet)
 {
     std::string text = packet.Command() + "|";
     for (const auto& [name, value] : packet.Headers())
-        text += name + "=" + value + ";";
+        text.append(name).append("=").append(value).append(";");
     return text + "|" + packet.Body();
 }
 
@@ -226,4 +226,63 @@ TEST(PacketReader, LineLimitHoldsWhetherTheLineEndArrivesAtOnceOrLater)
     std::string longest = std::string(PacketReader::kMaxLineLength, 'c') + "\n\n";
     EXPECT_FALSE(ReadInPieces(longest, longest.size()).failed);
     EXPECT_FALSE(ReadInPieces(longest, 4096).failed);
+}
+
+// Names are lowered eight bytes at a time while the colon is sought: wherever the colon falls in
+// or across those eight, the name is lowered up to it and the value after it is kept as sent.
+TEST(PacketReader, NameIsLoweredUpToTheFirstColonWhereverItFalls)
+{
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (size_t length = 0; length <= 25; ++length) {
+        const std::string name = letters.substr(0, length);
+        std::string lowered = name;
+        for (char& c : lowered)
+            c = static_cast<char>(c | 0x20);
+        for (const char* value : { "V", "Value: WITH:COLONS", " Spaced", "" }) {
+            SCOPED_TRACE(testing::Message() << length << " " << value);
+            std::string stream = "H\n" + name + ":" + value + "\n\n";
+            Outcome outcome = ReadInPieces(stream, stream.size());
+            ASSERT_EQ(outcome.packets.size(), 1u);
+            std::string kept = value;
+            if (!kept.empty() && kept[0] == ' ')
+                kept.erase(0, 1);
+            EXPECT_EQ(outcome.packets[0], "H|" + lowered + "=" + kept + ";|");
+        }
+    }
+}
+
+// The reader's packet is reused for the next one: a packet handed on, kept as a copy or moved
+// away, reads its own headers after the reader has gone on to others and is gone itself.
+TEST(PacketReader, PacketsKeptFromTheReaderReadTheirOwnHeaders)
+{
+    const std::string longValue(100, 'L');
+    const std::string stream = "A\nMesg-Id: 7\nSource-Id: " + longValue + "\n\nB\nX: 1\n\nC\nMesg-Id: 9\n\n";
+    std::vector<Packet> copies;
+    std::vector<Packet> moved;
+    {
+        struct Keep : PacketReaderSink {
+            void OnPacket(Packet& packet) override
+            {
+                copies->push_back(packet);
+                Packet copy = packet;
+                moved->push_back(std::move(copy));
+            }
+            std::vector<Packet>* copies;
+            std::vector<Packet>* moved;
+        } keep;
+        keep.copies = &copies;
+        keep.moved = &moved;
+        PacketReader reader;
+        std::string buffer = stream;
+        ASSERT_TRUE(reader.Read(buffer, keep));
+    }
+    for (const std::vector<Packet>* kept : { &copies, &moved }) {
+        ASSERT_EQ(kept->size(), 3u);
+        EXPECT_EQ((*kept)[0].GetHeader("mesg-id"), "7");
+        EXPECT_EQ((*kept)[0].GetHeaderView("SOURCE-ID"), longValue);
+        EXPECT_EQ((*kept)[1].GetHeader("x"), "1");
+        EXPECT_FALSE((*kept)[1].HasHeader("Mesg-Id"));
+        EXPECT_EQ((*kept)[2].GetHeaderUInt64("Mesg-Id"), 9u);
+        EXPECT_EQ(Describe((*kept)[0]), "A|mesg-id=7;source-id=" + longValue + ";|");
+    }
 }

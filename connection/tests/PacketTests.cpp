@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -64,26 +65,55 @@ TEST(Packet, HeaderNamesFoldOnlyAsciiLettersWhereverTheyFall)
 }
 
 // A few headers are walked, many are searched: either way every one is found however its name is
-// cased, and a name between, before or after them is not.
+// cased, and a name between, before or after them is not. Names share their first bytes and
+// their lengths, short of eight bytes and beyond them.
 TEST(Packet, LookupsFindEveryHeaderOfShortAndLongPackets)
 {
-    for (int count : { 1, 5, 16, 17, 40 }) {
-        SCOPED_TRACE(count);
-        Packet packet("X");
-        // Set out of order, with names of equal length beside each other.
-        for (int i = count - 1; i >= 0; --i)
-            packet.SetHeader("Name-" + std::to_string(i * 7 % count), "value " + std::to_string(i * 7 % count));
-        ASSERT_EQ(packet.Headers().size(), static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const std::string value = "value " + std::to_string(i);
-            EXPECT_EQ(packet.GetHeader("NAME-" + std::to_string(i)), value);
-            EXPECT_EQ(packet.GetHeaderView("name-" + std::to_string(i)), value);
-        }
-        for (const char* absent : { "", "name-", "name-00", "name-99", "a", "zzz", "name-1x" }) {
-            EXPECT_FALSE(packet.HasHeader(absent)) << absent;
-            EXPECT_EQ(packet.GetHeaderView(absent), "") << absent;
+    for (const std::string prefix : { "N", "Name-", "X-Common-Prefix-" }) {
+        std::string upper = prefix;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (int count : { 1, 5, 16, 17, 40 }) {
+            SCOPED_TRACE(testing::Message() << prefix << count);
+            Packet packet("X");
+            // Set out of order, with names of equal length beside each other.
+            for (int i = count - 1; i >= 0; --i)
+                packet.SetHeader(prefix + std::to_string(i * 7 % count), "value " + std::to_string(i * 7 % count));
+            ASSERT_EQ(packet.Headers().size(), static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                const std::string value = "value " + std::to_string(i);
+                EXPECT_EQ(packet.GetHeader(upper + std::to_string(i)), value);
+                EXPECT_EQ(packet.GetHeaderView(prefix + std::to_string(i)), value);
+            }
+            for (const std::string& absent : { std::string(), prefix, prefix + "00", prefix + "99", std::string("a"),
+                                              std::string("zzz"), prefix + "1x", prefix.substr(1) + "1" }) {
+                EXPECT_FALSE(packet.HasHeader(absent)) << absent;
+                EXPECT_EQ(packet.GetHeaderView(absent), "") << absent;
+            }
         }
     }
+}
+
+// A header set again takes its new value, longer, shorter or as long, and leaves the others as
+// they were; a value read from the packet itself can be set into it.
+TEST(Packet, HeadersSetAgainKeepEveryOtherHeader)
+{
+    Packet packet("X");
+    packet.SetHeader("a", "first");
+    packet.SetHeader("m", "middle");
+    packet.SetHeader("z", "last");
+    const std::string values[] = { "1", std::string(300, 'v'), "22", "", "333", std::string(40, 'w'), "4444" };
+    for (int round = 0; round < 50; ++round) {
+        for (const std::string& value : values) {
+            packet.SetHeader("M", value);
+            ASSERT_EQ(packet.GetHeader("m"), value);
+        }
+    }
+    EXPECT_EQ(packet.Serialize(), "X\na: first\nm: 4444\nz: last\n\n");
+    packet.SetHeader("b", packet.GetHeaderView("z"));
+    packet.SetHeader("z", packet.GetHeaderView("a"));
+    packet.SetHeader(packet.GetHeaderView("m"), "from a value");
+    EXPECT_EQ(packet.Serialize(), "X\n4444: from a value\na: first\nb: last\nm: 4444\nz: first\n\n");
 }
 
 TEST(Packet, EmptyValuesAreHeldButNotWrittenAndContentLengthOutlivesTheBody)
@@ -123,19 +153,37 @@ TEST(Packet, NumbersInHeaders)
 
 TEST(Packet, CopiesMadeOrAssignedKeepEveryField)
 {
-    for (const bool splittable : { true, false }) {
-        Packet source("A");
-        source.SetHeader("h", "1");
-        source.SetBody("body");
-        source.SetSplittable(splittable);
-        Packet assigned("B");
-        assigned.SetSplittable(!splittable);
-        assigned = source;
-        for (const Packet& copy : { Packet(source), assigned }) {
-            EXPECT_EQ(copy.Command(), "A");
-            EXPECT_TRUE(std::ranges::equal(copy.Headers(), source.Headers()));
-            EXPECT_EQ(copy.Body(), "body");
-            EXPECT_EQ(copy.Splittable(), splittable) << "a long splittable body would go out whole";
+    // A short text fits in the string itself and moves with it; a long one is on the heap.
+    for (const std::string& value : { std::string("1"), std::string(200, 'v') }) {
+        for (const bool splittable : { true, false }) {
+            Packet source("A");
+            source.SetHeader("h", value);
+            source.SetHeader("Other", "o");
+            source.SetBody("body");
+            source.SetSplittable(splittable);
+            Packet assigned("B");
+            assigned.SetHeader("many", "headers");
+            assigned.SetSplittable(!splittable);
+            assigned = source;
+            Packet moveAssigned("C");
+            {
+                Packet moving = source;
+                moveAssigned = std::move(moving);
+            }
+            Packet moveMade = Packet(source);
+            Packet kept = source;
+            source.Clear();
+            source.SetHeader("h", "changed");
+            for (const Packet* copy : { &kept, &assigned, &moveAssigned, &moveMade }) {
+                EXPECT_EQ(copy->Command(), "A");
+                EXPECT_EQ(copy->GetHeader("H"), value);
+                EXPECT_EQ(copy->GetHeaderView("other"), "o");
+                EXPECT_FALSE(copy->HasHeader("many"));
+                ASSERT_EQ(copy->Headers().size(), 2u);
+                EXPECT_EQ(copy->Headers()[0], Packet::Header("h", value));
+                EXPECT_EQ(copy->Body(), "body");
+                EXPECT_EQ(copy->Splittable(), splittable) << "a long splittable body would go out whole";
+            }
         }
     }
 }
