@@ -8,12 +8,6 @@
 
 namespace {
 
-enum Origin : int32_t {
-    Live = 1,
-    SignIn = 2,
-    History = 3,
-};
-
 struct MessageHeaders {
     int64_t id { 0 };
     uint64_t sourceId { 0 };
@@ -79,11 +73,11 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
         return;
     ApplyNickname(headers.sender, packet);
 
-    int32_t origin = Live;
+    int32_t origin = kOriginLive;
     if (Session::CurrentState() == Session::SyncStored)
-        origin = SignIn;
+        origin = kOriginSignIn;
     else if (headers.history)
-        origin = History;
+        origin = kOriginHistory;
     PacketTime stamp {};
     PacketTime corrected {};
     if (auto parsed = ServerTime::ParseMessageStamp(packet.GetHeaderView("Timestamp"))) {
@@ -121,7 +115,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     // A subscriber (an open chat window) may mark it read.
     QV_EventRaise(kEventMessagesNew, message.Get());
     MessageData now = MessageDataOf(message.Get());
-    if (!now.read && now.origin != History)
+    if (!now.read && now.origin != kOriginHistory)
         QV_UnreadMessageAdd(message.Get());
     if (last)
         QV_EventRaise(kEventMessagesNewComplete, message.Get());

@@ -5,19 +5,18 @@
 
 #include <api/Api.h>
 #include <common/Image.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 #include <toolkit/TabbedForm.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 namespace {
 
 constexpr int kNameLimit = 50;
 constexpr int kReadLimit = 256;
-constexpr int32_t kPremiumWithAvatars = 2;
 constexpr uint32_t kAvatarByteLimit = 100000;
 // The user's own service takes JPEG avatars of at most this side.
 constexpr uint32_t kOwnAvatarSide = 150;
@@ -39,14 +38,6 @@ bool AvatarFormat(ServiceHandle service, WideString& mimeType, uint32_t& sideLim
     mimeType = Utf8ToWide(type.avatarType);
     sideLimit = static_cast<uint32_t>(std::max(type.avatarWidth, type.avatarHeight));
     return true;
-}
-
-// Touch phones insert autotext at the caret; keypad phones append it.
-bool IsPocketPC()
-{
-    char platform[33] {};
-    QV_GetPlatformName(platform);
-    return std::string_view(platform) == "PocketPC";
 }
 
 void SendAvatar(ServiceHandle service, const Image& picture)
@@ -75,7 +66,7 @@ IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
     const HWND parent = panel->hwnd();
     WideString mimeType;
     uint32_t sideLimit = 0;
-    if (QV_GetPremiumState() == kPremiumWithAvatars && AvatarFormat(m_service.Get(), mimeType, sideLimit))
+    if (QV_GetPremiumState() == kPremiumStateExtended && AvatarFormat(m_service.Get(), mimeType, sideLimit))
         m_avatarPicture = std::make_unique<PictureControl>(parent, u"");
     m_nicknameLabel = std::make_unique<ScrollingLabel>(parent, Phrase("nickname").c_str(), false);
     m_nicknameEdit = std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, nullptr, false);
@@ -164,8 +155,7 @@ void IdentityPage::Fill()
     if (!m_avatarPicture)
         return;
     const int before = m_avatarPicture->GetPreferredHeight();
-    const OwnedContact own(reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service.Get()).c_str(), nullptr)));
+    const OwnedContact own = OwnContactOf(m_service.Get());
     if (own)
         m_avatarPicture->SetContact(own.Get());
     if (m_avatarPicture->GetPreferredHeight() != before)
@@ -189,6 +179,7 @@ void IdentityPage::InsertAutotext(int entry)
     const char* key = m_autotext.key[entry - 1];
     if (key) {
         const HWND status = m_statusEdit->hwnd();
+        // Touch phones insert autotext at the caret; keypad phones append it.
         if (IsPocketPC()) {
             // At the caret, or over what the user selected.
             SendMessageW(status, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Utf8ToWide(key).c_str()));

@@ -14,20 +14,11 @@ namespace {
 
 constexpr const char* kSection = "loc";
 
-ContactHandle OwnContact()
-{
-    OwnedService primary { QV_GetPrimaryService() };
-    if (!primary)
-        return nullptr;
-    return reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr));
-}
-
 }
 
 MyLocationPage::MyLocationPage(TabbedForm* host)
     : ScrollPanelPage(host)
-    , m_ownContact(OwnContact()) // a reference of our own, released with the page
+    , m_ownContact(OwnPrimaryContact())
 {
     HWND parent = panel->hwnd();
     m_map = std::make_unique<MapView>(parent, false);

@@ -20,7 +20,12 @@ struct PresenceEntry {
     const char* phrase;
     int32_t code;
 };
-constexpr PresenceEntry kPresences[] = { { "online", 1 }, { "busy", 5 }, { "away", 2 }, { "invisible", 3 } };
+constexpr PresenceEntry kPresences[] = {
+    { "online", kPresenceOnline },
+    { "busy", kPresenceBusy },
+    { "away", kPresenceAway },
+    { "invisible", kPresenceInvisible },
+};
 
 std::string Setting(const char* name)
 {

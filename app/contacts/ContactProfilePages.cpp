@@ -33,8 +33,12 @@ struct PrivilegeTag {
     bool staffOnly; // shown only to staff and testers
 };
 constexpr PrivilegeTag kPrivilegeTags[] = {
-    { 0x40000, "pest", true },           { 0x800, "tester", true },         { 0x1000, "staff", false },
-    { 0x100000, "premium account", false }, { 0x80000, "validated email", false }, { 0x200000, "vip", false },
+    { kPrivilegePest, "pest", true },
+    { kPrivilegeTester, "tester", true },
+    { kPrivilegeStaff, "staff", false },
+    { kPrivilegePremium, "premium account", false },
+    { kPrivilegeValidatedEmail, "validated email", false },
+    { kPrivilegeVip, "vip", false },
 };
 
 std::unique_ptr<EditControl> ReadOnlyField(HWND parent)
