@@ -113,19 +113,13 @@ void IdentityPage::Layout()
 {
     panel->ResetRows();
     if (m_avatarPicture) {
-        const int32_t rowHeight = std::max(panel->RowHeight(), 1);
         const int32_t shown = m_avatarPicture->GetPreferredHeight() + m_avatarPicture->LabelBand();
-        const int32_t rows = (shown + rowHeight - 1) / rowHeight;
-        panel->AddRow(m_avatarPicture->hwnd(), std::max(rows, kMinimumAvatarRows));
+        panel->AddRowsFor(m_avatarPicture->hwnd(), shown, kMinimumAvatarRows);
         panel->AddGap(2);
     }
-    panel->AddRow(m_nicknameLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_nicknameEdit->hwnd());
+    panel->AddCaptioned(m_nicknameLabel->hwnd(), m_nicknameEdit->hwnd());
     panel->AddGap(2);
-    panel->AddRow(m_statusLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_statusEdit->hwnd());
+    panel->AddCaptioned(m_statusLabel->hwnd(), m_statusEdit->hwnd());
     panel->AddGap(2);
     if (m_autotext.count > 0) {
         panel->AddRow(m_autotextChooser->hwnd());

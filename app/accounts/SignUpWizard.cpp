@@ -115,9 +115,7 @@ void SignUpWizard::ShowWelcomePage(bool show)
     m_passwordEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
     ShowWindow(m_passwordEdit->hwnd(), SW_HIDE);
 
-    page()->AddRow(m_emailLabel->hwnd());
-    page()->AddGap(1);
-    page()->AddRow(m_emailEdit->hwnd());
+    page()->AddCaptioned(m_emailLabel->hwnd(), m_emailEdit->hwnd());
     page()->AddGap(3);
     page()->AddRow(m_haveAccountLabel->hwnd());
     page()->AddRow(m_newUserRadio->hwnd());
@@ -191,9 +189,7 @@ void SignUpWizard::ShowCaptchaPage(bool show, const uint8_t* bytes, int32_t leng
     m_captchaPrompt = std::make_unique<StaticLabel>(panel, Phrase("captcha prompt").c_str());
     m_captchaEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
     // As many rows as the picture needs: squeezed into one it could not be read.
-    const int32_t rowHeight = std::max(page()->RowHeight(), 1);
-    page()->AddRow(m_captchaImage->hwnd(),
-                    std::max(1, (m_captchaImage->GetPreferredHeight() + rowHeight - 1) / rowHeight));
+    page()->AddRowsFor(m_captchaImage->hwnd(), m_captchaImage->GetPreferredHeight());
     page()->AddGap(3);
     page()->AddRow(m_captchaPrompt->hwnd());
     page()->AddRow(m_captchaEdit->hwnd());
