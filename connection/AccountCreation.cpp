@@ -120,7 +120,7 @@ void CaptchaRequest::OnResponse(const Packet& answer)
     // An error page is no captcha: shown as one, its key would send the next attempt straight
     // to a submission.
     if (!body) {
-        m_creation.Finish(3);
+        m_creation.Finish(kRegistrationUnreachable);
         return;
     }
     if (*body == "NO_CAPTCHA") {
@@ -136,19 +136,19 @@ void CaptchaRequest::OnResponse(const Packet& answer)
     session.SetSignUpMode(false);
     session.WakeupTimer::Stop();
     session.Close();
-    m_creation.Report(1, body->data(), static_cast<int32_t>(body->size()));
+    m_creation.Report(kRegistrationCaptcha, body->data(), static_cast<int32_t>(body->size()));
 }
 
 void CaptchaRequest::OnFailed(int32_t)
 {
-    m_creation.Finish(3);
+    m_creation.Finish(kRegistrationUnreachable);
 }
 
 void RegistrationSubmitRequest::OnResponse(const Packet& answer)
 {
     const std::optional<std::string> body = ReplyBody(answer);
     if (!body) {
-        m_creation.Finish(3);
+        m_creation.Finish(kRegistrationUnreachable);
         return;
     }
     QV_SetVariantLong(kVariantCaptchaKey, 0);
@@ -157,17 +157,17 @@ void RegistrationSubmitRequest::OnResponse(const Packet& answer)
         ServiceData record = ServiceDataOf(session.PrimaryService());
         session.SetSignUpMode(false);
         session.SendLogon(record.userName ? record.userName : "");
-        m_creation.Report(0);
+        m_creation.Report(kRegistrationCreated);
         return;
     }
     if (*body == "INCORRECT_CAPTCHA") {
-        m_creation.Finish(2);
+        m_creation.Finish(kRegistrationWrongCaptcha);
         return;
     }
-    m_creation.Finish(4, body->data(), static_cast<int32_t>(body->size()));
+    m_creation.Finish(kRegistrationRefused, body->data(), static_cast<int32_t>(body->size()));
 }
 
 void RegistrationSubmitRequest::OnFailed(int32_t)
 {
-    m_creation.Finish(3);
+    m_creation.Finish(kRegistrationUnreachable);
 }

@@ -132,7 +132,7 @@ void Bridge::OnBridgeOn()
     bool resend = !record.type;
     if (record.type) {
         ServiceTypeData type = ServiceTypeDataOf(record.type);
-        resend = (type.capabilities & 0x2) != 0;
+        resend = (type.capabilities & kCapabilityResendIdentity) != 0;
     }
     if (resend) {
         const IdentityTexts outlines = IdentityTexts::OutlinesOf(m_service.Get());

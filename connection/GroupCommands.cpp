@@ -23,7 +23,7 @@ void PostGroupEvent(ContactHandle sender, GroupHandle group, const char* content
     record.contentType = contentType;
     record.body = body.data();
     record.bodyLength = static_cast<int32_t>(body.size());
-    record.origin = 1;
+    record.origin = kOriginLive;
     record.totalLength2 = record.bodyLength;
     const OwnedMessage message(QV_CreateMessage(&record));
     // A subscriber (the open chat) may mark it read.

@@ -8,12 +8,6 @@
 
 namespace {
 
-enum Origin : int32_t {
-    Live = 1,
-    SignIn = 2,
-    History = 3,
-};
-
 // The headers the handler reads, found in one pass over the packet's few: looked up one by one,
 // by name, they cost more than the rest of a piece's handling. Views into the packet.
 struct MessageHeaders {
@@ -131,11 +125,11 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
         return;
     ApplyNickname(headers);
 
-    int32_t origin = Live;
+    int32_t origin = kOriginLive;
     if (Session::CurrentState() == Session::SyncStored)
-        origin = SignIn;
+        origin = kOriginSignIn;
     else if (headers.history)
-        origin = History;
+        origin = kOriginHistory;
     PacketTime stamp {};
     PacketTime corrected {};
     if (auto parsed = ServerTime::ParseMessageStamp(headers.timestamp)) {
@@ -173,7 +167,7 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     // A subscriber (an open chat window) may mark it read.
     QV_EventRaise(kEventMessagesNew, message.Get());
     MessageData now = MessageDataOf(message.Get());
-    if (!now.read && now.origin != History)
+    if (!now.read && now.origin != kOriginHistory)
         QV_UnreadMessageAdd(message.Get());
     if (last)
         QV_EventRaise(kEventMessagesNewComplete, message.Get());

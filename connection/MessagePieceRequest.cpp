@@ -104,7 +104,7 @@ void MessagePieceRequest::PostNotAllowedEvent(ContactHandle contact)
     record.body = text;
     record.bodyLength = static_cast<int32_t>(std::strlen(text));
     record.totalLength2 = record.bodyLength;
-    record.origin = 1;
+    record.origin = kOriginLive;
     const OwnedMessage event(QV_CreateMessage(&record));
     QV_EventRaise(kEventMessagesNew, event.Get());
     const MessageData now = RecordOf(event.Get());

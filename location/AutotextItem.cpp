@@ -8,9 +8,6 @@
 
 namespace {
 
-// Service types whose identities may carry expanded autotext.
-constexpr uint32_t kCapabilityAutotextIdentity = 0x1;
-
 // `text` cut to at most `limit` bytes without splitting a UTF-8 character.
 size_t CutPoint(const std::string& text, size_t limit)
 {
@@ -99,7 +96,7 @@ void AutotextItem::ResendIdentities() const
             type.size = sizeof type;
             type.mask = kServiceTypeMaskCapabilities;
             QV_GetServiceTypeData(record.type, &type);
-            if (!(type.capabilities & kCapabilityAutotextIdentity))
+            if (!(type.capabilities & kCapabilityIdentity))
                 continue;
         }
         IdentityTexts texts = IdentityTexts::OutlinesOf(service);

@@ -47,11 +47,7 @@ int32_t CurrentLocationMode()
 
 bool OwnUserId(char* out, size_t size)
 {
-    OwnedService service(QV_GetPrimaryService());
-    if (!service)
-        return false;
-    const std::string function = ServiceFunctionName(kServiceGetMyHandle, service.Get());
-    OwnedContact own(reinterpret_cast<ContactHandle>(QV_CallFunction(function.c_str(), nullptr)));
+    const OwnedContact own = OwnPrimaryContact();
     if (!own)
         return false;
     ContactData contact {};

@@ -1,9 +1,5 @@
 #include "RilBeaconProvider.h"
 
-#include "LocationNames.h"
-
-#include <api/Events.h>
-
 #include <pm.h>
 
 #include <cstdio>
@@ -44,7 +40,7 @@ RilBeaconProvider::RilBeaconProvider()
 RilBeaconProvider::~RilBeaconProvider()
 {
     Stop();
-    StopTimer();
+    CancelWait();
     {
         Lock hold(*this);
         m_requests.clear();
@@ -85,7 +81,7 @@ bool RilBeaconProvider::Refresh()
     if (m_ril)
         requested = Expect(RIL_GetCellTowerInfo(m_ril), &RilBeaconProvider::OnCellTowerInfo);
     if (requested)
-        StartTimer(kRefreshMilliseconds);
+        AwaitAnswers();
     return requested;
 }
 
@@ -178,15 +174,10 @@ void RilBeaconProvider::OnSignalQuality(DWORD code, const void* data, DWORD size
     }
 }
 
-void RilBeaconProvider::OnTimer()
+void RilBeaconProvider::TakeAnswers()
 {
-    StopTimer();
-    {
-        // Answers after the time-out find no request and are dropped.
-        Lock hold(*this);
-        m_requests.clear();
-    }
-    QV_EventRaise(kEventBeaconProviderRefreshed, nullptr);
+    Lock hold(*this);
+    m_requests.clear();
 }
 
 void RilBeaconProvider::ListBeacons(BeaconReadingSet& out)

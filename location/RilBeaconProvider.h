@@ -4,16 +4,14 @@
 // touched only under the provider's lock.
 #pragma once
 
-#include "PositionProvider.h"
-
-#include <toolkit/Timer.h>
+#include "WaitingBeaconProvider.h"
 
 #include <ril.h>
 
 #include <cstdint>
 #include <map>
 
-class RilBeaconProvider final : public BeaconProvider, private Timer {
+class RilBeaconProvider final : public WaitingBeaconProvider {
 public:
     RilBeaconProvider();
     ~RilBeaconProvider() override;
@@ -22,11 +20,8 @@ public:
     int32_t Kind() const override { return kCellBeacons; }
     void ListBeacons(BeaconReadingSet& out) override;
     bool Refresh() override;
-    bool IsAsync() const override { return true; }
     void Start() override;
     void Stop() override;
-
-    static constexpr DWORD kRefreshMilliseconds = 6000;
 
 private:
     using Handler = void (RilBeaconProvider::*)(DWORD code, const void* data, DWORD size);
@@ -45,7 +40,8 @@ private:
 
     static void OnResult(DWORD code, HRESULT id, const void* data, DWORD size, DWORD_PTR parameter);
     static void OnNotify(DWORD, const void*, DWORD, DWORD_PTR) { }
-    void OnTimer() override;
+    // Answers after the wait find no request and are dropped.
+    void TakeAnswers() override;
     // Under the lock: remembers who answers `id`; an id not above 0 made no request.
     bool Expect(HRESULT id, Handler handler);
     void OnCellTowerInfo(DWORD code, const void* data, DWORD size);

@@ -1,9 +1,6 @@
 #include "WifiBeaconProvider.h"
 
 #include "LibraryEntries.h"
-#include "LocationNames.h"
-
-#include <api/Events.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +22,7 @@ T Field(const BYTE* item, size_t offset)
 
 WifiBeaconProvider::~WifiBeaconProvider()
 {
-    StopTimer();
+    CancelWait();
     Unload();
 }
 
@@ -66,13 +63,12 @@ bool WifiBeaconProvider::Refresh()
         m_readings.clear();
         return false;
     }
-    StartTimer(kRefreshMilliseconds);
+    AwaitAnswers();
     return true;
 }
 
-void WifiBeaconProvider::OnTimer()
+void WifiBeaconProvider::TakeAnswers()
 {
-    StopTimer();
     m_readings.clear();
     if (!m_library)
         Start();
@@ -93,7 +89,6 @@ void WifiBeaconProvider::OnTimer()
         m_delete(&entry);
     });
     m_inProgress = false;
-    QV_EventRaise(kEventBeaconProviderRefreshed, nullptr);
 }
 
 void WifiBeaconProvider::ForEachInterface(const std::function<void(INTF_ENTRY&)>& use)

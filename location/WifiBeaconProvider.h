@@ -3,15 +3,13 @@
 // keeping the five strongest infrastructure access points.
 #pragma once
 
-#include "PositionProvider.h"
-
-#include <toolkit/Timer.h>
+#include "WaitingBeaconProvider.h"
 
 #include <wzcsapi.h>
 
 #include <functional>
 
-class WifiBeaconProvider final : public BeaconProvider, private Timer {
+class WifiBeaconProvider final : public WaitingBeaconProvider {
 public:
     WifiBeaconProvider() = default;
     ~WifiBeaconProvider() override;
@@ -20,11 +18,9 @@ public:
     int32_t Kind() const override { return kWifiBeacons; }
     void ListBeacons(BeaconReadingSet& out) override;
     bool Refresh() override;
-    bool IsAsync() const override { return true; }
     void Start() override;
     void Stop() override;
 
-    static constexpr DWORD kRefreshMilliseconds = 6000;
     static constexpr size_t kStrongestKept = 5;
 
 private:
@@ -33,7 +29,8 @@ private:
     using RefreshInterfaceProc = DWORD (*)(LPWSTR, DWORD, PINTF_ENTRY, LPDWORD);
     using DeleteIntfObjProc = void (*)(PINTF_ENTRY);
 
-    void OnTimer() override;
+    // Reads the scan's results.
+    void TakeAnswers() override;
     void Unload();
     // Runs `use` on an entry naming each wireless interface, then frees the interface table.
     void ForEachInterface(const std::function<void(INTF_ENTRY&)>& use);

@@ -116,3 +116,10 @@ void ShowTapAndHold(HWND window, int x, int y)
     gesture.dwFlags = SHRG_RETURNCMD;
     SHRecognizeGesture(&gesture);
 }
+
+void DrawItemLine(HDC dc, Font* font, COLORREF colour, RECT rect, const WCHAR* text, UINT extra)
+{
+    SelectedObject selected(dc, font ? font->Handle() : nullptr);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, text, -1, &rect, kLineFormat | extra);
+}

@@ -88,6 +88,19 @@ void ScrollPanel::AddRowPair(HWND first, HWND second, int32_t firstWidth, int32_
     MoveCursorDown(m_rowHeight);
 }
 
+void ScrollPanel::AddRowsFor(HWND control, int32_t height, int32_t leastRows)
+{
+    const int32_t rowHeight = std::max<int32_t>(m_rowHeight, 1);
+    AddRow(control, std::max(leastRows, (height + rowHeight - 1) / rowHeight));
+}
+
+void ScrollPanel::AddCaptioned(HWND caption, HWND field, int32_t rows)
+{
+    AddRow(caption);
+    AddGap();
+    AddRow(field, rows);
+}
+
 void ScrollPanel::AddGap(int32_t gaps)
 {
     MoveCursorDown(gaps * m_rowGap);

@@ -27,9 +27,11 @@ void ScrollPanelPage::Show()
 {
     panel->Show();
     SettingsPage::Show();
+    shown = true;
 }
 
 void ScrollPanelPage::Hide()
 {
     ShowWindow(panel->hwnd(), SW_HIDE);
+    shown = false;
 }

@@ -18,11 +18,6 @@
 namespace {
 
 
-// Privilege bits of a contact record and of the user's own profile.
-constexpr int32_t kPrivilegePest = 0x40000;
-constexpr int32_t kPrivilegeStaff = 0x1000;
-constexpr int32_t kPrivilegeVip = 0x200000;
-
 // Roles of a group member.
 constexpr int32_t kRoleAdmin = 1;
 constexpr int32_t kRoleModerator = 2;

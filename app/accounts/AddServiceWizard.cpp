@@ -28,7 +28,7 @@ bool PrimaryInEffect()
 {
     OwnedService primary(QV_GetPrimaryService());
     ServiceData record = ServiceDataOf(primary.Get());
-    return record.state != 0;
+    return record.state != kPresenceOffline;
 }
 
 bool SameName(const std::string& a, const char* b)

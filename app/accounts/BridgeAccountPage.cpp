@@ -47,47 +47,39 @@ BridgeAccountPage::BridgeAccountPage(TabbedForm* host, ServiceHandle service)
 {
     const HWND parent = panel->hwnd();
     struct Row {
-        std::unique_ptr<ScrollingLabel>& label;
-        std::unique_ptr<EditControl>& edit;
         const char* phrase;
         DWORD style;
     };
-    Row rows[] = {
-        { m_usernameLabel, m_usernameEdit, "username", ES_AUTOHSCROLL },
-        { m_passwordLabel, m_passwordEdit, "password", ES_PASSWORD | ES_AUTOHSCROLL },
-        { m_serverLabel, m_serverEdit, "server", ES_AUTOHSCROLL },
-        { m_portLabel, m_portEdit, "port", ES_AUTOHSCROLL },
+    constexpr Row kRows[FieldCount] = {
+        { "username", ES_AUTOHSCROLL },
+        { "password", ES_PASSWORD | ES_AUTOHSCROLL },
+        { "server", ES_AUTOHSCROLL },
+        { "port", ES_AUTOHSCROLL },
     };
-    for (Row& row : rows) {
-        row.label = std::make_unique<ScrollingLabel>(parent, Phrase(row.phrase).c_str(), false);
-        row.edit = std::make_unique<EditControl>(parent, row.style, "", false);
-        panel->AddRow(row.label->hwnd());
-        panel->AddGap();
-        panel->AddRow(row.edit->hwnd());
+    for (size_t i = 0; i < FieldCount; ++i) {
+        m_labels[i] = std::make_unique<ScrollingLabel>(parent, Phrase(kRows[i].phrase).c_str(), false);
+        m_edits[i] = std::make_unique<EditControl>(parent, kRows[i].style, "", false);
+        panel->AddCaptioned(m_labels[i]->hwnd(), m_edits[i]->hwnd());
         panel->AddGap(3);
     }
     FinishPanel();
-    PostMessageW(host->hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_usernameEdit->hwnd()), 1);
+    PostMessageW(host->hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_edits[Username]->hwnd()), 1);
     Fill();
 }
 
 BridgeAccountPage::~BridgeAccountPage()
 {
-    m_usernameLabel.reset();
-    m_usernameEdit.reset();
-    m_passwordLabel.reset();
-    m_passwordEdit.reset();
-    m_serverLabel.reset();
-    m_serverEdit.reset();
-    m_portLabel.reset();
-    m_portEdit.reset();
+    for (size_t i = 0; i < FieldCount; ++i) {
+        m_labels[i].reset();
+        m_edits[i].reset();
+    }
 }
 
 void BridgeAccountPage::Show()
 {
     ScrollPanelPage::Show();
-    ShowPair(*m_serverLabel, *m_serverEdit, m_usesServer);
-    ShowPair(*m_portLabel, *m_portEdit, m_usesPort);
+    ShowPair(*m_labels[Server], *m_edits[Server], m_usesServer);
+    ShowPair(*m_labels[Port], *m_edits[Port], m_usesPort);
 }
 
 void BridgeAccountPage::Fill()
@@ -98,36 +90,36 @@ void BridgeAccountPage::Fill()
         const bool serverAndPort = type.typeNumber == kServerAndPortTypes[0] || type.typeNumber == kServerAndPortTypes[1];
         m_usesServer = serverAndPort;
         m_usesPort = serverAndPort;
-        EnableWindow(m_serverEdit->hwnd(), serverAndPort);
-        EnableWindow(m_portEdit->hwnd(), serverAndPort);
+        EnableWindow(m_edits[Server]->hwnd(), serverAndPort);
+        EnableWindow(m_edits[Port]->hwnd(), serverAndPort);
         if (serverAndPort && record.data) {
             if (const char* server = QV_GetDataMapString(record.data, "server"))
-                SetEdit(*m_serverEdit, server);
+                SetEdit(*m_edits[Server], server);
             if (const char* port = QV_GetDataMapString(record.data, "port"))
-                SetEdit(*m_portEdit, port);
+                SetEdit(*m_edits[Port], port);
         } else if (!serverAndPort) {
-            SetEdit(*m_serverEdit, "");
-            SetEdit(*m_portEdit, "");
+            SetEdit(*m_edits[Server], "");
+            SetEdit(*m_edits[Port], "");
         }
         if (type.typeNumber == kServerOnlyType) {
             // The account is the server's to know: only the server can be changed.
             m_usesServer = true;
-            EnableWindow(m_serverEdit->hwnd(), TRUE);
+            EnableWindow(m_edits[Server]->hwnd(), TRUE);
             if (record.data)
                 if (const char* server = QV_GetDataMapString(record.data, "server"))
-                    SetEdit(*m_serverEdit, server);
-            EnableWindow(m_usernameEdit->hwnd(), FALSE);
-            EnableWindow(m_passwordEdit->hwnd(), FALSE);
+                    SetEdit(*m_edits[Server], server);
+            EnableWindow(m_edits[Username]->hwnd(), FALSE);
+            EnableWindow(m_edits[Password]->hwnd(), FALSE);
         }
     }
-    SetEdit(*m_usernameEdit, record.userName);
-    SetEdit(*m_passwordEdit, record.password);
+    SetEdit(*m_edits[Username], record.userName);
+    SetEdit(*m_edits[Password], record.password);
 }
 
 int BridgeAccountPage::Validate()
 {
     const ServiceData record = ServiceDataOf(m_service.Get());
-    if (WideToUtf8(WindowText(m_usernameEdit.get(), kTextLimit)) == (record.userName ? record.userName : ""))
+    if (WideToUtf8(WindowText(m_edits[Username].get(), kTextLimit)) == (record.userName ? record.userName : ""))
         return 1;
     if (MessageBoxW(nullptr, Phrase("confirm bridge username change").c_str(), Phrase("remove service").c_str(),
                     MB_YESNO | MB_ICONQUESTION)
@@ -140,10 +132,10 @@ int BridgeAccountPage::Validate()
 void BridgeAccountPage::Apply()
 {
     const ServiceData record = ServiceDataOf(m_service.Get());
-    const std::string user = WideToUtf8(WindowText(m_usernameEdit.get(), kTextLimit));
-    const std::string password = WideToUtf8(WindowText(m_passwordEdit.get(), kTextLimit));
-    const std::string server = WideToUtf8(WindowText(m_serverEdit.get(), kTextLimit));
-    const int32_t port = PortValue(WideToUtf8(WindowText(m_portEdit.get(), kTextLimit)));
+    const std::string user = WideToUtf8(WindowText(m_edits[Username].get(), kTextLimit));
+    const std::string password = WideToUtf8(WindowText(m_edits[Password].get(), kTextLimit));
+    const std::string server = WideToUtf8(WindowText(m_edits[Server].get(), kTextLimit));
+    const int32_t port = PortValue(WideToUtf8(WindowText(m_edits[Port].get(), kTextLimit)));
     OwnedDataMap update = OwnedDataMap::New();
     bool changed = false;
     // Server and port live in the service's own map; the server hears of the account's changes.

@@ -13,6 +13,8 @@
 
 class BridgeAccountPage : public ScrollPanelPage {
 public:
+    enum Field : size_t { Username, Password, Server, Port, FieldCount };
+
     BridgeAccountPage(TabbedForm* host, ServiceHandle service);
     ~BridgeAccountPage() override;
 
@@ -23,10 +25,10 @@ public:
     const char* GetTitleKey() override { return "login"; }
     const char* GetHeadingKey() override { return "account details"; }
 
-    EditControl& UsernameEdit() { return *m_usernameEdit; }
-    EditControl& PasswordEdit() { return *m_passwordEdit; }
-    EditControl& ServerEdit() { return *m_serverEdit; }
-    EditControl& PortEdit() { return *m_portEdit; }
+    EditControl& UsernameEdit() { return *m_edits[Username]; }
+    EditControl& PasswordEdit() { return *m_edits[Password]; }
+    EditControl& ServerEdit() { return *m_edits[Server]; }
+    EditControl& PortEdit() { return *m_edits[Port]; }
     bool UsesServer() const { return m_usesServer; }
     bool UsesPort() const { return m_usesPort; }
 
@@ -34,12 +36,6 @@ private:
     OwnedService m_service;
     bool m_usesServer { false };
     bool m_usesPort { false };
-    std::unique_ptr<ScrollingLabel> m_usernameLabel;
-    std::unique_ptr<EditControl> m_usernameEdit;
-    std::unique_ptr<ScrollingLabel> m_passwordLabel;
-    std::unique_ptr<EditControl> m_passwordEdit;
-    std::unique_ptr<ScrollingLabel> m_serverLabel;
-    std::unique_ptr<EditControl> m_serverEdit;
-    std::unique_ptr<ScrollingLabel> m_portLabel;
-    std::unique_ptr<EditControl> m_portEdit;
+    std::unique_ptr<ScrollingLabel> m_labels[FieldCount];
+    std::unique_ptr<EditControl> m_edits[FieldCount];
 };

@@ -5,19 +5,18 @@
 
 #include <api/Api.h>
 #include <common/Image.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 #include <toolkit/TabbedForm.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 namespace {
 
 constexpr int kNameLimit = 50;
 constexpr int kReadLimit = 256;
-constexpr int32_t kPremiumWithAvatars = 2;
 constexpr uint32_t kAvatarByteLimit = 100000;
 // The user's own service takes JPEG avatars of at most this side.
 constexpr uint32_t kOwnAvatarSide = 150;
@@ -39,14 +38,6 @@ bool AvatarFormat(ServiceHandle service, WideString& mimeType, uint32_t& sideLim
     mimeType = Utf8ToWide(type.avatarType);
     sideLimit = static_cast<uint32_t>(std::max(type.avatarWidth, type.avatarHeight));
     return true;
-}
-
-// Touch phones insert autotext at the caret; keypad phones append it.
-bool IsPocketPC()
-{
-    char platform[33] {};
-    QV_GetPlatformName(platform);
-    return std::string_view(platform) == "PocketPC";
 }
 
 void SendAvatar(ServiceHandle service, const Image& picture)
@@ -75,7 +66,7 @@ IdentityPage::IdentityPage(TabbedForm* host, ServiceHandle service)
     const HWND parent = panel->hwnd();
     WideString mimeType;
     uint32_t sideLimit = 0;
-    if (QV_GetPremiumState() == kPremiumWithAvatars && AvatarFormat(m_service.Get(), mimeType, sideLimit))
+    if (QV_GetPremiumState() == kPremiumStateExtended && AvatarFormat(m_service.Get(), mimeType, sideLimit))
         m_avatarPicture = std::make_unique<PictureControl>(parent, u"");
     m_nicknameLabel = std::make_unique<ScrollingLabel>(parent, Phrase("nickname").c_str(), false);
     m_nicknameEdit = std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, nullptr, false);
@@ -122,19 +113,13 @@ void IdentityPage::Layout()
 {
     panel->ResetRows();
     if (m_avatarPicture) {
-        const int32_t rowHeight = std::max(panel->RowHeight(), 1);
         const int32_t shown = m_avatarPicture->GetPreferredHeight() + m_avatarPicture->LabelBand();
-        const int32_t rows = (shown + rowHeight - 1) / rowHeight;
-        panel->AddRow(m_avatarPicture->hwnd(), std::max(rows, kMinimumAvatarRows));
+        panel->AddRowsFor(m_avatarPicture->hwnd(), shown, kMinimumAvatarRows);
         panel->AddGap(2);
     }
-    panel->AddRow(m_nicknameLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_nicknameEdit->hwnd());
+    panel->AddCaptioned(m_nicknameLabel->hwnd(), m_nicknameEdit->hwnd());
     panel->AddGap(2);
-    panel->AddRow(m_statusLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_statusEdit->hwnd());
+    panel->AddCaptioned(m_statusLabel->hwnd(), m_statusEdit->hwnd());
     panel->AddGap(2);
     if (m_autotext.count > 0) {
         panel->AddRow(m_autotextChooser->hwnd());
@@ -164,8 +149,7 @@ void IdentityPage::Fill()
     if (!m_avatarPicture)
         return;
     const int before = m_avatarPicture->GetPreferredHeight();
-    const OwnedContact own(reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_service.Get()).c_str(), nullptr)));
+    const OwnedContact own = OwnContactOf(m_service.Get());
     if (own)
         m_avatarPicture->SetContact(own.Get());
     if (m_avatarPicture->GetPreferredHeight() != before)
@@ -189,6 +173,7 @@ void IdentityPage::InsertAutotext(int entry)
     const char* key = m_autotext.key[entry - 1];
     if (key) {
         const HWND status = m_statusEdit->hwnd();
+        // Touch phones insert autotext at the caret; keypad phones append it.
         if (IsPocketPC()) {
             // At the caret, or over what the user selected.
             SendMessageW(status, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Utf8ToWide(key).c_str()));

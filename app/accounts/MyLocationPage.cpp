@@ -14,20 +14,11 @@ namespace {
 
 constexpr const char* kSection = "loc";
 
-ContactHandle OwnContact()
-{
-    OwnedService primary { QV_GetPrimaryService() };
-    if (!primary)
-        return nullptr;
-    return reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr));
-}
-
 }
 
 MyLocationPage::MyLocationPage(TabbedForm* host)
     : ScrollPanelPage(host)
-    , m_ownContact(OwnContact()) // a reference of our own, released with the page
+    , m_ownContact(OwnPrimaryContact())
 {
     HWND parent = panel->hwnd();
     m_map = std::make_unique<MapView>(parent, false);
@@ -35,18 +26,12 @@ MyLocationPage::MyLocationPage(TabbedForm* host)
         m_map->ShowContact(m_ownContact.Get());
     m_addressField = std::make_unique<EditControl>(
         parent, ES_CENTER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN, nullptr, false);
-    m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
-    m_visibilityChooser = std::make_unique<ComboBox>(parent);
-    for (const char* key : kVisibilityPhrases)
-        SendMessageW(m_visibilityChooser->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Phrase(key).c_str()));
+    m_visibility = std::make_unique<VisibilityChooser>(parent, kSection);
 
     panel->AddRow(m_map->hwnd(), 12);
     panel->AddGap();
     panel->AddRow(m_addressField->hwnd(), 2);
-    panel->AddHeading(Phrase("privacy options").c_str());
-    panel->AddRow(m_chooseWhoLabel->hwnd());
-    panel->AddRow(m_visibilityChooser->hwnd());
-    panel->AddGap();
+    m_visibility->AddTo(*panel);
     FinishPanel();
     Fill();
 }
@@ -54,7 +39,7 @@ MyLocationPage::MyLocationPage(TabbedForm* host)
 void MyLocationPage::Fill()
 {
     SetWindowTextW(m_addressField->hwnd(), u"");
-    SendMessageW(m_visibilityChooser->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(ReadVisibility(kSection)), 0);
+    m_visibility->Load();
     if (!m_ownContact)
         return;
     ContactData data = ContactDataOf(m_ownContact.Get());
@@ -68,6 +53,5 @@ void MyLocationPage::Fill()
 
 void MyLocationPage::Apply()
 {
-    const int index = static_cast<int>(SendMessageW(m_visibilityChooser->hwnd(), CB_GETCURSEL, 0, 0));
-    StoreVisibility(kSection, index);
+    m_visibility->Store();
 }

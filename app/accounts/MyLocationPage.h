@@ -2,12 +2,12 @@
 // address of their last location, and who may see that location.
 #pragma once
 
+#include "accounts/ProfileVisibility.h"
 #include "map/MapView.h"
 
 #include <toolkit/ComboBox.h>
 #include <toolkit/EditControl.h>
 #include <toolkit/ScrollPanelPage.h>
-#include <toolkit/StaticLabel.h>
 
 #include <api/OwnedHandle.h>
 #include <api/Types.h>
@@ -25,12 +25,11 @@ public:
 
     MapView& Map() { return *m_map; }
     EditControl& Address() { return *m_addressField; }
-    ComboBox& Visibility() { return *m_visibilityChooser; }
+    ComboBox& Visibility() { return m_visibility->Chooser(); }
 
 private:
     OwnedContact m_ownContact;
-    std::unique_ptr<StaticLabel> m_chooseWhoLabel;
-    std::unique_ptr<ComboBox> m_visibilityChooser;
+    std::unique_ptr<VisibilityChooser> m_visibility;
     std::unique_ptr<MapView> m_map;
     std::unique_ptr<EditControl> m_addressField;
 };

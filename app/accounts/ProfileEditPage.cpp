@@ -150,42 +150,27 @@ int DaysIn(int month, int year)
 
 ProfileEditPage::ProfileEditPage(TabbedForm* host)
     : ScrollPanelPage(host)
+    , m_ownContact(OwnPrimaryContact())
 {
-    if (OwnedService primary { QV_GetPrimaryService() }) {
-        // A reference of our own, released with the page.
-        m_ownContact.Reset(reinterpret_cast<ContactHandle>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr)));
-    }
     HWND parent = panel->hwnd();
-    m_chooseWhoLabel = std::make_unique<StaticLabel>(parent, Phrase("choose who").c_str());
-    m_visibilityChooser = std::make_unique<ComboBox>(parent);
-    for (const char* key : kVisibilityPhrases)
-        AddEntry(*m_visibilityChooser, Phrase(key));
-    m_firstNameLabel = Label(parent, "first name");
-    m_middleNameLabel = Label(parent, "middle name");
-    m_surnameLabel = Label(parent, "surname");
+    m_visibility = std::make_unique<VisibilityChooser>(parent, kSection);
     m_firstNameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
     m_middleNameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
     m_surnameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
     m_editGeotagButton = std::make_unique<PushButton>(parent, Phrase("edit geotag").c_str());
     m_hometownField = Edit(parent, ES_AUTOHSCROLL | ES_READONLY, kFieldLimit);
-    m_relationshipLabel = Label(parent, "relationship status");
     m_relationshipChooser = std::make_unique<ComboBox>(parent);
     AddEntry(*m_relationshipChooser, u"");
     for (const char* key : kRelationships)
         AddEntry(*m_relationshipChooser, Phrase(key));
-    m_genderLabel = Label(parent, "gender");
     m_genderChooser = std::make_unique<ComboBox>(parent);
     AddEntry(*m_genderChooser, u"");
     for (const char* key : kGenders)
         AddEntry(*m_genderChooser, Phrase(key));
     m_aboutEdit = Edit(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, kReadLimit);
-    m_ageLabel = Label(parent, "age");
     m_ageField = Edit(parent, ES_READONLY, kFieldLimit);
-    m_lookingForLabel = Label(parent, "looking for");
     for (size_t i = 0; i < BoxCount; ++i)
         m_boxes[i] = std::make_unique<CheckBox>(parent, Phrase(kBoxPhrases[i]).c_str());
-    m_dobLabel = Label(parent, "dob");
     m_dayChooser = std::make_unique<ComboBox>(parent);
     m_monthChooser = std::make_unique<ComboBox>(parent);
     m_yearChooser = std::make_unique<ComboBox>(parent);
@@ -221,27 +206,33 @@ ProfileEditPage::ProfileEditPage(TabbedForm* host)
 void ProfileEditPage::AddRows()
 {
     constexpr int32_t kLeft = 40, kRight = 56, kEdit = 64, kButton = 30, kGap = 2;
-    auto pair = [&](ScrollingLabel* label, HWND right, int32_t gaps) {
-        panel->AddRowPair(label ? label->hwnd() : nullptr, right, kLeft, kRight, 0);
+    // The captions are made here, beside what they name; they only have to live as long as the page.
+    auto pair = [&](const char* caption, HWND right, int32_t gaps) {
+        HWND left = nullptr;
+        if (caption) {
+            m_captions.push_back(Label(panel->hwnd(), caption));
+            left = m_captions.back()->hwnd();
+        }
+        panel->AddRowPair(left, right, kLeft, kRight, 0);
         if (gaps)
             panel->AddGap(gaps);
     };
     auto editPair = [&](EditControl& edit, PushButton& button) {
         panel->AddRowPair(edit.hwnd(), button.hwnd(), kEdit, kButton, kGap);
     };
-    pair(m_firstNameLabel.get(), m_firstNameEdit->hwnd(), 1);
-    pair(m_middleNameLabel.get(), m_middleNameEdit->hwnd(), 1);
-    pair(m_surnameLabel.get(), m_surnameEdit->hwnd(), 4);
-    pair(m_genderLabel.get(), m_genderChooser->hwnd(), 4);
-    pair(m_relationshipLabel.get(), m_relationshipChooser->hwnd(), 4);
-    pair(m_lookingForLabel.get(), m_boxes[Friendship]->hwnd(), 0);
+    pair("first name", m_firstNameEdit->hwnd(), 1);
+    pair("middle name", m_middleNameEdit->hwnd(), 1);
+    pair("surname", m_surnameEdit->hwnd(), 4);
+    pair("gender", m_genderChooser->hwnd(), 4);
+    pair("relationship status", m_relationshipChooser->hwnd(), 4);
+    pair("looking for", m_boxes[Friendship]->hwnd(), 0);
     pair(nullptr, m_boxes[Dating]->hwnd(), 0);
     pair(nullptr, m_boxes[RelationshipBox]->hwnd(), 0);
     pair(nullptr, m_boxes[Networking]->hwnd(), 4);
-    pair(m_dobLabel.get(), m_dayChooser->hwnd(), 1);
+    pair("dob", m_dayChooser->hwnd(), 1);
     pair(nullptr, m_monthChooser->hwnd(), 1);
     pair(nullptr, m_yearChooser->hwnd(), 4);
-    pair(m_ageLabel.get(), m_ageField->hwnd(), 0);
+    pair("age", m_ageField->hwnd(), 0);
     panel->AddHeading(Phrase("hometown").c_str());
     editPair(*m_hometownField, *m_editGeotagButton);
     panel->AddHeading(Phrase("about me").c_str());
@@ -254,10 +245,7 @@ void ProfileEditPage::AddRows()
     editPair(*m_websiteEdit, *m_addWebsiteButton);
     panel->AddGap();
     panel->AddRow(m_websiteList->hwnd(), 6);
-    panel->AddHeading(Phrase("privacy options").c_str());
-    panel->AddRow(m_chooseWhoLabel->hwnd());
-    panel->AddRow(m_visibilityChooser->hwnd());
-    panel->AddGap();
+    m_visibility->AddTo(*panel);
     panel->AddRow(m_boxes[HideDob]->hwnd());
     panel->AddGap();
     panel->AddRow(m_boxes[HideAge]->hwnd());
@@ -274,14 +262,14 @@ void ProfileEditPage::Fill()
     m_websiteList->GetRows().clear();
     for (auto& box : m_boxes)
         box->SetChecked(false);
-    for (ComboBox* chooser : { m_visibilityChooser.get(), m_relationshipChooser.get(), m_genderChooser.get(),
+    for (ComboBox* chooser : { &m_visibility->Chooser(), m_relationshipChooser.get(), m_genderChooser.get(),
                                m_dayChooser.get(), m_monthChooser.get(), m_yearChooser.get() })
         Select(*chooser, 0);
     for (EditControl* edit : { m_firstNameEdit.get(), m_middleNameEdit.get(), m_surnameEdit.get(), m_aboutEdit.get(),
                                m_ageField.get(), m_hometownField.get() })
         SetText(*edit, u"");
 
-    Select(*m_visibilityChooser, ReadVisibility(kSection));
+    m_visibility->Load();
 
     DataMapHandle userData = OwnUserData();
     std::string tags, urls;
@@ -414,7 +402,7 @@ void ProfileEditPage::Apply()
             WriteEntry(map.Get(), "urls", EncodeLines(*m_websiteList));
         QV_SetUserDataSection(kSection, map.Get());
     }
-    StoreVisibility(kSection, std::max(0, Selected(*m_visibilityChooser)));
+    m_visibility->Store();
 }
 
 void ProfileEditPage::AddLine(ListControl& list, EditControl& edit)

@@ -4,6 +4,8 @@
 // profile section "ext", written whole on "ok".
 #pragma once
 
+#include "accounts/ProfileVisibility.h"
+
 #include <toolkit/CheckBox.h>
 #include <toolkit/ComboBox.h>
 #include <toolkit/EditControl.h>
@@ -11,7 +13,6 @@
 #include <toolkit/PushButton.h>
 #include <toolkit/ScrollPanelPage.h>
 #include <toolkit/ScrollingLabel.h>
-#include <toolkit/StaticLabel.h>
 
 #include <api/Location.h>
 #include <api/OwnedHandle.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ProfileEditPage : public ScrollPanelPage {
 public:
@@ -46,7 +48,7 @@ public:
     PushButton& GeotagButton() { return *m_editGeotagButton; }
     ListControl& Tags() { return *m_tagList; }
     ListControl& Websites() { return *m_websiteList; }
-    ComboBox& Visibility() { return *m_visibilityChooser; }
+    ComboBox& Visibility() { return m_visibility->Chooser(); }
     ComboBox& Gender() { return *m_genderChooser; }
     ComboBox& Relationship() { return *m_relationshipChooser; }
     ComboBox& Day() { return *m_dayChooser; }
@@ -67,22 +69,16 @@ private:
     OwnedContact m_ownContact;
     int32_t m_yearBase { 0 };
     LocationData m_hometown {};
-    std::unique_ptr<StaticLabel> m_chooseWhoLabel;
-    std::unique_ptr<ComboBox> m_visibilityChooser;
-    std::unique_ptr<ScrollingLabel> m_firstNameLabel, m_middleNameLabel, m_surnameLabel;
+    std::unique_ptr<VisibilityChooser> m_visibility;
+    std::vector<std::unique_ptr<ScrollingLabel>> m_captions;
     std::unique_ptr<EditControl> m_firstNameEdit, m_middleNameEdit, m_surnameEdit;
     std::unique_ptr<PushButton> m_editGeotagButton;
     std::unique_ptr<EditControl> m_hometownField;
-    std::unique_ptr<ScrollingLabel> m_relationshipLabel;
     std::unique_ptr<ComboBox> m_relationshipChooser;
-    std::unique_ptr<ScrollingLabel> m_genderLabel;
     std::unique_ptr<ComboBox> m_genderChooser;
     std::unique_ptr<EditControl> m_aboutEdit;
-    std::unique_ptr<ScrollingLabel> m_ageLabel;
     std::unique_ptr<EditControl> m_ageField;
-    std::unique_ptr<ScrollingLabel> m_lookingForLabel;
     std::unique_ptr<CheckBox> m_boxes[BoxCount];
-    std::unique_ptr<ScrollingLabel> m_dobLabel;
     std::unique_ptr<ComboBox> m_dayChooser, m_monthChooser, m_yearChooser;
     std::unique_ptr<PushButton> m_addWebsiteButton;
     std::unique_ptr<EditControl> m_websiteEdit;

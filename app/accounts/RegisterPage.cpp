@@ -15,23 +15,9 @@ RegisterPage::RegisterPage(TabbedForm* host)
     FinishPanel();
 }
 
-RegisterPage::~RegisterPage() = default;
-
-void RegisterPage::Show()
-{
-    ScrollPanelPage::Show();
-    m_shown = true;
-}
-
-void RegisterPage::Hide()
-{
-    ScrollPanelPage::Hide();
-    m_shown = false;
-}
-
 void RegisterPage::Apply()
 {
-    if (!m_shown)
+    if (!Shown())
         return;
     SignUpWizard* wizard = GetSignUpWizard();
     if (!wizard)

@@ -1,5 +1,5 @@
 // The service settings' "register" tab beside signing in: "ok" while it is shown hands over to
-// the sign-up wizard at its create-account page.
+// the sign-up wizard at its create-account page; only the tab the user looks at takes effect.
 #pragma once
 
 #include <toolkit/ScrollPanelPage.h>
@@ -10,18 +10,11 @@
 class RegisterPage : public ScrollPanelPage {
 public:
     explicit RegisterPage(TabbedForm* host);
-    ~RegisterPage() override;
 
-    void Show() override;
-    void Hide() override;
     void Apply() override;
     const char* GetTitleKey() override { return "register"; }
     const char* GetHeadingKey() override { return "create account"; }
 
-    bool Shown() const { return m_shown; }
-
 private:
-    // Only the tab the user looks at takes effect.
-    bool m_shown { false };
     std::unique_ptr<StaticLabel> m_promptLabel;
 };

@@ -29,7 +29,8 @@ ServiceCheckItem::ServiceCheckItem(ListControl* list, ServiceHandle service, boo
 bool ServiceCheckItem::Selectable(ServiceHandle service)
 {
     ServiceData record = ServiceDataOf(service);
-    return record.state != 0 && record.state != kServiceStateDropped && record.autoConnect != 0;
+    return record.state != kPresenceOffline && record.state != kServiceStateDropped
+        && record.autoConnect != kPresenceOffline;
 }
 
 intptr_t ServiceCheckItem::OnServiceChanged(void* context, void*)

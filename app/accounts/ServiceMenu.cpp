@@ -21,7 +21,11 @@ struct PresenceEntry {
     bool separatorBefore;
 };
 constexpr PresenceEntry kPresences[] = {
-    { "online", 1, false }, { "away", 2, true }, { "busy", 5, false }, { "invisible", 3, false }, { "offline", 0, true },
+    { "online", kPresenceOnline, false },
+    { "away", kPresenceAway, true },
+    { "busy", kPresenceBusy, false },
+    { "invisible", kPresenceInvisible, false },
+    { "offline", kPresenceOffline, true },
 };
 constexpr int kPresenceCount = 5;
 
@@ -159,7 +163,7 @@ bool ServiceMenu::Execute(UINT id)
         return false;
     const int32_t presence = kPresences[position % kPresenceCount].code;
     const bool own = position < kAllFirst;
-    if (own || presence == 1) {
+    if (own || presence == kPresenceOnline) {
         // A sign-in the plug-in refuses (no account stored, or not offline) is for the user to
         // make in the service's settings.
         if (SetPresence(m_service, presence) == 0 && presence != 0)

@@ -48,7 +48,7 @@ void ServiceSettingsWindow::SetService(ServiceHandle service, int32_t presence)
     ServiceData record = ServiceDataOf(m_service.Get());
     OwnedService primary(QV_GetPrimaryService());
     const bool isPrimary = primary.Get() == m_service.Get();
-    if (record.state != 0) {
+    if (record.state != kPresenceOffline) {
         AddPageOf<IdentityPage>(*this, m_service.Get());
         if (isPrimary) {
             AddPageOf<ProfileEditPage>(*this);

@@ -20,7 +20,12 @@ struct PresenceEntry {
     const char* phrase;
     int32_t code;
 };
-constexpr PresenceEntry kPresences[] = { { "online", 1 }, { "busy", 5 }, { "away", 2 }, { "invisible", 3 } };
+constexpr PresenceEntry kPresences[] = {
+    { "online", kPresenceOnline },
+    { "busy", kPresenceBusy },
+    { "away", kPresenceAway },
+    { "invisible", kPresenceInvisible },
+};
 
 std::string Setting(const char* name)
 {
@@ -71,13 +76,9 @@ SignInPage::SignInPage(TabbedForm* host, int32_t presence)
         SendMessageW(m_presenceChooser->hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Phrase(entry.phrase).c_str()));
     SendMessageW(m_presenceChooser->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(PresenceIndex(presence)), 0);
 
-    panel->AddRow(m_emailLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_emailEdit->hwnd());
+    panel->AddCaptioned(m_emailLabel->hwnd(), m_emailEdit->hwnd());
     panel->AddGap(3);
-    panel->AddRow(m_passwordLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_passwordEdit->hwnd());
+    panel->AddCaptioned(m_passwordLabel->hwnd(), m_passwordEdit->hwnd());
     panel->AddGap();
     panel->AddRow(m_resetPasswordButton->hwnd());
     panel->AddGap(3);
@@ -85,27 +86,11 @@ SignInPage::SignInPage(TabbedForm* host, int32_t presence)
     panel->AddRow(m_savePassword->hwnd());
     panel->AddRow(m_autoSignIn->hwnd());
     panel->AddGap(3);
-    panel->AddRow(m_signInAsLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_presenceChooser->hwnd());
+    panel->AddCaptioned(m_signInAsLabel->hwnd(), m_presenceChooser->hwnd());
     panel->AddGap(3);
     FinishPanel();
     PostMessageW(host->hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_emailEdit->hwnd()), 1);
     Fill();
-}
-
-SignInPage::~SignInPage() = default;
-
-void SignInPage::Show()
-{
-    ScrollPanelPage::Show();
-    m_shown = true;
-}
-
-void SignInPage::Hide()
-{
-    ScrollPanelPage::Hide();
-    m_shown = false;
 }
 
 void SignInPage::Fill()
@@ -126,7 +111,7 @@ void SignInPage::Fill()
 
 int SignInPage::Validate()
 {
-    if (!m_shown)
+    if (!Shown())
         return 1;
     if (WindowText(m_emailEdit.get(), kTextLimit).empty()
         || (WindowText(m_passwordEdit.get(), kTextLimit).empty() && m_passwordEdit->CueText().empty())) {
@@ -139,7 +124,7 @@ int SignInPage::Validate()
 
 void SignInPage::Apply()
 {
-    if (!m_shown)
+    if (!Shown())
         return;
     const std::string user = WideToUtf8(WindowText(m_emailEdit.get(), kTextLimit));
     const std::string password = WideToUtf8(WindowText(m_passwordEdit.get(), kTextLimit));

@@ -1,6 +1,6 @@
 // The service settings' sign-in tab for the user's own account while it is not in effect: the
 // address and password, what the phone remembers, the presence to sign in with. "ok" stores the
-// credentials and asks the messaging plug-in to sign in.
+// credentials and asks the messaging plug-in to sign in; only the tab the user looks at takes effect.
 #pragma once
 
 #include <toolkit/CheckBox.h>
@@ -16,10 +16,7 @@
 class SignInPage : public ScrollPanelPage {
 public:
     SignInPage(TabbedForm* host, int32_t presence);
-    ~SignInPage() override;
 
-    void Show() override;
-    void Hide() override;
     void Apply() override;
     void Fill() override;
     int Validate() override;
@@ -38,8 +35,6 @@ public:
 private:
     void UpdateDependentBoxes(HWND control);
 
-    // Only the tab the user looks at takes effect.
-    bool m_shown { false };
     std::unique_ptr<ScrollingLabel> m_emailLabel;
     std::unique_ptr<EditControl> m_emailEdit;
     std::unique_ptr<ScrollingLabel> m_passwordLabel;

@@ -5,7 +5,6 @@
 #include <common/TextConversion.h>
 #include <language/Phrase.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -14,14 +13,6 @@ constexpr int kEmailLimit = 50;
 // What is read of an edit field, as the service takes at most this much.
 constexpr int kReadLimit = 128;
 constexpr DWORD kPasswordStyle = ES_PASSWORD | ES_AUTOHSCROLL;
-constexpr int32_t kPresenceOnline = 1;
-
-// The result codes of a registration.
-constexpr int32_t kRegistered = 0;
-constexpr int32_t kCaptchaNeeded = 1;
-constexpr int32_t kWrongCaptcha = 2;
-constexpr int32_t kConnectionLost = 3;
-constexpr int32_t kRefused = 4;
 
 // Posted to itself after a wrong captcha answer; wParam names the request it follows.
 constexpr UINT kRegisterAgainMessage = WM_APP + 1;
@@ -124,9 +115,7 @@ void SignUpWizard::ShowWelcomePage(bool show)
     m_passwordEdit = std::make_unique<EditControl>(panel, kPasswordStyle, nullptr, false);
     ShowWindow(m_passwordEdit->hwnd(), SW_HIDE);
 
-    page()->AddRow(m_emailLabel->hwnd());
-    page()->AddGap(1);
-    page()->AddRow(m_emailEdit->hwnd());
+    page()->AddCaptioned(m_emailLabel->hwnd(), m_emailEdit->hwnd());
     page()->AddGap(3);
     page()->AddRow(m_haveAccountLabel->hwnd());
     page()->AddRow(m_newUserRadio->hwnd());
@@ -200,9 +189,7 @@ void SignUpWizard::ShowCaptchaPage(bool show, const uint8_t* bytes, int32_t leng
     m_captchaPrompt = std::make_unique<StaticLabel>(panel, Phrase("captcha prompt").c_str());
     m_captchaEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
     // As many rows as the picture needs: squeezed into one it could not be read.
-    const int32_t rowHeight = std::max(page()->RowHeight(), 1);
-    page()->AddRow(m_captchaImage->hwnd(),
-                    std::max(1, (m_captchaImage->GetPreferredHeight() + rowHeight - 1) / rowHeight));
+    page()->AddRowsFor(m_captchaImage->hwnd(), m_captchaImage->GetPreferredHeight());
     page()->AddGap(3);
     page()->AddRow(m_captchaPrompt->hwnd());
     page()->AddRow(m_captchaEdit->hwnd());
@@ -322,7 +309,7 @@ void SignUpWizard::OnRegisterResult(void* context, const RegistrationResult* res
 void SignUpWizard::HandleRegisterResult(const RegistrationResult& result)
 {
     switch (result.code) {
-    case kRegistered:
+    case kRegistrationCreated:
         if (confirmControl && cancelControl) {
             SetWindowTextW(confirmControl->hwnd(), Phrase("finish").c_str());
             ShowWindow(cancelControl->hwnd(), SW_HIDE);
@@ -332,19 +319,19 @@ void SignUpWizard::HandleRegisterResult(const RegistrationResult& result)
         SetHeading(Phrase("registered"));
         ShowStatusText(Phrase("registered (footer)").c_str(), true);
         return;
-    case kCaptchaNeeded:
+    case kRegistrationCaptcha:
         ShowBusy(false, nullptr);
         step = Captcha;
         ShowCaptchaPage(true, reinterpret_cast<const uint8_t*>(result.text), result.length);
         return;
-    case kWrongCaptcha:
+    case kRegistrationWrongCaptcha:
         // The plug-in closes its connection once this call returns; the new request waits for that.
         PostMessageW(hwnd(), kRegisterAgainMessage, reinterpret_cast<WPARAM>(m_request.Context()), 0);
         return;
-    case kConnectionLost:
+    case kRegistrationUnreachable:
         ShowFailure(Phrase("error - disconnected"));
         return;
-    case kRefused:
+    case kRegistrationRefused:
         ShowFailure(result.text ? RefusalText(std::string(result.text, result.length > 0 ? result.length : 0))
                                 : WideString());
         return;

@@ -31,19 +31,13 @@
 
 namespace {
 
-constexpr int32_t kServiceStateOffline = 0;
-constexpr int32_t kServiceStateConnecting = 100;
-constexpr int32_t kServiceStateSigningIn = 101;
-constexpr int32_t kOriginHistory = 3;
-constexpr uint32_t kCapabilityCaptions = 0x40;
 constexpr UINT kSetAutoCapitalise = 0x402;
 constexpr int kInputModeLetters = 3;
 
 bool IsOnline(ServiceHandle service)
 {
     ServiceData data = ServiceDataOf(service);
-    return data.state != kServiceStateOffline && data.state != kServiceStateConnecting
-        && data.state != kServiceStateSigningIn;
+    return data.state != kPresenceOffline && data.state != kPresenceUnknown && data.state != kServiceStateDropped;
 }
 
 void MarkRead(MessageHandle message)
@@ -247,7 +241,7 @@ bool ChatWindow::IsReadOnly()
         return (contact.blocked & 1) != 0;
     }
     SetWindowTextW(m_readOnlyLabel->hwnd(), Phrase("read only group").c_str());
-    OwnedContact me(MyContact(m_service));
+    const OwnedContact me = OwnContactOf(m_service);
     if (!me)
         return false;
     int32_t value = 0;

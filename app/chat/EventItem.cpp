@@ -117,8 +117,7 @@ void GroupNoticeItem::ContextMenu(POINT screen)
 {
     if (!m_sender)
         return;
-    OwnedService primary(QV_GetPrimaryService());
-    OwnedContact me(MyContact(primary.Get()));
+    const OwnedContact me = OwnPrimaryContact();
     // The user's own action has nothing to offer about the user.
     if (me && me.Get() == m_sender.Get())
         return;

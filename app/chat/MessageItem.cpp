@@ -173,13 +173,6 @@ std::u16string ContactNickname(ContactHandle contact)
     return Utf8ToWide(name ? name : "");
 }
 
-ContactHandle MyContact(ServiceHandle service)
-{
-    if (!service)
-        return nullptr;
-    return reinterpret_cast<ContactHandle>(QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, service).c_str(), nullptr));
-}
-
 int DrawMessageText(HDC dc, const RECT& area, const std::u16string& text, COLORREF colour, bool draw)
 {
     SelectFont(dc, GetSmallFont());
@@ -216,10 +209,10 @@ MessageItem::MessageItem(MessageView* view, MessageHandle message)
     m_isAdvert = m_data.advertUrl && *m_data.advertUrl;
     if (!m_data.sender) {
         m_isOwn = true;
-    } else if (m_data.origin == 3) {
+    } else if (m_data.origin == kOriginHistory) {
         // A history line of the user's own names the user's contact as its sender.
         ContactData sender = ContactDataOf(m_data.sender);
-        OwnedContact me(MyContact(sender.service));
+        const OwnedContact me = OwnContactOf(sender.service);
         m_isOwn = me && me.Get() == m_data.sender;
     }
     m_subscription.Reset(QV_MessageSubscribe(&CallSubscriber<MessageItem, &MessageItem::Refresh>, message, this));
@@ -306,12 +299,12 @@ std::u16string MessageItem::StatusText() const
         return Phrase("failed");
     const int32_t seconds = m_data.correctedSeconds ? m_data.correctedSeconds : m_data.timeSeconds;
     const int32_t microseconds = m_data.correctedSeconds ? m_data.correctedMicroseconds : m_data.timeMicroseconds;
-    if (m_data.origin == 0) {
+    if (m_data.origin == kOriginCreated) {
         if (!m_data.complete)
             return Phrase("creating");
         if (m_data.totalLength2 == m_data.bodyLength)
             return FormatTime(seconds, microseconds);
-        return Phrase(ServiceState(nullptr) == 0 ? "pending" : "sending");
+        return Phrase(ServiceState(nullptr) == kPresenceOffline ? "pending" : "sending");
     }
     if (!m_data.complete)
         return Phrase("receiving");
@@ -351,7 +344,7 @@ bool MessageItem::HasContent() const
 
 bool MessageItem::Progress(int64_t& done, int64_t& total) const
 {
-    if (m_data.origin == 0) {
+    if (m_data.origin == kOriginCreated) {
         done = m_data.totalLength2;
         total = m_data.bodyLength;
         return done != 0 && done != total;
@@ -503,8 +496,7 @@ void MessageItem::DrawAvatar(HDC dc, const RECT& row) const
     OwnedContact own;
     ContactHandle contact = m_data.sender;
     if (!contact) {
-        OwnedService primary(QV_GetPrimaryService());
-        own = OwnedContact(MyContact(primary.Get()));
+        own = OwnPrimaryContact();
         contact = own.Get();
     }
     if (!contact)
@@ -593,8 +585,7 @@ void MessageItem::OnClick(const RECT& row, int x, int y, UINT)
 
 void MessageItem::SendToSelf() const
 {
-    OwnedService primary(QV_GetPrimaryService());
-    OwnedContact me(MyContact(primary.Get()));
+    const OwnedContact me = OwnPrimaryContact();
     if (!me)
         return;
     auto send = [&me](const char* type, const std::string& body, const char* caption) {

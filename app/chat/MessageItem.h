@@ -27,8 +27,6 @@ std::string MessageBodyText(const MessageData& data);
 std::u16string ContactName(ContactHandle contact);
 // The user's name for a contact, else its nickname; empty for none.
 std::u16string ContactNickname(ContactHandle contact);
-// The user's own contact on the service, or null; the caller releases it.
-ContactHandle MyContact(ServiceHandle service);
 
 // A row's content as plain wrapped text in the small font: paints it (draw) or only measures it;
 // returns the text's bottom.

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kPrivilegeHistory = 0x100000;
-constexpr uint32_t kCapabilityHistory = 0x4;
 constexpr int kFollowSlack = 10;
 
 }
@@ -113,7 +111,7 @@ void MessageView::AddHistoryItem(ServiceHandle service)
         ServiceData data = ServiceDataOf(service);
         if (data.type) {
             ServiceTypeData type = ServiceTypeDataOf(data.type);
-            allowed = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegeHistory) != 0
+            allowed = (QV_GetVariantLong(kVariantPrivileges) & kPrivilegePremium) != 0
                 && (type.capabilities & kCapabilityHistory) != 0
                 && QV_GetSettingLong(kSettingEnableBridgeHistory, 0) != 0;
         }

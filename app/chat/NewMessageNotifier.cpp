@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kOriginLive = 1;
 constexpr WORD kAlertSoundResource = 105;
 // Room for the UTF-8 of a 260-character path.
 constexpr int32_t kSoundPathBytes = 260 * 3 + 1;

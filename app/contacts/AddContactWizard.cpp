@@ -108,7 +108,7 @@ void AddContactWizard::Submit()
         Warn(Phrase("unsupported by service"), "unsupported");
         return;
     }
-    if (ServiceDataOf(service).state == 0) {
+    if (ServiceDataOf(service).state == kPresenceOffline) {
         Warn(Phrase("not connected to service"), "not connected");
         return;
     }

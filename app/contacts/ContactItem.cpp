@@ -13,6 +13,7 @@
 #include <common/BitmapDC.h>
 #include <common/GdiObject.h>
 #include <common/KeypadMatch.h>
+#include <common/PlatformFamily.h>
 #include <common/SelectedObject.h>
 #include <common/TimeOfDay.h>
 #include <language/CountedPhrase.h>
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int kLeastHeight = 22;
-constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS;
 constexpr uint8_t kManualSource = 1;
 constexpr int kAgeShownFromHours = 2;
 
@@ -35,21 +35,6 @@ void ReadContact(ContactHandle contact, ContactData& data)
     data = ContactData {};
     data.size = sizeof data;
     QV_GetContactData(contact, &data);
-}
-
-// Touch screens show an arrow for the expand square and need no menu item for it.
-bool IsPocketPC()
-{
-    char name[40] {};
-    QV_GetPlatformName(name);
-    return std::strcmp(name, "PocketPC") == 0;
-}
-
-void DrawLine(HDC dc, Font* font, COLORREF colour, RECT rect, const WideString& text)
-{
-    SelectedObject selected(dc, font ? font->Handle() : nullptr);
-    SetTextColor(dc, colour);
-    DrawTextW(dc, text.c_str(), -1, &rect, kLineFormat);
 }
 
 const char* DeviceWord(int32_t deviceType)
@@ -132,7 +117,8 @@ WideString ContactItem::DisplayName() const
 
 bool ContactItem::IsGreyed() const
 {
-    return m_data.onlineStatus == 0 || (m_memberValue & (kMemberRequestPending | kMemberRequestPendingOther)) != 0;
+    return m_data.onlineStatus == kPresenceOffline
+        || (m_memberValue & (kMemberRequestPending | kMemberRequestPendingOther)) != 0;
 }
 
 bool ContactItem::MatchesFilter(const WCHAR* filter)
@@ -310,21 +296,22 @@ void ContactItem::DrawNameLine(HDC dc, const RECT& line)
     bool groupChat = m_owner && m_owner->GroupId() != 0;
     RECT badges = name;
     name.right -= theme.DrawContactBadges(dc, badges, &m_data, groupChat ? &m_memberValue : nullptr);
-    DrawLine(dc, GetSmallBoldFont(), IsGreyed() ? theme.ContactStatusText : theme.ContactNameText, name,
-             DisplayName());
+    DrawItemLine(dc, GetSmallBoldFont(), IsGreyed() ? theme.ContactStatusText : theme.ContactNameText, name,
+                 DisplayName().c_str());
 }
 
 void ContactItem::DrawStatusLine(HDC dc, const RECT& line)
 {
     Theme& theme = *GetThemeManager()->CurrentTheme();
     RECT text = line;
+    // Touch screens show an arrow for the expand square and need no menu item for it.
     if (IsPocketPC()) {
         int side = line.bottom - line.top;
         RECT arrow { line.right - side, line.top, line.right, line.bottom };
         theme.DrawArrow(dc, arrow, m_expanded ? Theme::ArrowUp : Theme::ArrowDown, theme.TriangleOutline);
         text.right = arrow.left;
     }
-    DrawLine(dc, GetSmallFont(), theme.ContactStatusText, text, StatusText());
+    DrawItemLine(dc, GetSmallFont(), theme.ContactStatusText, text, StatusText().c_str());
 }
 
 void ContactItem::DrawFlag(HDC dc, const RECT& box)
@@ -358,15 +345,15 @@ bool ContactItem::DrawLocationLine(HDC dc, const RECT& line)
     DrawFlag(dc, flag);
     RECT rest = line;
     rest.left = flag.right + 4;
-    DrawLine(dc, GetSmallFont(), m_data.onlineStatus == 0 ? theme.ContactStatusText : theme.ContactDetailText, rest,
-             text);
+    const COLORREF colour = m_data.onlineStatus == kPresenceOffline ? theme.ContactStatusText : theme.ContactDetailText;
+    DrawItemLine(dc, GetSmallFont(), colour, rest, text.c_str());
     SetTextColor(dc, theme.ContactNameText);
     return true;
 }
 
 void ContactItem::DrawClientLine(HDC dc, const RECT& line)
 {
-    DrawLine(dc, GetSmallFont(), GetThemeManager()->CurrentTheme()->ContactStatusText, line, ClientText());
+    DrawItemLine(dc, GetSmallFont(), GetThemeManager()->CurrentTheme()->ContactStatusText, line, ClientText().c_str());
 }
 
 void ContactItem::Draw(HDC dc, const RECT& row, bool, bool)

@@ -49,10 +49,7 @@ bool ContactMenu::ServiceHas(const char* pattern) const
 
 OwnedContact ContactMenu::OwnContact() const
 {
-    if (!m_contactData.service)
-        return {};
-    return OwnedContact(reinterpret_cast<ContactHandle>(
-        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, m_contactData.service).c_str(), nullptr)));
+    return OwnContactOf(m_contactData.service);
 }
 
 bool ContactMenu::IsUser() const

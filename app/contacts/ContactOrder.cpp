@@ -1,5 +1,7 @@
 #include "ContactOrder.h"
 
+#include <api/Services.h>
+
 #include <algorithm>
 
 namespace {
@@ -49,7 +51,7 @@ int Rank(int32_t memberValue)
 ContactSection SectionOfContact(int32_t presence, int32_t memberValue, uint32_t blocked,
                                 const std::function<bool()>& isNearby)
 {
-    bool offline = presence == 0 || presence == 100 || memberValue == kMemberBanned
+    bool offline = presence == kPresenceOffline || presence == kPresenceUnknown || memberValue == kMemberBanned
         || memberValue == kMemberRequestPending || memberValue == kMemberRequestPendingOther || (blocked & 1);
     if (offline)
         return ContactSection::Offline;

@@ -33,8 +33,12 @@ struct PrivilegeTag {
     bool staffOnly; // shown only to staff and testers
 };
 constexpr PrivilegeTag kPrivilegeTags[] = {
-    { 0x40000, "pest", true },           { 0x800, "tester", true },         { 0x1000, "staff", false },
-    { 0x100000, "premium account", false }, { 0x80000, "validated email", false }, { 0x200000, "vip", false },
+    { kPrivilegePest, "pest", true },
+    { kPrivilegeTester, "tester", true },
+    { kPrivilegeStaff, "staff", false },
+    { kPrivilegePremium, "premium account", false },
+    { kPrivilegeValidatedEmail, "validated email", false },
+    { kPrivilegeVip, "vip", false },
 };
 
 std::unique_ptr<EditControl> ReadOnlyField(HWND parent)
@@ -91,24 +95,18 @@ ContactGeneralPage::ContactGeneralPage(ContactProfileWindow* window)
     Fill();
 }
 
-ContactGeneralPage::~ContactGeneralPage() = default;
-
 void ContactGeneralPage::Layout()
 {
     panel->ResetRows();
     // The picture's own height, not the row it was given last time: that would keep it one row.
-    const int32_t rowHeight = std::max<int32_t>(1, panel->RowHeight());
-    panel->AddRow(m_avatar->hwnd(), std::max<int32_t>(1, (m_avatar->GetPreferredHeight() + rowHeight - 1) / rowHeight));
+    panel->AddRowsFor(m_avatar->hwnd(), m_avatar->GetPreferredHeight());
     panel->AddGap();
     for (size_t i = 0; i < FieldCount; ++i) {
-        panel->AddRow(m_labels[i]->hwnd());
-        panel->AddGap();
-        panel->AddRow(m_edits[i]->hwnd());
+        panel->AddCaptioned(m_labels[i]->hwnd(), m_edits[i]->hwnd());
         panel->AddGap(3);
     }
-    panel->AddRow(m_tagsLabel->hwnd());
-    panel->AddGap();
-    panel->AddRow(m_tags->hwnd(), std::max<int32_t>(1, static_cast<int32_t>(m_tags->GetRows().size())));
+    const int32_t tagRows = std::max<int32_t>(1, static_cast<int32_t>(m_tags->GetRows().size()));
+    panel->AddCaptioned(m_tagsLabel->hwnd(), m_tags->hwnd(), tagRows);
     panel->AddGap(3);
     panel->EnableSip();
 }
@@ -199,8 +197,6 @@ ContactAboutPage::ContactAboutPage(ContactProfileWindow* window)
     FinishPanel();
     Fill();
 }
-
-ContactAboutPage::~ContactAboutPage() = default;
 
 void ContactAboutPage::Layout()
 {
@@ -360,8 +356,6 @@ ContactLocationPage::ContactLocationPage(ContactProfileWindow* window)
     FinishPanel();
     Fill();
 }
-
-ContactLocationPage::~ContactLocationPage() = default;
 
 void ContactLocationPage::Fill()
 {

@@ -24,7 +24,6 @@ public:
     enum Field : size_t { CustomNickname, Nickname, StatusMessage, UserId, Device, FieldCount };
 
     explicit ContactGeneralPage(ContactProfileWindow* window);
-    ~ContactGeneralPage() override;
 
     void Apply() override;
     void Fill() override;
@@ -51,7 +50,6 @@ public:
     enum Field : size_t { FirstName, MiddleName, Surname, Relationship, Gender, Age, LocalTime, Dob, FieldCount };
 
     explicit ContactAboutPage(ContactProfileWindow* window);
-    ~ContactAboutPage() override;
 
     void Fill() override;
     void Layout() override;
@@ -84,7 +82,6 @@ private:
 class ContactLocationPage : public ScrollPanelPage {
 public:
     explicit ContactLocationPage(ContactProfileWindow* window);
-    ~ContactLocationPage() override;
 
     void Fill() override;
     const char* GetTitleKey() override { return "location"; }

@@ -36,8 +36,6 @@ GroupDetailsPage::GroupDetailsPage(GroupPageHost& dialog)
     Fill();
 }
 
-GroupDetailsPage::~GroupDetailsPage() = default;
-
 void GroupDetailsPage::Show()
 {
     m_panel->Show();
@@ -51,9 +49,8 @@ void GroupDetailsPage::Hide()
 
 void GroupDetailsPage::Layout()
 {
-    const int32_t rowHeight = std::max(m_panel->RowHeight(), 1);
     m_panel->ResetRows();
-    m_panel->AddRow(m_avatar->hwnd(), std::max(1, (m_avatar->GetPreferredHeight() + rowHeight - 1) / rowHeight));
+    m_panel->AddRowsFor(m_avatar->hwnd(), m_avatar->GetPreferredHeight());
     m_panel->AddGap(3);
     const std::pair<Window*, Window*> pairs[] = { { m_nameLabel.get(), m_nameText.get() },
                                                   { m_descriptionLabel.get(), m_descriptionText.get() },

@@ -14,7 +14,6 @@
 class GroupDetailsPage : public SettingsPage {
 public:
     explicit GroupDetailsPage(GroupPageHost& dialog);
-    ~GroupDetailsPage() override;
 
     void Show() override;
     void Hide() override;

@@ -15,19 +15,10 @@
 
 namespace {
 
-constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS;
-
 GroupData ReadGroup(GroupHandle group)
 {
     GroupData data = GroupDataOf(group);
     return data;
-}
-
-void DrawLine(HDC dc, Font* font, COLORREF colour, RECT rect, const WideString& text, UINT extra = 0)
-{
-    SelectedObject selected(dc, font ? font->Handle() : nullptr);
-    SetTextColor(dc, colour);
-    DrawTextW(dc, text.c_str(), -1, &rect, kLineFormat | extra);
 }
 
 int TextWidth(HDC dc, Font* font, const WideString& text)
@@ -86,14 +77,14 @@ void GroupItem::Draw(HDC dc, const RECT& row, bool, bool)
     RECT name = text;
     if (data.userFlags & kGroupFlagMuted) {
         WideString muted = Phrase("muted");
-        DrawLine(dc, GetSmallFont(), theme.ContactStatusText, text, muted, DT_RIGHT);
+        DrawItemLine(dc, GetSmallFont(), theme.ContactStatusText, text, muted.c_str(), DT_RIGHT);
         name.right -= TextWidth(dc, GetSmallFont(), muted);
     }
-    DrawLine(dc, GetSmallBoldFont(), theme.ContactNameText, name, Utf8ToWide(data.name ? data.name : ""));
+    DrawItemLine(dc, GetSmallBoldFont(), theme.ContactNameText, name, Utf8ToWide(data.name ? data.name : "").c_str());
     OffsetRect(&text, 0, line);
-    DrawLine(dc, GetSmallFont(), theme.ContactNameText, text, DetailText());
+    DrawItemLine(dc, GetSmallFont(), theme.ContactNameText, text, DetailText().c_str());
     OffsetRect(&text, 0, line);
-    DrawLine(dc, GetSmallFont(), theme.ContactNameText, text, MembersText());
+    DrawItemLine(dc, GetSmallFont(), theme.ContactNameText, text, MembersText().c_str());
 
     int size = IconSizeForHeight(height - 2);
     IconHandle icon;
@@ -126,7 +117,7 @@ void GroupItem::ContextMenu(POINT screen)
     GroupData data = ReadGroup(m_group.Get());
     bool muted = (data.userFlags & kGroupFlagMuted) != 0;
     ServiceData service = ServiceDataOf(data.service);
-    bool canLeave = data.service && service.state != 0
+    bool canLeave = data.service && service.state != kPresenceOffline
         && QV_GetFunctionProcAddress(ServiceFunctionName(kServiceLeaveGroup, data.service).c_str(), nullptr, nullptr);
 
     HMENU menu = CreatePopupMenu();

@@ -12,8 +12,6 @@ GroupMembersPage::GroupMembersPage(GroupPageHost& dialog)
     Fill();
 }
 
-GroupMembersPage::~GroupMembersPage() = default;
-
 void GroupMembersPage::Show()
 {
     SettingsPage::Show();

@@ -11,7 +11,6 @@
 class GroupMembersPage : public SettingsPage {
 public:
     explicit GroupMembersPage(GroupPageHost& dialog);
-    ~GroupMembersPage() override;
 
     void Show() override;
     void Hide() override;

@@ -82,7 +82,7 @@ bool GroupWizard::CheckSignedIn()
     data.size = sizeof data;
     if (primary)
         QV_GetServiceData(primary.Get(), &data);
-    if (data.state != 0)
+    if (data.state != kPresenceOffline)
         return true;
     Warn(Phrase("not connected to service"), "not connected");
     return false;

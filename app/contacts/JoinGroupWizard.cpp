@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int kReadLimit = 127;
-constexpr int32_t kPrivilegePremium = 0x100000;
 
 }
 

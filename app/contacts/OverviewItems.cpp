@@ -213,8 +213,8 @@ intptr_t ServiceItem::OnServiceChanged(void* context, void*)
 
 ServiceItem::Condition ServiceItem::CurrentCondition() const
 {
-    const bool signedIn = m_data.state != 0;
-    const bool wanted = m_data.autoConnect != 0;
+    const bool signedIn = m_data.state != kPresenceOffline;
+    const bool wanted = m_data.autoConnect != kPresenceOffline;
     if (signedIn)
         return wanted ? Condition::SignedIn : Condition::LoggingOut;
     return wanted ? Condition::LoggingIn : Condition::Offline;
@@ -354,10 +354,10 @@ void ServiceItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UI
 
 void ServiceItem::Activate()
 {
-    int32_t presence = m_data.autoConnect == 0 ? 1 : 0;
+    int32_t presence = m_data.autoConnect == kPresenceOffline ? kPresenceOnline : kPresenceOffline;
     const intptr_t done
         = QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, m_service.Get()).c_str(), &presence);
-    if (done == 0 && presence == 1)
+    if (done == 0 && presence == kPresenceOnline)
         ServiceMenu::OpenSettings(m_service.Get(), 1);
 }
 
@@ -478,10 +478,7 @@ void AddServiceItem::Activate()
 MyProfileItem::MyProfileItem(OverviewWindow* owner)
     : m_owner(owner)
 {
-    OwnedService primary(QV_GetPrimaryService());
-    if (primary)
-        m_contact.Reset(reinterpret_cast<ContactHandle>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr)));
+    m_contact = OwnPrimaryContact();
     if (m_contact)
         m_subscription.Reset(QV_ContactSubscribe(&MyProfileItem::OnContactChanged, m_contact.Get(), this));
 }

@@ -30,7 +30,7 @@ bool PrimarySignedIn()
     if (!primary)
         return false;
     ServiceData data = ServiceDataOf(primary.Get());
-    return data.state != 0;
+    return data.state != kPresenceOffline;
 }
 
 template <class Row, class... Arguments>

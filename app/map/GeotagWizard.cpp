@@ -6,13 +6,13 @@
 #include <toolkit/DialogMenuBar.h>
 
 #include <api/Api.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 #include <language/Phrase.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -20,13 +20,6 @@ namespace {
 constexpr int kNameReadLimit = 99;
 constexpr float kUnknownAccuracy = 100.0f;
 constexpr int32_t kKnownPlaceZoom = 10;
-
-bool IsPocketPC()
-{
-    char platform[33] = {};
-    QV_GetPlatformName(platform);
-    return std::string_view(platform) == "PocketPC";
-}
 
 // The country field is not always terminated within its bytes.
 std::string CountryOf(const LocationData& location)

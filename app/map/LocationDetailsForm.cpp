@@ -3,12 +3,12 @@
 #include <toolkit/DialogMenuBar.h>
 
 #include <api/Api.h>
+#include <common/PlatformFamily.h>
 #include <common/TextConversion.h>
 #include <language/Phrase.h>
 
 #include <algorithm>
 #include <new>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,13 +16,6 @@ namespace {
 constexpr DWORD kAddressStyle = ES_CENTER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN;
 // Form rows the address takes under the map.
 constexpr int32_t kAddressRows = 2;
-
-bool IsPocketPC()
-{
-    char platform[33] = {};
-    QV_GetPlatformName(platform);
-    return std::string_view(platform) == "PocketPC";
-}
 
 }
 

@@ -271,11 +271,7 @@ void MapModel::LoadGroupMarkers()
     ClearContacts();
     if (!m_group)
         return;
-    OwnedService primary(QV_GetPrimaryService());
-    OwnedContact own;
-    if (primary)
-        own.Reset(reinterpret_cast<ContactHandle>(
-            QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, primary.Get()).c_str(), nullptr)));
+    const OwnedContact own = OwnPrimaryContact();
     // The root group is the user's own contacts, who do not count themselves among them.
     if (QV_GetGroupID(m_group.Get()) == 0 && own)
         AddContact(own.Get());

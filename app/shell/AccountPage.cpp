@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kPremium = 2;
 constexpr const char16_t* kUpgradePage = u"/upgrade-account?platform=WinMobile";
 
 constexpr SettingCheckBox::Spec kBoxes[AccountPage::BoxCount] = {
@@ -114,7 +113,7 @@ void AccountPage::FillThemes()
         SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Phrase(name).c_str()));
     }
     SendMessageW(list, CB_SETCURSEL, manager->CurrentIndex(), 0);
-    EnableWindow(list, QV_GetPremiumState() == kPremium);
+    EnableWindow(list, QV_GetPremiumState() == kPremiumStateExtended);
 }
 
 void AccountPage::FillFonts()
@@ -134,7 +133,7 @@ void AccountPage::FillFonts()
         ++index;
     }
     SendMessageW(list, CB_SETCURSEL, current, 0);
-    EnableWindow(list, QV_GetPremiumState() == kPremium);
+    EnableWindow(list, QV_GetPremiumState() == kPremiumStateExtended);
 }
 
 void AccountPage::Fill()
@@ -143,7 +142,7 @@ void AccountPage::Fill()
     FillFonts();
     for (auto& box : m_boxes)
         box->Load();
-    bool premium = QV_GetPremiumState() == kPremium;
+    bool premium = QV_GetPremiumState() == kPremiumStateExtended;
     for (auto& box : m_boxes) {
         box->SetEnabled(premium);
         if (!premium)
@@ -160,7 +159,7 @@ void AccountPage::Fill()
 
 int AccountPage::Validate()
 {
-    if (QV_GetPremiumState() != kPremium)
+    if (QV_GetPremiumState() != kPremiumStateExtended)
         return 1;
     return m_boxes[SaveBridgeMessages]->DiffersFromStored() ? 0 : 1;
 }

@@ -96,8 +96,7 @@ AlertsPage::AlertsPage(TabbedForm* host)
         previous = m_vibrations[i].get();
     }
 
-    int32_t rowHeight = panel->RowHeight();
-    panel->AddRow(m_list->hwnd(), (m_list->TotalHeight() + rowHeight - 1) / rowHeight);
+    panel->AddRowsFor(m_list->hwnd(), m_list->TotalHeight(), 0);
     panel->AddHeading(Phrase("beep settings").c_str());
     panel->AddRowPair(m_soundFileField->hwnd(), m_playButton->hwnd(), 60, 34, 2);
     panel->AddGap();
@@ -110,8 +109,6 @@ AlertsPage::AlertsPage(TabbedForm* host)
     FinishPanel();
     Fill();
 }
-
-AlertsPage::~AlertsPage() = default;
 
 void AlertsPage::BuildList()
 {

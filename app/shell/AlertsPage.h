@@ -18,7 +18,6 @@ public:
     enum Row : size_t { PrivateVoice, PrivateOther, GroupVoice, GroupOther, RowCount };
 
     explicit AlertsPage(TabbedForm* host);
-    ~AlertsPage() override;
 
     void Fill() override;
     void Apply() override;

@@ -68,9 +68,7 @@ ConnectionPage::ConnectionPage(TabbedForm* host)
         panel->AddGap(3);
     };
     auto addField = [&](Field field) {
-        panel->AddRow(m_headings[field]->hwnd());
-        panel->AddGap();
-        panel->AddRow(m_edits[field]->hwnd());
+        panel->AddCaptioned(m_headings[field]->hwnd(), m_edits[field]->hwnd());
         panel->AddGap(3);
     };
     addBox(m_autoDownload->hwnd());
@@ -84,8 +82,6 @@ ConnectionPage::ConnectionPage(TabbedForm* host)
     FinishPanel();
     Fill();
 }
-
-ConnectionPage::~ConnectionPage() = default;
 
 void ConnectionPage::Fill()
 {

@@ -16,7 +16,6 @@ public:
     enum Field : size_t { Host, Port, Username, Password, FieldCount };
 
     explicit ConnectionPage(TabbedForm* host);
-    ~ConnectionPage() override;
 
     // Shows the proxy rows that the two proxy boxes ask for.
     void Show() override;

@@ -74,8 +74,6 @@ DisplayPage::DisplayPage(TabbedForm* host)
     Fill();
 }
 
-DisplayPage::~DisplayPage() = default;
-
 void DisplayPage::AddSizeChoice(SizeChoice& choice, const char* heading)
 {
     panel->AddHeading(Phrase(heading).c_str());

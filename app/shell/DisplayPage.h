@@ -24,7 +24,6 @@ public:
     enum Box : size_t { TabPerGroup, TabbedChat, ShowTrayIcon, ShowSmilies, GroupTraffic, ShowThumbnails, HideStatusBar, BoxCount };
 
     explicit DisplayPage(TabbedForm* host);
-    ~DisplayPage() override;
 
     void Fill() override;
     void Apply() override;

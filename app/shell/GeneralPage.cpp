@@ -60,8 +60,6 @@ GeneralPage::GeneralPage(TabbedForm* host)
     Fill();
 }
 
-GeneralPage::~GeneralPage() = default;
-
 void GeneralPage::Fill()
 {
     m_runAtStartup->SetChecked(StartupShortcutExists());

@@ -12,7 +12,6 @@
 class GeneralPage : public ScrollPanelPage {
 public:
     explicit GeneralPage(TabbedForm* host);
-    ~GeneralPage() override;
 
     void Fill() override;
     // 0 when a spam filter changed: the filters take effect after a restart.

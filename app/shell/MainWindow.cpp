@@ -36,6 +36,14 @@ namespace {
 constexpr UINT kMenuBarResource = 102;
 constexpr WORD kIconResource = 100;
 
+// A window of the component table, made on first use; nothing when it could not be made.
+template <class Form>
+void ShowIfMade(Form* form)
+{
+    if (form)
+        form->Show();
+}
+
 HICON LoadProgramIcon(int size)
 {
     return static_cast<HICON>(
@@ -317,20 +325,16 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
         break;
     }
     case kCommandAddContact:
-        if (AddContactWizard* wizard = GetAddContactWizard())
-            wizard->Show();
+        ShowIfMade(GetAddContactWizard());
         break;
     case kCommandJoinGroup:
-        if (JoinGroupWizard* wizard = GetJoinGroupWizard())
-            wizard->Show();
+        ShowIfMade(GetJoinGroupWizard());
         break;
     case kCommandCreateGroup:
-        if (CreateGroupWizard* wizard = GetCreateGroupWizard())
-            wizard->Show();
+        ShowIfMade(GetCreateGroupWizard());
         break;
     case kCommandAddService:
-        if (AddServiceWizard* wizard = GetAddServiceWizard())
-            wizard->Show();
+        ShowIfMade(GetAddServiceWizard());
         break;
     case kCommandGroupsGallery:
         OpenWebPage(u"/mob/groups/");
@@ -342,12 +346,10 @@ LRESULT MainWindow::OnCommand(HWND, WORD id, HWND, WORD)
         OpenWebPage(u"/mob/forum/");
         break;
     case kCommandSettings:
-        if (SettingsWindow* settings = GetSettingsWindow())
-            settings->Show();
+        ShowIfMade(GetSettingsWindow());
         break;
     case kCommandAbout:
-        if (AboutWindow* about = GetAboutWindow())
-            about->Show();
+        ShowIfMade(GetAboutWindow());
         break;
     default:
         break;
@@ -362,7 +364,7 @@ void MainWindow::RunExitSequence()
     service.mask = kServiceMaskState;
     if (OwnedService primary { QV_GetPrimaryService() })
         QV_GetServiceData(primary.Get(), &service);
-    if (QV_GetSettingLong("Core/ConfirmExit", 1) != 0 && service.state != 0) {
+    if (QV_GetSettingLong("Core/ConfirmExit", 1) != 0 && service.state != kPresenceOffline) {
         int answer = MessageBoxW(hwnd(), Phrase("confirm exit (prompt)").c_str(), Phrase("confirm exit (title)").c_str(),
                                  MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES)
@@ -378,8 +380,7 @@ void MainWindow::CheckFirstRun()
     QV_GetSettingString(kSettingUserName, "", user, sizeof user);
     if (user[0])
         return;
-    if (SignUpWizard* wizard = GetSignUpWizard())
-        wizard->Show();
+    ShowIfMade(GetSignUpWizard());
 }
 
 LRESULT MainWindow::OnDestroy(HWND)

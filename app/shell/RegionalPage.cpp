@@ -32,8 +32,6 @@ RegionalPage::RegionalPage(TabbedForm* host)
     Fill();
 }
 
-RegionalPage::~RegionalPage() = default;
-
 void RegionalPage::BuildLanguageList()
 {
     HWND list = m_languageList->hwnd();

@@ -13,7 +13,6 @@
 class RegionalPage : public ScrollPanelPage {
 public:
     explicit RegionalPage(TabbedForm* host);
-    ~RegionalPage() override;
 
     void Fill() override;
     // 0 when another language was chosen.

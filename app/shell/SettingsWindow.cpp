@@ -8,16 +8,11 @@
 #include <language/Phrase.h>
 #include "RegionalPage.h"
 
+#include <api/Contacts.h>
 #include <api/Events.h>
 #include <api/Names.h>
 
 #include <new>
-
-namespace {
-
-constexpr int32_t kPremiumPrivilege = 0x100000;
-
-}
 
 SettingsWindow::SettingsWindow()
     : TabbedForm(u"", static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
@@ -27,7 +22,7 @@ SettingsWindow::SettingsWindow()
     AddPageOf<DisplayPage>(*this);
     AddPageOf<AlertsPage>(*this);
     // Read once: a privilege that changes while the window is open adds or removes nothing.
-    if (QV_GetVariantLong(kVariantPrivileges) & kPremiumPrivilege)
+    if (QV_GetVariantLong(kVariantPrivileges) & kPrivilegePremium)
         AddPageOf<AccountPage>(*this);
     AddPageOf<RegionalPage>(*this);
     AddPageOf<ConnectionPage>(*this);

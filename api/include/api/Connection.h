@@ -3,7 +3,9 @@
 // records' layouts are fixed: separately built modules fill them in.
 #pragma once
 
+#include <api/Functions.h>
 #include <api/Groups.h>
+#include <api/OwnedHandle.h>
 #include <api/Types.h>
 
 #include <cstddef>
@@ -160,6 +162,22 @@ inline std::string ServiceFunctionName(const char* pattern, ServiceHandle servic
     return name;
 }
 
+// The user's own contact on the service; empty for a null service or one that names none.
+inline OwnedContact OwnContactOf(ServiceHandle service)
+{
+    if (!service)
+        return {};
+    return OwnedContact(reinterpret_cast<ContactHandle>(
+        QV_CallFunction(ServiceFunctionName(kServiceGetMyHandle, service).c_str(), nullptr)));
+}
+
+// The user's own contact on the primary service.
+inline OwnedContact OwnPrimaryContact()
+{
+    const OwnedService primary(QV_GetPrimaryService());
+    return OwnContactOf(primary.Get());
+}
+
 // Events the plug-in raises.
 // Parameter: none; the session ended (every pending request has failed with 100).
 inline constexpr const char* kEventSessionEnded = "Connection/SessionEnded";
@@ -298,15 +316,22 @@ static_assert(sizeof(ContactAnswerRecord) == 16);
 
 // The outcome of an account creation.
 struct RegistrationResult {
-    // 0 created (the session signs in with it), 1 a captcha to answer (text: the picture), 2 the
-    // captcha answer was wrong, 3 the web request failed or no server could be reached, 4 the
-    // service refused the account (text: its answer). Every code but 0 and 1 wipes the stored
-    // credentials.
+    // One of the codes below. Every code but created and captcha wipes the stored credentials.
     int32_t code;
     const char* text;
     int32_t length;
 };
 static_assert(sizeof(RegistrationResult) == 24 && offsetof(RegistrationResult, length) == 16);
+
+// The account is created; the session signs in with it.
+inline constexpr int32_t kRegistrationCreated = 0;
+// A captcha to answer; text: the picture.
+inline constexpr int32_t kRegistrationCaptcha = 1;
+inline constexpr int32_t kRegistrationWrongCaptcha = 2;
+// The web request failed or no server could be reached.
+inline constexpr int32_t kRegistrationUnreachable = 3;
+// The service refused the account; text: its answer.
+inline constexpr int32_t kRegistrationRefused = 4;
 
 typedef void (*RegistrationProc)(void* context, const RegistrationResult* result);
 

@@ -39,6 +39,14 @@ inline constexpr uint32_t kContactMaskCustomNickname = 0x2000;
 inline constexpr uint32_t kContactMaskIconId = 0x4000;
 inline constexpr uint32_t kContactMaskAvatarCached = 0x8000;
 
+// Privilege bits of a contact and of the variant "my_profile/privileges".
+inline constexpr int32_t kPrivilegeTester = 0x800;
+inline constexpr int32_t kPrivilegeStaff = 0x1000;
+inline constexpr int32_t kPrivilegePest = 0x40000;
+inline constexpr int32_t kPrivilegeValidatedEmail = 0x80000;
+inline constexpr int32_t kPrivilegePremium = 0x100000;
+inline constexpr int32_t kPrivilegeVip = 0x200000;
+
 // (record or null) -> a new contact (one reference), the record applied silently.
 QV_API ContactHandle QV_CreateContact(const ContactData* record);
 // (contact, record, silent) -> nothing; unless silent, a change notifies the contact's

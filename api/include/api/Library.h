@@ -51,3 +51,4 @@ QV_API void QV_API_Cleanup(void);
 QV_API BOOL QV_Exit(void);
 // () -> 0 without the premium privilege, 1 with it, 2 with it and the extended one.
 QV_API int32_t QV_GetPremiumState(void);
+inline constexpr int32_t kPremiumStateExtended = 2;

@@ -29,6 +29,13 @@ struct MessageData {
     uint8_t reserved[4];
 };
 
+// Where a message came from.
+inline constexpr int32_t kOriginCreated = 0;
+inline constexpr int32_t kOriginLive = 1;
+// Delivered while signing in.
+inline constexpr int32_t kOriginSignIn = 2;
+inline constexpr int32_t kOriginHistory = 3;
+
 inline constexpr uint32_t kMessageMaskId = 0x1;
 inline constexpr uint32_t kMessageMaskSender = 0x2;
 inline constexpr uint32_t kMessageMaskTarget = 0x4;

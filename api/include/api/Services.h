@@ -40,6 +40,16 @@ inline constexpr uint32_t kServiceMaskNotify = 0x400;
 inline constexpr uint32_t kServiceMaskPasswordDigest = 0x800;
 inline constexpr uint32_t kServiceMaskData = 0x1000;
 
+// Presence codes: a contact's online status, a service's state (the presence in force) and its
+// auto-connect value (the presence to sign in with).
+inline constexpr int32_t kPresenceOffline = 0;
+inline constexpr int32_t kPresenceOnline = 1;
+inline constexpr int32_t kPresenceAway = 2;
+inline constexpr int32_t kPresenceInvisible = 3;
+inline constexpr int32_t kPresenceBusy = 5;
+// A contact whose presence the server has not told.
+inline constexpr int32_t kPresenceUnknown = 100;
+
 // A dropped bridge: listed, but hidden from QV_GetServices and QV_GetServiceByIndex.
 inline constexpr int32_t kServiceStateDropped = 101;
 
@@ -65,6 +75,15 @@ inline constexpr uint32_t kServiceTypeMaskSecondIcon = 0x4;
 inline constexpr uint32_t kServiceTypeMaskCapabilities = 0x8;
 inline constexpr uint32_t kServiceTypeMaskFirstIcon = 0x10;
 inline constexpr uint32_t kServiceTypeMaskAvatar = 0x20;
+
+// Capability flags of a service type.
+// Identity updates of the autotext item pass.
+inline constexpr uint32_t kCapabilityIdentity = 0x1;
+// A bridge sends the user's identity again when it comes on.
+inline constexpr uint32_t kCapabilityResendIdentity = 0x2;
+inline constexpr uint32_t kCapabilityHistory = 0x4;
+// Pictures carry a caption.
+inline constexpr uint32_t kCapabilityCaptions = 0x40;
 
 struct ExtendedServiceData {
     uint32_t size;

@@ -7,6 +7,11 @@ enum class PlatformFamily { kNeither, kPocketPC, kSmartphone };
 // From the platform type's first letter: "P" Pocket PC, "S" Smartphone.
 PlatformFamily GetPlatformFamily();
 
+inline bool IsPocketPC()
+{
+    return GetPlatformFamily() == PlatformFamily::kPocketPC;
+}
+
 // The keypad phone, whose dialogs are sized differently from the touch phone's.
 inline bool IsSmartPhone()
 {

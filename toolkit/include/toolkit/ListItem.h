@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+class Font;
+
 class ListItem {
 public:
     ListItem() = default;
@@ -42,6 +44,10 @@ void DrawItemLines(HDC dc, RECT row, int lines, const WCHAR* const* texts, HICON
 // The same block with the caller's text indent and DrawText flags.
 void DrawItemLinesAt(HDC dc, RECT row, int lines, const WCHAR* const* texts, HICON icon, int iconSize, int indent,
                      UINT format);
+
+// One line of a row's text in the font (null: the one selected) and colour, ended with an ellipsis
+// where it does not fit; `extra` adds DrawText flags such as the alignment.
+void DrawItemLine(HDC dc, Font* font, COLORREF colour, RECT rect, const WCHAR* text, UINT extra = 0);
 
 // The shell's tap-and-hold circle at a client point of the window; what it returns is not used.
 void ShowTapAndHold(HWND window, int x, int y);

@@ -31,6 +31,10 @@ public:
     // Places up to two controls side by side in the next row; widths and gap in percent of the
     // panel's width. A null control still takes its width and the gap.
     void AddRowPair(HWND first, HWND second, int32_t firstWidth, int32_t secondWidth, int32_t gap);
+    // Places a control in the rows its `height` in pixels fills, and in at least `leastRows`.
+    void AddRowsFor(HWND control, int32_t height, int32_t leastRows = 1);
+    // A caption over its field: the caption's row, a gap, then the field in `rows` rows.
+    void AddCaptioned(HWND caption, HWND field, int32_t rows = 1);
     // Leaves `gaps` row gaps of space before the next row.
     void AddGap(int32_t gaps = 1);
     // A heading with a rule line, set apart from the rows around it.

@@ -18,10 +18,15 @@ public:
     void Hide() override;
 
     ScrollPanel& Panel() { return *panel; }
+    // Whether the page's tab is the one in front: some pages take effect only then.
+    bool Shown() const { return shown; }
 
 protected:
     // The rows are in: the input panel follows the focused field, and the page starts hidden.
     void FinishPanel();
 
     std::unique_ptr<ScrollPanel> panel;
+
+private:
+    bool shown { false };
 };
