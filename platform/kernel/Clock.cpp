@@ -186,7 +186,11 @@ int64_t Clock::Now()
 
 int64_t Clock::UtcTicks()
 {
-    Snapshot snap = read(state());
+    const State& s = state();
+    // Following the host, as it mostly does, the one flag says all: no copy of the rest is needed.
+    if (!s.simulated.load(std::memory_order_acquire))
+        return host_utc();
+    Snapshot snap = read(s);
     if (!snap.simulated)
         return host_utc();
     int64_t now = snap.now(host_steady());
