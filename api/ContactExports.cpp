@@ -15,7 +15,7 @@
 
 ContactHandle QV_CreateContact(const ContactData* record)
 {
-    HandleBlock* handle = NewHandleBlock(new ContactObject);
+    HandleBlock* handle = NewHandleBlock<ContactObject>();
     if (record)
         ObjectOf<ContactObject>(handle)->Set(*record, true, handle);
     return handle;

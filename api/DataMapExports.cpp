@@ -85,7 +85,7 @@ void SetNested(DataMap& map, const char* path, std::string_view value)
 
 DataMapHandle QV_CreateDataMap()
 {
-    return NewHandleBlock(new DataMap);
+    return NewHandleBlock<DataMap>();
 }
 
 void QV_ReleaseDataMap(DataMapHandle map)

@@ -11,7 +11,7 @@
 
 GroupHandle QV_CreateGroup(const GroupData* record)
 {
-    HandleBlock* handle = NewHandleBlock(new GroupObject);
+    HandleBlock* handle = NewHandleBlock<GroupObject>();
     if (record)
         ObjectOf<GroupObject>(handle)->Set(*record, handle);
     return handle;
@@ -25,7 +25,7 @@ GroupHandle QV_GetGroup(int64_t id, int32_t create)
         return AddReference(it->second);
     if (!create)
         return nullptr;
-    HandleBlock* handle = NewHandleBlock(new GroupObject(id));
+    HandleBlock* handle = NewHandleBlock<GroupObject>(id);
     groups.emplace(id, handle);
     return AddReference(handle);
 }

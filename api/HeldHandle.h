@@ -7,18 +7,33 @@
 
 #include <api/OwnedHandle.h>
 
+#include <memory>
+#include <new>
 #include <utility>
 
+// The block and its object in one allocation, the block first: reaching the object through a
+// handle then touches memory already fetched with the reference count.
 template <class T>
-HandleBlock* NewHandleBlock(T* object)
+struct HeldObject {
+    HandleBlock block;
+    alignas(T) unsigned char object[sizeof(T)];
+};
+
+// A new object of kind T made from `arguments`, with its block counting one reference.
+template <class T, class... Arguments>
+HandleBlock* NewHandleBlock(Arguments&&... arguments)
 {
-    return new HandleBlock { 1, object };
+    auto held = std::make_unique<HeldObject<T>>();
+    held->block.object = new (held->object) T(std::forward<Arguments>(arguments)...);
+    return &held.release()->block;
 }
 
+// The object lies right behind its block: its address needs no read of the block, so reading
+// the object does not wait for the reference count's memory.
 template <class T>
 T* ObjectOf(HandleBlock* handle)
 {
-    return handle ? static_cast<T*>(handle->object) : nullptr;
+    return handle ? std::launder(reinterpret_cast<T*>(reinterpret_cast<HeldObject<T>*>(handle)->object)) : nullptr;
 }
 
 inline HandleBlock* AddReference(HandleBlock* handle)
@@ -35,7 +50,7 @@ void DropReference(HandleBlock* handle)
 {
     if (!handle || --handle->referenceCount > 0)
         return;
-    delete static_cast<T*>(handle->object);
+    static_cast<T*>(handle->object)->~T();
     handle->object = nullptr;
-    delete handle;
+    delete reinterpret_cast<HeldObject<T>*>(handle);
 }

@@ -22,18 +22,13 @@ UnreadLists& Unread()
     return *state.unread;
 }
 
-MessageObject* NewMessageObject()
-{
-    TimeOfDay now;
-    CurrentTime(now);
-    return new MessageObject(now.seconds, now.microseconds);
-}
-
 }
 
 MessageHandle QV_CreateMessage(const MessageData* record)
 {
-    HandleBlock* handle = NewHandleBlock(NewMessageObject());
+    TimeOfDay now;
+    CurrentTime(now);
+    HandleBlock* handle = NewHandleBlock<MessageObject>(now.seconds, now.microseconds);
     if (record)
         ObjectOf<MessageObject>(handle)->Set(*record, handle);
     return handle;

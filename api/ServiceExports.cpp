@@ -34,7 +34,7 @@ void ForEachVisibleService(Visit visit)
 
 ServiceHandle QV_CreateService(ServiceData* record)
 {
-    HandleBlock* handle = NewHandleBlock(new ServiceObject);
+    HandleBlock* handle = NewHandleBlock<ServiceObject>();
     if (record)
         ObjectOf<ServiceObject>(handle)->Set(*record, handle);
     ApiState::Get().services.push_back(handle);
@@ -206,7 +206,7 @@ void QV_DeleteExtendedServiceData(ServiceHandle service)
 
 ServiceTypeHandle QV_CreateServiceType(const ServiceTypeData* record)
 {
-    HandleBlock* handle = NewHandleBlock(new ServiceTypeObject);
+    HandleBlock* handle = NewHandleBlock<ServiceTypeObject>();
     if (record)
         ObjectOf<ServiceTypeObject>(handle)->Set(*record);
     ApiState::Get().serviceTypes.push_back(handle);

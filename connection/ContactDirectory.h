@@ -4,8 +4,12 @@
 
 #include <api/OwnedHandle.h>
 
+#include <tsl/robin_map.h>
+
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
+#include <memory>
+#include <utility>
 
 class ContactDirectory {
 public:
@@ -23,6 +27,10 @@ public:
 
 private:
     ServiceHandle m_service { nullptr };
-    // Hashed: every presence and message packet looks its sender up here.
-    std::unordered_map<uint64_t, OwnedContact> m_contacts;
+    // Every presence and message packet looks its sender up here: the ids and handles lie in the
+    // table itself, so a lookup reads no node of its own; prime bucket counts spread ids that
+    // share their low bits.
+    tsl::robin_map<uint64_t, OwnedContact, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                   std::allocator<std::pair<uint64_t, OwnedContact>>, false, tsl::rh::prime_growth_policy>
+        m_contacts;
 };

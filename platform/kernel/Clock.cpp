@@ -144,10 +144,16 @@ Clock::State* Clock::Map(int64_t earliest)
 
 Clock::State& Clock::state()
 {
-    unsigned generation = DeviceRootGeneration();
     const Published* published = m_published.load(std::memory_order_acquire);
-    if (published && published->generation == generation)
+    if (published && published->generation == DeviceRootGeneration()) [[likely]]
         return *published->state;
+    return Remap();
+}
+
+// Out of line: every clock reading passes through state(), and almost none has to map a root.
+Clock::State& Clock::Remap()
+{
+    unsigned generation = DeviceRootGeneration();
     std::unique_lock<std::mutex> hold(m_map_lock);
     if (m_state && generation == m_root_generation)
         return *m_state;
@@ -180,7 +186,11 @@ int64_t Clock::Now()
 
 int64_t Clock::UtcTicks()
 {
-    Snapshot snap = read(state());
+    const State& s = state();
+    // Following the host, as it mostly does, the one flag says all: no copy of the rest is needed.
+    if (!s.simulated.load(std::memory_order_acquire))
+        return host_utc();
+    Snapshot snap = read(s);
     if (!snap.simulated)
         return host_utc();
     int64_t now = snap.now(host_steady());

@@ -51,6 +51,7 @@ public:
 private:
     Clock() = default;
     State& state();
+    [[gnu::noinline]] State& Remap();
     State* Map(int64_t earliest); // under m_map_lock
     template<class Change>
     void Modify(Change change);

@@ -64,34 +64,46 @@ long offset_at(time_t t)
     return local.tm_gmtoff;
 }
 
-void systemtime_from_ticks(int64_t ticks, SYSTEMTIME& st)
+constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
+
+// A day's date packed in one word: the day number since 1601 in the upper half, then the year,
+// weekday, month and day.
+uint64_t pack_date(int64_t days)
 {
-    int64_t days = ticks / (86400 * kTicksPerSecond);
-    int64_t rest = ticks % (86400 * kTicksPerSecond);
-    // The clock is read far more often than the date changes: the last date worked out is kept,
-    // packed in one word (day number, year, month, day) that any thread reads or replaces whole.
-    static std::atomic<uint64_t> last_date { 0 };
-    uint64_t date = last_date.load(std::memory_order_relaxed);
     int y;
     unsigned m, d;
-    if (date != 0 && static_cast<int64_t>(date >> 32) == days) {
-        y = static_cast<int>((date >> 16) & 0xFFFF);
-        m = static_cast<unsigned>((date >> 8) & 0xFF);
-        d = static_cast<unsigned>(date & 0xFF);
-    } else {
-        civil_from_days(days + days_from_civil(1601, 1, 1), y, m, d);
-        if (days >= 0 && days <= 0x7FFFFFFF && y >= 0 && y <= 0xFFFF)
-            last_date.store(static_cast<uint64_t>(days) << 32 | static_cast<uint64_t>(y) << 16 | m << 8 | d,
-                            std::memory_order_relaxed);
+    civil_from_days(days + days_from_civil(1601, 1, 1), y, m, d);
+    const auto weekday = static_cast<uint64_t>(((days + 1) % 7 + 7) % 7); // 1601-01-01 was a Monday
+    return static_cast<uint64_t>(days) << 32 | static_cast<uint64_t>(y) << 16 | weekday << 9 | m << 5 | d;
+}
+
+void systemtime_from_ticks(int64_t ticks, SYSTEMTIME& st)
+{
+    // The clock is read far more often than the date changes: the last day worked out is kept in
+    // one word that any thread reads or replaces whole, so a reading within that day only splits
+    // the time of day, with no division of the whole tick count.
+    static std::atomic<uint64_t> last_date { 0 };
+    uint64_t date = last_date.load(std::memory_order_relaxed);
+    const auto day_start = static_cast<uint64_t>(static_cast<int64_t>(date) >> 32) * kTicksPerDay;
+    // Unsigned: a reading before the kept day wraps to a rest beyond it.
+    uint64_t rest = static_cast<uint64_t>(ticks) - day_start;
+    if (date == 0 || rest >= static_cast<uint64_t>(kTicksPerDay)) {
+        // Rounded down, so a time before 1601 (a local time near it) is still a date and a time of day.
+        int64_t days = ticks / kTicksPerDay - (ticks % kTicksPerDay < 0);
+        date = pack_date(days);
+        last_date.store(date, std::memory_order_relaxed);
+        rest = static_cast<uint64_t>(ticks) - static_cast<uint64_t>(days) * kTicksPerDay;
     }
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(m);
-    st.wDay = static_cast<WORD>(d);
-    st.wDayOfWeek = static_cast<WORD>((days + 1) % 7); // 1601-01-01 was a Monday
-    st.wHour = static_cast<WORD>(rest / (3600 * kTicksPerSecond));
-    st.wMinute = static_cast<WORD>(rest / (60 * kTicksPerSecond) % 60);
-    st.wSecond = static_cast<WORD>(rest / kTicksPerSecond % 60);
-    st.wMilliseconds = static_cast<WORD>(rest / 10000 % 1000);
+    st.wYear = static_cast<WORD>(date >> 16);
+    st.wMonth = static_cast<WORD>(date >> 5 & 0xF);
+    st.wDay = static_cast<WORD>(date & 0x1F);
+    st.wDayOfWeek = static_cast<WORD>(date >> 9 & 0x7);
+    // Within a day the milliseconds fit 32 bits, whose divisions are cheaper.
+    const auto ms = static_cast<uint32_t>(rest / 10000);
+    st.wHour = static_cast<WORD>(ms / 3600000);
+    st.wMinute = static_cast<WORD>(ms / 60000 % 60);
+    st.wSecond = static_cast<WORD>(ms / 1000 % 60);
+    st.wMilliseconds = static_cast<WORD>(ms % 1000);
 }
 
 int64_t now_ticks()

@@ -75,6 +75,33 @@ TEST_F(DeviceClock, HeldStandsStillForEveryReaderAndMovesAllTogether)
     EXPECT_NEAR(static_cast<int64_t>(GetTickCount() - tick), utc_ms() - utc, 1); // each rounds down on its own
 }
 
+TEST_F(DeviceClock, SystemTimeFollowsTheClockAcrossMidnightAndBack)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+        SYSTEMTIME expected;
+    };
+    const Step steps[] = {
+        { "held at a leap day's last millisecond", [] { simulator::SetClock({ 2024, 2, 0, 29, 23, 59, 59, 999 }, false); },
+          { 2024, 2, 4, 29, 23, 59, 59, 999 } },
+        { "moved on into March", [] { simulator::AdvanceClock(1); }, { 2024, 3, 5, 1, 0, 0, 0, 0 } },
+        { "set back a day and a half", [] { simulator::SetClock({ 2024, 2, 0, 28, 12, 0, 0, 0 }, false); },
+          { 2024, 2, 3, 28, 12, 0, 0, 0 } },
+        { "set on past the year's end", [] { simulator::SetClock({ 2024, 12, 0, 31, 23, 59, 59, 999 }, false); },
+          { 2024, 12, 2, 31, 23, 59, 59, 999 } },
+        { "moved on into the new year", [] { simulator::AdvanceClock(1); }, { 2025, 1, 3, 1, 0, 0, 0, 0 } },
+    };
+    for (const auto& step : steps) {
+        step.move();
+        SYSTEMTIME st {};
+        GetSystemTime(&st);
+        EXPECT_EQ(memcmp(&st, &step.expected, sizeof st), 0)
+            << step.what << ": " << st.wYear << "-" << st.wMonth << "-" << st.wDay << " (" << st.wDayOfWeek << ") "
+            << st.wHour << ":" << st.wMinute << ":" << st.wSecond << "." << st.wMilliseconds;
+    }
+}
+
 // A wait of 1000 ms of device time, run on a thread of its own.
 struct Wait {
     const char* name;

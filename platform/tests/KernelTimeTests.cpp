@@ -58,6 +58,53 @@ TEST(Time, SystemTimeToFileTimeTable)
     }
 }
 
+// Readings keep the last day's date for the next: every reading is checked after every other,
+// so each boundary is crossed forwards, backwards and far, as a clock set back or on does.
+TEST(Time, FileTimeToSystemTimeAfterAnyEarlierReading)
+{
+    struct Case {
+        uint64_t ticks;
+        SYSTEMTIME st; // with its weekday
+    };
+    auto at = [](WORD y, WORD mo, WORD d, WORD dow, WORD h, WORD mi, WORD s, WORD ms) {
+        SYSTEMTIME st = make(y, mo, d, h, mi, s, ms);
+        st.wDayOfWeek = dow;
+        return st;
+    };
+    const Case cases[] = {
+        { 0, at(1601, 1, 1, 1, 0, 0, 0, 0) },
+        { 116444736000000000ULL, at(1970, 1, 1, 4, 0, 0, 0, 0) },
+        { 125911583999990000ULL, at(1999, 12, 31, 5, 23, 59, 59, 999) },
+        { 125911584000000000ULL, at(2000, 1, 1, 6, 0, 0, 0, 0) },
+        { 125963012967890000ULL, at(2000, 2, 29, 2, 12, 34, 56, 789) },
+        { 133485407999990000ULL, at(2023, 12, 31, 0, 23, 59, 59, 999) },
+        { 133485408000000000ULL, at(2024, 1, 1, 1, 0, 0, 0, 0) },
+        { 133536383999990000ULL, at(2024, 2, 28, 3, 23, 59, 59, 999) },
+        { 133536384000000000ULL, at(2024, 2, 29, 4, 0, 0, 0, 0) },
+        { 133537247999999999ULL, at(2024, 2, 29, 4, 23, 59, 59, 999) }, // the day's last tick
+        { 133537248000000000ULL, at(2024, 3, 1, 5, 0, 0, 0, 0) },
+        { 157520159999990000ULL, at(2100, 2, 28, 0, 23, 59, 59, 999) }, // no leap day in 2100
+        { 157520160000000000ULL, at(2100, 3, 1, 1, 0, 0, 0, 0) },
+        { 2650467743999990000ULL, at(9999, 12, 31, 5, 23, 59, 59, 999) },
+    };
+    auto convert = [](uint64_t ticks) {
+        FILETIME ft { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
+        SYSTEMTIME st {};
+        EXPECT_TRUE(FileTimeToSystemTime(&ft, &st));
+        return st;
+    };
+    for (const auto& before : cases) {
+        for (const auto& c : cases) {
+            convert(before.ticks);
+            SYSTEMTIME st = convert(c.ticks);
+            EXPECT_EQ(memcmp(&st, &c.st, sizeof st), 0)
+                << c.ticks << " after " << before.ticks << ": " << st.wYear << "-" << st.wMonth << "-" << st.wDay
+                << " (" << st.wDayOfWeek << ") " << st.wHour << ":" << st.wMinute << ":" << st.wSecond << "."
+                << st.wMilliseconds;
+        }
+    }
+}
+
 // Central European time, given as a rule so no zone database is needed.
 class LocalTime : public testing::Test {
 protected:
