@@ -92,11 +92,14 @@ AccountPage::AccountPage(TabbedForm* host)
     m_stateSubscription.Reset(QV_VariantSubscribe(&AccountPage::OnConnectionState, kVariantConnectionState, this));
 }
 
-// The premium privilege arrives after sign-in: the page then opens its choices.
+// The premium privilege arrives after sign-in: the page then opens or locks its choices. With
+// the privilege unchanged it stays as it is, so what the user chose meanwhile is not undone.
 intptr_t AccountPage::OnConnectionState(void* context, void*)
 {
-    if (QV_GetVariantLong(kVariantConnectionState) == ConnectionState::Online)
-        static_cast<AccountPage*>(context)->Fill();
+    auto* page = static_cast<AccountPage*>(context);
+    const bool online = QV_GetVariantLong(kVariantConnectionState) == ConnectionState::Online;
+    if (online && QV_GetPremiumState() != page->m_filledPremium)
+        page->Fill();
     return 0;
 }
 
@@ -142,7 +145,8 @@ void AccountPage::Fill()
     FillFonts();
     for (auto& box : m_boxes)
         box->Load();
-    bool premium = QV_GetPremiumState() == kPremiumStateExtended;
+    m_filledPremium = QV_GetPremiumState();
+    bool premium = m_filledPremium == kPremiumStateExtended;
     for (auto& box : m_boxes) {
         box->SetEnabled(premium);
         if (!premium)

@@ -52,6 +52,7 @@ private:
     std::unique_ptr<ComboBox> m_fontList;
     std::set<WideString> m_fontNames;
     bool m_glimmetRowShown { false };
+    int32_t m_filledPremium { -1 }; // the premium state the choices were last filled for
     OwnedSubscription m_refreshSubscription;
     OwnedSubscription m_stateSubscription;
 };

@@ -133,6 +133,24 @@ TEST_F(AccountPageTest, SwitchingTheHomeScreenItemRaisesItsEventOnce)
     EXPECT_EQ(QV_GetSettingLong("Core/Glimmet", -1), 1);
 }
 
+// The page opened while the sign-in still fetches stored messages: the user's choices survive the
+// connection coming online before "ok".
+TEST_F(AccountPageTest, ChoicesMadeBeforeTheConnectionComesOnlineAreKept)
+{
+    QV_SetVariantLong(kVariantConnectionState, ConnectionState::SyncStored);
+    SettingsWindow* window = Open();
+    auto* page = ShowPage<AccountPage>(window);
+    ASSERT_NE(page, nullptr);
+    Tap(page->Check(AccountPage::EnableGlimmet).hwnd());
+    Tap(page->Check(AccountPage::ShowAvatars).hwnd());
+    QV_SetVariantLong(kVariantConnectionState, ConnectionState::Online);
+    PlatformTest_RunUntilIdle();
+    Confirm(window);
+    EXPECT_EQ(g_glimmetEvents, 1);
+    EXPECT_EQ(QV_GetSettingLong("Core/Glimmet", -1), 1);
+    EXPECT_EQ(QV_GetSettingLong(kSettingShowAvatars, -1), 0);
+}
+
 TEST_F(AccountPageTest, TheBridgeHistoryChoiceWaitsForTheNextSignIn)
 {
     QV_SetSettingLong(kSettingEnableBridgeHistory, 0);
