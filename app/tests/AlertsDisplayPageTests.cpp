@@ -25,6 +25,8 @@ class SettingsPagesTest : public SettingsWindowTest {
 protected:
     SettingsPagesTest()
     {
+        // A sound an earlier test left playing would be cut, and told, in this one.
+        PlaySoundW(nullptr, nullptr, 0);
         platform::simulator::Reset();
         m_refresh = QV_EventSubscribe([](void*, void*) -> intptr_t { return ++g_refreshes, 0; }, kEventGuiRefresh,
                                       nullptr, 0);
