@@ -209,7 +209,7 @@ std::string Packet::GetHeader(std::string_view name) const
 std::string_view Packet::GetHeaderView(std::string_view name) const
 {
     const Entry* entry = FindHeader(name);
-    return entry ? HeaderOf { m_text.data() }(*entry).second : std::string_view();
+    return entry ? HeaderAt(*entry, m_text.data()).second : std::string_view();
 }
 
 SignedMagnitude ReadSignedMagnitude(std::string_view text)
@@ -389,7 +389,7 @@ void Packet::AddEntry(uint32_t name, size_t nameLength, uint32_t value, size_t v
 
 Packet::Header Packet::AppendedHeader()
 {
-    const Header header = HeaderOf { m_text.data() }(m_entries.back());
+    const Header header = HeaderAt(m_entries.back(), m_text.data());
     // Names appended are lower-case already, so compared as they stand with the one before.
     if (m_entries.size() > 1 && !NameBefore(NameOf(m_entries[m_entries.size() - 2]), header.first))
         m_headersSorted = false;

@@ -56,13 +56,10 @@ private:
         uint32_t value;
         uint32_t valueLength;
     };
-    struct HeaderOf {
-        const char* text;
-        Header operator()(const Entry& entry) const
-        {
-            return { { text + entry.name, entry.nameLength }, { text + entry.value, entry.valueLength } };
-        }
-    };
+    static Header HeaderAt(const Entry& entry, const char* text)
+    {
+        return { { text + entry.name, entry.nameLength }, { text + entry.value, entry.valueLength } };
+    }
 
 public:
     // The headers in order, each read as a Header.
@@ -74,7 +71,7 @@ public:
             using difference_type = std::ptrdiff_t;
             Iterator() = default;
             Iterator(const Entry* entry, const char* text) : m_entry(entry), m_text(text) { }
-            Header operator*() const { return HeaderOf { m_text }(*m_entry); }
+            Header operator*() const { return HeaderAt(*m_entry, m_text); }
             Iterator& operator++()
             {
                 ++m_entry;
@@ -96,7 +93,7 @@ public:
         Iterator begin() const { return { m_entries.data(), m_text }; }
         Iterator end() const { return { m_entries.data() + m_entries.size(), m_text }; }
         size_t size() const { return m_entries.size(); }
-        Header operator[](size_t i) const { return HeaderOf { m_text }(m_entries[i]); }
+        Header operator[](size_t i) const { return HeaderAt(m_entries[i], m_text); }
 
     private:
         std::span<const Entry> m_entries;
