@@ -16,35 +16,56 @@ bool continuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-struct Decoded {
-    int32_t cp; // -1 for an invalid sequence
-    int used;
-};
-
-// Decodes one sequence of two bytes or more: -1 for an invalid one (an overlong form, a
-// surrogate, beyond U+10FFFF, cut short or a stray byte). Inlined: it runs once per such sequence.
-[[gnu::always_inline]] inline Decoded decode_utf8(const unsigned char* s, int available)
+// Writes the units of the sequence of two bytes or more at s[i] and moves i and produced past it:
+// an invalid one (an overlong form, a surrogate, beyond U+10FFFF, cut short or a stray byte) gives
+// one replacement character for its first byte. Each outcome is a branch of its own with a fixed
+// step: were the step a value computed from the bytes, the next sequence would wait on it.
+template<bool Write>
+[[gnu::always_inline]] inline void put_sequence(const unsigned char* s, int n, int& i, char16_t* out, int& produced)
 {
-    unsigned char c = s[0];
+    const unsigned char c = s[i];
+    const int available = n - i;
     if ((c & 0xE0) == 0xC0) {
-        if (available < 2 || !continuation(s[1]))
-            return { -1, 1 };
-        int32_t cp = ((c & 0x1F) << 6) | (s[1] & 0x3F);
-        return { cp < 0x80 ? -1 : cp, 2 };
+        if (available >= 2 && continuation(s[i + 1])) {
+            const auto cp = static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            if (__builtin_expect(cp >= 0x80, 1)) {
+                if constexpr (Write)
+                    out[produced] = cp;
+                produced += 1;
+                i += 2;
+                return;
+            }
+        }
+    } else if ((c & 0xF0) == 0xE0) {
+        if (available >= 3 && continuation(s[i + 1]) && continuation(s[i + 2])) {
+            const auto cp = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            if (__builtin_expect(cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF), 1)) {
+                if constexpr (Write)
+                    out[produced] = cp;
+                produced += 1;
+                i += 3;
+                return;
+            }
+        }
+    } else if ((c & 0xF8) == 0xF0) {
+        if (available >= 4 && continuation(s[i + 1]) && continuation(s[i + 2]) && continuation(s[i + 3])) {
+            int32_t cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            if (__builtin_expect(cp >= 0x10000 && cp <= 0x10FFFF, 1)) {
+                cp -= 0x10000;
+                if constexpr (Write) {
+                    out[produced] = static_cast<char16_t>(0xD800 + (cp >> 10));
+                    out[produced + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+                }
+                produced += 2;
+                i += 4;
+                return;
+            }
+        }
     }
-    if ((c & 0xF0) == 0xE0) {
-        if (available < 3 || !continuation(s[1]) || !continuation(s[2]))
-            return { -1, 1 };
-        int32_t cp = ((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-        return { cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : cp, 3 };
-    }
-    if ((c & 0xF8) == 0xF0) {
-        if (available < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3]))
-            return { -1, 1 };
-        int32_t cp = ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
-        return { cp < 0x10000 || cp > 0x10FFFF ? -1 : cp, 4 };
-    }
-    return { -1, 1 };
+    if constexpr (Write)
+        out[produced] = 0xFFFD;
+    produced += 1;
+    i += 1;
 }
 
 // The UTF-16 units of n bytes, written to out when Write, which then has room for n units: no
@@ -80,24 +101,7 @@ int utf8_to_utf16(const unsigned char* s, int n, char16_t* out)
         }
         if (i == n)
             break;
-        auto [cp, used] = decode_utf8(s + i, n - i);
-        if (cp < 0) {
-            cp = 0xFFFD; // invalid bytes become the replacement character, one per byte
-            used = 1;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            if constexpr (Write) {
-                out[produced] = static_cast<char16_t>(0xD800 + (cp >> 10));
-                out[produced + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-            }
-            produced += 2;
-        } else {
-            if constexpr (Write)
-                out[produced] = static_cast<char16_t>(cp);
-            ++produced;
-        }
-        i += used;
+        put_sequence<Write>(s, n, i, out, produced);
     }
     return produced;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,5 +116,121 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextConversionEdges,
                     Utf8Case { "many", "\xc3\xbc\xc3\xbc\xe2\x82\xac\xe2\x82\xac\xc3\xbc\xc3\xbc\xf0\x9f\x98\x80\xc3\xbc",
                                u"\u00fc\u00fc\u20ac\u20ac\u00fc\u00fc\U0001F600\u00fc" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The converter against a plain one that takes a byte at a time: invalid bytes give one replacement
+// character each, and a sequence is refused when cut short, overlong, a surrogate or beyond U+10FFFF.
+std::u16string ByteAtATime(const std::string& text)
+{
+    static const uint32_t kLeast[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    std::u16string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        uint32_t cp = length <= 1 ? c : c & (0x7F >> length);
+        bool valid = length > 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        valid = valid && cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!valid) {
+            out += u'\uFFFD';
+            ++i;
+        } else if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            i += length;
+        } else {
+            out += static_cast<char16_t>(cp);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string Hex(const std::string& text)
+{
+    std::string hex;
+    for (char c : text) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(c));
+        hex += byte;
+    }
+    return hex;
+}
+
+// Counts, then converts with room for every byte, with room for exactly the units and with one
+// unit too few: what differs from the plain converter, or nothing. The text sits in a buffer of its
+// own size and the output in one a little longer than the room given, so a read past the text or a
+// write past the room or the units shows.
+std::string Difference(const std::string& text)
+{
+    constexpr char16_t kUntouched = 0x1234;
+    const std::u16string want = ByteAtATime(text);
+    const std::vector<char> bytes(text.begin(), text.end());
+    const int n = static_cast<int>(bytes.size());
+    const int units = static_cast<int>(want.size());
+    if (MultiByteToWideChar(CP_UTF8, 0, bytes.data(), n, nullptr, 0) != units)
+        return "count of " + Hex(text);
+    std::vector<char16_t> out;
+    for (int room : { n, units, units - 1 }) {
+        if (room <= 0)
+            continue;
+        out.assign(static_cast<size_t>(room) + 8, kUntouched);
+        const bool fits = room >= units;
+        SetLastError(0);
+        const int result = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), n, out.data(), room);
+        const auto written = static_cast<std::ptrdiff_t>(std::min(room, units));
+        if (result != (fits ? units : 0) || (!fits && GetLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
+            || !std::equal(out.begin(), out.begin() + written, want.begin())
+            || !std::all_of(out.begin() + written, out.end(), [](char16_t u) { return u == kUntouched; }))
+            return "room " + std::to_string(room) + " for " + Hex(text);
+    }
+    return {};
+}
+
+// Every kind of sequence: the bounds of each length, and the ways a sequence is invalid.
+const char* const kSequences[] = {
+    "\xc2\x80", "\xc3\xa9", "\xdf\xbf",                              // two bytes
+    "\xe0\xa0\x80", "\xe2\x82\xac", "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xbf\xbf", // three
+    "\xf0\x90\x80\x80", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",           // four
+    "\x80", "\xbf", "\xfe", "\xff", "\xf8\x88\x80\x80\x80",                // never a lead
+    "\xc0\xaf", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf",          // overlong
+    "\xed\xa0\x80", "\xed\xbf\xbf",                                   // surrogates
+    "\xf4\x90\x80\x80", "\xf5\x80\x80\x80",                            // beyond U+10FFFF
+    "\xc3", "\xe2", "\xe2\x82", "\xf0", "\xf0\x9f", "\xf0\x9f\x98",         // cut short
+};
+// Runs of every length up to kLongestRun meet the others at the lengths next to the edges of the
+// widened chunks.
+constexpr int kLongestRun = 70;
+constexpr int kEdgeRuns[] = { 0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 70 };
+
+std::string Ascii(int length)
+{
+    std::string run;
+    for (int k = 0; k < length; ++k)
+        run += static_cast<char>('!' + k % 94);
+    return run;
+}
+
+TEST(TextConversionAgainstByteAtATime, EverySequenceAfterAndBeforeEveryRun)
+{
+    for (const char* sequence : kSequences)
+        for (int run = 0; run <= kLongestRun; ++run)
+            for (int edge : kEdgeRuns) {
+                ASSERT_EQ(Difference(Ascii(run) + sequence + Ascii(edge)), "");
+                ASSERT_EQ(Difference(Ascii(edge) + sequence + Ascii(run)), "");
+            }
+}
+
+TEST(TextConversionAgainstByteAtATime, EveryPairOfSequencesAroundEveryRun)
+{
+    for (const char* first : kSequences)
+        for (const char* second : kSequences)
+            for (int between = 0; between <= kLongestRun; ++between)
+                ASSERT_EQ(Difference(Ascii(5) + first + Ascii(between) + second + Ascii(17)), "");
+}
 
 }
