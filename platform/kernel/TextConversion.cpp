@@ -174,6 +174,21 @@ int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int length, LPSTR o
         ++produced;
     };
     for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        // Eight units of ASCII narrowed at once where all eight bytes fit or are only counted.
+        while (n - i >= 8 && (out_size == 0 || out_size - produced >= 8)) {
+            __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            if (out_size > 0)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + produced), _mm_packus_epi16(units, units));
+            i += 8;
+            produced += 8;
+        }
+        if (i == n)
+            break;
+#endif
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);

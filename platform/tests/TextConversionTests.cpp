@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -150,45 +151,50 @@ std::u16string ByteAtATime(const std::string& text)
     return out;
 }
 
-std::string Hex(const std::string& text)
+// Counts, then converts with room for as many as the input's length, for exactly the result and
+// for one too few: what differs from the plain result `want`, or nothing. The input sits in a
+// buffer of its own size and the output in one a little longer than the room given, so a read past
+// the input or a write past the room or the result shows; too little room fills what fits and fails.
+template<typename In, typename Out, typename Convert>
+std::string Difference(const std::basic_string<In>& text, const std::basic_string<Out>& want, Convert convert)
 {
-    std::string hex;
-    for (char c : text) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(c));
-        hex += byte;
-    }
-    return hex;
-}
-
-// Counts, then converts with room for every byte, with room for exactly the units and with one
-// unit too few: what differs from the plain converter, or nothing. The text sits in a buffer of its
-// own size and the output in one a little longer than the room given, so a read past the text or a
-// write past the room or the units shows.
-std::string Difference(const std::string& text)
-{
-    constexpr char16_t kUntouched = 0x1234;
-    const std::u16string want = ByteAtATime(text);
-    const std::vector<char> bytes(text.begin(), text.end());
-    const int n = static_cast<int>(bytes.size());
-    const int units = static_cast<int>(want.size());
-    if (MultiByteToWideChar(CP_UTF8, 0, bytes.data(), n, nullptr, 0) != units)
-        return "count of " + Hex(text);
-    std::vector<char16_t> out;
-    for (int room : { n, units, units - 1 }) {
+    constexpr Out kUntouched = 0x5A;
+    const std::vector<In> input(text.begin(), text.end());
+    const int n = static_cast<int>(input.size());
+    const int wanted = static_cast<int>(want.size());
+    auto describe = [&](const std::string& what) {
+        std::string hex;
+        for (In c : text) {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%x ", static_cast<unsigned>(static_cast<std::make_unsigned_t<In>>(c)));
+            hex += digits;
+        }
+        return what + " for " + hex;
+    };
+    if (convert(input.data(), n, nullptr, 0) != wanted)
+        return describe("count");
+    std::vector<Out> out;
+    for (int room : { n, wanted, wanted - 1 }) {
         if (room <= 0)
             continue;
         out.assign(static_cast<size_t>(room) + 8, kUntouched);
-        const bool fits = room >= units;
+        const bool fits = room >= wanted;
         SetLastError(0);
-        const int result = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), n, out.data(), room);
-        const auto written = static_cast<std::ptrdiff_t>(std::min(room, units));
-        if (result != (fits ? units : 0) || (!fits && GetLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
+        const int result = convert(input.data(), n, out.data(), room);
+        const auto written = static_cast<std::ptrdiff_t>(std::min(room, wanted));
+        if (result != (fits ? wanted : 0) || (!fits && GetLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
             || !std::equal(out.begin(), out.begin() + written, want.begin())
-            || !std::all_of(out.begin() + written, out.end(), [](char16_t u) { return u == kUntouched; }))
-            return "room " + std::to_string(room) + " for " + Hex(text);
+            || !std::all_of(out.begin() + written, out.end(), [](Out u) { return u == kUntouched; }))
+            return describe("room " + std::to_string(room));
     }
     return {};
+}
+
+std::string WideningDifference(const std::string& text)
+{
+    return Difference(text, ByteAtATime(text), [](const char* in, int n, char16_t* out, int room) {
+        return MultiByteToWideChar(CP_UTF8, 0, in, n, out, room);
+    });
 }
 
 // Every kind of sequence: the bounds of each length, and the ways a sequence is invalid.
@@ -220,8 +226,8 @@ TEST(TextConversionAgainstByteAtATime, EverySequenceAfterAndBeforeEveryRun)
     for (const char* sequence : kSequences)
         for (int run = 0; run <= kLongestRun; ++run)
             for (int edge : kEdgeRuns) {
-                ASSERT_EQ(Difference(Ascii(run) + sequence + Ascii(edge)), "");
-                ASSERT_EQ(Difference(Ascii(edge) + sequence + Ascii(run)), "");
+                ASSERT_EQ(WideningDifference(Ascii(run) + sequence + Ascii(edge)), "");
+                ASSERT_EQ(WideningDifference(Ascii(edge) + sequence + Ascii(run)), "");
             }
 }
 
@@ -230,7 +236,66 @@ TEST(TextConversionAgainstByteAtATime, EveryPairOfSequencesAroundEveryRun)
     for (const char* first : kSequences)
         for (const char* second : kSequences)
             for (int between = 0; between <= kLongestRun; ++between)
-                ASSERT_EQ(Difference(Ascii(5) + first + Ascii(between) + second + Ascii(17)), "");
+                ASSERT_EQ(WideningDifference(Ascii(5) + first + Ascii(between) + second + Ascii(17)), "");
+}
+
+// UTF-16 back to UTF-8 a unit at a time: a pair of surrogates gives four bytes, a lone one the
+// replacement character.
+std::string UnitAtATime(const std::u16string& text)
+{
+    std::string out;
+    auto put = [&](uint32_t byte) { out += static_cast<char>(byte); };
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            put(cp);
+        } else if (cp < 0x800) {
+            put(0xC0 | (cp >> 6));
+            put(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            put(0xE0 | (cp >> 12));
+            put(0x80 | ((cp >> 6) & 0x3F));
+            put(0x80 | (cp & 0x3F));
+        } else {
+            put(0xF0 | (cp >> 18));
+            put(0x80 | ((cp >> 12) & 0x3F));
+            put(0x80 | ((cp >> 6) & 0x3F));
+            put(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string NarrowingDifference(const std::u16string& text)
+{
+    return Difference(text, UnitAtATime(text), [](const char16_t* in, int n, char* out, int room) {
+        return WideCharToMultiByte(CP_UTF8, 0, in, n, out, room, nullptr, nullptr);
+    });
+}
+
+const char16_t* const kUnits[] = {
+    u"\u0080", u"\u00e9", u"\u07ff", u"\u0800", u"\u20ac", u"\uffff", u"\U00010000", u"\U0010FFFF",
+    u"\xd800", u"\xdbff", u"\xdc00", u"\xdfff", u"\xdc00\xd800", // lone and reversed surrogates
+};
+
+std::u16string WideAscii(int length)
+{
+    const std::string run = Ascii(length);
+    return std::u16string(run.begin(), run.end());
+}
+
+TEST(TextConversionAgainstUnitAtATime, EveryKindOfUnitAfterAndBeforeEveryRun)
+{
+    for (const char16_t* unit : kUnits)
+        for (int run = 0; run <= kLongestRun; ++run)
+            for (int edge : kEdgeRuns) {
+                ASSERT_EQ(NarrowingDifference(WideAscii(run) + unit + WideAscii(edge)), "");
+                ASSERT_EQ(NarrowingDifference(WideAscii(edge) + unit + WideAscii(run)), "");
+            }
 }
 
 }
