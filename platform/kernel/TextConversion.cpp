@@ -68,8 +68,8 @@ template<bool Write>
     i += 1;
 }
 
-// The UTF-16 units of n bytes, written to out when Write, which then has room for n units: no
-// byte gives more than one unit, and a four-byte sequence gives two.
+// The UTF-16 units of n bytes, written to out when Write, which then has room for all of them:
+// each unit is stored only where it stays, so nothing is written past the last.
 template<bool Write>
 int utf8_to_utf16(const unsigned char* s, int n, char16_t* out)
 {
@@ -77,8 +77,8 @@ int utf8_to_utf16(const unsigned char* s, int n, char16_t* out)
     int i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        // Sixteen bytes of ASCII widened at once. The rest goes a byte at a time: there, where a
-        // run ends is a branch the processor predicts, not a count every later step waits for.
+        // Sixteen bytes of ASCII widened at once, else eight. The rest goes a byte at a time: there,
+        // where a run ends is a branch the processor predicts, not a count every later step waits for.
         if (n - i >= 16) {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             if (_mm_movemask_epi8(bytes) == 0) {
@@ -92,6 +92,15 @@ int utf8_to_utf16(const unsigned char* s, int n, char16_t* out)
                 continue;
             }
         }
+        if (n - i >= 8) {
+            __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+                if constexpr (Write)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                i += 8;
+                produced += 8;
+            }
+        }
 #endif
         while (i < n && s[i] < 0x80) {
             if constexpr (Write)
@@ -101,7 +110,19 @@ int utf8_to_utf16(const unsigned char* s, int n, char16_t* out)
         }
         if (i == n)
             break;
-        put_sequence<Write>(s, n, i, out, produced);
+        // Sequences go on here, and so does a single ASCII byte between two (a space between words
+        // of another script), without a look for a run of ASCII.
+        for (;;) {
+            put_sequence<Write>(s, n, i, out, produced);
+            if (i < n && s[i] >= 0x80)
+                continue;
+            if (n - i < 2 || s[i + 1] < 0x80)
+                break;
+            if constexpr (Write)
+                out[produced] = s[i];
+            ++produced;
+            ++i;
+        }
     }
     return produced;
 }
