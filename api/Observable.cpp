@@ -84,17 +84,17 @@ void Observable::Remove(Subscription* subscription)
 
 void Observable::StampRaiseTime()
 {
-    GetSystemTime(&m_lastRaise);
+    GetCurrentFT(&m_lastRaise);
 }
 
 int32_t Observable::LastRaiseSeconds() const
 {
     TimeOfDay time;
-    return TimeOfDayFromSystemTime(time, m_lastRaise).seconds;
+    return TimeOfDayFromFileTime(time, m_lastRaise).seconds;
 }
 
 int32_t Observable::LastRaiseMicroseconds() const
 {
     TimeOfDay time;
-    return TimeOfDayFromSystemTime(time, m_lastRaise).microseconds;
+    return TimeOfDayFromFileTime(time, m_lastRaise).microseconds;
 }

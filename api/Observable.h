@@ -42,8 +42,8 @@ private:
     bool InvokeAll(Subscriptions& list, void* parameter, const RaiseInProgress& raise);
     void StampRaiseTime();
 
-    // The system time as read at the last raise: every raise reads the clock, few ask what it said.
-    SYSTEMTIME m_lastRaise {};
+    // The clock as read at the last raise: every raise reads it, few ask what it said.
+    FILETIME m_lastRaise {};
     Subscriptions m_firstCalled;
     Subscriptions m_ordinary;
     // Counts subscriptions added and removed, so a walk knows when its place must be found again.

@@ -10,16 +10,14 @@ constexpr int64_t kEpochSeconds = 11644473600LL;
 
 TimeOfDay& GetTimeOfDay(TimeOfDay& out)
 {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    return TimeOfDayFromSystemTime(out, now);
+    FILETIME now;
+    GetCurrentFT(&now);
+    return TimeOfDayFromFileTime(out, now);
 }
 
-TimeOfDay& TimeOfDayFromSystemTime(TimeOfDay& out, const SYSTEMTIME& utc)
+TimeOfDay& TimeOfDayFromFileTime(TimeOfDay& out, const FILETIME& utc)
 {
-    FILETIME ticks;
-    SystemTimeToFileTime(&utc, &ticks);
-    int64_t value = (static_cast<int64_t>(ticks.dwHighDateTime) << 32 | ticks.dwLowDateTime) - kEpochTicks;
+    int64_t value = (static_cast<int64_t>(utc.dwHighDateTime) << 32 | utc.dwLowDateTime) - kEpochTicks;
     int64_t microseconds = value / 10;
     out.seconds = static_cast<int32_t>(microseconds / 1000000);
     out.microseconds = static_cast<int32_t>(microseconds % 1000000);

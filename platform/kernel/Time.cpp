@@ -243,6 +243,16 @@ void GetSystemTime(LPSYSTEMTIME time)
     systemtime_from_ticks(now_ticks(), *time);
 }
 
+void GetCurrentFT(LPFILETIME file_time)
+{
+    const int64_t ticks = now_ticks();
+    constexpr int64_t kTicksPerMillisecond = 10000;
+    int64_t rest = ticks % kTicksPerMillisecond;
+    if (rest < 0)
+        rest += kTicksPerMillisecond; // rounded down, as the calendar split rounds a time before 1601
+    *file_time = filetime_of(ticks - rest);
+}
+
 void GetLocalTime(LPSYSTEMTIME time)
 {
     FILETIME utc = filetime_of(now_ticks());

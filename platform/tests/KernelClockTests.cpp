@@ -22,13 +22,18 @@ using namespace std::chrono_literals;
 
 const SYSTEMTIME kHeldAt { 2026, 3, 0, 14, 9, 30, 0, 0 };
 
+int64_t ticks_of(const FILETIME& ft)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
 int64_t utc_ms()
 {
     SYSTEMTIME st;
     GetSystemTime(&st);
     FILETIME ft;
     SystemTimeToFileTime(&st, &ft);
-    return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000;
+    return ticks_of(ft) / 10000;
 }
 
 // True once `done` holds, looking for up to `host` of host time.
@@ -99,7 +104,24 @@ TEST_F(DeviceClock, SystemTimeFollowsTheClockAcrossMidnightAndBack)
         EXPECT_EQ(memcmp(&st, &step.expected, sizeof st), 0)
             << step.what << ": " << st.wYear << "-" << st.wMonth << "-" << st.wDay << " (" << st.wDayOfWeek << ") "
             << st.wHour << ":" << st.wMinute << ":" << st.wSecond << "." << st.wMilliseconds;
+        FILETIME read {}, expected {};
+        GetCurrentFT(&read);
+        SystemTimeToFileTime(&step.expected, &expected);
+        EXPECT_EQ(ticks_of(read), ticks_of(expected)) << step.what;
     }
+}
+
+// Held where the host's clock stood, the clock is almost surely between two milliseconds: the
+// file time reading drops the rest, as the calendar one does.
+TEST_F(DeviceClock, FileTimeReadingIsTheSystemTimeInWholeMilliseconds)
+{
+    simulator::HoldClock();
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    FILETIME calendar {}, read {};
+    ASSERT_TRUE(SystemTimeToFileTime(&st, &calendar));
+    GetCurrentFT(&read);
+    EXPECT_EQ(ticks_of(read), ticks_of(calendar));
 }
 
 // A wait of 1000 ms of device time, run on a thread of its own.

@@ -12,8 +12,8 @@ struct TimeOfDay {
 
 TimeOfDay& GetTimeOfDay(TimeOfDay& out);
 TimeOfDay& CurrentTime(TimeOfDay& out);
-// The moment a UTC system time (as GetSystemTime gives it) stands for: a reading can be kept
-// as it came and turned into seconds only when someone asks.
-TimeOfDay& TimeOfDayFromSystemTime(TimeOfDay& out, const SYSTEMTIME& utc);
+// The moment a UTC file time (as GetCurrentFT gives it) stands for: a reading can be kept as it
+// came and turned into seconds only when someone asks.
+TimeOfDay& TimeOfDayFromFileTime(TimeOfDay& out, const FILETIME& utc);
 // Calendar time of a moment since 1970, in UTC or, with toLocal, in the phone's time zone.
 SYSTEMTIME& UnixTimeToSystemTime(SYSTEMTIME& out, int64_t seconds, int64_t microseconds, bool toLocal);

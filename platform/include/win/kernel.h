@@ -175,6 +175,8 @@ typedef struct _TIME_ZONE_INFORMATION {
 
 PLATFORM_API void GetSystemTime(LPSYSTEMTIME time);
 PLATFORM_API void GetLocalTime(LPSYSTEMTIME time);
+// The system time as a file time, in whole milliseconds as GetSystemTime reads it.
+PLATFORM_API void GetCurrentFT(LPFILETIME file_time);
 PLATFORM_API BOOL SystemTimeToFileTime(const SYSTEMTIME* time, LPFILETIME file_time);
 PLATFORM_API BOOL FileTimeToSystemTime(const FILETIME* file_time, LPSYSTEMTIME time);
 PLATFORM_API BOOL FileTimeToLocalFileTime(const FILETIME* file_time, LPFILETIME local);
