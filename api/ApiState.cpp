@@ -13,8 +13,7 @@ namespace {
 ApiState* s_state = nullptr;
 
 template <typename T>
-const std::shared_ptr<T>& FindOrAdd(std::map<std::string, std::shared_ptr<T>, std::less<>>& map, const char* name,
-                                    auto make)
+const std::shared_ptr<T>& FindOrAdd(NameTable<std::shared_ptr<T>>& map, const char* name, auto make)
 {
     std::string_view key(NameOrEmpty(name));
     auto found = map.find(key);
