@@ -60,7 +60,7 @@ const std::shared_ptr<Observable>& ApiState::FindOrAddEvent(const char* name)
     return FindOrAdd(events, name, [](std::string) { return std::make_shared<Observable>(); });
 }
 
-std::shared_ptr<Variant> ApiState::FindOrAddVariant(const char* name)
+const std::shared_ptr<Variant>& ApiState::FindOrAddVariant(const char* name)
 {
     return FindOrAdd(variants, name, [](std::string key) { return std::make_shared<Variant>(std::move(key)); });
 }

@@ -46,9 +46,9 @@ public:
     // Runs the library's cleanup and destroys the state; a later Get starts afresh.
     static void Destroy();
 
-    // A raise holds a reference of its own: a callback may clean the whole library up.
+    // A raise or a set holds a reference of its own: a callback may clean the whole library up.
     const std::shared_ptr<Observable>& FindOrAddEvent(const char* name);
-    std::shared_ptr<Variant> FindOrAddVariant(const char* name);
+    const std::shared_ptr<Variant>& FindOrAddVariant(const char* name);
 
     // Forgets the signed-in user; returns what raising "user/changed" returns.
     int32_t CleanupUser();
