@@ -13,8 +13,7 @@ namespace {
 ApiState* s_state = nullptr;
 
 template <typename T>
-const std::shared_ptr<T>& FindOrAdd(std::map<std::string, std::shared_ptr<T>, std::less<>>& map, const char* name,
-                                    auto make)
+const std::shared_ptr<T>& FindOrAdd(NameTable<std::shared_ptr<T>>& map, const char* name, auto make)
 {
     std::string_view key(NameOrEmpty(name));
     auto found = map.find(key);
@@ -61,7 +60,7 @@ const std::shared_ptr<Observable>& ApiState::FindOrAddEvent(const char* name)
     return FindOrAdd(events, name, [](std::string) { return std::make_shared<Observable>(); });
 }
 
-std::shared_ptr<Variant> ApiState::FindOrAddVariant(const char* name)
+const std::shared_ptr<Variant>& ApiState::FindOrAddVariant(const char* name)
 {
     return FindOrAdd(variants, name, [](std::string key) { return std::make_shared<Variant>(std::move(key)); });
 }

@@ -9,10 +9,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Setting;
 class UnreadLists;
+
+// Events and variants are looked up by name on every raise and every read: hashed, not walked
+// down a tree of names sharing their first letters. Exact and case-sensitive.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+template <typename T>
+using NameTable = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 
 struct NamedFunction {
     NamedFunctionProc proc { nullptr };
@@ -35,22 +46,23 @@ public:
     // Runs the library's cleanup and destroys the state; a later Get starts afresh.
     static void Destroy();
 
-    // A raise holds a reference of its own: a callback may clean the whole library up.
+    // A raise or a set holds a reference of its own: a callback may clean the whole library up.
     const std::shared_ptr<Observable>& FindOrAddEvent(const char* name);
-    std::shared_ptr<Variant> FindOrAddVariant(const char* name);
+    const std::shared_ptr<Variant>& FindOrAddVariant(const char* name);
 
     // Forgets the signed-in user; returns what raising "user/changed" returns.
     int32_t CleanupUser();
 
-    // Name-keyed maps compare names byte by byte, a prefix sorting first: exact and case-sensitive.
+    // The ordered name-keyed maps compare names byte by byte, a prefix sorting first: exact and
+    // case-sensitive.
     std::vector<Plugin*> plugins;
     std::map<int64_t, GroupHandle> groups;
     std::map<std::string, std::shared_ptr<Setting>, std::less<>> settings;
-    std::map<std::string, std::shared_ptr<Variant>, std::less<>> variants;
+    NameTable<std::shared_ptr<Variant>> variants;
     std::unique_ptr<UnreadLists> unread;
     std::vector<ServiceTypeHandle> serviceTypes;
     std::vector<ServiceHandle> services;
-    std::map<std::string, std::shared_ptr<Observable>, std::less<>> events;
+    NameTable<std::shared_ptr<Observable>> events;
     std::map<std::string, NamedFunction, std::less<>> functions;
     int32_t audioLock { 0 };
     ServiceHandle primaryService { nullptr };

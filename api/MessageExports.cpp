@@ -26,8 +26,11 @@ UnreadLists& Unread()
 
 MessageHandle QV_CreateMessage(const MessageData* record)
 {
+    // A record that brings both stamps overwrites the arrival time at once: no clock read for it.
+    constexpr uint32_t kBothStamps = kMessageMaskTime | kMessageMaskCorrectedTime;
     TimeOfDay now;
-    CurrentTime(now);
+    if (!record || (record->mask & kBothStamps) != kBothStamps)
+        CurrentTime(now);
     HandleBlock* handle = NewHandleBlock<MessageObject>(now.seconds, now.microseconds);
     if (record)
         ObjectOf<MessageObject>(handle)->Set(*record, handle);

@@ -96,7 +96,7 @@ void IncomingMessages::Remember(ContactHandle sender, int64_t id)
 {
     if (m_remembered.size() == kRememberedIds) {
         auto oldest = m_rememberedCounts.find(m_remembered.front());
-        if (--oldest->second == 0)
+        if (--oldest.value() == 0)
             m_rememberedCounts.erase(oldest);
         m_remembered.pop_front();
     }

@@ -4,10 +4,12 @@
 
 #include <api/OwnedHandle.h>
 
+#include <tsl/robin_map.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -57,7 +59,10 @@ private:
     // In the order they started.
     std::vector<OwnedMessage> m_messages;
     // In the order they were taken, the oldest going first; and how often each is in there, so
-    // that a first piece is checked without a walk through them all.
+    // that a first piece is checked without a walk through them all. Every message is looked up,
+    // added and dropped here: the counts lie in the table itself, no node of their own to fetch.
     std::deque<Taken> m_remembered;
-    std::unordered_map<Taken, uint32_t, TakenHash> m_rememberedCounts;
+    tsl::robin_map<Taken, uint32_t, TakenHash, std::equal_to<Taken>, std::allocator<std::pair<Taken, uint32_t>>,
+                   false, tsl::rh::prime_growth_policy>
+        m_rememberedCounts;
 };

@@ -21,6 +21,13 @@
 
 namespace {
 
+PacketTime TimeOf(const SYSTEMTIME& utc)
+{
+    TimeOfDay time;
+    TimeOfDayFromSystemTime(time, utc);
+    return { time.seconds, time.microseconds };
+}
+
 bool Before(const PacketTime& a, const PacketTime& b)
 {
     return a.seconds < b.seconds || (a.seconds == b.seconds && a.microseconds < b.microseconds);
@@ -51,11 +58,11 @@ PacketTime Session::Now()
 Session::Session(ServerList& servers)
     : m_servers(servers)
 {
-    PacketTime now = Now();
+    GetSystemTime(&m_connectTime);
+    const PacketTime now = TimeOf(m_connectTime);
     m_resumeDeadline = now;
     m_nextPing = now;
     m_silenceDeadline = now;
-    m_connectTime = now;
     m_reconnectTime = now;
     InstallHandlers();
     char platform[32] = {};
@@ -226,7 +233,7 @@ void Session::OnConnected()
 {
     PacketConnection::OnConnected();
     m_backoff = 0;
-    m_connectTime = Now();
+    GetSystemTime(&m_connectTime);
     m_nextPing = {};
     ResetSilenceDeadline();
     m_earlyPing = false;
@@ -328,7 +335,7 @@ void Session::OnServerPing()
 
 void Session::OnMessageReceived()
 {
-    m_connectTime = Now();
+    GetSystemTime(&m_connectTime);
     // A burst of messages does not push the ping back: it goes 5 s after the first.
     if (!m_earlyPing)
         WakeupTimer::Start(5000);
@@ -425,7 +432,7 @@ void Session::OnTimer()
     if (pingDue) {
         bool powerSave = QV_GetSettingLong(kSettingPowerSave, 1) > 0;
         if (powerSave)
-            m_pingInterval = keepalive::PowerSaveInterval(now.seconds - m_connectTime.seconds,
+            m_pingInterval = keepalive::PowerSaveInterval(now.seconds - TimeOf(m_connectTime).seconds,
                                                           QV_GetSettingLong("Core/Ping/DefaultInterval", 30),
                                                           QV_GetSettingLong("Core/Ping/MaxInterval", 300));
         m_nextPing = {};

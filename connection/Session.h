@@ -187,7 +187,8 @@ private:
     bool m_earlyPing { false };
     PacketTime m_nextPing;
     PacketTime m_silenceDeadline;
-    PacketTime m_connectTime;
+    // As the clock gave it: every packet sets it, only a ping asks how long ago that was.
+    SYSTEMTIME m_connectTime {};
     int32_t m_pingInterval { 30 };
     int32_t m_backoff { 0 };
     bool m_destroying { false };

@@ -119,6 +119,50 @@ TEST_F(Messages, RecordRoundTripsAndBothTotalsShareOneValue)
     QV_ReleaseMessage(now);
 }
 
+TEST_F(Messages, AStampTheRecordDoesNotBringIsTheArrivalTime)
+{
+    struct Case {
+        uint32_t mask;
+        bool timeGiven;
+        bool correctedGiven;
+    };
+    const Case cases[] = {
+        { 0, false, false },
+        { kMessageMaskTime, true, false },
+        { kMessageMaskCorrectedTime, false, true },
+        { kMessageMaskTime | kMessageMaskCorrectedTime, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        MessageData record {};
+        record.mask = c.mask;
+        record.timeSeconds = 100;
+        record.timeMicroseconds = 5;
+        record.correctedSeconds = 200;
+        record.correctedMicroseconds = 6;
+        MessageHandle m = QV_CreateMessage(&record);
+        MessageData read {};
+        QV_GetMessageData(m, &read);
+        if (c.timeGiven) {
+            EXPECT_EQ(read.timeSeconds, 100);
+            EXPECT_EQ(read.timeMicroseconds, 5);
+        } else
+            EXPECT_GT(read.timeSeconds, 1600000000);
+        if (c.correctedGiven) {
+            EXPECT_EQ(read.correctedSeconds, 200);
+            EXPECT_EQ(read.correctedMicroseconds, 6);
+        } else
+            EXPECT_GT(read.correctedSeconds, 1600000000);
+        QV_ReleaseMessage(m);
+    }
+    MessageHandle bare = QV_CreateMessage(nullptr);
+    MessageData read {};
+    QV_GetMessageData(bare, &read);
+    EXPECT_GT(read.timeSeconds, 1600000000);
+    EXPECT_EQ(read.timeSeconds, read.correctedSeconds);
+    QV_ReleaseMessage(bare);
+}
+
 TEST_F(Messages, HugeDeclaredTotalLengthIsOnlyAHint)
 {
     MessageData record {};

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -187,6 +191,34 @@ TEST_F(IncomingMessagesTest, RememberedIdsAreBoundedOldestFirst)
     EXPECT_TRUE(set.Remembers(alice, 4)) << "remembered again while its older entry went";
     set.Remember(alice, 5000);
     EXPECT_FALSE(set.Remembers(bob, 7));
+}
+
+TEST_F(IncomingMessagesTest, RemembersAgreesWithAWalkOfTheLastThousandTaken)
+{
+    // Ids from a small pool, so that many are taken again while an older entry is still held;
+    // some differ only in their high bits, as ids from a server's counter do.
+    std::mt19937_64 random(20261214);
+    std::vector<int64_t> pool;
+    for (int64_t i = 0; i < 700; ++i)
+        pool.push_back(i % 2 ? 1000000 + 3 * i : (i << 40) | 5);
+    const ContactHandle senders[] = { alice, bob };
+    std::deque<std::pair<ContactHandle, int64_t>> taken;
+    auto walk = [&](ContactHandle sender, int64_t id) {
+        return std::find(taken.begin(), taken.end(), std::make_pair(sender, id)) != taken.end();
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const ContactHandle sender = senders[random() % 2];
+        const int64_t id = pool[random() % pool.size()];
+        set.Remember(sender, id);
+        taken.emplace_back(sender, id);
+        if (taken.size() > 1024)
+            taken.pop_front();
+        for (int probe = 0; probe < 4; ++probe) {
+            const ContactHandle who = senders[random() % 2];
+            const int64_t what = pool[random() % pool.size()];
+            ASSERT_EQ(set.Remembers(who, what), walk(who, what)) << "step " << step << ", id " << what;
+        }
+    }
 }
 
 TEST_F(IncomingMessagesTest, AMessageGrowingPastTheLongestAllowedFailsAndItsLaterPiecesAreDropped)
