@@ -1,6 +1,7 @@
 #include "gdi/Bitmap.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::gdi {
@@ -29,9 +30,14 @@ bool Bitmap::allocate(int width, int height, int bpp, bool bottom_up)
         return false;
     int stride = section_stride(width, bpp);
     size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    m_storage.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    // The pixels start on a line of the cache, as the device's sections start on a page, so the
+    // wide pixel loops move whole lines of a row that starts on one.
+    constexpr size_t line = 64;
+    const size_t lines = (size + line - 1) / line * line;
+    m_storage.reset(static_cast<uint8_t*>(std::aligned_alloc(line, lines)));
     if (!m_storage)
         return false;
+    std::memset(m_storage.get(), 0, lines);
     m_pixels = PixelBuffer(m_storage.get(), width, height, bpp, stride, bottom_up);
     m_header.biSize = sizeof(BITMAPINFOHEADER);
     m_header.biWidth = width;

@@ -155,9 +155,12 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
     bool src_mono = m_src && m_src->target().bits_per_pixel() == 1;
     PixelBuffer* s = m_src ? &m_src->target() : nullptr;
 
+    // An unstretched 32-bit source row is read in place by a 32-bit colour destination.
+    bool in_place = uses_source && !stretched && s->bits_per_pixel() == 32 && d.bits_per_pixel() == 32;
     // The source column under each destination column and, stretched, the source row under each
-    // row, worked out once for the whole blit.
-    std::vector<int> columns = uses_source ? SourceSteps(dw, stretched ? sw : dw, mirror_x, f.left) : std::vector<int> {};
+    // row, worked out once for the whole blit. A row read in place needs no columns: an
+    // unstretched source was cut to its bitmap above.
+    std::vector<int> columns = uses_source && !in_place ? SourceSteps(dw, stretched ? sw : dw, mirror_x, f.left) : std::vector<int> {};
     std::vector<int> rows = uses_source && stretched ? SourceSteps(dh, sh, mirror_y, f.top) : std::vector<int> {};
     bool all_inside = true;
     for (int sx : columns)
@@ -185,11 +188,7 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
         }
         return true;
     }
-    // An unstretched 32-bit source row is read in place by a 32-bit colour destination.
-    bool in_place = uses_source && !stretched && s->bits_per_pixel() == 32 && d.bits_per_pixel() == 32;
 
-    std::vector<uint32_t> row(static_cast<size_t>(dw));
-    std::vector<uint8_t> present(static_cast<size_t>(dw), 1);
     bool same = m_src && s->bits() == d.bits();
     bool upward = same && t.top > f.top;
     int gathered_row = -1;
@@ -213,6 +212,8 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
         apply(d.row(t.top), uses_source ? s->row(f.top) : nullptr, dw * dh);
         return true;
     }
+    std::vector<uint32_t> row(static_cast<size_t>(dw));
+    std::vector<uint8_t> present(static_cast<size_t>(dw), 1);
     for (int i = 0; i < dh; ++i) {
         int k = upward ? dh - 1 - i : i;
         int y = t.top + k;

@@ -71,15 +71,6 @@ struct Sse2 {
     static V low16(V v) { return _mm_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm_packus_epi16(low, high); }
-    // A group of pixels' bytes in 16-bit lanes, two vectors, and back with saturation; only the
-    // two need agree on which bytes go where, and each pixel's four stay together.
-    static void widen(const uint8_t* at, V& low, V& high)
-    {
-        V v = load(at);
-        low = low16(v);
-        high = high16(v);
-    }
-    static void narrow(uint8_t* at, V low, V high) { store(at, pack(low, high)); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -102,12 +93,6 @@ struct Sse2 {
 
 #if defined(__AVX2__)
 
-// The byte shuffle that puts each pixel's fourth 16-bit lane (its alpha) in all four of its lanes.
-__m128i alpha_words()
-{
-    return _mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-}
-
 struct Avx2 {
     static constexpr int pixels = 8;
     using V = __m256i;
@@ -125,13 +110,9 @@ struct Avx2 {
     static V low16(V v) { return _mm256_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm256_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm256_packus_epi16(low, high); }
-    static void widen(const uint8_t* at, V& low, V& high)
-    {
-        V v = load(at);
-        low = low16(v);
-        high = high16(v);
-    }
-    static void narrow(uint8_t* at, V low, V high) { store(at, pack(low, high)); }
+    // Each 16-bit lane's low byte and its high byte, in place of the lane.
+    static V even_bytes(V v) { return _mm256_and_si256(v, set16(0xFF)); }
+    static V odd_bytes(V v) { return _mm256_srli_epi16(v, 8); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
@@ -146,7 +127,6 @@ struct Avx2 {
     static V maddubs16(V a, V b) { return _mm256_maddubs_epi16(a, b); }
     static V permute32(V v, V indices) { return _mm256_permutevar8x32_epi32(v, indices); }
     static bool any_of(V v, V bits) { return !_mm256_testz_si256(v, bits); }
-    static V spread_alpha(V v) { return shuffle_bytes(v, alpha_words()); }
     static V widen_bytes(const uint8_t* at)
     {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
@@ -174,16 +154,18 @@ struct Avx512 {
     static V low16(V v) { return _mm512_unpacklo_epi8(v, zero()); }
     static V high16(V v) { return _mm512_unpackhi_epi8(v, zero()); }
     static V pack(V low, V high) { return _mm512_packus_epi16(low, high); }
-    // Widened as they are loaded and narrowed as they are stored, each half in order.
-    static void widen(const uint8_t* at, V& low, V& high)
+    static V even_bytes(V v) { return _mm512_and_si512(v, set16(0xFF)); }
+    static V odd_bytes(V v) { return _mm512_srli_epi16(v, 8); }
+    // The first `count` pixels of a group (fewer than a whole one); the others read as zero and
+    // are never written, so the group may end past the span.
+    static V load_first(const void* at, int count) { return _mm512_maskz_loadu_epi32(first(count), at); }
+    static void store_first(void* at, V v, int count) { _mm512_mask_storeu_epi32(at, first(count), v); }
+    // How many pixels from `at` to the next whole line of the cache, where a group is stored in
+    // one piece; none where pixels never meet one (not a multiple of four bytes from it).
+    static int pixels_to_line(const void* at)
     {
-        low = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-        high = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
-    }
-    static void narrow(uint8_t* at, V low, V high)
-    {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm512_cvtusepi16_epi8(low));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), _mm512_cvtusepi16_epi8(high));
+        const auto address = reinterpret_cast<uintptr_t>(at);
+        return address % 4 ? 0 : static_cast<int>((64 - address % 64) % 64 / 4);
     }
     static V add16(V a, V b) { return _mm512_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
@@ -197,11 +179,13 @@ struct Avx512 {
     static V maddubs16(V a, V b) { return _mm512_maddubs_epi16(a, b); }
     static V permute32(V v, V indices) { return _mm512_permutexvar_epi32(indices, v); }
     static bool any_of(V v, V bits) { return _mm512_test_epi32_mask(v, bits) != 0; }
-    static V spread_alpha(V v) { return shuffle_bytes(v, alpha_words()); }
     static V widen_bytes(const uint8_t* at)
     {
         return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
     }
+
+private:
+    static __mmask16 first(int count) { return static_cast<__mmask16>((1u << count) - 1); }
 };
 
 #endif
@@ -314,27 +298,85 @@ int colour_key_wide(const uint8_t* src, uint8_t* dst, int count, uint32_t key)
     return i;
 }
 
-// Channels in 16-bit lanes, blended as one pixel is: with per-pixel alpha the destination keeps
-// what the source's scaled alpha leaves, else what the constant leaves.
+// Source over destination for a group of pixels, channels in 16-bit lanes as one pixel is
+// blended: with per-pixel alpha the destination keeps what the source's scaled alpha leaves, else
+// what the constant leaves. The source's and the destination's halves are widened apart and
+// packed back in order, saturating each sum at 255.
 template<typename L, bool per_pixel>
-int blend_groups(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha)
-{
-    const ScaleBy<L> source(constant_alpha), destination(static_cast<uint8_t>(255 - constant_alpha));
-    auto lanes = [&](typename L::V s, typename L::V d) {
-        typename L::V scaled = source(s);
+class BlendGroup {
+public:
+    explicit BlendGroup(uint8_t constant_alpha)
+        : m_source(constant_alpha)
+        , m_destination(static_cast<uint8_t>(255 - constant_alpha))
+    {
+    }
+    typename L::V operator()(typename L::V s, typename L::V d) const
+    {
+        return L::pack(lanes(L::low16(s), L::low16(d)), lanes(L::high16(s), L::high16(d)));
+    }
+
+private:
+    typename L::V lanes(typename L::V s, typename L::V d) const
+    {
+        typename L::V scaled = m_source(s);
         if constexpr (per_pixel)
             return L::add16(scaled, scale_lanes<L>(L::mul16(d, L::sub16(L::set16(255), L::spread_alpha(scaled)))));
         else
-            return L::add16(scaled, destination(d));
-    };
-    int i = 0;
-    for (; i + L::pixels <= count; i += L::pixels) {
-        typename L::V s_low, s_high, d_low, d_high;
-        L::widen(src + i * 4, s_low, s_high);
-        L::widen(dst + i * 4, d_low, d_high);
-        // Narrowing saturates each sum at 255.
-        L::narrow(dst + i * 4, lanes(s_low, d_low), lanes(s_high, d_high));
+            return L::add16(scaled, m_destination(d));
     }
+    ScaleBy<L> m_source, m_destination;
+};
+
+// With a byte shuffle: each 16-bit lane's low byte (blue or red) and its high byte (green or
+// alpha) are taken in place, with no widening shuffle, and the packed halves shuffled back in order.
+template<typename L, bool per_pixel>
+    requires requires(typename L::V v) { L::shuffle_bytes(v, __m128i {}); }
+class BlendGroup<L, per_pixel> {
+public:
+    explicit BlendGroup(uint8_t constant_alpha)
+        : m_source(constant_alpha)
+        , m_destination(static_cast<uint8_t>(255 - constant_alpha))
+    {
+    }
+    typename L::V operator()(typename L::V s, typename L::V d) const
+    {
+        typename L::V s_even = m_source(L::even_bytes(s)), s_odd = m_source(L::odd_bytes(s));
+        typename L::V d_even = L::even_bytes(d), d_odd = L::odd_bytes(d);
+        if constexpr (per_pixel) {
+            // 255 less the scaled alpha (the odd half's second lane), in both lanes of its pixel.
+            const __m128i alpha_lanes = _mm_setr_epi8(2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1);
+            typename L::V left = L::xor_(L::shuffle_bytes(s_odd, alpha_lanes), L::set16(0xFF));
+            d_even = scale_lanes<L>(L::mul16(d_even, left));
+            d_odd = scale_lanes<L>(L::mul16(d_odd, left));
+        } else {
+            d_even = m_destination(d_even);
+            d_odd = m_destination(d_odd);
+        }
+        // Packing saturates each sum at 255 and puts a pixel's blue and red ahead of its green and alpha.
+        const __m128i channels = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+        return L::shuffle_bytes(L::pack(L::add16(s_even, d_even), L::add16(s_odd, d_odd)), channels);
+    }
+
+private:
+    ScaleBy<L> m_source, m_destination;
+};
+
+template<typename L, bool per_pixel>
+int blend_groups(const uint8_t* src, uint8_t* dst, int count, uint8_t constant_alpha)
+{
+    const BlendGroup<L, per_pixel> group(constant_alpha);
+    int i = 0;
+    // Lanes that can take part of a group start with the pixels up to the next line of the cache,
+    // so every whole group after them is stored in one piece.
+    if constexpr (requires { L::pixels_to_line(dst); }) {
+        const int first = L::pixels_to_line(dst);
+        if (first > 0 && first + L::pixels <= count) {
+            L::store_first(dst, group(L::load_first(src, first), L::load_first(dst, first)), first);
+            i = first;
+        }
+    }
+    for (; i + L::pixels <= count; i += L::pixels)
+        L::store(dst + i * 4, group(L::load(src + i * 4), L::load(dst + i * 4)));
     return i;
 }
 

@@ -76,6 +76,19 @@ TEST(GdiDeviceContext, DibSectionDescribesItsLayout)
     EXPECT_EQ(bm.bmWidth, 5);
 }
 
+// A section's pixels start on a line of the cache, as the device's start on a page, whatever its
+// size and depth.
+TEST(GdiDeviceContext, DibSectionBitsStartOnACacheLine)
+{
+    struct Case {
+        int width, height, bpp;
+    };
+    for (Case c : { Case { 1, 1, 1 }, Case { 5, 3, 24 }, Case { 17, 9, 32 }, Case { 240, 320, 32 } }) {
+        GdiCanvas canvas(c.width, c.height, c.bpp);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(canvas.bits()) % 64, 0u) << c.width << " x " << c.height << " x " << c.bpp;
+    }
+}
+
 // Drawing lands in the section's own bytes at once: bottom-up rows, B G R order, 1-bit rows MSB first.
 TEST(GdiDeviceContext, DrawingIsVisibleInTheBitsAtOnce)
 {

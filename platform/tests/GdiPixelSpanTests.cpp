@@ -117,6 +117,56 @@ TEST(PixelSpans, PerPixelAlphaLeavesEveryDestinationValueItsShare)
     }
 }
 
+// Pixels `offset` pixels past a line of the cache (64 bytes), with room for `count` and a guard
+// pixel either side.
+class RowAt {
+public:
+    RowAt(int offset, int count)
+        : m_storage(static_cast<size_t>(count) + 2 + 32)
+    {
+        const auto address = reinterpret_cast<uintptr_t>(m_storage.data() + 1);
+        m_first = m_storage.data() + 1 + (64 - address % 64) % 64 / 4 + static_cast<size_t>(offset);
+    }
+    uint32_t* pixels() const { return m_first; }
+    uint8_t* bytes() const { return reinterpret_cast<uint8_t*>(m_first); }
+
+private:
+    std::vector<uint32_t> m_storage;
+    uint32_t* m_first;
+};
+
+// Spans of every length up to a few groups, their destination at every place within a line of
+// the cache and their source at another: the wide loops may start with part of a group to store
+// whole lines after it, and every pixel still blends as one pixel does, with nothing written
+// either side of the span.
+TEST(PixelSpans, BlendSpansAtEveryAlignment)
+{
+    constexpr int kLongest = 70;
+    auto source = [](int k) { return static_cast<uint32_t>(k) * 2654435761u; };
+    auto destination = [](int k) { return static_cast<uint32_t>(k) * 40503u * 977u ^ 0x5A5A5A5Au; };
+    for (bool per_pixel : { false, true }) {
+        for (int constant : { 255, 200, 1 }) {
+            for (int offset = 0; offset < 16; ++offset) {
+                for (int count = 1; count <= kLongest; ++count) {
+                    RowAt src((offset * 7 + 3) % 16, count), dst(offset, count);
+                    for (int k = -1; k <= count; ++k) {
+                        src.pixels()[k] = source(k + 1);
+                        dst.pixels()[k] = destination(k + 1);
+                    }
+                    spans::blend(src.bytes(), dst.bytes(), count, static_cast<uint8_t>(constant), per_pixel);
+                    for (int k = -1; k <= count; ++k) {
+                        const bool inside = k >= 0 && k < count;
+                        const uint32_t want = inside ? BlendPixel(source(k + 1), destination(k + 1), static_cast<uint32_t>(constant), per_pixel)
+                                                     : destination(k + 1);
+                        ASSERT_EQ(dst.pixels()[k], want) << (per_pixel ? "per-pixel" : "constant") << " alpha " << constant << ", "
+                                                         << count << " pixels " << offset << " past a line, pixel " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every icon alpha over every destination value: a transparent pixel keeps the destination whole,
 // alpha byte included; any other is rounded once and loses its alpha byte.
 TEST(PixelSpans, IconAlphaOverEveryDestinationValue)
