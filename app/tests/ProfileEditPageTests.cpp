@@ -131,6 +131,7 @@ TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
     Entries stored = StoredExt();
     EXPECT_EQ(stored["name1"], "Ana");
     EXPECT_EQ(stored.count("name2"), 0u);
+    EXPECT_EQ(stored["name3"], "Sousa");
     EXPECT_EQ(stored["about"], "Sailing\r\nand maps");
     EXPECT_EQ(stored.count("sex"), 0u);
     EXPECT_EQ(stored["relstatus"], "4");
