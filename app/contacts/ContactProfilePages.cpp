@@ -2,7 +2,6 @@
 
 #include "contacts/ContactProfileWindow.h"
 #include "contacts/ProfileFields.h"
-#include "contacts/ProfileLineItem.h"
 #include "map/LocationDetailsForm.h"
 #include <language/Phrase.h>
 
@@ -46,13 +45,6 @@ std::unique_ptr<EditControl> ReadOnlyField(HWND parent)
     return std::make_unique<EditControl>(parent, ES_AUTOHSCROLL | ES_READONLY, nullptr, false);
 }
 
-std::unique_ptr<ListControl> BorderedList(HWND parent)
-{
-    auto list = std::make_unique<ListControl>(parent);
-    SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
-    return list;
-}
-
 void SetText(EditControl& edit, const std::u16string& text)
 {
     SetWindowTextW(edit.hwnd(), text.c_str());
@@ -63,12 +55,6 @@ template <size_t N>
 std::u16string PhraseOf(const char* const (&table)[N], int value)
 {
     return value >= 1 && static_cast<size_t>(value) <= N ? Phrase(table[value - 1]) : std::u16string();
-}
-
-void AddLine(ListControl& list, std::u16string text)
-{
-    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), false);
-    list.GetRows().push_back(row);
 }
 
 constexpr const char* kGeneralCaptions[ContactGeneralPage::FieldCount]
@@ -104,7 +90,7 @@ ContactGeneralPage::ContactGeneralPage(ContactProfileWindow* window)
     HWND parent = panel->hwnd();
     SendMessageW(FieldEdit(CustomNickname).hwnd(), EM_LIMITTEXT, kNicknameLimit, 0);
     m_tagsLabel = std::make_unique<ScrollingLabel>(parent, Phrase("tags").c_str(), false);
-    m_tags = BorderedList(parent);
+    m_tags = ProfileLineList(parent);
     Layout();
     FinishPanel();
     Fill();
@@ -162,7 +148,7 @@ void ContactGeneralPage::Fill()
     m_tags->GetRows().clear();
     for (const PrivilegeTag& tag : kPrivilegeTags) {
         if ((data.privileges & tag.bit) && (!tag.staffOnly || staff))
-            AddLine(*m_tags, Phrase(tag.phrase));
+            AddProfileLine(*m_tags, Phrase(tag.phrase), false);
     }
     m_tags->Refresh();
     Layout();
@@ -199,8 +185,8 @@ ContactAboutPage::ContactAboutPage(ContactProfileWindow* window)
     m_about = std::make_unique<EditControl>(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, nullptr, false);
     m_viewMap = std::make_unique<PushButton>(parent, Phrase("view map").c_str());
     m_hometownField = ReadOnlyField(parent);
-    m_websites = BorderedList(parent);
-    m_tags = BorderedList(parent);
+    m_websites = ProfileLineList(parent);
+    m_tags = ProfileLineList(parent);
     m_hometown.size = sizeof m_hometown;
     Layout();
     FinishPanel();

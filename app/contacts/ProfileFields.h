@@ -4,6 +4,9 @@
 #include <api/Location.h>
 #include <api/Types.h>
 
+#include <windows.h>
+
+#include <memory>
 #include <string>
 
 class ListControl;
@@ -14,7 +17,11 @@ inline constexpr const char* kProfileSection = "ext";
 void ReadProfileString(DataMapHandle userData, std::string& text, const char* key);
 // The same read as a decimal number into `value`.
 void ReadProfileInt(DataMapHandle userData, int& value, const char* key);
-// Adds a row per value of an encoded map, in the map's order, and refreshes the list.
+// A bordered list for profile lines.
+std::unique_ptr<ListControl> ProfileLineList(HWND parent);
+// Appends a line to the list; a `deletable` line's menu can remove it.
+void AddProfileLine(ListControl& list, std::u16string text, bool deletable);
+// Adds a line per value of an encoded map, in the map's order, and refreshes the list.
 void FillProfileLines(ListControl& list, const std::string& encoded, bool deletable);
 // The location's full address text.
 std::u16string AddressText(const LocationData& location);
