@@ -121,12 +121,6 @@ std::string EncodeLines(ListControl& list)
     return Encoding(lines.Get());
 }
 
-void AppendLine(ListControl& list, std::u16string text)
-{
-    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), true);
-    list.GetRows().push_back(row);
-}
-
 int64_t Minutes(const SYSTEMTIME& time)
 {
     FILETIME file {};
@@ -190,14 +184,12 @@ ProfileEditPage::ProfileEditPage(TabbedForm* host)
     m_yearBase = now.wYear - kYoungest;
     for (int i = 1; i <= kYears; ++i)
         AddEntry(*m_dob[DobYear], Decimal(m_yearBase - i));
-    m_addWebsiteButton = std::make_unique<PushButton>(parent, Phrase("add").c_str());
-    m_websiteEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
-    m_websiteList = std::make_unique<ListControl>(parent);
-    m_tagEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
-    m_addTagButton = std::make_unique<PushButton>(parent, Phrase("add").c_str());
-    m_tagList = std::make_unique<ListControl>(parent);
-    for (ListControl* list : { m_websiteList.get(), m_tagList.get() })
-        SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
+    m_websites.add = std::make_unique<PushButton>(parent, Phrase("add").c_str());
+    m_websites.edit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_websites.list = ProfileLineList(parent);
+    m_tags.edit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_tags.add = std::make_unique<PushButton>(parent, Phrase("add").c_str());
+    m_tags.list = ProfileLineList(parent);
     m_hometown.size = sizeof m_hometown;
     AddRows();
     FinishPanel();
@@ -236,14 +228,12 @@ void ProfileEditPage::AddRows()
     editPair(*m_hometownField, *m_editGeotagButton);
     panel->AddHeading(Phrase("about me").c_str());
     panel->AddRow(m_aboutEdit->hwnd(), 3);
-    panel->AddHeading(Phrase("tags").c_str());
-    editPair(*m_tagEdit, *m_addTagButton);
-    panel->AddGap();
-    panel->AddRow(m_tagList->hwnd(), 6);
-    panel->AddHeading(Phrase("websites").c_str());
-    editPair(*m_websiteEdit, *m_addWebsiteButton);
-    panel->AddGap();
-    panel->AddRow(m_websiteList->hwnd(), 6);
+    for (LineEditor* lines : { &m_tags, &m_websites }) {
+        panel->AddHeading(Phrase(lines->heading).c_str());
+        editPair(*lines->edit, *lines->add);
+        panel->AddGap();
+        panel->AddRow(lines->list->hwnd(), 6);
+    }
     m_visibility->AddTo(*panel);
     panel->AddRow(m_boxes[HideDob]->hwnd());
     panel->AddGap();
@@ -257,8 +247,6 @@ void ProfileEditPage::Fill()
     const uint32_t size = m_hometown.size;
     m_hometown = LocationData {};
     m_hometown.size = size;
-    m_tagList->GetRows().clear();
-    m_websiteList->GetRows().clear();
     for (auto& box : m_boxes)
         box->SetChecked(false);
     for (ComboBox* chooser : { &m_visibility->Chooser(), m_relationshipChooser.get(), m_genderChooser.get(),
@@ -271,7 +259,6 @@ void ProfileEditPage::Fill()
     m_visibility->Load();
 
     DataMapHandle userData = OwnUserData();
-    std::string tags, urls;
     if (userData) {
         const int after = ReadNumber(userData, "after");
         for (size_t box = Friendship; box <= Networking; ++box)
@@ -294,13 +281,13 @@ void ProfileEditPage::Fill()
         const int flags = ReadNumber(userData, "dob_flags");
         m_boxes[HideDob]->SetChecked(flags & 2);
         m_boxes[HideAge]->SetChecked(flags & 1);
-        tags = ReadEntry(userData, "tags");
-        urls = ReadEntry(userData, "urls");
     }
     UpdateDays();
     UpdateAge();
-    FillProfileLines(*m_tagList, tags, true);
-    FillProfileLines(*m_websiteList, urls, true);
+    for (LineEditor* lines : { &m_tags, &m_websites }) {
+        lines->list->GetRows().clear();
+        FillProfileLines(*lines->list, userData ? ReadEntry(userData, lines->key) : std::string(), true);
+    }
 }
 
 DataMapHandle ProfileEditPage::OwnUserData() const
@@ -398,24 +385,24 @@ void ProfileEditPage::Apply()
         GetLocalTime(&local);
         GetSystemTime(&utc);
         WriteEntry(map.Get(), "utc_offset", std::to_string(Minutes(local) - Minutes(utc)));
-        if (!m_tagList->GetRows().empty())
-            WriteEntry(map.Get(), "tags", EncodeLines(*m_tagList));
-        if (!m_websiteList->GetRows().empty())
-            WriteEntry(map.Get(), "urls", EncodeLines(*m_websiteList));
+        for (LineEditor* lines : { &m_tags, &m_websites }) {
+            if (!lines->list->GetRows().empty())
+                WriteEntry(map.Get(), lines->key, EncodeLines(*lines->list));
+        }
         QV_SetUserDataSection(kSection, map.Get());
     }
     m_visibility->Store();
 }
 
-void ProfileEditPage::AddLine(ListControl& list, EditControl& edit)
+void ProfileEditPage::AddLine(LineEditor& lines)
 {
-    const std::string text = WideToUtf8(WindowText(&edit, kReadLimit));
+    const std::string text = WideToUtf8(WindowText(lines.edit.get(), kReadLimit));
     if (text.empty())
         return;
-    AppendLine(list, Utf8StringToWide(text));
-    list.Refresh();
-    SetText(edit, u"");
-    SetFocus(edit.hwnd());
+    AddProfileLine(*lines.list, Utf8StringToWide(text), true);
+    lines.list->Refresh();
+    SetText(*lines.edit, u"");
+    SetFocus(lines.edit->hwnd());
 }
 
 void ProfileEditPage::OnCommand(HWND, WORD, HWND control, WORD code)
@@ -429,11 +416,11 @@ void ProfileEditPage::OnCommand(HWND, WORD, HWND control, WORD code)
     }
     if (code != 0)
         return;
-    if (control == m_addWebsiteButton->hwnd()) {
-        AddLine(*m_websiteList, *m_websiteEdit);
-    } else if (control == m_addTagButton->hwnd()) {
-        AddLine(*m_tagList, *m_tagEdit);
-    } else if (control == m_editGeotagButton->hwnd()) {
+    for (LineEditor* lines : { &m_tags, &m_websites }) {
+        if (control == lines->add->hwnd())
+            AddLine(*lines);
+    }
+    if (control == m_editGeotagButton->hwnd()) {
         RunGeotagWizard(host->hwnd(), &m_hometown);
         ShowHometown();
     }

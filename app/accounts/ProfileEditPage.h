@@ -44,13 +44,13 @@ public:
     EditControl& About() { return *m_aboutEdit; }
     EditControl& AgeField() { return *m_ageField; }
     EditControl& HometownField() { return *m_hometownField; }
-    EditControl& TagEdit() { return *m_tagEdit; }
-    EditControl& WebsiteEdit() { return *m_websiteEdit; }
-    PushButton& AddTagButton() { return *m_addTagButton; }
-    PushButton& AddWebsiteButton() { return *m_addWebsiteButton; }
+    EditControl& TagEdit() { return *m_tags.edit; }
+    EditControl& WebsiteEdit() { return *m_websites.edit; }
+    PushButton& AddTagButton() { return *m_tags.add; }
+    PushButton& AddWebsiteButton() { return *m_websites.add; }
     PushButton& GeotagButton() { return *m_editGeotagButton; }
-    ListControl& Tags() { return *m_tagList; }
-    ListControl& Websites() { return *m_websiteList; }
+    ListControl& Tags() { return *m_tags.list; }
+    ListControl& Websites() { return *m_websites.list; }
     ComboBox& Visibility() { return m_visibility->Chooser(); }
     ComboBox& Gender() { return *m_genderChooser; }
     ComboBox& Relationship() { return *m_relationshipChooser; }
@@ -61,12 +61,21 @@ public:
     CheckBox& Check(Box box) { return *m_boxes[box]; }
 
 private:
+    // An edit whose "add" button appends its text as a removable line of the list under them.
+    struct LineEditor {
+        const char* heading;
+        const char* key; // the profile entry that holds the lines
+        std::unique_ptr<EditControl> edit;
+        std::unique_ptr<PushButton> add;
+        std::unique_ptr<ListControl> list;
+    };
+
     void AddRows();
     // The chosen day, month or year of birth as stored; 0 for none.
     int DobValue(DobPart part);
     void UpdateDays();
     void UpdateAge();
-    void AddLine(ListControl& list, EditControl& edit);
+    void AddLine(LineEditor& lines);
     void ShowHometown();
     // The own contact's user data; null without one.
     DataMapHandle OwnUserData() const;
@@ -85,10 +94,6 @@ private:
     std::unique_ptr<EditControl> m_ageField;
     std::unique_ptr<CheckBox> m_boxes[BoxCount];
     std::unique_ptr<ComboBox> m_dob[DobCount];
-    std::unique_ptr<PushButton> m_addWebsiteButton;
-    std::unique_ptr<EditControl> m_websiteEdit;
-    std::unique_ptr<ListControl> m_websiteList;
-    std::unique_ptr<EditControl> m_tagEdit;
-    std::unique_ptr<PushButton> m_addTagButton;
-    std::unique_ptr<ListControl> m_tagList;
+    LineEditor m_tags { "tags", "tags", {}, {}, {} };
+    LineEditor m_websites { "websites", "urls", {}, {}, {} };
 };
