@@ -27,9 +27,6 @@ constexpr int kFieldLimit = 100;
 constexpr int kYears = 78;
 constexpr int kYoungest = 12;
 
-constexpr const char* kGenders[] = { "male", "female" };
-constexpr const char* kRelationships[]
-    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
 constexpr const char* kBoxPhrases[ProfileEditPage::BoxCount]
     = { "friendship", "dating", "relationship", "networking", "hide dob", "hide age" };
 constexpr const char* kNameKeys[ProfileEditPage::NameCount] = { "name1", "name2", "name3" };
@@ -157,11 +154,11 @@ ProfileEditPage::ProfileEditPage(TabbedForm* host)
     m_hometownField = Edit(parent, ES_AUTOHSCROLL | ES_READONLY, kFieldLimit);
     m_relationshipChooser = std::make_unique<ComboBox>(parent);
     AddEntry(*m_relationshipChooser, u"");
-    for (const char* key : kRelationships)
+    for (const char* key : kRelationshipPhrases)
         AddEntry(*m_relationshipChooser, Phrase(key));
     m_genderChooser = std::make_unique<ComboBox>(parent);
     AddEntry(*m_genderChooser, u"");
-    for (const char* key : kGenders)
+    for (const char* key : kGenderPhrases)
         AddEntry(*m_genderChooser, Phrase(key));
     m_aboutEdit = Edit(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, kReadLimit);
     m_ageField = Edit(parent, ES_READONLY, kFieldLimit);

@@ -20,9 +20,6 @@ constexpr int kNicknameLimit = 126;
 // utc_offset's value when the contact gave none: 48 hours.
 constexpr int kNoOffset = 2880;
 
-constexpr const char* kGenders[] = { "male", "female" };
-constexpr const char* kRelationships[]
-    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
 constexpr const char* kLookingFor[] = { "friendship", "dating", "relationship", "networking" };
 constexpr const char* kDevices[] = { "bot", "pc", "mobile", "mac", "iphone" };
 
@@ -273,8 +270,8 @@ void ContactAboutPage::Fill()
         const uint32_t both = kLocationMaskLatitude | kLocationMaskLongitude;
         EnableWindow(m_viewMap->hwnd(), (m_hometown.mask & both) == both);
     }
-    SetText(FieldEdit(Gender), PhraseOf(kGenders, sex));
-    SetText(FieldEdit(Relationship), PhraseOf(kRelationships, relationship));
+    SetText(FieldEdit(Gender), PhraseOf(kGenderPhrases, sex));
+    SetText(FieldEdit(Relationship), PhraseOf(kRelationshipPhrases, relationship));
     SetText(FieldEdit(FirstName), Utf8StringToWide(first));
     SetText(FieldEdit(MiddleName), Utf8StringToWide(middle));
     SetText(FieldEdit(Surname), Utf8StringToWide(surname));

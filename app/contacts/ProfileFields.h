@@ -12,6 +12,10 @@
 class ListControl;
 
 inline constexpr const char* kProfileSection = "ext";
+// The phrases of the "sex" and "relstatus" values, which count from 1 (0 for none).
+inline constexpr const char* kGenderPhrases[] = { "male", "female" };
+inline constexpr const char* kRelationshipPhrases[]
+    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
 
 // The profile entry `key` into `text`; left unchanged when absent or empty.
 void ReadProfileString(DataMapHandle userData, std::string& text, const char* key);
