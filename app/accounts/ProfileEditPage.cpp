@@ -27,11 +27,11 @@ constexpr int kFieldLimit = 100;
 constexpr int kYears = 78;
 constexpr int kYoungest = 12;
 
-constexpr const char* kGenders[] = { "male", "female" };
-constexpr const char* kRelationships[]
-    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
 constexpr const char* kBoxPhrases[ProfileEditPage::BoxCount]
     = { "friendship", "dating", "relationship", "networking", "hide dob", "hide age" };
+constexpr const char* kNameKeys[ProfileEditPage::NameCount] = { "name1", "name2", "name3" };
+constexpr const char* kNameCaptions[ProfileEditPage::NameCount] = { "first name", "middle name", "surname" };
+constexpr const char* kDobKeys[ProfileEditPage::DobCount] = { "dob_d", "dob_m", "dob_y" };
 
 std::u16string Decimal(int value)
 {
@@ -118,12 +118,6 @@ std::string EncodeLines(ListControl& list)
     return Encoding(lines.Get());
 }
 
-void AppendLine(ListControl& list, std::u16string text)
-{
-    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), true);
-    list.GetRows().push_back(row);
-}
-
 int64_t Minutes(const SYSTEMTIME& time)
 {
     FILETIME file {};
@@ -154,49 +148,45 @@ ProfileEditPage::ProfileEditPage(TabbedForm* host)
 {
     HWND parent = panel->hwnd();
     m_visibility = std::make_unique<VisibilityChooser>(parent, kSection);
-    m_firstNameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
-    m_middleNameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
-    m_surnameEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    for (auto& name : m_names)
+        name = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
     m_editGeotagButton = std::make_unique<PushButton>(parent, Phrase("edit geotag").c_str());
     m_hometownField = Edit(parent, ES_AUTOHSCROLL | ES_READONLY, kFieldLimit);
     m_relationshipChooser = std::make_unique<ComboBox>(parent);
     AddEntry(*m_relationshipChooser, u"");
-    for (const char* key : kRelationships)
+    for (const char* key : kRelationshipPhrases)
         AddEntry(*m_relationshipChooser, Phrase(key));
     m_genderChooser = std::make_unique<ComboBox>(parent);
     AddEntry(*m_genderChooser, u"");
-    for (const char* key : kGenders)
+    for (const char* key : kGenderPhrases)
         AddEntry(*m_genderChooser, Phrase(key));
     m_aboutEdit = Edit(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, kReadLimit);
     m_ageField = Edit(parent, ES_READONLY, kFieldLimit);
     for (size_t i = 0; i < BoxCount; ++i)
         m_boxes[i] = std::make_unique<CheckBox>(parent, Phrase(kBoxPhrases[i]).c_str());
-    m_dayChooser = std::make_unique<ComboBox>(parent);
-    m_monthChooser = std::make_unique<ComboBox>(parent);
-    m_yearChooser = std::make_unique<ComboBox>(parent);
-    AddEntry(*m_dayChooser, u"");
+    // Each starts with an empty entry for none.
+    for (auto& chooser : m_dob) {
+        chooser = std::make_unique<ComboBox>(parent);
+        AddEntry(*chooser, u"");
+    }
     for (int day = 1; day <= 31; ++day)
-        AddEntry(*m_dayChooser, Decimal(day));
-    AddEntry(*m_monthChooser, u"");
+        AddEntry(*m_dob[DobDay], Decimal(day));
     for (LCTYPE month = 0; month < 12; ++month) {
         WCHAR name[80] {};
         GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + month, name, 80);
-        AddEntry(*m_monthChooser, name);
+        AddEntry(*m_dob[DobMonth], name);
     }
     SYSTEMTIME now {};
     GetLocalTime(&now);
     m_yearBase = now.wYear - kYoungest;
-    AddEntry(*m_yearChooser, u"");
     for (int i = 1; i <= kYears; ++i)
-        AddEntry(*m_yearChooser, Decimal(m_yearBase - i));
-    m_addWebsiteButton = std::make_unique<PushButton>(parent, Phrase("add").c_str());
-    m_websiteEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
-    m_websiteList = std::make_unique<ListControl>(parent);
-    m_tagEdit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
-    m_addTagButton = std::make_unique<PushButton>(parent, Phrase("add").c_str());
-    m_tagList = std::make_unique<ListControl>(parent);
-    for (ListControl* list : { m_websiteList.get(), m_tagList.get() })
-        SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
+        AddEntry(*m_dob[DobYear], Decimal(m_yearBase - i));
+    m_websites.add = std::make_unique<PushButton>(parent, Phrase("add").c_str());
+    m_websites.edit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_websites.list = ProfileLineList(parent);
+    m_tags.edit = Edit(parent, ES_AUTOHSCROLL, kFieldLimit);
+    m_tags.add = std::make_unique<PushButton>(parent, Phrase("add").c_str());
+    m_tags.list = ProfileLineList(parent);
     m_hometown.size = sizeof m_hometown;
     AddRows();
     FinishPanel();
@@ -220,31 +210,27 @@ void ProfileEditPage::AddRows()
     auto editPair = [&](EditControl& edit, PushButton& button) {
         panel->AddRowPair(edit.hwnd(), button.hwnd(), kEdit, kButton, kGap);
     };
-    pair("first name", m_firstNameEdit->hwnd(), 1);
-    pair("middle name", m_middleNameEdit->hwnd(), 1);
-    pair("surname", m_surnameEdit->hwnd(), 4);
+    for (size_t i = 0; i < NameCount; ++i)
+        pair(kNameCaptions[i], m_names[i]->hwnd(), i == Family ? 4 : 1);
     pair("gender", m_genderChooser->hwnd(), 4);
     pair("relationship status", m_relationshipChooser->hwnd(), 4);
     pair("looking for", m_boxes[Friendship]->hwnd(), 0);
     pair(nullptr, m_boxes[Dating]->hwnd(), 0);
     pair(nullptr, m_boxes[RelationshipBox]->hwnd(), 0);
     pair(nullptr, m_boxes[Networking]->hwnd(), 4);
-    pair("dob", m_dayChooser->hwnd(), 1);
-    pair(nullptr, m_monthChooser->hwnd(), 1);
-    pair(nullptr, m_yearChooser->hwnd(), 4);
+    for (size_t i = 0; i < DobCount; ++i)
+        pair(i == DobDay ? "dob" : nullptr, m_dob[i]->hwnd(), i == DobYear ? 4 : 1);
     pair("age", m_ageField->hwnd(), 0);
     panel->AddHeading(Phrase("hometown").c_str());
     editPair(*m_hometownField, *m_editGeotagButton);
     panel->AddHeading(Phrase("about me").c_str());
     panel->AddRow(m_aboutEdit->hwnd(), 3);
-    panel->AddHeading(Phrase("tags").c_str());
-    editPair(*m_tagEdit, *m_addTagButton);
-    panel->AddGap();
-    panel->AddRow(m_tagList->hwnd(), 6);
-    panel->AddHeading(Phrase("websites").c_str());
-    editPair(*m_websiteEdit, *m_addWebsiteButton);
-    panel->AddGap();
-    panel->AddRow(m_websiteList->hwnd(), 6);
+    for (LineEditor* lines : { &m_tags, &m_websites }) {
+        panel->AddHeading(Phrase(lines->heading).c_str());
+        editPair(*lines->edit, *lines->add);
+        panel->AddGap();
+        panel->AddRow(lines->list->hwnd(), 6);
+    }
     m_visibility->AddTo(*panel);
     panel->AddRow(m_boxes[HideDob]->hwnd());
     panel->AddGap();
@@ -258,52 +244,47 @@ void ProfileEditPage::Fill()
     const uint32_t size = m_hometown.size;
     m_hometown = LocationData {};
     m_hometown.size = size;
-    m_tagList->GetRows().clear();
-    m_websiteList->GetRows().clear();
     for (auto& box : m_boxes)
         box->SetChecked(false);
     for (ComboBox* chooser : { &m_visibility->Chooser(), m_relationshipChooser.get(), m_genderChooser.get(),
-                               m_dayChooser.get(), m_monthChooser.get(), m_yearChooser.get() })
+                               &Day(), &Month(), &Year() })
         Select(*chooser, 0);
-    for (EditControl* edit : { m_firstNameEdit.get(), m_middleNameEdit.get(), m_surnameEdit.get(), m_aboutEdit.get(),
-                               m_ageField.get(), m_hometownField.get() })
+    for (EditControl* edit : { &FirstName(), &MiddleName(), &Surname(), m_aboutEdit.get(), m_ageField.get(),
+                               m_hometownField.get() })
         SetText(*edit, u"");
 
     m_visibility->Load();
 
     DataMapHandle userData = OwnUserData();
-    std::string tags, urls;
     if (userData) {
         const int after = ReadNumber(userData, "after");
-        m_boxes[Friendship]->SetChecked(after & 1);
-        m_boxes[Dating]->SetChecked(after & 2);
-        m_boxes[RelationshipBox]->SetChecked(after & 4);
-        m_boxes[Networking]->SetChecked(after & 8);
+        for (size_t box = Friendship; box <= Networking; ++box)
+            m_boxes[box]->SetChecked(after & (1 << (box - Friendship)));
         Select(*m_genderChooser, ReadNumber(userData, "sex"));
         Select(*m_relationshipChooser, ReadNumber(userData, "relstatus"));
-        SetText(*m_firstNameEdit, Utf8StringToWide(ReadEntry(userData, "name1")));
-        SetText(*m_middleNameEdit, Utf8StringToWide(ReadEntry(userData, "name2")));
-        SetText(*m_surnameEdit, Utf8StringToWide(ReadEntry(userData, "name3")));
+        for (size_t i = 0; i < NameCount; ++i)
+            SetText(*m_names[i], Utf8StringToWide(ReadEntry(userData, kNameKeys[i])));
         SetText(*m_aboutEdit, Utf8StringToWide(ReadEntry(userData, "about")));
         const std::string home = ReadEntry(userData, "home");
         if (!home.empty()) {
             QV_GetLocationData(OwnedDataMap::FromBytes(home).Get(), &m_hometown);
             ShowHometown();
         }
-        Select(*m_dayChooser, ReadNumber(userData, "dob_d"));
-        Select(*m_monthChooser, ReadNumber(userData, "dob_m"));
-        const int year = ReadNumber(userData, "dob_y");
-        Select(*m_yearChooser, year ? m_yearBase - year : 0);
+        for (size_t i = 0; i < DobCount; ++i) {
+            const int value = ReadNumber(userData, kDobKeys[i]);
+            // The year chooser lists the years newest first.
+            Select(*m_dob[i], i == DobYear && value ? m_yearBase - value : value);
+        }
         const int flags = ReadNumber(userData, "dob_flags");
         m_boxes[HideDob]->SetChecked(flags & 2);
         m_boxes[HideAge]->SetChecked(flags & 1);
-        tags = ReadEntry(userData, "tags");
-        urls = ReadEntry(userData, "urls");
     }
     UpdateDays();
     UpdateAge();
-    FillProfileLines(*m_tagList, tags, true);
-    FillProfileLines(*m_websiteList, urls, true);
+    for (LineEditor* lines : { &m_tags, &m_websites }) {
+        lines->list->GetRows().clear();
+        FillProfileLines(*lines->list, userData ? ReadEntry(userData, lines->key) : std::string(), true);
+    }
 }
 
 DataMapHandle ProfileEditPage::OwnUserData() const
@@ -319,34 +300,41 @@ void ProfileEditPage::ShowHometown()
     SetText(*m_hometownField, AddressText(m_hometown));
 }
 
+int ProfileEditPage::DobValue(DobPart part)
+{
+    const int index = Selected(*m_dob[part]);
+    if (index <= 0)
+        return 0;
+    return part == DobYear ? m_yearBase - index : index;
+}
+
 void ProfileEditPage::UpdateDays()
 {
-    const int year = Selected(*m_yearChooser) > 0 ? m_yearBase - Selected(*m_yearChooser) : 0;
-    const int days = DaysIn(std::max(0, Selected(*m_monthChooser)), year);
-    HWND chooser = m_dayChooser->hwnd();
-    const int selected = Selected(*m_dayChooser);
-    int count = static_cast<int>(SendMessageW(chooser, CB_GETCOUNT, 0, 0));
+    const int days = DaysIn(DobValue(DobMonth), DobValue(DobYear));
+    ComboBox& chooser = Day();
+    const int selected = Selected(chooser);
+    int count = static_cast<int>(SendMessageW(chooser.hwnd(), CB_GETCOUNT, 0, 0));
     while (count < days + 1)
-        AddEntry(*m_dayChooser, Decimal(count++));
+        AddEntry(chooser, Decimal(count++));
     while (count > days + 1)
-        SendMessageW(chooser, CB_DELETESTRING, static_cast<WPARAM>(--count), 0);
+        SendMessageW(chooser.hwnd(), CB_DELETESTRING, static_cast<WPARAM>(--count), 0);
     // A day the month no longer has becomes its last day.
     if (selected > days)
-        Select(*m_dayChooser, days);
+        Select(chooser, days);
 }
 
 void ProfileEditPage::UpdateAge()
 {
-    const int day = Selected(*m_dayChooser);
-    const int month = Selected(*m_monthChooser);
-    const int yearIndex = Selected(*m_yearChooser);
-    if (day <= 0 || month <= 0 || yearIndex <= 0) {
+    const int day = DobValue(DobDay);
+    const int month = DobValue(DobMonth);
+    const int year = DobValue(DobYear);
+    if (!day || !month || !year) {
         SetText(*m_ageField, u"");
         return;
     }
     SYSTEMTIME now {};
     GetLocalTime(&now);
-    int age = now.wYear - (m_yearBase - yearIndex);
+    int age = now.wYear - year;
     SYSTEMTIME birthday = now;
     birthday.wMonth = static_cast<WORD>(month);
     birthday.wDay = static_cast<WORD>(day);
@@ -369,9 +357,8 @@ void ProfileEditPage::Apply()
     DataMapHandle userData = OwnUserData();
     if (userData) {
         OwnedDataMap map = OwnedDataMap::New();
-        WriteEntry(map.Get(), "name1", WideToUtf8(WindowText(m_firstNameEdit.get(), kReadLimit)));
-        WriteEntry(map.Get(), "name2", WideToUtf8(WindowText(m_middleNameEdit.get(), kReadLimit)));
-        WriteEntry(map.Get(), "name3", WideToUtf8(WindowText(m_surnameEdit.get(), kReadLimit)));
+        for (size_t i = 0; i < NameCount; ++i)
+            WriteEntry(map.Get(), kNameKeys[i], WideToUtf8(WindowText(m_names[i].get(), kReadLimit)));
         // No hometown set: an empty value, not an empty location.
         std::string home;
         if (m_hometown.mask) {
@@ -383,55 +370,54 @@ void ProfileEditPage::Apply()
         WriteEntry(map.Get(), "about", WideToUtf8(WindowText(m_aboutEdit.get(), kReadLimit)));
         WriteEntry(map.Get(), "sex", NumberOrEmpty(std::max(0, Selected(*m_genderChooser))));
         WriteEntry(map.Get(), "relstatus", NumberOrEmpty(std::max(0, Selected(*m_relationshipChooser))));
-        const int after = (m_boxes[Friendship]->IsChecked() ? 1 : 0) | (m_boxes[Dating]->IsChecked() ? 2 : 0)
-            | (m_boxes[RelationshipBox]->IsChecked() ? 4 : 0) | (m_boxes[Networking]->IsChecked() ? 8 : 0);
+        int after = 0;
+        for (size_t box = Friendship; box <= Networking; ++box)
+            after |= m_boxes[box]->IsChecked() ? 1 << (box - Friendship) : 0;
         WriteEntry(map.Get(), "after", NumberOrEmpty(after));
-        WriteEntry(map.Get(), "dob_d", NumberOrEmpty(std::max(0, Selected(*m_dayChooser))));
-        WriteEntry(map.Get(), "dob_m", NumberOrEmpty(std::max(0, Selected(*m_monthChooser))));
-        const int yearIndex = Selected(*m_yearChooser);
-        WriteEntry(map.Get(), "dob_y", NumberOrEmpty(yearIndex > 0 ? m_yearBase - yearIndex : 0));
+        for (size_t i = 0; i < DobCount; ++i)
+            WriteEntry(map.Get(), kDobKeys[i], NumberOrEmpty(DobValue(static_cast<DobPart>(i))));
         const int flags = (m_boxes[HideDob]->IsChecked() ? 2 : 0) | (m_boxes[HideAge]->IsChecked() ? 1 : 0);
         WriteEntry(map.Get(), "dob_flags", NumberOrEmpty(flags));
         SYSTEMTIME local {}, utc {};
         GetLocalTime(&local);
         GetSystemTime(&utc);
         WriteEntry(map.Get(), "utc_offset", std::to_string(Minutes(local) - Minutes(utc)));
-        if (!m_tagList->GetRows().empty())
-            WriteEntry(map.Get(), "tags", EncodeLines(*m_tagList));
-        if (!m_websiteList->GetRows().empty())
-            WriteEntry(map.Get(), "urls", EncodeLines(*m_websiteList));
+        for (LineEditor* lines : { &m_tags, &m_websites }) {
+            if (!lines->list->GetRows().empty())
+                WriteEntry(map.Get(), lines->key, EncodeLines(*lines->list));
+        }
         QV_SetUserDataSection(kSection, map.Get());
     }
     m_visibility->Store();
 }
 
-void ProfileEditPage::AddLine(ListControl& list, EditControl& edit)
+void ProfileEditPage::AddLine(LineEditor& lines)
 {
-    const std::string text = WideToUtf8(WindowText(&edit, kReadLimit));
+    const std::string text = WideToUtf8(WindowText(lines.edit.get(), kReadLimit));
     if (text.empty())
         return;
-    AppendLine(list, Utf8StringToWide(text));
-    list.Refresh();
-    SetText(edit, u"");
-    SetFocus(edit.hwnd());
+    AddProfileLine(*lines.list, Utf8StringToWide(text), true);
+    lines.list->Refresh();
+    SetText(*lines.edit, u"");
+    SetFocus(lines.edit->hwnd());
 }
 
 void ProfileEditPage::OnCommand(HWND, WORD, HWND control, WORD code)
 {
     if (code == CBN_SELCHANGE) {
-        if (control == m_monthChooser->hwnd() || control == m_yearChooser->hwnd())
+        if (control == Month().hwnd() || control == Year().hwnd())
             UpdateDays();
-        if (control == m_dayChooser->hwnd() || control == m_monthChooser->hwnd() || control == m_yearChooser->hwnd())
+        if (control == Day().hwnd() || control == Month().hwnd() || control == Year().hwnd())
             UpdateAge();
         return;
     }
     if (code != 0)
         return;
-    if (control == m_addWebsiteButton->hwnd()) {
-        AddLine(*m_websiteList, *m_websiteEdit);
-    } else if (control == m_addTagButton->hwnd()) {
-        AddLine(*m_tagList, *m_tagEdit);
-    } else if (control == m_editGeotagButton->hwnd()) {
+    for (LineEditor* lines : { &m_tags, &m_websites }) {
+        if (control == lines->add->hwnd())
+            AddLine(*lines);
+    }
+    if (control == m_editGeotagButton->hwnd()) {
         RunGeotagWizard(host->hwnd(), &m_hometown);
         ShowHometown();
     }

@@ -35,33 +35,47 @@ public:
 
     int32_t YearBase() const { return m_yearBase; }
     const LocationData& Hometown() const { return m_hometown; }
-    EditControl& FirstName() { return *m_firstNameEdit; }
-    EditControl& MiddleName() { return *m_middleNameEdit; }
-    EditControl& Surname() { return *m_surnameEdit; }
+    // The names and the date of birth, in the order the page shows them.
+    enum NamePart : size_t { Given, Middle, Family, NameCount };
+    enum DobPart : size_t { DobDay, DobMonth, DobYear, DobCount };
+    EditControl& FirstName() { return *m_names[Given]; }
+    EditControl& MiddleName() { return *m_names[Middle]; }
+    EditControl& Surname() { return *m_names[Family]; }
     EditControl& About() { return *m_aboutEdit; }
     EditControl& AgeField() { return *m_ageField; }
     EditControl& HometownField() { return *m_hometownField; }
-    EditControl& TagEdit() { return *m_tagEdit; }
-    EditControl& WebsiteEdit() { return *m_websiteEdit; }
-    PushButton& AddTagButton() { return *m_addTagButton; }
-    PushButton& AddWebsiteButton() { return *m_addWebsiteButton; }
+    EditControl& TagEdit() { return *m_tags.edit; }
+    EditControl& WebsiteEdit() { return *m_websites.edit; }
+    PushButton& AddTagButton() { return *m_tags.add; }
+    PushButton& AddWebsiteButton() { return *m_websites.add; }
     PushButton& GeotagButton() { return *m_editGeotagButton; }
-    ListControl& Tags() { return *m_tagList; }
-    ListControl& Websites() { return *m_websiteList; }
+    ListControl& Tags() { return *m_tags.list; }
+    ListControl& Websites() { return *m_websites.list; }
     ComboBox& Visibility() { return m_visibility->Chooser(); }
     ComboBox& Gender() { return *m_genderChooser; }
     ComboBox& Relationship() { return *m_relationshipChooser; }
-    ComboBox& Day() { return *m_dayChooser; }
-    ComboBox& Month() { return *m_monthChooser; }
-    ComboBox& Year() { return *m_yearChooser; }
+    ComboBox& Day() { return *m_dob[DobDay]; }
+    ComboBox& Month() { return *m_dob[DobMonth]; }
+    ComboBox& Year() { return *m_dob[DobYear]; }
     enum Box : size_t { Friendship, Dating, RelationshipBox, Networking, HideDob, HideAge, BoxCount };
     CheckBox& Check(Box box) { return *m_boxes[box]; }
 
 private:
+    // An edit whose "add" button appends its text as a removable line of the list under them.
+    struct LineEditor {
+        const char* heading;
+        const char* key; // the profile entry that holds the lines
+        std::unique_ptr<EditControl> edit;
+        std::unique_ptr<PushButton> add;
+        std::unique_ptr<ListControl> list;
+    };
+
     void AddRows();
+    // The chosen day, month or year of birth as stored; 0 for none.
+    int DobValue(DobPart part);
     void UpdateDays();
     void UpdateAge();
-    void AddLine(ListControl& list, EditControl& edit);
+    void AddLine(LineEditor& lines);
     void ShowHometown();
     // The own contact's user data; null without one.
     DataMapHandle OwnUserData() const;
@@ -71,7 +85,7 @@ private:
     LocationData m_hometown {};
     std::unique_ptr<VisibilityChooser> m_visibility;
     std::vector<std::unique_ptr<ScrollingLabel>> m_captions;
-    std::unique_ptr<EditControl> m_firstNameEdit, m_middleNameEdit, m_surnameEdit;
+    std::unique_ptr<EditControl> m_names[NameCount];
     std::unique_ptr<PushButton> m_editGeotagButton;
     std::unique_ptr<EditControl> m_hometownField;
     std::unique_ptr<ComboBox> m_relationshipChooser;
@@ -79,11 +93,7 @@ private:
     std::unique_ptr<EditControl> m_aboutEdit;
     std::unique_ptr<EditControl> m_ageField;
     std::unique_ptr<CheckBox> m_boxes[BoxCount];
-    std::unique_ptr<ComboBox> m_dayChooser, m_monthChooser, m_yearChooser;
-    std::unique_ptr<PushButton> m_addWebsiteButton;
-    std::unique_ptr<EditControl> m_websiteEdit;
-    std::unique_ptr<ListControl> m_websiteList;
-    std::unique_ptr<EditControl> m_tagEdit;
-    std::unique_ptr<PushButton> m_addTagButton;
-    std::unique_ptr<ListControl> m_tagList;
+    std::unique_ptr<ComboBox> m_dob[DobCount];
+    LineEditor m_tags { "tags", "tags", {}, {}, {} };
+    LineEditor m_websites { "websites", "urls", {}, {}, {} };
 };

@@ -2,7 +2,6 @@
 
 #include "contacts/ContactProfileWindow.h"
 #include "contacts/ProfileFields.h"
-#include "contacts/ProfileLineItem.h"
 #include "map/LocationDetailsForm.h"
 #include <language/Phrase.h>
 
@@ -21,9 +20,6 @@ constexpr int kNicknameLimit = 126;
 // utc_offset's value when the contact gave none: 48 hours.
 constexpr int kNoOffset = 2880;
 
-constexpr const char* kGenders[] = { "male", "female" };
-constexpr const char* kRelationships[]
-    = { "single", "in relationship", "engaged", "married", "its complicated", "in open relationship" };
 constexpr const char* kLookingFor[] = { "friendship", "dating", "relationship", "networking" };
 constexpr const char* kDevices[] = { "bot", "pc", "mobile", "mac", "iphone" };
 
@@ -46,13 +42,6 @@ std::unique_ptr<EditControl> ReadOnlyField(HWND parent)
     return std::make_unique<EditControl>(parent, ES_AUTOHSCROLL | ES_READONLY, nullptr, false);
 }
 
-std::unique_ptr<ListControl> BorderedList(HWND parent)
-{
-    auto list = std::make_unique<ListControl>(parent);
-    SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
-    return list;
-}
-
 void SetText(EditControl& edit, const std::u16string& text)
 {
     SetWindowTextW(edit.hwnd(), text.c_str());
@@ -65,31 +54,40 @@ std::u16string PhraseOf(const char* const (&table)[N], int value)
     return value >= 1 && static_cast<size_t>(value) <= N ? Phrase(table[value - 1]) : std::u16string();
 }
 
-void AddLine(ListControl& list, std::u16string text)
-{
-    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), false);
-    list.GetRows().push_back(row);
+constexpr const char* kGeneralCaptions[ContactGeneralPage::FieldCount]
+    = { "custom nickname", "nickname", "status msg", "userid", "device" };
+constexpr const char* kAboutCaptions[ContactAboutPage::FieldCount]
+    = { "first name", "middle name", "surname", "relationship status", "gender", "age", "local time", "dob" };
+
 }
 
+template <size_t N>
+CaptionedFields<N>::CaptionedFields(HWND parent, const char* const (&captions)[N], size_t editable, const char* cue)
+{
+    for (size_t i = 0; i < N; ++i) {
+        labels[i] = std::make_unique<ScrollingLabel>(parent, Phrase(captions[i]).c_str(), false);
+        values[i]
+            = i == editable ? std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, cue, false) : ReadOnlyField(parent);
+    }
+}
+
+ContactProfilePage::ContactProfilePage(ContactProfileWindow* window)
+    : ScrollPanelPage(window)
+    , m_window(window)
+{
 }
 
 // --- General ---
 
 ContactGeneralPage::ContactGeneralPage(ContactProfileWindow* window)
-    : ScrollPanelPage(window)
-    , m_window(window)
+    : ContactProfilePage(window)
+    , m_avatar(std::make_unique<ImageControl>(panel->hwnd(), u""))
+    , m_fields(panel->hwnd(), kGeneralCaptions, CustomNickname, "none")
 {
-    static constexpr const char* kCaptions[FieldCount] = { "custom nickname", "nickname", "status msg", "userid", "device" };
     HWND parent = panel->hwnd();
-    m_avatar = std::make_unique<ImageControl>(parent, u"");
-    for (size_t i = 0; i < FieldCount; ++i) {
-        m_labels[i] = std::make_unique<ScrollingLabel>(parent, Phrase(kCaptions[i]).c_str(), false);
-        m_edits[i] = i == CustomNickname ? std::make_unique<EditControl>(parent, ES_AUTOHSCROLL, "none", false)
-                                         : ReadOnlyField(parent);
-    }
-    SendMessageW(m_edits[CustomNickname]->hwnd(), EM_LIMITTEXT, kNicknameLimit, 0);
+    SendMessageW(FieldEdit(CustomNickname).hwnd(), EM_LIMITTEXT, kNicknameLimit, 0);
     m_tagsLabel = std::make_unique<ScrollingLabel>(parent, Phrase("tags").c_str(), false);
-    m_tags = BorderedList(parent);
+    m_tags = ProfileLineList(parent);
     Layout();
     FinishPanel();
     Fill();
@@ -102,7 +100,7 @@ void ContactGeneralPage::Layout()
     panel->AddRowsFor(m_avatar->hwnd(), m_avatar->GetPreferredHeight());
     panel->AddGap();
     for (size_t i = 0; i < FieldCount; ++i) {
-        panel->AddCaptioned(m_labels[i]->hwnd(), m_edits[i]->hwnd());
+        panel->AddCaptioned(m_fields.labels[i]->hwnd(), m_fields.values[i]->hwnd());
         panel->AddGap(3);
     }
     const int32_t tagRows = std::max<int32_t>(1, static_cast<int32_t>(m_tags->GetRows().size()));
@@ -134,12 +132,12 @@ void ContactGeneralPage::Fill()
     // A refresh never overwrites what the user is typing.
     if (contact != m_shown) {
         m_shown = contact;
-        SetText(*m_edits[CustomNickname], Utf8ToWide(data.customNickname ? data.customNickname : ""));
+        SetText(FieldEdit(CustomNickname), Utf8ToWide(data.customNickname ? data.customNickname : ""));
     }
-    SetText(*m_edits[Nickname], Utf8ToWide(data.nickname ? data.nickname : ""));
-    SetText(*m_edits[StatusMessage], Utf8ToWide(data.statusMessage ? data.statusMessage : ""));
-    SetText(*m_edits[UserId], userId);
-    SetText(*m_edits[Device], device);
+    SetText(FieldEdit(Nickname), Utf8ToWide(data.nickname ? data.nickname : ""));
+    SetText(FieldEdit(StatusMessage), Utf8ToWide(data.statusMessage ? data.statusMessage : ""));
+    SetText(FieldEdit(UserId), userId);
+    SetText(FieldEdit(Device), device);
 
     const int32_t own = static_cast<int32_t>(QV_GetVariantLong(kVariantPrivileges));
     const bool staff = (own & 0x1000) || (own & 0x200000);
@@ -147,7 +145,7 @@ void ContactGeneralPage::Fill()
     m_tags->GetRows().clear();
     for (const PrivilegeTag& tag : kPrivilegeTags) {
         if ((data.privileges & tag.bit) && (!tag.staffOnly || staff))
-            AddLine(*m_tags, Phrase(tag.phrase));
+            AddProfileLine(*m_tags, Phrase(tag.phrase), false);
     }
     m_tags->Refresh();
     Layout();
@@ -158,7 +156,7 @@ void ContactGeneralPage::Apply()
     if (!m_window->Contact())
         return;
     WCHAR text[kNicknameLimit + 1] {};
-    GetWindowTextW(m_edits[CustomNickname]->hwnd(), text, kNicknameLimit + 1);
+    GetWindowTextW(FieldEdit(CustomNickname).hwnd(), text, kNicknameLimit + 1);
     QV_SetCustomNicknameForContact(m_window->Contact(), WideToUtf8(text).c_str());
 }
 
@@ -172,16 +170,10 @@ void ContactGeneralPage::OnCommand(HWND, WORD, HWND control, WORD code)
 // --- About me ---
 
 ContactAboutPage::ContactAboutPage(ContactProfileWindow* window)
-    : ScrollPanelPage(window)
-    , m_window(window)
+    : ContactProfilePage(window)
+    , m_fields(panel->hwnd(), kAboutCaptions)
 {
-    static constexpr const char* kCaptions[FieldCount]
-        = { "first name", "middle name", "surname", "relationship status", "gender", "age", "local time", "dob" };
     HWND parent = panel->hwnd();
-    for (size_t i = 0; i < FieldCount; ++i) {
-        m_labels[i] = std::make_unique<ScrollingLabel>(parent, Phrase(kCaptions[i]).c_str(), false);
-        m_values[i] = ReadOnlyField(parent);
-    }
     m_lookingForLabel = std::make_unique<ScrollingLabel>(parent, Phrase("looking for").c_str(), false);
     for (size_t i = 0; i < 4; ++i) {
         m_lookingFor[i] = std::make_unique<CheckBox>(parent, Phrase(kLookingFor[i]).c_str());
@@ -190,8 +182,8 @@ ContactAboutPage::ContactAboutPage(ContactProfileWindow* window)
     m_about = std::make_unique<EditControl>(parent, ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, nullptr, false);
     m_viewMap = std::make_unique<PushButton>(parent, Phrase("view map").c_str());
     m_hometownField = ReadOnlyField(parent);
-    m_websites = BorderedList(parent);
-    m_tags = BorderedList(parent);
+    m_websites = ProfileLineList(parent);
+    m_tags = ProfileLineList(parent);
     m_hometown.size = sizeof m_hometown;
     Layout();
     FinishPanel();
@@ -206,18 +198,21 @@ void ContactAboutPage::Layout()
         if (gaps)
             panel->AddGap(gaps);
     };
-    pair(m_labels[FirstName]->hwnd(), m_values[FirstName]->hwnd(), 1);
-    pair(m_labels[MiddleName]->hwnd(), m_values[MiddleName]->hwnd(), 1);
-    pair(m_labels[Surname]->hwnd(), m_values[Surname]->hwnd(), 3);
-    pair(m_labels[Gender]->hwnd(), m_values[Gender]->hwnd(), 3);
-    pair(m_labels[Relationship]->hwnd(), m_values[Relationship]->hwnd(), 3);
+    auto field = [&](Field entry, int32_t gaps) {
+        pair(m_fields.labels[entry]->hwnd(), m_fields.values[entry]->hwnd(), gaps);
+    };
+    field(FirstName, 1);
+    field(MiddleName, 1);
+    field(Surname, 3);
+    field(Gender, 3);
+    field(Relationship, 3);
     pair(m_lookingForLabel->hwnd(), m_lookingFor[0]->hwnd(), 0);
     pair(nullptr, m_lookingFor[1]->hwnd(), 0);
     pair(nullptr, m_lookingFor[2]->hwnd(), 0);
     pair(nullptr, m_lookingFor[3]->hwnd(), 4);
-    pair(m_labels[Dob]->hwnd(), m_values[Dob]->hwnd(), 3);
-    pair(m_labels[Age]->hwnd(), m_values[Age]->hwnd(), 3);
-    pair(m_labels[LocalTime]->hwnd(), m_values[LocalTime]->hwnd(), 0);
+    field(Dob, 3);
+    field(Age, 3);
+    field(LocalTime, 0);
     panel->AddHeading(Phrase("hometown").c_str());
     panel->AddRowPair(m_hometownField->hwnd(), m_viewMap->hwnd(), 64, 30, 2);
     panel->AddHeading(Phrase("about me").c_str());
@@ -236,7 +231,7 @@ void ContactAboutPage::Fill()
     m_websites->GetRows().clear();
     for (auto& box : m_lookingFor)
         box->SetChecked(false);
-    for (auto& value : m_values)
+    for (auto& value : m_fields.values)
         SetText(*value, u"");
     SetText(*m_about, u"");
     SetText(*m_hometownField, u"");
@@ -275,11 +270,11 @@ void ContactAboutPage::Fill()
         const uint32_t both = kLocationMaskLatitude | kLocationMaskLongitude;
         EnableWindow(m_viewMap->hwnd(), (m_hometown.mask & both) == both);
     }
-    SetText(*m_values[Gender], PhraseOf(kGenders, sex));
-    SetText(*m_values[Relationship], PhraseOf(kRelationships, relationship));
-    SetText(*m_values[FirstName], Utf8StringToWide(first));
-    SetText(*m_values[MiddleName], Utf8StringToWide(middle));
-    SetText(*m_values[Surname], Utf8StringToWide(surname));
+    SetText(FieldEdit(Gender), PhraseOf(kGenderPhrases, sex));
+    SetText(FieldEdit(Relationship), PhraseOf(kRelationshipPhrases, relationship));
+    SetText(FieldEdit(FirstName), Utf8StringToWide(first));
+    SetText(FieldEdit(MiddleName), Utf8StringToWide(middle));
+    SetText(FieldEdit(Surname), Utf8StringToWide(surname));
     SetText(*m_about, Utf8StringToWide(about));
 
     const bool yearPrivate = flags & 1;
@@ -295,7 +290,7 @@ void ContactAboutPage::Fill()
             GetDateFormatW(LOCALE_USER_DEFAULT, 0, &birthday, u"d MMMM", text, 81);
         else
             GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &birthday, nullptr, text, 81);
-        SetText(*m_values[Dob], text);
+        SetText(FieldEdit(Dob), text);
     }
     if (!yearPrivate && day > 0 && month > 0 && year > 0) {
         SYSTEMTIME now {};
@@ -305,7 +300,7 @@ void ContactAboutPage::Fill()
         const int birthdayMonth = month, birthdayDay = day;
         if (now.wMonth < birthdayMonth || (now.wMonth == birthdayMonth && now.wDay < birthdayDay))
             --age;
-        SetText(*m_values[Age], Utf8StringToWide(std::to_string(age)));
+        SetText(FieldEdit(Age), Utf8StringToWide(std::to_string(age)));
     }
     if (offset != kNoOffset) {
         SYSTEMTIME utc {};
@@ -322,7 +317,7 @@ void ContactAboutPage::Fill()
         FileTimeToSystemTime(&file, &local);
         WCHAR text[81] {};
         GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, text, 81);
-        SetText(*m_values[LocalTime], text);
+        SetText(FieldEdit(LocalTime), text);
     }
     FillProfileLines(*m_tags, tags, false);
     FillProfileLines(*m_websites, urls, false);
@@ -337,8 +332,7 @@ void ContactAboutPage::OnCommand(HWND, WORD, HWND control, WORD code)
 // --- Location ---
 
 ContactLocationPage::ContactLocationPage(ContactProfileWindow* window)
-    : ScrollPanelPage(window)
-    , m_window(window)
+    : ContactProfilePage(window)
 {
     HWND parent = panel->hwnd();
     m_map = std::make_unique<MapView>(parent, false);

@@ -19,7 +19,25 @@
 
 class ContactProfileWindow;
 
-class ContactGeneralPage : public ScrollPanelPage {
+// A caption and a value field for each entry of a caption table, made in the table's order. The
+// fields are read-only but the one at `editable`, which shows `cue` while empty.
+template <size_t N>
+struct CaptionedFields {
+    CaptionedFields(HWND parent, const char* const (&captions)[N], size_t editable = N, const char* cue = nullptr);
+
+    std::unique_ptr<ScrollingLabel> labels[N];
+    std::unique_ptr<EditControl> values[N];
+};
+
+// A page that shows the contact of its profile window.
+class ContactProfilePage : public ScrollPanelPage {
+protected:
+    explicit ContactProfilePage(ContactProfileWindow* window);
+
+    ContactProfileWindow* m_window;
+};
+
+class ContactGeneralPage : public ContactProfilePage {
 public:
     enum Field : size_t { CustomNickname, Nickname, StatusMessage, UserId, Device, FieldCount };
 
@@ -32,20 +50,18 @@ public:
     const char* GetTitleKey() override { return "general"; }
     const char* GetHeadingKey() override { return "contact profile"; }
 
-    EditControl& FieldEdit(Field field) { return *m_edits[field]; }
+    EditControl& FieldEdit(Field field) { return *m_fields.values[field]; }
     ListControl& Tags() { return *m_tags; }
 
 private:
-    ContactProfileWindow* m_window;
     std::unique_ptr<ImageControl> m_avatar;
     ContactHandle m_shown { nullptr }; // not owned: tells a new contact from a refresh
-    std::unique_ptr<ScrollingLabel> m_labels[FieldCount];
-    std::unique_ptr<EditControl> m_edits[FieldCount];
+    CaptionedFields<FieldCount> m_fields;
     std::unique_ptr<ScrollingLabel> m_tagsLabel;
     std::unique_ptr<ListControl> m_tags;
 };
 
-class ContactAboutPage : public ScrollPanelPage {
+class ContactAboutPage : public ContactProfilePage {
 public:
     enum Field : size_t { FirstName, MiddleName, Surname, Relationship, Gender, Age, LocalTime, Dob, FieldCount };
 
@@ -57,7 +73,7 @@ public:
     const char* GetTitleKey() override { return "about me"; }
     const char* GetHeadingKey() override { return "my profile"; }
 
-    EditControl& FieldEdit(Field field) { return *m_values[field]; }
+    EditControl& FieldEdit(Field field) { return *m_fields.values[field]; }
     EditControl& About() { return *m_about; }
     EditControl& Hometown() { return *m_hometownField; }
     PushButton& ViewMap() { return *m_viewMap; }
@@ -66,10 +82,8 @@ public:
     ListControl& Websites() { return *m_websites; }
 
 private:
-    ContactProfileWindow* m_window;
     LocationData m_hometown {};
-    std::unique_ptr<ScrollingLabel> m_labels[FieldCount];
-    std::unique_ptr<EditControl> m_values[FieldCount];
+    CaptionedFields<FieldCount> m_fields;
     std::unique_ptr<ScrollingLabel> m_lookingForLabel;
     std::unique_ptr<CheckBox> m_lookingFor[4];
     std::unique_ptr<EditControl> m_about;
@@ -79,7 +93,7 @@ private:
     std::unique_ptr<ListControl> m_tags;
 };
 
-class ContactLocationPage : public ScrollPanelPage {
+class ContactLocationPage : public ContactProfilePage {
 public:
     explicit ContactLocationPage(ContactProfileWindow* window);
 
@@ -91,7 +105,6 @@ public:
     EditControl& Address() { return *m_address; }
 
 private:
-    ContactProfileWindow* m_window;
     std::unique_ptr<MapView> m_map;
     std::unique_ptr<EditControl> m_address;
 };

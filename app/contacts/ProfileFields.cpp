@@ -28,13 +28,24 @@ void ReadProfileInt(DataMapHandle userData, int& value, const char* key)
         value = std::atoi(text.c_str());
 }
 
+std::unique_ptr<ListControl> ProfileLineList(HWND parent)
+{
+    auto list = std::make_unique<ListControl>(parent);
+    SetWindowLongW(list->hwnd(), GWL_STYLE, GetWindowLongW(list->hwnd(), GWL_STYLE) | WS_BORDER);
+    return list;
+}
+
+void AddProfileLine(ListControl& list, std::u16string text, bool deletable)
+{
+    SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(&list, std::move(text), deletable);
+    list.GetRows().push_back(row);
+}
+
 void FillProfileLines(ListControl& list, const std::string& encoded, bool deletable)
 {
     if (!encoded.empty()) {
         OwnedDataMap::FromBytes(encoded).ForEach([&](const char*, std::string_view value) {
-            SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<ProfileLineItem>(
-                &list, Utf8StringToWide(std::string(value)), deletable);
-            list.GetRows().push_back(row);
+            AddProfileLine(list, Utf8StringToWide(std::string(value)), deletable);
         });
     }
     list.Refresh();

@@ -92,7 +92,7 @@ TEST_F(AccountPageTest, APremiumAccountSeesItsOwnTabFourth)
     WCHAR text[128] {};
     GetWindowTextW(page->AdvertsText(), text, 128);
     EXPECT_EQ(std::u16string(text), Phrase("adverts disabled"));
-    Picture("settings-premium-240x320");
+    Picture("settings-premium-unlocked-240x320");
 }
 
 TEST_F(AccountPageTest, TheHomeScreenRowFollowsThePhonesVersion)
@@ -255,7 +255,7 @@ TEST_F(ConnectionPageTest, TheProxyRowsFollowTheirBoxesAndKeepTheirPlace)
     RECT after {};
     GetWindowRect(page->Edit(ConnectionPage::Password), &after);
     EXPECT_EQ(after.top, before.top) << "hidden rows kept their place";
-    Picture("settings-connection-240x320");
+    Picture("settings-connection-proxy-240x320");
 
     SetWindowTextW(page->Edit(ConnectionPage::Username), u"anna");
     SetWindowTextW(page->Edit(ConnectionPage::Password), u"s3cret");
@@ -420,7 +420,7 @@ TEST_F(RegionalPageTest, OffersTheLanguageFilesBesideTheProgram)
                            { 0x0409, u"English" }, { 0x0c0a, u"0c0a.lang" }, { 0x040c, u"Fran\u00e7ais" } }))
         << "a name without a number and a file of a third of the phrases are left out";
     EXPECT_EQ(page->LanguageList().GetSelection(), 0) << "no language chosen yet";
-    Picture("settings-regional-240x320");
+    Picture("settings-regional-languages-240x320");
 }
 
 TEST_F(RegionalPageTest, ChoosingAnotherLanguageWaitsForARestart)

@@ -192,7 +192,7 @@ TEST_F(SettingsPagesTest, TheAlertChoicesShowAndStoreTheirModes)
     EXPECT_EQ(page->Choice(AlertsPage::GroupVoice).GetSelectedValue(), 1);
     EXPECT_EQ(page->Choice(AlertsPage::GroupOther).GetSelectedValue(), 2);
     EXPECT_FALSE(page->Choice(AlertsPage::GroupOther).SelectValue(4)) << "only voice clips can be played";
-    Picture("settings-alerts-240x320");
+    Picture("settings-alerts-modes-240x320");
 
     ASSERT_TRUE(page->Choice(AlertsPage::GroupOther).SelectValue(3));
     Confirm(window);

@@ -112,7 +112,8 @@ TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
     EXPECT_EQ(Lines(page->Tags()), (std::vector<std::u16string> { u"sailing", u"maps" }));
     EXPECT_EQ(Lines(page->Websites()), (std::vector<std::u16string> { u"www.example.org" }));
 
-    // A tag added, an empty row in the middle (as a row made elsewhere could be), hide age off.
+    // A tag added, an empty row in the middle (as a row made elsewhere could be), hide age off, a web
+    // site added and then every one removed.
     SetWindowTextW(page->TagEdit().hwnd(), u"kites");
     Press(page, page->AddTagButton());
     EXPECT_EQ(TextOf(page->TagEdit().hwnd()), u"");
@@ -124,6 +125,10 @@ TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
     SharedHandle<ListItem>::Create(empty, new ProfileLineItem(&page->Tags(), u"", true));
     page->Tags().GetRows().insert(page->Tags().GetRows().begin() + 1, empty);
     page->Check(ProfileEditPage::HideAge).SetChecked(false);
+    SetWindowTextW(page->WebsiteEdit().hwnd(), u"example.net");
+    Press(page, page->AddWebsiteButton());
+    EXPECT_EQ(Lines(page->Websites()), (std::vector<std::u16string> { u"www.example.org", u"example.net" }));
+    EXPECT_EQ(Lines(page->Tags()).size(), 4u) << "the web site's button adds to its own list";
     page->Websites().GetRows().clear();
     Choose(page, page->Gender(), 0);
     Confirm(Window());
@@ -131,6 +136,7 @@ TEST_F(ProfileEditPageTest, ShowsTheStoredProfileAndWritesItBackWithTheChanges)
     Entries stored = StoredExt();
     EXPECT_EQ(stored["name1"], "Ana");
     EXPECT_EQ(stored.count("name2"), 0u);
+    EXPECT_EQ(stored["name3"], "Sousa");
     EXPECT_EQ(stored["about"], "Sailing\r\nand maps");
     EXPECT_EQ(stored.count("sex"), 0u);
     EXPECT_EQ(stored["relstatus"], "4");
