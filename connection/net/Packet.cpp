@@ -357,11 +357,20 @@ void Packet::DropUnusedText()
     m_unusedText = 0;
 }
 
+// Names appended are lower-case already, so compared as they stand with the one before.
+inline void Packet::NoteAppendedName(std::string_view name)
+{
+    if (m_entries.size() > 1 && !NameBefore(NameOf(m_entries[m_entries.size() - 2]), name))
+        m_headersSorted = false;
+}
+
 Packet::Header Packet::AppendHeader(std::string_view name, std::string_view value)
 {
     const uint32_t at = StoreLowered(name);
     AddEntry(at, name.size(), Store(value), value.size());
-    return AppendedHeader();
+    const Header header = HeaderAt(m_entries.back(), m_text.data());
+    NoteAppendedName(header.first);
+    return header;
 }
 
 bool Packet::AppendHeaderLine(std::string_view line, Header& header)
@@ -369,7 +378,8 @@ bool Packet::AppendHeaderLine(std::string_view line, Header& header)
     // The line is stored whole, then its name lowered over the copy: read from the line, not
     // from bytes just written, which the processor would have to wait for.
     const uint32_t at = Store(line);
-    const size_t colon = LowerNameBeforeColon(line, m_text.data() + at);
+    char* stored = m_text.data() + at;
+    const size_t colon = LowerNameBeforeColon(line, stored);
     if (colon == std::string_view::npos) {
         m_text.resize(at);
         return false;
@@ -378,22 +388,15 @@ bool Packet::AppendHeaderLine(std::string_view line, Header& header)
     if (valueStart < line.size() && line[valueStart] == ' ')
         ++valueStart;
     AddEntry(at, colon, static_cast<uint32_t>(at + valueStart), line.size() - valueStart);
-    header = AppendedHeader();
+    // Made here from what is known, not read back from the entry just stored.
+    header = { { stored, colon }, { stored + valueStart, line.size() - valueStart } };
+    NoteAppendedName(header.first);
     return true;
 }
 
 void Packet::AddEntry(uint32_t name, size_t nameLength, uint32_t value, size_t valueLength)
 {
     m_entries.push_back({ name, static_cast<uint32_t>(nameLength), value, static_cast<uint32_t>(valueLength) });
-}
-
-Packet::Header Packet::AppendedHeader()
-{
-    const Header header = HeaderAt(m_entries.back(), m_text.data());
-    // Names appended are lower-case already, so compared as they stand with the one before.
-    if (m_entries.size() > 1 && !NameBefore(NameOf(m_entries[m_entries.size() - 2]), header.first))
-        m_headersSorted = false;
-    return header;
 }
 
 void Packet::SortHeaders()
