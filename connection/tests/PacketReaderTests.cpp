@@ -85,6 +85,39 @@ TEST(PacketReader, EachLineIsCutAtItsLastCarriageReturn)
     }
 }
 
+// Line ends are sought in chunks before a library search takes over: whatever the line's length,
+// where it starts and where the buffer stops, the line taken is the one a plain search gives.
+TEST(PacketReader, TakesTheSameLineAsAPlainSearchWhereverTheEndFalls)
+{
+    std::string buffer;
+    std::string taken;
+    for (size_t length = 0; length <= 70; ++length) {
+        for (size_t start = 0; start <= 16; ++start) {
+            for (bool carriageReturn : { false, true }) {
+                std::string line(length, 'x');
+                if (carriageReturn && length > 0)
+                    line[length / 2] = '\r';
+                const std::string full = std::string(start, 'p') + line + "\nnext\n";
+                for (size_t size = start; size <= full.size(); ++size) {
+                    buffer.assign(full, 0, size);
+                    const size_t end = buffer.find('\n', start);
+                    size_t position = start;
+                    const bool found = PacketReader::TakeLine(buffer, position, taken);
+                    const auto where = [&] { return testing::Message() << length << " from " << start << " in " << size; };
+                    ASSERT_EQ(found, end != std::string::npos) << where();
+                    if (!found)
+                        continue;
+                    std::string expected = buffer.substr(start, end - start);
+                    if (const size_t cr = expected.rfind('\r'); cr != std::string::npos)
+                        expected.resize(cr);
+                    ASSERT_EQ(taken, expected) << where();
+                    ASSERT_EQ(position, end + 1) << where();
+                }
+            }
+        }
+    }
+}
+
 TEST(PacketReader, ReadsHeadersBodiesAndSeveralPacketsPerArrival)
 {
     Outcome outcome = ReadInPieces("MESG\nMesg-Id: 5\r\nContent-Length: 4\n\nab\0d" "P\n\n"s, 100);
