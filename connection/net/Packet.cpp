@@ -7,6 +7,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Packet::Packet(std::string command)
     : m_command(std::move(command))
 {
@@ -85,10 +89,26 @@ void LowerAsciiInto(std::string_view name, char* out)
 }
 
 // Finds the first colon of line and writes the bytes before it lowered to out, in one pass
-// eight bytes at a time; out holds a copy of line. npos when there is no colon.
+// sixteen or eight bytes at a time; out holds a copy of line. npos when there is no colon.
 size_t LowerNameBeforeColon(std::string_view line, char* out)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    // Most header lines hold their colon in the first sixteen bytes.
+    for (; i + 16 <= line.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        const auto colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+        // Signed compares: a byte from 0x80 on is below 'A' and so no letter.
+        __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+        const int colon = colons == 0 ? 16 : std::countr_zero(colons);
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        upper = _mm_and_si128(upper, _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(colon))));
+        const __m128i lowered = _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lowered);
+        if (colons != 0)
+            return i + static_cast<size_t>(colon);
+    }
+#endif
     for (; i + 8 <= line.size(); i += 8) {
         const uint64_t bytes = LoadEight(line.data() + i);
         const uint64_t colons = BytesEqual(bytes, ':');

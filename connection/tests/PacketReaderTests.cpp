@@ -261,16 +261,20 @@ TEST(PacketReader, LineLimitHoldsWhetherTheLineEndArrivesAtOnceOrLater)
     EXPECT_FALSE(ReadInPieces(longest, 4096).failed);
 }
 
-// Names are lowered eight bytes at a time while the colon is sought: wherever the colon falls in
-// or across those eight, the name is lowered up to it and the value after it is kept as sent.
+// Names are lowered sixteen or eight bytes at a time while the colon is sought: wherever the
+// colon falls in or across those bytes, the name is lowered up to it as the C locale lowers it,
+// and the value after it is kept as sent.
 TEST(PacketReader, NameIsLoweredUpToTheFirstColonWhereverItFalls)
 {
-    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (size_t length = 0; length <= 25; ++length) {
-        const std::string name = letters.substr(0, length);
+    // Letters beside the bytes that border them, and bytes past ASCII.
+    const std::string bytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{az\x80\xC1\xDA\xFF-09";
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += bytes[(i * 7) % bytes.size()];
         std::string lowered = name;
         for (char& c : lowered)
-            c = static_cast<char>(c | 0x20);
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         for (const char* value : { "V", "Value: WITH:COLONS", " Spaced", "" }) {
             SCOPED_TRACE(testing::Message() << length << " " << value);
             std::string stream = "H\n" + name + ":" + value + "\n\n";
