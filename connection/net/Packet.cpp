@@ -143,7 +143,7 @@ bool StoredNameBefore(std::string_view stored, std::string_view name)
 }
 
 // Byte order, as a string compare gives it, eight bytes at a time and without a call.
-bool NameBefore(std::string_view a, std::string_view b)
+inline bool NameBefore(std::string_view a, std::string_view b)
 {
     const size_t common = std::min(a.size(), b.size());
     size_t i = 0;
