@@ -7,6 +7,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Packet::Packet(std::string command)
     : m_command(std::move(command))
 {
@@ -85,10 +89,26 @@ void LowerAsciiInto(std::string_view name, char* out)
 }
 
 // Finds the first colon of line and writes the bytes before it lowered to out, in one pass
-// eight bytes at a time; out holds a copy of line. npos when there is no colon.
+// sixteen or eight bytes at a time; out holds a copy of line. npos when there is no colon.
 size_t LowerNameBeforeColon(std::string_view line, char* out)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    // Most header lines hold their colon in the first sixteen bytes.
+    for (; i + 16 <= line.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        const auto colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+        // Signed compares: a byte from 0x80 on is below 'A' and so no letter.
+        __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+        const int colon = colons == 0 ? 16 : std::countr_zero(colons);
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        upper = _mm_and_si128(upper, _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(colon))));
+        const __m128i lowered = _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lowered);
+        if (colons != 0)
+            return i + static_cast<size_t>(colon);
+    }
+#endif
     for (; i + 8 <= line.size(); i += 8) {
         const uint64_t bytes = LoadEight(line.data() + i);
         const uint64_t colons = BytesEqual(bytes, ':');
@@ -123,7 +143,7 @@ bool StoredNameBefore(std::string_view stored, std::string_view name)
 }
 
 // Byte order, as a string compare gives it, eight bytes at a time and without a call.
-bool NameBefore(std::string_view a, std::string_view b)
+inline bool NameBefore(std::string_view a, std::string_view b)
 {
     const size_t common = std::min(a.size(), b.size());
     size_t i = 0;
@@ -357,11 +377,20 @@ void Packet::DropUnusedText()
     m_unusedText = 0;
 }
 
+// Names appended are lower-case already, so compared as they stand with the one before.
+inline void Packet::NoteAppendedName(std::string_view name)
+{
+    if (m_entries.size() > 1 && !NameBefore(NameOf(m_entries[m_entries.size() - 2]), name))
+        m_headersSorted = false;
+}
+
 Packet::Header Packet::AppendHeader(std::string_view name, std::string_view value)
 {
     const uint32_t at = StoreLowered(name);
     AddEntry(at, name.size(), Store(value), value.size());
-    return AppendedHeader();
+    const Header header = HeaderAt(m_entries.back(), m_text.data());
+    NoteAppendedName(header.first);
+    return header;
 }
 
 bool Packet::AppendHeaderLine(std::string_view line, Header& header)
@@ -369,7 +398,8 @@ bool Packet::AppendHeaderLine(std::string_view line, Header& header)
     // The line is stored whole, then its name lowered over the copy: read from the line, not
     // from bytes just written, which the processor would have to wait for.
     const uint32_t at = Store(line);
-    const size_t colon = LowerNameBeforeColon(line, m_text.data() + at);
+    char* stored = m_text.data() + at;
+    const size_t colon = LowerNameBeforeColon(line, stored);
     if (colon == std::string_view::npos) {
         m_text.resize(at);
         return false;
@@ -378,22 +408,15 @@ bool Packet::AppendHeaderLine(std::string_view line, Header& header)
     if (valueStart < line.size() && line[valueStart] == ' ')
         ++valueStart;
     AddEntry(at, colon, static_cast<uint32_t>(at + valueStart), line.size() - valueStart);
-    header = AppendedHeader();
+    // Made here from what is known, not read back from the entry just stored.
+    header = { { stored, colon }, { stored + valueStart, line.size() - valueStart } };
+    NoteAppendedName(header.first);
     return true;
 }
 
 void Packet::AddEntry(uint32_t name, size_t nameLength, uint32_t value, size_t valueLength)
 {
     m_entries.push_back({ name, static_cast<uint32_t>(nameLength), value, static_cast<uint32_t>(valueLength) });
-}
-
-Packet::Header Packet::AppendedHeader()
-{
-    const Header header = HeaderAt(m_entries.back(), m_text.data());
-    // Names appended are lower-case already, so compared as they stand with the one before.
-    if (m_entries.size() > 1 && !NameBefore(NameOf(m_entries[m_entries.size() - 2]), header.first))
-        m_headersSorted = false;
-    return header;
 }
 
 void Packet::SortHeaders()

@@ -1,6 +1,11 @@
 #include <net/PacketReader.h>
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -16,6 +21,22 @@ bool ReadBodyLength(std::string_view text, size_t& length)
     return true;
 }
 
+// The first line end in [from, end), or null. Most lines of the protocol are short: the next
+// bytes are looked at sixteen to a compare before a library search is called for.
+inline const char* FindLineEnd(const char* from, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (int chunk = 0; chunk < 4 && end - from >= 16; ++chunk, from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+        if (ends != 0)
+            return from + std::countr_zero(ends);
+    }
+#endif
+    return static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+}
+
 }
 
 // The lines of a buffer that stays as it is while they are read, each cut at its last CR. Where
@@ -25,7 +46,7 @@ class PacketReader::Lines {
 public:
     explicit Lines(const std::string& buffer) : m_buffer(buffer) { }
     const std::string& Buffer() const { return m_buffer; }
-    inline bool Next(size_t& position, std::string_view& line);
+    [[gnu::always_inline]] inline bool Next(size_t& position, std::string_view& line);
 
 private:
     const std::string& m_buffer;
@@ -40,10 +61,10 @@ inline bool PacketReader::Lines::Next(size_t& position, std::string_view& line)
 {
     const char* data = m_buffer.data();
     const size_t size = m_buffer.size();
-    const void* newline = std::memchr(data + position, '\n', size - position);
+    const char* newline = FindLineEnd(data + position, data + size);
     if (!newline)
         return false;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(newline) - data);
+    const size_t end = static_cast<size_t>(newline - data);
     // None found (npos) is past every position.
     const bool known = m_searchedFrom <= position && m_searchedSize == size && m_carriageReturn >= position;
     if (!known) {
@@ -106,7 +127,8 @@ bool PacketReader::Read(std::string& buffer, PacketReaderSink& sink)
     return ok;
 }
 
-bool PacketReader::Step(Lines& lines, size_t& position, PacketReaderSink& sink, bool& progress)
+// Inlined into Read's loop: a packet passes through it four times.
+[[gnu::always_inline]] inline bool PacketReader::Step(Lines& lines, size_t& position, PacketReaderSink& sink, bool& progress)
 {
     const std::string& buffer = lines.Buffer();
     switch (m_state) {

@@ -85,6 +85,39 @@ TEST(PacketReader, EachLineIsCutAtItsLastCarriageReturn)
     }
 }
 
+// Line ends are sought in chunks before a library search takes over: whatever the line's length,
+// where it starts and where the buffer stops, the line taken is the one a plain search gives.
+TEST(PacketReader, TakesTheSameLineAsAPlainSearchWhereverTheEndFalls)
+{
+    std::string buffer;
+    std::string taken;
+    for (size_t length = 0; length <= 70; ++length) {
+        for (size_t start = 0; start <= 16; ++start) {
+            for (bool carriageReturn : { false, true }) {
+                std::string line(length, 'x');
+                if (carriageReturn && length > 0)
+                    line[length / 2] = '\r';
+                const std::string full = std::string(start, 'p') + line + "\nnext\n";
+                for (size_t size = start; size <= full.size(); ++size) {
+                    buffer.assign(full, 0, size);
+                    const size_t end = buffer.find('\n', start);
+                    size_t position = start;
+                    const bool found = PacketReader::TakeLine(buffer, position, taken);
+                    const auto where = [&] { return testing::Message() << length << " from " << start << " in " << size; };
+                    ASSERT_EQ(found, end != std::string::npos) << where();
+                    if (!found)
+                        continue;
+                    std::string expected = buffer.substr(start, end - start);
+                    if (const size_t cr = expected.rfind('\r'); cr != std::string::npos)
+                        expected.resize(cr);
+                    ASSERT_EQ(taken, expected) << where();
+                    ASSERT_EQ(position, end + 1) << where();
+                }
+            }
+        }
+    }
+}
+
 TEST(PacketReader, ReadsHeadersBodiesAndSeveralPacketsPerArrival)
 {
     Outcome outcome = ReadInPieces("MESG\nMesg-Id: 5\r\nContent-Length: 4\n\nab\0d" "P\n\n"s, 100);
@@ -228,16 +261,20 @@ TEST(PacketReader, LineLimitHoldsWhetherTheLineEndArrivesAtOnceOrLater)
     EXPECT_FALSE(ReadInPieces(longest, 4096).failed);
 }
 
-// Names are lowered eight bytes at a time while the colon is sought: wherever the colon falls in
-// or across those eight, the name is lowered up to it and the value after it is kept as sent.
+// Names are lowered sixteen or eight bytes at a time while the colon is sought: wherever the
+// colon falls in or across those bytes, the name is lowered up to it as the C locale lowers it,
+// and the value after it is kept as sent.
 TEST(PacketReader, NameIsLoweredUpToTheFirstColonWhereverItFalls)
 {
-    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (size_t length = 0; length <= 25; ++length) {
-        const std::string name = letters.substr(0, length);
+    // Letters beside the bytes that border them, and bytes past ASCII.
+    const std::string bytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{az\x80\xC1\xDA\xFF-09";
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += bytes[(i * 7) % bytes.size()];
         std::string lowered = name;
         for (char& c : lowered)
-            c = static_cast<char>(c | 0x20);
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         for (const char* value : { "V", "Value: WITH:COLONS", " Spaced", "" }) {
             SCOPED_TRACE(testing::Message() << length << " " << value);
             std::string stream = "H\n" + name + ":" + value + "\n\n";

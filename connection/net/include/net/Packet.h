@@ -129,7 +129,8 @@ private:
     uint32_t StoreLowered(std::string_view name);
     void PutHeader(std::string_view name, std::string_view value, bool lowered);
     void AddEntry(uint32_t name, size_t nameLength, uint32_t value, size_t valueLength);
-    Header AppendedHeader();
+    // Marks the headers unsorted when the name just appended does not follow the one before.
+    void NoteAppendedName(std::string_view name);
     // Puts the entry just appended in its place by name, or gives its value to the entry of that name.
     void PlaceLastHeader();
     // Drops the text no entry points to once it outweighs the rest.
