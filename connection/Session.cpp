@@ -21,10 +21,10 @@
 
 namespace {
 
-PacketTime TimeOf(const SYSTEMTIME& utc)
+PacketTime TimeOf(const FILETIME& utc)
 {
     TimeOfDay time;
-    TimeOfDayFromSystemTime(time, utc);
+    TimeOfDayFromFileTime(time, utc);
     return { time.seconds, time.microseconds };
 }
 
@@ -58,7 +58,7 @@ PacketTime Session::Now()
 Session::Session(ServerList& servers)
     : m_servers(servers)
 {
-    GetSystemTime(&m_connectTime);
+    GetCurrentFT(&m_connectTime);
     const PacketTime now = TimeOf(m_connectTime);
     m_resumeDeadline = now;
     m_nextPing = now;
@@ -233,7 +233,7 @@ void Session::OnConnected()
 {
     PacketConnection::OnConnected();
     m_backoff = 0;
-    GetSystemTime(&m_connectTime);
+    GetCurrentFT(&m_connectTime);
     m_nextPing = {};
     ResetSilenceDeadline();
     m_earlyPing = false;
@@ -335,7 +335,7 @@ void Session::OnServerPing()
 
 void Session::OnMessageReceived()
 {
-    GetSystemTime(&m_connectTime);
+    GetCurrentFT(&m_connectTime);
     // A burst of messages does not push the ping back: it goes 5 s after the first.
     if (!m_earlyPing)
         WakeupTimer::Start(5000);

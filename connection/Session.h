@@ -188,7 +188,7 @@ private:
     PacketTime m_nextPing;
     PacketTime m_silenceDeadline;
     // As the clock gave it: every packet sets it, only a ping asks how long ago that was.
-    SYSTEMTIME m_connectTime {};
+    FILETIME m_connectTime {};
     int32_t m_pingInterval { 30 };
     int32_t m_backoff { 0 };
     bool m_destroying { false };
