@@ -531,6 +531,15 @@ INSTANTIATE_TEST_SUITE_P(Table, WholePictures, testing::Values(
                   [](uint32_t s, uint32_t d) { return s & d & 0xFFFFFF; } },
     PictureCase { "DSTINVERT", [](HDC d, HDC, int w, int h) { ASSERT_TRUE(PatBlt(d, 0, 0, w, h, DSTINVERT)); },
                   [](uint32_t, uint32_t d) { return ~d & 0xFFFFFF; } },
+    PictureCase { "PATINVERT",
+                  [](HDC d, HDC, int w, int h) {
+                      HBRUSH brush = CreateSolidBrush(RGB(0x66, 0x99, 0xE1));
+                      HGDIOBJ old = SelectObject(d, brush);
+                      EXPECT_TRUE(PatBlt(d, 0, 0, w, h, PATINVERT));
+                      SelectObject(d, old);
+                      DeleteObject(brush);
+                  },
+                  [](uint32_t, uint32_t d) { return (d ^ 0x6699E1u) & 0xFFFFFF; } },
     PictureCase { "ColourKey",
                   [](HDC d, HDC s, int w, int h) {
                       ASSERT_TRUE(TransparentImage(d, 0, 0, w, h, s, 0, 0, w, h, RGB(0x12, 0x34, 0x56)));
