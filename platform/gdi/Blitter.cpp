@@ -4,7 +4,6 @@
 #include "gdi/Raster.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -206,9 +205,8 @@ bool Blitter::run(const RECT& to_logical, const RECT& from_logical, Mode mode)
         }
     };
     // Whole rows packed in both bitmaps and nothing clipped: one span for all of them.
-    if (!dst_mono && d.bits_per_pixel() == 32 && !same && (!uses_source || (in_place && all_inside))
-        && dh <= INT_MAX / dw && d.packed_rows(t.left, dw) && (!uses_source || s->packed_rows(f.left, dw))
-        && m_dst.unclipped(t)) {
+    if (!dst_mono && !same && (!uses_source || (in_place && all_inside && s->packed_rows(f.left, dw)))
+        && m_dst.one_span(t)) {
         apply(d.row(t.top), uses_source ? s->row(f.top) : nullptr, dw * dh);
         return true;
     }

@@ -11,6 +11,7 @@
 
 #include <win/gdi.h>
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,6 +73,14 @@ public:
         const auto& rects = clip_region().rects();
         return rects.size() == 1 && rects[0].left <= r.left && rects[0].top <= r.top && rects[0].right >= r.right
             && rects[0].bottom >= r.bottom;
+    }
+    // Whether a rectangle of a 32-bit target is whole rows packed one after another with nothing
+    // clipped, so that its pixels are one span from its top row.
+    bool one_span(const RECT& r)
+    {
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        return width > 0 && height > 0 && height <= INT_MAX / width && target().bits_per_pixel() == 32
+            && target().packed_rows(r.left, width) && unclipped(r);
     }
     // Calls f(y, x0, x1) for each clipped piece of the span.
     template<typename F>

@@ -5,7 +5,6 @@
 #include "gdi/PixelSpans.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace platform::gdi {
@@ -217,8 +216,7 @@ void Icon::draw(DeviceContext& dc, int x, int y, int width, int height, UINT fla
             spans::icon_masked(icon->m_colour.data() + first, icon->m_mask.data() + first, out, count, use_mask, use_image);
     };
     // Whole rows packed in the target and nothing clipped: the icon's rows are one span.
-    if (t.bits_per_pixel() == 32 && height <= INT_MAX / width && t.packed_rows(origin.x, width)
-        && dc.unclipped(RECT { origin.x, origin.y, origin.x + width, origin.y + height })) {
+    if (dc.one_span(RECT { origin.x, origin.y, origin.x + width, origin.y + height })) {
         apply(0, t.row(origin.y), width * height);
         return;
     }

@@ -8,7 +8,6 @@
 #include <win/gdi.h>
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 using namespace platform::gdi;
@@ -256,11 +255,9 @@ PLATFORM_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
                                        std::max(y, y + height) });
     uint32_t pattern = context->state().brush->null ? 0 : pixel_from_colorref(context->state().brush->colour);
     PixelBuffer& t = context->target();
-    const int columns = r.right - r.left, rows = r.bottom - r.top;
     // Whole rows packed and nothing clipped: one span for all of them, as the blits do.
-    if (t.bits_per_pixel() == 32 && columns > 0 && rows > 0 && rows <= INT_MAX / columns
-        && t.packed_rows(r.left, columns) && context->unclipped(r)) {
-        spans::raster(code, pattern, nullptr, t.row(r.top), columns * rows);
+    if (context->one_span(r)) {
+        spans::raster(code, pattern, nullptr, t.row(r.top), (r.right - r.left) * (r.bottom - r.top));
         return TRUE;
     }
     for (int row = r.top; row < r.bottom; ++row)
