@@ -273,9 +273,10 @@ LRESULT TabStrip::OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UIN
         NotifySelectionChanged(index);
     }
     if (m_selection >= 0 && m_selection < Count()) {
-        const RECT& tab = m_tabRects[static_cast<size_t>(m_selection)];
-        m_tabs[static_cast<size_t>(m_selection)]->OnStylusDown(window, doubleClick, contentX - tab.left, y - tab.top,
-                                                               keys);
+        const RECT& rect = m_tabRects[static_cast<size_t>(m_selection)];
+        // As with a key: the tap may take the tab out of the strip.
+        SharedHandle<Tab> tab = m_tabs[static_cast<size_t>(m_selection)];
+        tab->OnStylusDown(window, doubleClick, contentX - rect.left, y - rect.top, keys);
     }
     Invalidate(false);
     return 0;

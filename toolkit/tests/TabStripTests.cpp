@@ -182,6 +182,50 @@ TEST_F(TabStripTest, TapOnTheSelectedTabNotifiesNothingButReachesTheTab)
     EXPECT_EQ(log.size(), 2u);
 }
 
+// A tab that empties the strip from its own handler, as a chat closed from its tab does, and then reads
+// its own state: the strip must keep it alive for the whole call.
+class SelfRemovingTab : public LabelTab {
+public:
+    SelfRemovingTab(TabStrip& strip, std::vector<std::string>& log) : LabelTab(u"Gone"), m_strip(strip), m_log(log) { }
+    void OnStylusDown(HWND, BOOL, int, int, UINT) override { RemoveAll("tap"); }
+    void OnKey(HWND, UINT, BOOL down, SHORT, WORD) override
+    {
+        if (down)
+            RemoveAll("key");
+    }
+
+private:
+    void RemoveAll(const char* how)
+    {
+        m_strip.Tabs().clear();
+        m_strip.Refresh();
+        m_log.push_back(WideToUtf8(Text()) + " " + how);
+    }
+    TabStrip& m_strip;
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(TabStripTest, ATabThatTakesItselfOutDuringItsOwnTapOrKeyOutlivesTheCall)
+{
+    for (const char* how : { "tap", "key" }) {
+        SCOPED_TRACE(how);
+        Fill({});
+        strip.Tabs().push_back(SharedHandle<Tab>::Make<SelfRemovingTab>(strip, log)); // the only reference
+        strip.Refresh();
+        UpdateWindow(strip.hwnd());
+        PlatformTest_RunUntilIdle();
+        if (std::string(how) == "tap") {
+            TapTab(0);
+        } else {
+            SetFocus(strip.hwnd());
+            Press(VK_RETURN);
+        }
+        EXPECT_EQ(log, std::vector<std::string> { std::string("Gone ") + how });
+        EXPECT_TRUE(strip.Tabs().empty());
+        log.clear();
+    }
+}
+
 TEST_F(TabStripTest, EmptyStripAndOutOfRangeRequestsChangeNothing)
 {
     Fill({});
