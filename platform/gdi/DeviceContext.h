@@ -6,12 +6,12 @@
 #include "gdi/Bitmap.h"
 #include "gdi/GdiObject.h"
 #include "gdi/PixelBuffer.h"
+#include "gdi/PixelSpans.h"
 #include "gdi/Region.h"
 #include "gdi/Surface.h"
 
 #include <win/gdi.h>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,7 +79,7 @@ public:
     bool one_span(const RECT& r)
     {
         const int width = r.right - r.left, height = r.bottom - r.top;
-        return width > 0 && height > 0 && height <= INT_MAX / width && target().bits_per_pixel() == 32
+        return spans::fits(width, height) && target().bits_per_pixel() == 32
             && target().packed_rows(r.left, width) && unclipped(r);
     }
     // Calls f(y, x0, x1) for each clipped piece of the span.

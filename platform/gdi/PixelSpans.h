@@ -5,9 +5,19 @@
 // either apart or the very same pixels.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace platform::gdi::spans {
+
+// The most pixels one span may hold: the loops address pixel i as byte i * 4 in an int.
+inline constexpr int kMaxPixels = INT_MAX / 4;
+
+// Whether a rectangle of whole rows may go as one span.
+constexpr bool fits(int width, int height)
+{
+    return width > 0 && height > 0 && height <= kMaxPixels / width;
+}
 
 // dst = the raster operation of the pattern, src and dst, its alpha byte cleared; a plain copy
 // (0xCC) keeps the source's alpha. src is null for an operation that reads none.

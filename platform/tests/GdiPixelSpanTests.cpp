@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -185,4 +186,32 @@ TEST(PixelSpans, IconAlphaOverEveryDestinationValue)
     }
 }
 
+}
+
+// A span's byte offsets are ints: a rectangle goes as one span only while the offset of its end
+// fits, so a 32768 x 16385 bitmap (which a compatible bitmap may be) goes row by row.
+TEST(PixelSpans, OnlyRectanglesWhoseByteOffsetsFitAnIntAreOneSpan)
+{
+    struct Case {
+        int width, height;
+        bool one_span;
+    };
+    const Case cases[] = {
+        { 240, 320, true },
+        { 32768, 16383, true },
+        { 32768, 16384, false }, // 2^29 pixels: the end lies 2^31 bytes in
+        { 32768, 16385, false },
+        { 1, INT_MAX / 4, true },
+        { 1, INT_MAX / 4 + 1, false },
+        { INT_MAX, 1, false },
+        { 0, 10, false },
+        { 10, 0, false },
+        { -1, -1, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(spans::fits(c.width, c.height), c.one_span) << c.width << " x " << c.height;
+        if (c.one_span) {
+            EXPECT_LE(static_cast<long long>(c.width) * c.height * 4, INT_MAX) << c.width << " x " << c.height;
+        }
+    }
 }
