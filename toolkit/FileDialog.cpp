@@ -198,19 +198,6 @@ int FileDialog::Ask(const char* text, const char* caption, UINT type)
     return answer;
 }
 
-void FileDialog::AcceptOpen()
-{
-    // "ok" on a folder enters it: a folder is never handed back as the chosen file.
-    const auto& rows = m_browser->GetRows();
-    const int selected = m_browser->Selection();
-    if (selected < 0 || static_cast<size_t>(selected) >= rows.size())
-        return;
-    if (static_cast<FileItem&>(*rows[static_cast<size_t>(selected)]).IsFolder())
-        m_browser->OpenSelected();
-    else
-        SetEvent(m_acceptedEvent);
-}
-
 void FileDialog::AcceptSave()
 {
     const std::u16string name = Name(kNameChars);
@@ -269,10 +256,11 @@ LRESULT FileDialog::OnCommand(HWND window, WORD id, HWND control, WORD code)
         return 0;
     }
     if (id == kOk && !control) {
+        // A folder row is chosen as any row is: the caller gets the folder's path.
         if (m_saveMode)
             AcceptSave();
         else
-            AcceptOpen();
+            SetEvent(m_acceptedEvent);
         return 0;
     }
     if (id == kCancel && !control) {

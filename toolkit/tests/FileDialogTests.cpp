@@ -167,13 +167,8 @@ TEST_F(FileDialogTest, TheOpenDialogHandsBackTheFileTheUserChose)
         { "into a folder and a file there",
           { [] { TapRow("Album", true); }, [] { TapRow("inside.png", true); } },
           MAX_PATH, true, u"\\My Documents\\Album\\inside.png" },
-        { "ok on a folder enters it",
-          { [] { TapRow("Album", false); }, [] { SoftKey(VK_TSOFT1); }, [] {
-              PlatformTest_RunUntilIdle();
-              EXPECT_EQ(Names().at(1), "inside.png");
-          },
-            [] { SoftKey(VK_TSOFT2); } },
-          MAX_PATH, false, kUntouched },
+        { "ok on a folder chooses the folder", { [] { TapRow("Album", false); }, [] { SoftKey(VK_TSOFT1); } }, MAX_PATH,
+          true, u"\\My Documents\\Album" },
         { "cancel", { [] { TapRow("notes.txt", false); }, [] { SoftKey(VK_TSOFT2); } }, MAX_PATH, false, kUntouched },
         { "back", { [] { TapRow("notes.txt", false); }, [] { SoftKey(VK_TBACK); } }, MAX_PATH, false, kUntouched },
         { "another window comes to the front", { [this] { SetActiveWindow(host.hwnd()); } }, MAX_PATH, false,

@@ -47,7 +47,6 @@ protected:
 private:
     void BuildOpen();
     void BuildSave();
-    void AcceptOpen();
     void AcceptSave();
     // A question or error over the form: losing the activation to it does not cancel the dialog.
     // 0 when the form was destroyed meanwhile; the caller then touches nothing of it.
