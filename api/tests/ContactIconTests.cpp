@@ -114,14 +114,14 @@ protected:
     }
 
     // A picture written where the avatar cache keeps the avatar of `id` under `service`.
-    void StoreAvatar(ServiceHandle service, const std::string& id, COLORREF colour)
+    void StoreAvatar(ServiceHandle service, const std::string& id, COLORREF colour, int width = 30, int height = 20)
     {
         ScreenDC screen;
-        HBITMAP bitmap = CreateCompatibleBitmap(screen.Handle(), 30, 20);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen.Handle(), width, height);
         {
             BitmapDC dc(screen.Handle(), bitmap);
             HBRUSH brush = CreateSolidBrush(colour);
-            RECT all { 0, 0, 30, 20 };
+            RECT all { 0, 0, width, height };
             FillRect(dc.Handle(), &all, brush);
             DeleteObject(brush);
         }
@@ -231,6 +231,38 @@ TEST_F(ContactIconTest, BridgeAvatarFoundOnDiskIsUsedAndRemembered)
     QV_GetContactData(contact, &data);
     EXPECT_EQ(data.avatarCached, 1);
     EXPECT_TRUE(asked.empty()); // bridge contacts are never asked for
+}
+
+// A picture so long and thin that its cropped side would pass 64 icons is not scaled: the contact
+// keeps the program's icon.
+TEST_F(ContactIconTest, AvatarsScaledPastSixtyFourIconsShowTheResourceIcon)
+{
+    struct Case {
+        int width, height;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { 64, 1, true },
+        { 65, 1, false },
+        { 1, 64, true },
+        { 1, 65, false },
+        { 3000, 40, false },
+    };
+    int64_t id = 78;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::string user = "thin" + std::to_string(c.width) + "x" + std::to_string(c.height) + "."
+            + std::to_string(getpid()) + "@bridge";
+        ContactHandle contact = Contact(bridge, id++, 1, 0, user.c_str());
+        StoreAvatar(bridge, user, RGB(200, 30, 40), c.width, c.height);
+        int32_t size = 30;
+        HICON icon = QV_GetContactIcon(contact, &size);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(size, c.drawn ? 30 : 22);
+        Drawn drawn(icon, size);
+        EXPECT_EQ(drawn.At(size / 2, size / 2) == RGB(200, 30, 40), c.drawn);
+        DestroyIcon(icon);
+    }
 }
 
 TEST_F(ContactIconTest, PrimaryContactsAskForTheirAvatarAndUseTheCachedOne)

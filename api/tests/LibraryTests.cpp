@@ -111,6 +111,32 @@ TEST_F(Library, UserCleanupRaisesUserChangedAndReturnsItsSubscriberCount)
     EXPECT_EQ(QV_Cleanup_User(), 0);
 }
 
+// A "user/changed" subscriber may ask for the primary service while the library ends: it must get
+// the one the library still holds, not a new one that nobody would release.
+TEST_F(Library, TheEndOfTheUserIsToldWhileThePrimaryServiceIsStillHeld)
+{
+    // Held across the end, so that its address cannot come back as another service's.
+    ServiceHandle before = QV_GetPrimaryService();
+    ASSERT_NE(before, nullptr);
+    struct Asker {
+        ServiceHandle got { nullptr };
+        static intptr_t Callback(void* context, void*)
+        {
+            auto* asker = static_cast<Asker*>(context);
+            if (!asker->got)
+                asker->got = QV_GetPrimaryService();
+            return 0;
+        }
+    } asker;
+    Subscription* s = QV_EventSubscribe(&Asker::Callback, kEventUserChanged, &asker, 0);
+    QV_API_Cleanup();
+    EXPECT_EQ(asker.got, before);
+    QV_EventUnsubscribe(s);
+    if (asker.got)
+        QV_ReleaseService(asker.got);
+    QV_ReleaseService(before);
+}
+
 TEST_F(Library, PluginObjectKeepsItsFieldOrder)
 {
     // Started flag right after the operations table, then the module handle.
