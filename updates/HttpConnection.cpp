@@ -1,6 +1,5 @@
 #include "HttpConnection.h"
 
-#include <cctype>
 #include <cstdlib>
 
 void HttpConnection::SendRequest()
@@ -41,12 +40,17 @@ void HttpConnection::Arrive(std::string_view bytes)
 
 bool HttpConnection::ReadStep()
 {
-    if (m_readState == kBody)
+    switch (m_readState) {
+    case kBody:
         return ReadBody();
-    if (m_readState == kComplete) {
+    case kComplete:
         // One reply per connection: whatever follows it is not read.
         ReceiveBuffer().clear();
         return false;
+    case kHeaders:
+        return ReadHeaderBlock();
+    default:
+        break;
     }
     std::string line;
     if (!ReadLine(line)) {
@@ -54,42 +58,48 @@ bool HttpConnection::ReadStep()
             Close();
         return false;
     }
-    if (m_readState == kStatusLine) {
-        m_reply.Clear();
-        m_reply.SetCommand(line);
-        m_readState = kHeaders;
-    } else if (line.empty()) {
-        OnHeadersComplete();
-    } else {
-        ReadHeaderLine(line);
-    }
+    m_reply.Clear();
+    m_reply.SetCommand(line);
+    m_headerBytes = 0;
+    m_readState = kHeaders;
     return true;
 }
 
-void HttpConnection::ReadHeaderLine(const std::string& line)
+bool HttpConnection::ReadHeaderBlock()
 {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos)
-        return;
-    size_t start = colon + 1;
-    if (start < line.size() && line[start] == ' ')
-        ++start;
-    OnHeader(line.substr(0, colon), line.substr(start));
+    const size_t before = ReceiveBuffer().size();
+    ReadHeaders();
+    const size_t after = ReceiveBuffer().size();
+    m_headerBytes += before - after;
+    if (m_headerBytes > kMaxHeaderBytes) {
+        Close();
+        return false;
+    }
+    if (m_readState != kHeaders)
+        return true;
+    // A line without a colon was dropped: the lines after it are read on.
+    if (after != before)
+        return true;
+    if (after > kMaxLineLength)
+        Close();
+    return false;
 }
 
-void HttpConnection::OnHeader(const std::string& name, const std::string& value)
+bool HttpConnection::OnHeader(const std::string& name, const std::string& value)
 {
     m_reply.SetHeader(name, value);
+    return true;
 }
 
-void HttpConnection::OnHeadersComplete()
+bool HttpConnection::OnHeadersComplete()
 {
     if (m_reply.HasHeader("content-length") && AnnouncedLength() == 0) {
         m_readState = kComplete;
         OnResponse(m_reply);
-        return;
+        return true;
     }
     m_readState = kBody;
+    return true;
 }
 
 int64_t HttpConnection::AnnouncedLength() const
@@ -104,6 +114,15 @@ int64_t HttpConnection::AnnouncedLength() const
     return value;
 }
 
+void HttpConnection::Refuse()
+{
+    m_readState = kComplete;
+    m_reply.Body().clear();
+    m_reply.Body().shrink_to_fit();
+    OnTooLarge();
+    Close();
+}
+
 bool HttpConnection::ReadBody()
 {
     std::string& body = m_reply.Body();
@@ -111,10 +130,18 @@ bool HttpConnection::ReadBody()
     if (announced < 0) {
         if (ReceiveBuffer().empty())
             return false;
+        if (body.size() + ReceiveBuffer().size() > m_bodyLimit) {
+            Refuse();
+            return false;
+        }
         TakeBytes(body, ReceiveBuffer().size());
         return false;
     }
     const size_t total = static_cast<size_t>(announced);
+    if (total > m_bodyLimit) {
+        Refuse();
+        return false;
+    }
     if (body.capacity() < total)
         body.reserve(total < kMaxReserve ? total : kMaxReserve);
     if (ReceiveBuffer().empty() && body.size() < total)

@@ -11,6 +11,24 @@ bool LineSocket::ReadLine(std::string& line)
     return true;
 }
 
+bool LineSocket::ReadHeaders()
+{
+    std::string line;
+    while (ReadLine(line)) {
+        if (line.empty())
+            return OnHeadersComplete();
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            return false;
+        size_t start = colon + 1;
+        if (start < line.size() && line[start] == ' ')
+            ++start;
+        if (!OnHeader(line.substr(0, colon), line.substr(start)))
+            return false;
+    }
+    return false;
+}
+
 void LineSocket::TakeBytes(std::string& out, size_t n)
 {
     std::string& buffer = ReceiveBuffer();
