@@ -130,9 +130,15 @@ std::string UpdateSession::RequestBody() const
     return body;
 }
 
+uint64_t UpdateSession::MaxPackageLength()
+{
+    return UpdatePackageHeader::kPayloadOffset + compressBound(kMaxUnpackedLength);
+}
+
 void UpdateSession::OnConnected()
 {
     HttpConnection::OnConnected();
+    SetBodyLimit(m_wantFile ? MaxPackageLength() : kMaxCheckReply);
     ShowStep("checking for updates");
     Packet& request = Request();
     request.SetCommand(kRequestLine);
@@ -152,6 +158,15 @@ void UpdateSession::OnProgress(uint32_t received, uint32_t total)
     char text[160];
     snprintf(text, sizeof text, "%s %u/%u kB (%u %%)", QV_GetPhrase("downloading"), received >> 10, total >> 10, percent);
     ShowProgress("downloading updates", text);
+}
+
+void UpdateSession::OnTooLarge()
+{
+    // Nothing of it is kept, nor the part it was to continue.
+    m_state = kFailed;
+    DeleteProgramFile(kPartFile);
+    RemoveRow();
+    m_owner.SetUpdateAvailable(false, 0);
 }
 
 void UpdateSession::OnResponse(Packet& reply)
@@ -194,6 +209,8 @@ UpdateSession::State UpdateSession::Evaluate(Packet& reply, bool wantFile)
             return kFailed;
         body.insert(0, saved);
         DeleteProgramFile(kPartFile);
+        if (body.size() > MaxPackageLength())
+            return kFailed;
     }
     const UpdatePackageHeader header(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     // A head too short to carry the digest offers nothing.
@@ -248,8 +265,16 @@ void UpdateSession::SavePartial()
     if (m_state != kDownloading || body.size() <= kMinimumPartial)
         return;
     const bool continues = Reply().GetHeaderInt("update-script-offset") != 0;
-    if (File part = OpenProgramFile(kPartFile, continues ? "ab" : "wb"))
-        fwrite(body.data(), 1, body.size(), part.get());
+    if (File part = OpenProgramFile(kPartFile, continues ? "ab" : "wb")) {
+        // Parts joined past the longest package could never be one: none is kept.
+        const long kept = continues ? FileLength(part.get()) : 0;
+        if (kept >= 0 && uint64_t(kept) + body.size() <= MaxPackageLength()) {
+            fwrite(body.data(), 1, body.size(), part.get());
+        } else {
+            part.reset();
+            DeleteProgramFile(kPartFile);
+        }
+    }
     // Kept once: the close and the destruction that follows it must not append it twice.
     body.clear();
 }

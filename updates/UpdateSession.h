@@ -60,10 +60,16 @@ public:
     static constexpr size_t kMinimumPartial = 8192;
     // More than any installer holds: an unpacked length above it is refused, not allocated.
     static constexpr uint32_t kMaxUnpackedLength = 64 * 1024 * 1024;
+    // A check is answered with the package's head; no more than this is taken for it.
+    static constexpr uint64_t kMaxCheckReply = 1024;
+    // The longest package a download may bring, resumed part included: a head and the
+    // deflated form of the longest installer.
+    static uint64_t MaxPackageLength();
 
 protected:
     void OnResponse(Packet& reply) override;
     void OnProgress(uint32_t received, uint32_t total) override;
+    void OnTooLarge() override;
 
 private:
     static State Unpack(const std::string& package);

@@ -210,6 +210,39 @@ INSTANTIATE_TEST_SUITE_P(UpdateSession, BrokenOffDownloads, ::testing::Values(
     BrokenOffCase { "AResumedOneIsAppended", 9000, true, std::string(9000, 'a'), std::string(9000, 'a') + std::string(9000, 'b') }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A reply longer than what was asked for can need fails at once: a check takes no more than a
+// head, a download no more than the longest package, and no part of it is kept on disk.
+TEST_F(UpdateSessionTest, RepliesPastWhatTheRequestCanNeedFailAndKeepNothing)
+{
+    struct Case {
+        const char* name;
+        bool wantFile;
+        std::string headers;
+        size_t sent; // body bytes the service sends before it closes
+        std::string partBefore;
+    };
+    const std::string tooLong = "Content-Length: " + std::to_string(UpdateSession::MaxPackageLength() + 1) + "\r\n";
+    const Case cases[] = {
+        { "a check announcing 400 MiB", false, "Content-Length: 419430400\r\n" + kSuccess, 5000, "" },
+        { "a check running on without a length", false, kSuccess, 5000, "" },
+        { "a download announcing more than any package", true, tooLong + kSuccess, 20000, "" },
+        { "a resumed one", true, tooLong + kSuccess + "Update-Script-Offset: 9000\r\n", 20000, std::string(9000, 'a') },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = OwnerCalls();
+        if (!c.partBefore.empty())
+            WriteProgramFile("update.part", c.partBefore);
+        Exchange(Reply("200 OK", c.headers, std::string(c.sent, 'x')), c.wantFile);
+        EXPECT_EQ(session->CurrentState(), UpdateSession::kFailed);
+        EXPECT_EQ(owner.availableCalls, std::vector<int64_t> { -1 });
+        EXPECT_LE(session->Reply().Body().size(), UpdateSession::kMaxCheckReply) << "nothing of it held";
+        EXPECT_EQ(home->RowCount(), 0u);
+        session.reset();
+        EXPECT_FALSE(ProgramFileExists("update.part"));
+    }
+}
+
 TEST_F(UpdateSessionTest, UnreachableServiceTakesTheRowAwayAndStaysWaiting)
 {
     const int port = hostsockets::FreePort();
