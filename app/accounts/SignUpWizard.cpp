@@ -13,6 +13,8 @@ constexpr int kEmailLimit = 50;
 // What is read of an edit field, as the service takes at most this much.
 constexpr int kReadLimit = 128;
 constexpr DWORD kPasswordStyle = ES_PASSWORD | ES_AUTOHSCROLL;
+// An address or a captcha longer than the field is wide scrolls rather than being cut off.
+constexpr DWORD kTextStyle = ES_AUTOHSCROLL;
 
 // Posted to itself after a wrong captcha answer; wParam names the request it follows.
 constexpr UINT kRegisterAgainMessage = WM_APP + 1;
@@ -106,7 +108,7 @@ void SignUpWizard::ShowWelcomePage(bool show)
     StartPage();
     HWND panel = page()->hwnd();
     m_emailLabel = std::make_unique<StaticLabel>(panel, Phrase("email address").c_str());
-    m_emailEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
+    m_emailEdit = std::make_unique<EditControl>(panel, kTextStyle, nullptr, false);
     SendMessageW(m_emailEdit->hwnd(), EM_LIMITTEXT, kEmailLimit, 0);
     m_haveAccountLabel = std::make_unique<StaticLabel>(panel, Phrase("have an account?").c_str());
     m_newUserRadio = std::make_unique<RadioButton>(panel, Phrase("no, new user").c_str(), nullptr);
@@ -143,7 +145,7 @@ void SignUpWizard::ShowCreateAccountPage(bool show)
     StartPage();
     HWND panel = page()->hwnd();
     m_emailLabel = std::make_unique<StaticLabel>(panel, Phrase("email address").c_str());
-    m_emailEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
+    m_emailEdit = std::make_unique<EditControl>(panel, kTextStyle, nullptr, false);
     SendMessageW(m_emailEdit->hwnd(), EM_LIMITTEXT, kEmailLimit, 0);
     SetEditText(*m_emailEdit, m_email);
     m_passwordLabel = std::make_unique<StaticLabel>(panel, Phrase("password").c_str());
@@ -187,7 +189,7 @@ void SignUpWizard::ShowCaptchaPage(bool show, const uint8_t* bytes, int32_t leng
     }
     m_captchaImage->SetImageData(bytes, length > 0 ? static_cast<size_t>(length) : 0);
     m_captchaPrompt = std::make_unique<StaticLabel>(panel, Phrase("captcha prompt").c_str());
-    m_captchaEdit = std::make_unique<EditControl>(panel, 0, nullptr, false);
+    m_captchaEdit = std::make_unique<EditControl>(panel, kTextStyle, nullptr, false);
     // As many rows as the picture needs: squeezed into one it could not be read.
     page()->AddRowsFor(m_captchaImage->hwnd(), m_captchaImage->GetPreferredHeight());
     page()->AddGap(3);

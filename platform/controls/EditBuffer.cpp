@@ -20,7 +20,7 @@ std::u16string EditBuffer::selected_text() const
 
 void EditBuffer::set_limit(int limit)
 {
-    m_limit = limit <= 0 ? no_limit : limit;
+    m_limit = std::max(0, limit);
 }
 
 void EditBuffer::set_text(std::u16string_view text)

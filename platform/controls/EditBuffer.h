@@ -18,7 +18,7 @@ public:
     bool has_selection() const { return m_anchor != m_caret; }
     std::u16string selected_text() const;
 
-    // Zero or less lifts the limit.
+    // The most characters the user may enter; the control works out what EM_LIMITTEXT means.
     void set_limit(int limit);
     int limit() const { return m_limit; }
 
@@ -47,8 +47,8 @@ public:
     int previous_word(int position) const;
     int next_word(int position) const;
 
-    static constexpr int default_limit = 32767;
-    static constexpr int no_limit = 0x7ffffffe;
+    // The phone's limit of a new field.
+    static constexpr int default_limit = 30000;
 
 private:
     struct UndoStep {

@@ -6,10 +6,12 @@
 #include "gdi/Font.h"
 #include "shell/InputPanel.h"
 #include "user/Caret.h"
+#include "user/WindowManager.h"
 
 #include <fribidi.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace platform::controls {
 
@@ -61,16 +63,20 @@ LRESULT EditControl::Dispatch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     if (!self) {
         if (message == WM_DESTROY)
             return DefWindowProcW(hwnd, message, wparam, lparam);
-        self = new EditControl(hwnd, capitalising);
+        // The window owns the state and frees it when it is gone: the text stays readable by
+        // whoever handles WM_DESTROY, before or after this procedure does.
+        std::shared_ptr<EditControl> state(new EditControl(hwnd, capitalising), [](EditControl* e) { delete e; });
+        if (!user::WindowManager::instance().keep_control_state(hwnd, state))
+            return DefWindowProcW(hwnd, message, wparam, lparam);
+        self = state.get();
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(self));
     }
     if (message == WM_DESTROY) {
-        SetWindowLongPtrW(hwnd, 0, 0);
         if (self->m_focused)
             shell::InputPanel::instance().follow_focus(hwnd, false);
+        self->m_focused = false;
         if (platform::user::CaretOwner() == hwnd)
             DestroyCaret();
-        delete self;
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
     return self->handle(message, wparam, lparam);
@@ -132,6 +138,12 @@ RECT EditControl::format_rect() const
         return m_rect;
     RECT client {};
     GetClientRect(m_hwnd, &client);
+    if (!multi_line()) {
+        // One line at the top, inside the border the field draws.
+        if (style() & WS_BORDER)
+            InflateRect(&client, -GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER));
+        client.bottom = client.top + m_line_height;
+    }
     client.left += m_left_margin;
     client.right -= m_right_margin;
     if (client.right < client.left)
@@ -202,18 +214,14 @@ int EditControl::char_from_point(int x, int y) const
     }
     const EditLine& l = m_layout.lines()[line];
     std::u16string text = display_text(line);
+    // The character under the point, whichever half of it: the caret goes before it. Past the
+    // line's last character, the line's end.
     int left = line_x(line) - m_scroll_x;
-    int best = 0;
-    int best_distance = std::abs(x - left);
-    for (int i = 1; i <= l.length; ++i) {
-        int px = left + text_width(std::u16string_view(text).substr(0, i));
-        int d = std::abs(x - px);
-        if (d < best_distance) {
-            best = i;
-            best_distance = d;
-        }
+    for (int i = 0; i < l.length; ++i) {
+        if (x < left + text_width(std::u16string_view(text).substr(0, i + 1)))
+            return l.start + i;
     }
-    return l.start + best;
+    return l.start + l.length;
 }
 
 void EditControl::scroll_to_caret()
@@ -284,9 +292,14 @@ void EditControl::on_vscroll(int code, int pos)
     }
 }
 
+HWND EditControl::notify_target() const
+{
+    return (style() & WS_CHILD) ? GetParent(m_hwnd) : GetWindow(m_hwnd, GW_OWNER);
+}
+
 void EditControl::notify(WORD code)
 {
-    HWND parent = GetParent(m_hwnd);
+    HWND parent = notify_target();
     if (parent)
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_hwnd), code), reinterpret_cast<LPARAM>(m_hwnd));
 }
@@ -320,14 +333,74 @@ void EditControl::insert_typed(std::u16string text)
         if (StartsCapitalisedWord(before, m_upcase_all_words))
             text[0] = ToUpper(text[0]);
     }
-    int room = m_buffer.limit() - (m_buffer.length() - (m_buffer.selection_end() - m_buffer.selection_start()));
-    bool truncated = static_cast<int>(text.size()) > room;
-    if (!m_buffer.type(text)) {
-        if (truncated)
-            notify(EN_MAXTEXT);
-        return;
+    insert(std::move(text), true, true);
+}
+
+bool EditControl::must_fit() const
+{
+    return multi_line() ? !(style() & ES_AUTOVSCROLL) : !(style() & ES_AUTOHSCROLL);
+}
+
+int EditControl::fitting_length(std::u16string_view text) const
+{
+    const std::u16string& current = m_buffer.text();
+    std::u16string_view before = std::u16string_view(current).substr(0, m_buffer.selection_start());
+    std::u16string_view after = std::u16string_view(current).substr(m_buffer.selection_end());
+    RECT r = format_rect();
+    int width = r.right - r.left;
+    auto fits = [&](int n) {
+        std::u16string candidate;
+        candidate.reserve(before.size() + n + after.size());
+        candidate.append(before).append(text.substr(0, n)).append(after);
+        if (!multi_line()) {
+            if ((style() & ES_PASSWORD) && m_password_char)
+                std::fill(candidate.begin(), candidate.end(), m_password_char);
+            return text_width(candidate) <= width;
+        }
+        EditLayout trial;
+        trial.layout(candidate, width, wraps(), [this](std::u16string_view t) { return text_width(t); });
+        return trial.line_count() <= visible_lines();
+    };
+    if (fits(static_cast<int>(text.size())))
+        return static_cast<int>(text.size());
+    int lo = 0;
+    int hi = static_cast<int>(text.size()) - 1;
+    int best = 0;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (fits(mid)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
     }
-    changed(truncated);
+    // Never half a line break or half a surrogate pair.
+    if (best > 0 && text[best - 1] == u'\r' && text[best] == u'\n')
+        --best;
+    if (best > 0 && text[best - 1] >= 0xD800 && text[best - 1] <= 0xDBFF)
+        --best;
+    return best;
+}
+
+void EditControl::insert(std::u16string text, bool typing, bool can_undo)
+{
+    int room = m_buffer.limit() - (m_buffer.length() - (m_buffer.selection_end() - m_buffer.selection_start()));
+    bool truncated = static_cast<int>(text.size()) > std::max(0, room);
+    if (truncated)
+        text.resize(std::max(0, room));
+    if (must_fit()) {
+        int fitting = fitting_length(text);
+        if (fitting < static_cast<int>(text.size())) {
+            text.resize(fitting);
+            truncated = true;
+        }
+    }
+    bool done = typing ? m_buffer.type(text) : m_buffer.replace_selection(text, can_undo);
+    if (done)
+        changed(truncated);
+    else if (truncated)
+        notify(EN_MAXTEXT);
 }
 
 void EditControl::on_char(char16_t c)
@@ -360,12 +433,12 @@ void EditControl::on_char(char16_t c)
         return;
     }
     if (c == u'\r' || c == u'\n') {
-        if (multi_line())
+        if (multi_line() && (!m_dialog_mode || (style() & ES_WANTRETURN)))
             insert_typed(u"\r\n");
         return;
     }
     if (c == u'\t') {
-        if (multi_line())
+        if (multi_line() && !m_dialog_mode)
             insert_typed(u"\t");
         return;
     }
@@ -395,6 +468,29 @@ void EditControl::move_vertically(int lines, bool extend)
         target = char_from_point(p.x, y);
     }
     m_buffer.move_caret(target, extend);
+}
+
+bool EditControl::on_dialog_key(int key)
+{
+    if (!m_dialog_mode || !multi_line())
+        return false;
+    HWND parent = GetParent(m_hwnd);
+    if (!parent)
+        return false;
+    if (key == VK_TAB) {
+        SendMessageW(parent, WM_NEXTDLGCTL, IsShiftDown() ? 1 : 0, 0);
+        return true;
+    }
+    if (key == VK_RETURN && !(style() & ES_WANTRETURN)) {
+        // Enter presses the dialog's default button, as the button itself would report it.
+        LRESULT answer = SendMessageW(parent, DM_GETDEFID, 0, 0);
+        if (HIWORD(answer) == DC_HASDEFID) {
+            WORD id = LOWORD(answer);
+            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+        }
+        return true;
+    }
+    return false;
 }
 
 void EditControl::on_key(int key)
@@ -517,17 +613,13 @@ void EditControl::paste()
         else if (s & ES_UPPERCASE)
             c = ToUpper(c);
     }
-    int room = m_buffer.limit() - (m_buffer.length() - (m_buffer.selection_end() - m_buffer.selection_start()));
-    bool truncated = static_cast<int>(text.size()) > room;
-    if (m_buffer.replace_selection(text, true))
-        changed(truncated);
-    else if (truncated)
-        notify(EN_MAXTEXT);
+    insert(std::move(text), false, true);
 }
 
 void EditControl::cut()
 {
-    if (read_only() || !m_buffer.has_selection())
+    // A password is neither copied nor cut: cutting would only lose it.
+    if (read_only() || !m_buffer.has_selection() || (style() & ES_PASSWORD))
         return;
     copy_selection();
     clear_selection();
@@ -596,7 +688,8 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         InvalidateRect(m_hwnd, nullptr, FALSE);
         HWND self = m_hwnd;
         notify(EN_UPDATE);
-        if (IsWindow(self))
+        // A field of several lines does not report text set by the program as a change.
+        if (!multi_line() && IsWindow(self))
             notify(EN_CHANGE);
         return TRUE;
     }
@@ -627,6 +720,8 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         InvalidateRect(m_hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE: {
+        if (lparam)
+            m_dialog_mode = true;
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         if (multi_line())
             code |= DLGC_WANTALLKEYS;
@@ -659,7 +754,8 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         on_char(static_cast<char16_t>(wparam));
         return 0;
     case WM_KEYDOWN:
-        on_key(static_cast<int>(wparam));
+        if (!on_dialog_key(static_cast<int>(wparam)))
+            on_key(static_cast<int>(wparam));
         return 0;
     case WM_HOTKEY:
         // Back erases what was typed; a field with nothing to erase, or one only read, leaves
@@ -735,11 +831,7 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         InvalidateRect(m_hwnd, nullptr, FALSE);
         return 0;
     case EM_REPLACESEL: {
-        std::u16string text = lparam ? reinterpret_cast<LPCWSTR>(lparam) : u"";
-        int room = m_buffer.limit() - (m_buffer.length() - (m_buffer.selection_end() - m_buffer.selection_start()));
-        bool truncated = static_cast<int>(text.size()) > room;
-        if (m_buffer.replace_selection(text, wparam != 0))
-            changed(truncated);
+        insert(lparam ? reinterpret_cast<LPCWSTR>(lparam) : u"", false, wparam != 0);
         return 0;
     }
     case EM_GETLINECOUNT:
@@ -770,7 +862,7 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
     }
     case EM_GETLINE: {
         auto* out = reinterpret_cast<WCHAR*>(lparam);
-        int line = static_cast<int>(wparam);
+        int line = multi_line() ? static_cast<int>(wparam) : 0;
         if (!out || line < 0 || line >= m_layout.line_count())
             return 0;
         WORD max = 0;
@@ -787,9 +879,20 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
             on_vscroll(SB_THUMBPOSITION, m_first_line + static_cast<int>(lparam));
         return TRUE;
     case EM_SCROLL: {
-        int before = m_first_line;
+        // The lines the command asks for, whether or not the text's end cuts it short; 0 for a
+        // single line, text that fits or a command other than a line or a page.
+        int lines = 0;
+        switch (wparam) {
+        case SB_LINEUP: lines = -1; break;
+        case SB_LINEDOWN: lines = 1; break;
+        case SB_PAGEUP: lines = -visible_lines(); break;
+        case SB_PAGEDOWN: lines = visible_lines(); break;
+        default: return 0;
+        }
+        if (!multi_line() || m_layout.line_count() <= visible_lines())
+            return 0;
         on_vscroll(static_cast<int>(wparam), 0);
-        return MAKELRESULT(static_cast<WORD>(m_first_line - before), TRUE);
+        return MAKELRESULT(static_cast<WORD>(lines), TRUE);
     }
     case EM_SCROLLCARET:
         scroll_to_caret();
@@ -822,9 +925,14 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         scroll_to_caret();
         InvalidateRect(m_hwnd, nullptr, FALSE);
         return 0;
-    case EM_LIMITTEXT:
-        m_buffer.set_limit(static_cast<int>(wparam));
+    case EM_LIMITTEXT: {
+        // The phone's limits: 0 gives 32,766 characters on one line and 65,535 on several, and
+        // no limit goes beyond 32,766 or 0x7FFFFFFE.
+        const WPARAM most = multi_line() ? 0x7FFFFFFE : 0x7FFE;
+        WPARAM limit = wparam == 0 ? (multi_line() ? 0xFFFF : 0x7FFE) : std::min(wparam, most);
+        m_buffer.set_limit(static_cast<int>(limit));
         return 0;
+    }
     case EM_GETLIMITTEXT:
         return m_buffer.limit();
     case EM_GETMODIFY:
@@ -847,7 +955,9 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return m_password_char;
     case EM_POSFROMCHAR: {
         int index = static_cast<int>(wparam);
-        if (index < 0 || index > m_buffer.length())
+        // One line has no place after its last character.
+        int last = multi_line() ? m_buffer.length() : m_buffer.length() - 1;
+        if (index < 0 || index > last)
             return -1;
         POINT p = position_of(index);
         return MAKELRESULT(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
@@ -895,7 +1005,7 @@ bool reads_right_to_left(const std::u16string& text)
 
 void EditControl::paint(HDC dc)
 {
-    HWND parent = GetParent(m_hwnd);
+    HWND parent = notify_target();
     bool dim = read_only() || !IsWindowEnabled(m_hwnd);
     SetTextColor(dc, IsWindowEnabled(m_hwnd) ? kWindowTextColor : kGrayTextColor);
     SetBkColor(dc, kWindowColor);

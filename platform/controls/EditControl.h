@@ -32,7 +32,14 @@ private:
 
     // Text changes made by the user or a message; notify the parent.
     void insert_typed(std::u16string text);
+    // Replaces the selection by as much of `text` as the limit and, without automatic
+    // scrolling, the field's size leave room for; EN_MAXTEXT when some was cut.
+    void insert(std::u16string text, bool typing, bool can_undo);
+    bool must_fit() const;
+    int fitting_length(std::u16string_view text) const;
     void changed(bool truncated);
+    // The parent of a child, the owner of any other window.
+    HWND notify_target() const;
     void notify(WORD code);
     void copy_selection();
     void paste();
@@ -55,6 +62,7 @@ private:
 
     void move_vertically(int lines, bool extend);
     void on_key(int key);
+    bool on_dialog_key(int key);
     void on_char(char16_t c);
     void on_lbutton_down(int x, int y, bool dbl);
     void on_mouse_move(int x, int y);
@@ -81,6 +89,9 @@ private:
     bool m_focused { false };
     bool m_modified { false };
     bool m_selecting { false };
+    // Asked for its dialog code with a message: it sits in a dialog, whose default button and
+    // tab order take Enter and Tab.
+    bool m_dialog_mode { false };
     char16_t m_password_char { u'*' };
     DWORD m_input_mode { 0 };
 };

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace user_tests;
@@ -152,7 +155,7 @@ TEST_F(ControlsEdit, LimitRefusesWhatDoesNotFitAndSaysSo)
 
 TEST_F(ControlsEdit, ReplaceSelIsUndoable)
 {
-    HWND edit = make(u"EDIT", ES_MULTILINE | ES_WANTRETURN);
+    HWND edit = make(u"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
     SetWindowTextW(edit, u"ab");
     SendMessageW(edit, EM_SETSEL, 1, 1);
     SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"\r\n"));
@@ -432,6 +435,500 @@ TEST_F(ControlsEdit, CapEditCapitalisesSentenceStarts)
     PlatformTest_TypeText(u"plain");
     PlatformTest_RunUntilIdle();
     EXPECT_EQ(Text(edit), u"plain");
+}
+
+
+// A password is never handed out: cut and copy leave its field and the clipboard alone, by key
+// or by message; an ordinary field cuts and copies.
+TEST_F(ControlsEdit, APasswordIsNeitherCutNorCopied)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::function<void(HWND)> action;
+        std::u16string text;
+        std::u16string clipboard;
+    };
+    auto key_with = [](UINT modifier, UINT key) {
+        return [=](HWND) {
+            PlatformTest_KeyDown(modifier);
+            PlatformTest_KeyPress(key);
+            PlatformTest_KeyUp(modifier);
+            PlatformTest_RunUntilIdle();
+        };
+    };
+    auto message = [](UINT m, WPARAM w) { return [=](HWND edit) { SendMessageW(edit, m, w, 0); }; };
+    const Case cases[] = {
+        { "password ctrl x", ES_PASSWORD, message(WM_CHAR, 24), u"secret", u"before" },
+        { "password shift delete", ES_PASSWORD, key_with(VK_SHIFT, VK_DELETE), u"secret", u"before" },
+        { "password cut", ES_PASSWORD, message(WM_CUT, 0), u"secret", u"before" },
+        { "password ctrl c", ES_PASSWORD, message(WM_CHAR, 3), u"secret", u"before" },
+        { "password ctrl insert", ES_PASSWORD, key_with(VK_CONTROL, VK_INSERT), u"secret", u"before" },
+        { "password copy", ES_PASSWORD, message(WM_COPY, 0), u"secret", u"before" },
+        { "plain ctrl x", 0, message(WM_CHAR, 24), u"", u"secret" },
+        { "plain shift delete", 0, key_with(VK_SHIFT, VK_DELETE), u"", u"secret" },
+        { "plain copy", 0, message(WM_COPY, 0), u"secret", u"secret" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenClipboard(form));
+        EmptyClipboard();
+        auto* block = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, 7 * sizeof(WCHAR)));
+        std::copy_n(u"before", 7, block);
+        SetClipboardData(CF_UNICODETEXT, block);
+        CloseClipboard();
+        HWND edit = make(u"EDIT", ES_AUTOHSCROLL | c.style);
+        SetWindowTextW(edit, u"secret");
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        c.action(edit);
+        EXPECT_EQ(Text(edit), c.text);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT))), c.clipboard);
+        CloseClipboard();
+        DestroyWindow(edit);
+    }
+}
+
+// The height of a line of the system font, as the field lays its text out.
+int SystemLineHeight(HWND window)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRICW tm {};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return tm.tmHeight;
+}
+
+// A tap puts the caret before the character under it, whichever half of it the stylus hits,
+// for the stylus and for EM_CHARFROMPOS alike; past the text, at its end.
+TEST_F(ControlsEdit, ATapPutsTheCaretBeforeTheCharacterUnderIt)
+{
+    struct Case {
+        const char* name;
+        int character;
+        int eighths; // where across the character, in eighths of its width
+        int caret;
+    };
+    const Case cases[] = {
+        { "left edge of the second", 1, 1, 1 },
+        { "left half of the second", 1, 3, 1 },
+        { "right half of the second", 1, 5, 1 },
+        { "right edge of the second", 1, 7, 1 },
+        { "right half of the first", 0, 6, 0 },
+        { "right half of the last", 3, 6, 3 },
+        { "past the text", 3, 12, 4 },
+    };
+    HWND edit = make(u"EDIT", ES_AUTOHSCROLL);
+    SetWindowTextW(edit, u"MMMM");
+    auto x_of = [&](int index) { return static_cast<int>(static_cast<short>(LOWORD(SendMessageW(edit, EM_POSFROMCHAR, index, 0)))); };
+    int width = x_of(1) - x_of(0);
+    ASSERT_GE(width, 8) << "a character wide enough to tap in eighths";
+    int y = static_cast<short>(HIWORD(SendMessageW(edit, EM_POSFROMCHAR, 1, 0))) + SystemLineHeight(edit) / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int x = x_of(c.character) + width * c.eighths / 8;
+        EXPECT_EQ(LOWORD(SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(x, y))), c.caret);
+        SendMessageW(edit, EM_SETSEL, 0, 0);
+        POINT p { x, y };
+        ClientToScreen(edit, &p);
+        PlatformTest_Tap(p.x, p.y);
+        PlatformTest_RunUntilIdle();
+        EXPECT_EQ(Selection(edit), std::make_pair(c.caret, c.caret));
+        PlatformTest_Tap(5, 150); // on the form, so the next tap on the field is no double tap
+        PlatformTest_RunUntilIdle();
+    }
+}
+
+// EM_POSFROMCHAR answers -1 beyond the last character: on one line that is the text's end
+// itself, on several lines the end still has a place for the caret.
+TEST_F(ControlsEdit, PositionOfACharacterEndsWithTheText)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        int index;
+        bool found;
+    };
+    const Case cases[] = {
+        { "single first", ES_AUTOHSCROLL, 0, true },
+        { "single last", ES_AUTOHSCROLL, 2, true },
+        { "single at the end", ES_AUTOHSCROLL, 3, false },
+        { "single beyond", ES_AUTOHSCROLL, 4, false },
+        { "multi at the end", ES_MULTILINE, 3, true },
+        { "multi beyond", ES_MULTILINE, 4, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style);
+        SetWindowTextW(edit, u"abc");
+        EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, c.index, 0) != -1, c.found);
+        DestroyWindow(edit);
+    }
+}
+
+// The formatting rectangle: one line of text at the top of a single-line field, inside its
+// border; the whole client area of a field of several lines; inset by the margins either way.
+TEST_F(ControlsEdit, TheFormattingRectangleOfOneLineIsOneLineTall)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        RECT expected; // `line` stands for the line height in `bottom`
+    };
+    const int line = -1;
+    const Case cases[] = {
+        { "single", ES_AUTOHSCROLL, { 1, 0, 199, line } },
+        { "single with a border", ES_AUTOHSCROLL | WS_BORDER, { 2, 1, 196, line } },
+        { "multi", ES_MULTILINE, { 1, 0, 199, 40 } },
+        { "multi with a border", ES_MULTILINE | WS_BORDER, { 1, 0, 197, 38 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style, { 10, 10, 210, 50 });
+        RECT expected = c.expected;
+        if (expected.bottom == line)
+            expected.bottom = expected.top + SystemLineHeight(edit);
+        RECT r {};
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+        EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom),
+                  std::make_tuple(expected.left, expected.top, expected.right, expected.bottom));
+        DestroyWindow(edit);
+    }
+}
+
+// A field that is not a child tells its owner of changes, as a child tells its parent.
+TEST_F(ControlsEdit, AFieldThatIsNoChildNotifiesItsOwner)
+{
+    HWND owner = windows.create("owner", WS_POPUP, nullptr, { 0, 0, 100, 100 });
+    for (DWORD kind : { DWORD { WS_POPUP }, DWORD { WS_OVERLAPPED } }) {
+        SCOPED_TRACE(kind == WS_POPUP ? "popup" : "overlapped");
+        HWND edit = CreateWindowExW(0, u"EDIT", u"", kind | ES_AUTOHSCROLL, 0, 0, 200, 24, owner, nullptr, nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        SendMessageW(edit, EM_LIMITTEXT, 1, 0);
+        windows.clear();
+        SendMessageW(edit, WM_CHAR, 'a', 1);
+        SendMessageW(edit, WM_CHAR, 'b', 1);
+        std::vector<int> codes;
+        for (const auto& r : windows.of(WM_COMMAND))
+            if (reinterpret_cast<HWND>(r.lparam) == edit)
+                codes.push_back(HIWORD(r.wparam));
+        EXPECT_EQ(codes, (std::vector<int> { EN_UPDATE, EN_CHANGE, EN_MAXTEXT }));
+        DestroyWindow(edit);
+    }
+}
+
+// Without automatic scrolling the field takes what it has room for: one line as wide as the
+// field, several lines as many as it shows. The rest is cut off and EN_MAXTEXT says so; text
+// set by the program is kept whole.
+TEST_F(ControlsEdit, WithoutAutomaticScrollingInsertedTextIsCutToFit)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        int height_in_lines;
+        std::function<void(HWND)> insert;
+        bool cut;
+    };
+    const std::u16string typed = u"a long line of typed words that will never fit";
+    auto type = [&](HWND) { PlatformTest_TypeText(typed.c_str()); PlatformTest_RunUntilIdle(); };
+    auto replace = [&](HWND edit) { SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str())); };
+    auto paste = [&](HWND edit) {
+        ASSERT_TRUE(OpenClipboard(form));
+        EmptyClipboard();
+        auto* block = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (typed.size() + 1) * sizeof(WCHAR)));
+        std::copy_n(typed.c_str(), typed.size() + 1, block);
+        SetClipboardData(CF_UNICODETEXT, block);
+        CloseClipboard();
+        SendMessageW(edit, WM_PASTE, 0, 0);
+    };
+    auto lines = [&](HWND) {
+        for (int i = 0; i < 4; ++i) {
+            PlatformTest_TypeText(u"line");
+            PlatformTest_KeyPress(VK_RETURN);
+        }
+        PlatformTest_RunUntilIdle();
+    };
+    const Case cases[] = {
+        { "typed on one line", 0, 1, type, true },
+        { "replaced on one line", 0, 1, replace, true },
+        { "pasted on one line", 0, 1, paste, true },
+        { "typed on one scrolling line", ES_AUTOHSCROLL, 1, type, false },
+        { "lines in a field of two", ES_MULTILINE | ES_WANTRETURN, 2, lines, true },
+        { "lines in a scrolling field of two", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 2, lines, false },
+        { "wrapped words in a field of two", ES_MULTILINE, 2, type, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND probe = make(u"EDIT", 0);
+        int line = SystemLineHeight(probe);
+        DestroyWindow(probe);
+        HWND edit = make(u"EDIT", c.style, { 10, 10, 110, 10 + line * c.height_in_lines + line / 2 });
+        c.insert(edit);
+        std::u16string text = Text(edit);
+        std::vector<int> codes = notifications(edit);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_MAXTEXT) > 0, c.cut);
+        RECT format {};
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        if (!(c.style & ES_MULTILINE)) {
+            HDC dc = GetDC(edit);
+            HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            auto width = [&](std::u16string_view t) {
+                SIZE size {};
+                GetTextExtentPoint32W(dc, t.data(), static_cast<int>(t.size()), &size);
+                return static_cast<int>(size.cx);
+            };
+            if (c.cut) {
+                ASSERT_LT(text.size(), typed.size());
+                EXPECT_EQ(typed.substr(0, text.size()), text);
+                EXPECT_LE(width(text), format.right - format.left) << "what was kept fits";
+                EXPECT_GT(width(typed.substr(0, text.size() + 1)), format.right - format.left) << "one more would not";
+            } else {
+                EXPECT_EQ(text, typed);
+            }
+            SelectObject(dc, old);
+            ReleaseDC(edit, dc);
+        } else {
+            int count = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+            if (c.cut)
+                EXPECT_EQ(count, c.height_in_lines) << "as many lines as the field shows";
+            else
+                EXPECT_GT(count, c.height_in_lines);
+        }
+        SetWindowTextW(edit, typed.c_str());
+        EXPECT_EQ(Text(edit), typed) << "the program's own text is kept whole";
+        DestroyWindow(edit);
+    }
+}
+
+// Text set by the program: a single line reports the update and the change, a field of several
+// lines only the update.
+TEST_F(ControlsEdit, SetTextNotifiesAsTheFieldKindDoes)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        { "single", ES_AUTOHSCROLL, { EN_UPDATE, EN_CHANGE } },
+        { "multi", ES_MULTILINE | ES_AUTOVSCROLL, { EN_UPDATE } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style);
+        EXPECT_EQ(SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"text")), TRUE);
+        EXPECT_EQ(notifications(edit), c.codes);
+        DestroyWindow(edit);
+    }
+}
+
+// The phone's limits: 30,000 characters in a new field; EM_LIMITTEXT(0) gives 32,766 on one
+// line and 65,535 on several; one line never takes more than 32,766, several up to 0x7FFFFFFE.
+TEST_F(ControlsEdit, TextLimitsAreThePhones)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::optional<WPARAM> limit;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        { "single new", ES_AUTOHSCROLL, std::nullopt, 30000 },
+        { "multi new", ES_MULTILINE, std::nullopt, 30000 },
+        { "single zero", ES_AUTOHSCROLL, 0, 0x7FFE },
+        { "multi zero", ES_MULTILINE, 0, 0xFFFF },
+        { "single small", ES_AUTOHSCROLL, 5, 5 },
+        { "single large", ES_AUTOHSCROLL, 100000, 0x7FFE },
+        { "multi large", ES_MULTILINE, 100000, 100000 },
+        { "single minus one", ES_AUTOHSCROLL, static_cast<WPARAM>(-1), 0x7FFE },
+        { "multi minus one", ES_MULTILINE, static_cast<WPARAM>(-1), 0x7FFFFFFE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style);
+        if (c.limit)
+            SendMessageW(edit, EM_SETLIMITTEXT, *c.limit, 0);
+        EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), c.expected);
+        DestroyWindow(edit);
+    }
+}
+
+// WM_CHAR answers 0, the answer of a window that processed it, whatever the character did.
+TEST_F(ControlsEdit, CharactersAnswerZero)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        WPARAM character;
+    };
+    const Case cases[] = {
+        { "letter", ES_AUTOHSCROLL, 'a' },
+        { "backspace", ES_AUTOHSCROLL, VK_BACK },
+        { "select all", ES_AUTOHSCROLL, 1 },
+        { "refused digit only", ES_AUTOHSCROLL | ES_NUMBER, 'x' },
+        { "read-only", ES_AUTOHSCROLL | ES_READONLY, 'a' },
+        { "return in one line", ES_AUTOHSCROLL, '\r' },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style);
+        EXPECT_EQ(SendMessageW(edit, WM_CHAR, c.character, 1), 0);
+        DestroyWindow(edit);
+    }
+}
+
+// The phone sends WM_DESTROY last: the text stays readable through it, by a procedure in front
+// of the field's, before and after the field's own procedure has seen it.
+TEST_F(ControlsEdit, TheTextStaysReadableThroughDestruction)
+{
+    static WNDPROC native = nullptr;
+    static std::vector<std::u16string> read;
+    read.clear();
+    auto read_text = [](HWND hwnd) {
+        WCHAR buffer[32] {};
+        LRESULT n = CallWindowProcW(native, hwnd, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(buffer));
+        read.emplace_back(buffer, static_cast<size_t>(n));
+    };
+    static void (*reader)(HWND) = nullptr;
+    reader = read_text;
+    HWND edit = make(u"EDIT", ES_AUTOHSCROLL);
+    SetWindowTextW(edit, u"kept");
+    native = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edit, GWLP_WNDPROC));
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m != WM_DESTROY)
+            return CallWindowProcW(native, h, m, w, l);
+        reader(h);
+        LRESULT result = CallWindowProcW(native, h, m, w, l);
+        reader(h);
+        return result;
+    }));
+    DestroyWindow(edit);
+    EXPECT_EQ(read, (std::vector<std::u16string> { u"kept", u"kept" }));
+}
+
+// EM_SCROLL scrolls a field of several lines by a line or a page and says by how many; it
+// answers 0 where nothing can scroll and for any other command.
+TEST_F(ControlsEdit, ScrollAnswersZeroWhereNothingScrolls)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        int lines;
+        WPARAM command;
+        LRESULT expected;
+        int first_line;
+    };
+    const Case cases[] = {
+        { "one line", ES_AUTOHSCROLL, 1, SB_LINEDOWN, 0, 0 },
+        { "text that fits", ES_MULTILINE, 2, SB_LINEDOWN, 0, 0 },
+        { "a line down", ES_MULTILINE, 8, SB_LINEDOWN, MAKELRESULT(1, TRUE), 1 },
+        { "a line up at the top", ES_MULTILINE, 8, SB_LINEUP, MAKELRESULT(0xFFFF, TRUE), 0 },
+        { "to the top is no command of it", ES_MULTILINE, 8, SB_TOP, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND probe = make(u"EDIT", 0);
+        int line = SystemLineHeight(probe);
+        DestroyWindow(probe);
+        HWND edit = make(u"EDIT", c.style, { 10, 10, 210, 10 + 3 * line });
+        std::u16string text = u"0";
+        for (int i = 1; i < c.lines; ++i)
+            text += u"\r\n" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        SetWindowTextW(edit, text.c_str());
+        EXPECT_EQ(SendMessageW(edit, EM_SCROLL, c.command, 0), c.expected);
+        EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), c.first_line);
+        DestroyWindow(edit);
+    }
+}
+
+// EM_GETLINE copies the line asked for; a single line ignores the number.
+TEST_F(ControlsEdit, GetLineOfASingleLineIgnoresTheNumber)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        WPARAM line;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        { "single, line 0", ES_AUTOHSCROLL, 0, u"one" },
+        { "single, line 3", ES_AUTOHSCROLL, 3, u"one" },
+        { "multi, line 1", ES_MULTILINE | ES_AUTOVSCROLL, 1, u"two" },
+        { "multi, beyond", ES_MULTILINE | ES_AUTOVSCROLL, 3, u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style);
+        SetWindowTextW(edit, c.style & ES_MULTILINE ? u"one\r\ntwo" : u"one");
+        WCHAR buffer[16] {};
+        buffer[0] = 16;
+        LRESULT n = SendMessageW(edit, EM_GETLINE, c.line, reinterpret_cast<LPARAM>(buffer));
+        EXPECT_EQ(std::u16string(buffer, static_cast<size_t>(n)), c.expected);
+        DestroyWindow(edit);
+    }
+}
+
+// Once asked for its dialog code with a message, a field of several lines sits in a dialog:
+// Enter asks the parent for its default button and presses it, unless the field wants returns;
+// Tab moves the focus on. Asked without a message, or never, it keeps both keys.
+TEST_F(ControlsEdit, InADialogEnterAndTabBelongToTheDialog)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        int asked; // 0 never, 1 without a message, 2 with one
+        std::vector<UINT> keys;
+        std::u16string text;
+        std::vector<std::pair<UINT, WPARAM>> heard; // by the form: DM_GETDEFID, WM_COMMAND, WM_NEXTDLGCTL
+    };
+    const Case cases[] = {
+        { "never asked, enter", ES_MULTILINE, 0, { VK_RETURN }, u"ab\r\n", { } },
+        { "never asked, tab", ES_MULTILINE, 0, { VK_TAB }, u"ab\t", { } },
+        { "asked without a message", ES_MULTILINE, 1, { VK_RETURN }, u"ab\r\n", { } },
+        { "in a dialog, enter", ES_MULTILINE, 2, { VK_RETURN }, u"ab",
+          { { DM_GETDEFID, 0 }, { WM_COMMAND, MAKEWPARAM(5, BN_CLICKED) } } },
+        { "in a dialog, enter wanted", ES_MULTILINE | ES_WANTRETURN, 2, { VK_RETURN }, u"ab\r\n", { } },
+        { "in a dialog, tab", ES_MULTILINE, 2, { VK_TAB }, u"ab", { { WM_NEXTDLGCTL, 0 } } },
+        { "in a dialog, shift tab", ES_MULTILINE, 2, { VK_SHIFT, VK_TAB }, u"ab", { { WM_NEXTDLGCTL, 1 } } },
+    };
+    windows.react("form", [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == DM_GETDEFID)
+            return MAKELRESULT(5, DC_HASDEFID);
+        return std::nullopt;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = make(u"EDIT", c.style | ES_AUTOVSCROLL, { 10, 10, 210, 80 });
+        SetWindowTextW(edit, u"ab");
+        SendMessageW(edit, EM_SETSEL, 2, 2);
+        MSG msg { edit, WM_KEYDOWN, VK_RETURN, 0, 0, { 0, 0 } };
+        if (c.asked)
+            SendMessageW(edit, WM_GETDLGCODE, VK_RETURN, c.asked == 2 ? reinterpret_cast<LPARAM>(&msg) : 0);
+        windows.clear();
+        bool shift = false;
+        for (UINT key : c.keys) {
+            if (key == VK_SHIFT) {
+                PlatformTest_KeyDown(VK_SHIFT);
+                shift = true;
+                continue;
+            }
+            PlatformTest_KeyPress(key);
+        }
+        if (shift)
+            PlatformTest_KeyUp(VK_SHIFT);
+        PlatformTest_RunUntilIdle();
+        EXPECT_EQ(Text(edit), c.text);
+        std::vector<std::pair<UINT, WPARAM>> heard;
+        for (const Recorded& r : windows.log()) {
+            if (r.message == DM_GETDEFID || r.message == WM_NEXTDLGCTL
+                || (r.message == WM_COMMAND && reinterpret_cast<HWND>(r.lparam) != edit))
+                heard.emplace_back(r.message, r.wparam);
+        }
+        EXPECT_EQ(heard, c.heard);
+        DestroyWindow(edit);
+    }
 }
 
 }

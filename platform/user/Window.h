@@ -49,6 +49,10 @@ struct Window {
 
     int show_command { -1 };      // of the last ShowWindow, -1 before any
 
+    // A system control's state, freed with the window once its last message is over: the phone
+    // sends nothing after WM_DESTROY, so a control cannot wait for a later message to let go.
+    std::shared_ptr<void> control_state;
+
     bool destroying { false };    // DestroyWindow has started
     bool destroy_sent { false };  // WM_DESTROY went out: nothing else reaches the procedure
 

@@ -239,7 +239,8 @@ bool WindowManager::destroy(HWND hwnd)
             m_focus = nullptr;
     }
     send_destroy(hwnd);
-    finalize(hwnd);
+    std::vector<std::shared_ptr<void>> released;
+    finalize(hwnd, released);
     return true;
 }
 
@@ -268,7 +269,7 @@ void WindowManager::send_destroy(HWND hwnd)
         send_destroy(c);
 }
 
-void WindowManager::finalize(HWND hwnd)
+void WindowManager::finalize(HWND hwnd, std::vector<std::shared_ptr<void>>& released)
 {
     auto guard = lock();
     Window* w = find(hwnd);
@@ -278,7 +279,7 @@ void WindowManager::finalize(HWND hwnd)
     for (Window* c : w->children)
         children.push_back(c->handle());
     for (HWND c : children)
-        finalize(c);
+        finalize(c, released);
     if (auto queue = MessageQueue::for_thread(w->thread_id)) {
         queue->kill_timers_of(hwnd);
         queue->drop_messages_of(hwnd);
@@ -300,7 +301,19 @@ void WindowManager::finalize(HWND hwnd)
         m_focus = nullptr;
     if (m_capture == hwnd)
         m_capture = nullptr;
+    if (w->control_state)
+        released.push_back(std::move(w->control_state));
     m_windows.erase(w->id);
+}
+
+bool WindowManager::keep_control_state(HWND hwnd, std::shared_ptr<void> state)
+{
+    auto guard = lock();
+    Window* w = find(hwnd);
+    if (!w || w == m_desktop)
+        return false;
+    w->control_state = std::move(state);
+    return true;
 }
 
 bool WindowManager::class_in_use(const WindowClass* cls) const
@@ -311,6 +324,7 @@ bool WindowManager::class_in_use(const WindowClass* cls) const
 
 void WindowManager::forget_thread(DWORD thread_id)
 {
+    std::vector<std::shared_ptr<void>> released;
     auto guard = lock();
     std::vector<HWND> roots;
     for (const auto& [id, w] : m_windows)
@@ -319,7 +333,7 @@ void WindowManager::forget_thread(DWORD thread_id)
     for (HWND h : roots) {
         RECT r;
         bool shown = really_visible(h) && window_screen_rect(h, r);
-        finalize(h);
+        finalize(h, released);
         if (shown)
             expose(gdi::Region(r));
     }

@@ -53,6 +53,8 @@ public:
     bool class_in_use(const WindowClass* cls) const;
     // Removes the windows of an ended thread without messages.
     void forget_thread(DWORD thread_id);
+    // Keeps a system control's state until the window is gone; false for no such window.
+    bool keep_control_state(HWND hwnd, std::shared_ptr<void> state);
 
     // Calls the window's procedure (through the owner thread's queue when it is another thread).
     // 0 without a call once WM_DESTROY went out.
@@ -148,7 +150,9 @@ private:
     void foreground_changed();
     bool in_foreground(HWND hwnd) const;
     void send_destroy(HWND hwnd);
-    void finalize(HWND hwnd);
+    // Removes the window and its children; their control states go to `released`, to be freed
+    // outside the lock.
+    void finalize(HWND hwnd, std::vector<std::shared_ptr<void>>& released);
     HDC make_dc(POINT origin, const gdi::Region& clip, const RECT& damage);
     void wake_owner(const Window* w) const;
     static RECT offset_rect(RECT r, int dx, int dy) { return RECT { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy }; }

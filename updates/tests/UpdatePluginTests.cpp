@@ -114,6 +114,24 @@ TEST_F(UpdatePluginTest, ANewBuildsChangeLogShowsOnceAndGoes)
     std::filesystem::create_directories(gallery);
     EXPECT_TRUE(PlatformTest_SaveScreenshot((gallery / "update-changelog-240x320.png").c_str()));
 
+    // The text is only read: it starts clear of the field's edge, and no caret blinks in it.
+    EXPECT_EQ(GetFocus(), edit);
+    RECT format {};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_GE(format.left, 3) << "a left margin";
+    const int length = GetWindowTextLengthW(edit);
+    SendMessageW(edit, EM_SETSEL, length, length);
+    const LRESULT end = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(length), 0);
+    ASSERT_NE(end, -1);
+    POINT caret { static_cast<short>(LOWORD(end)), static_cast<short>(HIWORD(end)) };
+    ClientToScreen(edit, &caret);
+    UpdateWindow(edit);
+    const COLORREF background = PlatformTest_ScreenPixel(caret.x + 4, caret.y + 2);
+    int marked = 0;
+    for (int y = caret.y + 1; y < caret.y + 8; ++y)
+        marked += PlatformTest_ScreenPixel(caret.x, y) != background;
+    EXPECT_EQ(marked, 0) << "no caret after the last word";
+
     // "ok" closes it; the next start has nothing to show.
     EXPECT_TRUE(platform_test::PressSoftKey(dialog, 0));
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
