@@ -252,6 +252,45 @@ TEST(GdiBlit, AlphaBlendUsesPremultipliedPerPixelAlpha)
     EXPECT_EQ(dst.at(0, 0), RGB(100, 128, 0));
 }
 
+// AlphaBlend reads its source rectangle whole or not at all: one reaching past the source
+// bitmap on any side fails with ERROR_INVALID_PARAMETER and leaves the destination alone.
+TEST(GdiBlit, AlphaBlendRefusesASourceRectangleOutsideItsBitmap)
+{
+    struct Case {
+        const char* name;
+        RECT from; // left, top, width, height
+        bool blends;
+    };
+    const Case cases[] = {
+        { "whole", { 0, 0, 4, 3 }, true },
+        { "inner corner", { 3, 2, 1, 1 }, true },
+        { "past the right", { 1, 0, 4, 3 }, false },
+        { "past the bottom", { 0, 1, 4, 3 }, false },
+        { "before the left", { -1, 0, 2, 2 }, false },
+        { "above the top", { 0, -1, 2, 2 }, false },
+        { "wholly outside", { 9, 9, 2, 2 }, false },
+        { "stretched, past the right", { 2, 0, 4, 1 }, false },
+    };
+    GdiCanvas src(4, 3, 32, false);
+    auto* px = reinterpret_cast<uint32_t*>(src.bits());
+    for (int i = 0; i < 12; ++i)
+        px[i] = 0xFF00FF00;
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GdiCanvas dst(4, 3, 32);
+        dst.clear(RGB(200, 0, 0));
+        SetLastError(0);
+        EXPECT_EQ(AlphaBlend(dst.dc(), 0, 0, 4, 3, src.dc(), c.from.left, c.from.top, c.from.right, c.from.bottom, blend),
+                  c.blends);
+        EXPECT_EQ(dst.at(0, 0), c.blends ? RGB(0, 255, 0) : RGB(200, 0, 0));
+        EXPECT_EQ(dst.at(3, 2), c.blends ? RGB(0, 255, 0) : RGB(200, 0, 0));
+        if (!c.blends) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        }
+    }
+}
+
 TEST(GdiBlit, DIBitsRoundTripBetweenFormats)
 {
     GdiCanvas canvas(5, 3, 32);
