@@ -101,7 +101,8 @@ TEST_P(RasterOps, EveryPixelOfRowsOfAnyLengthAndStart)
             SelectObject(dst.dc(), old);
             DeleteObject(brush);
         },
-        [&](uint32_t s, uint32_t d, int) { return c.rop == SRCCOPY ? s : c.expected(pattern, s, d) & 0xFFFFFF; },
+        // All 32 bits of a pixel go through the operation, its top byte as much as its colour.
+        [&](uint32_t s, uint32_t d, int) { return c.expected(pattern, s, d); },
         PixelsOf(src));
 }
 
@@ -123,7 +124,7 @@ TEST_P(RasterOps, PatternBlitsOfAnyLengthAndStart)
             SelectObject(dst.dc(), old);
             DeleteObject(brush);
         },
-        [&](uint32_t, uint32_t d, int) { return c.expected(pattern, 0, d) & 0xFFFFFF; }, nullptr);
+        [&](uint32_t, uint32_t d, int) { return c.expected(pattern, 0, d); }, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RasterOps, testing::Values(
@@ -567,9 +568,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WholePictures, testing::Values(
     PictureCase { "SRCCOPY", [](HDC d, HDC s, int w, int h) { ASSERT_TRUE(BitBlt(d, 0, 0, w, h, s, 0, 0, SRCCOPY)); },
                   [](uint32_t s, uint32_t) { return s; } },
     PictureCase { "SRCAND", [](HDC d, HDC s, int w, int h) { ASSERT_TRUE(BitBlt(d, 0, 0, w, h, s, 0, 0, SRCAND)); },
-                  [](uint32_t s, uint32_t d) { return s & d & 0xFFFFFF; } },
+                  [](uint32_t s, uint32_t d) { return s & d; } },
     PictureCase { "DSTINVERT", [](HDC d, HDC, int w, int h) { ASSERT_TRUE(PatBlt(d, 0, 0, w, h, DSTINVERT)); },
-                  [](uint32_t, uint32_t d) { return ~d & 0xFFFFFF; } },
+                  [](uint32_t, uint32_t d) { return ~d; } },
     PictureCase { "PATINVERT",
                   [](HDC d, HDC, int w, int h) {
                       HBRUSH brush = CreateSolidBrush(RGB(0x66, 0x99, 0xE1));
@@ -578,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WholePictures, testing::Values(
                       SelectObject(d, old);
                       DeleteObject(brush);
                   },
-                  [](uint32_t, uint32_t d) { return (d ^ 0x6699E1u) & 0xFFFFFF; } },
+                  [](uint32_t, uint32_t d) { return d ^ 0x6699E1u; } },
     PictureCase { "ColourKey",
                   [](HDC d, HDC s, int w, int h) {
                       ASSERT_TRUE(TransparentImage(d, 0, 0, w, h, s, 0, 0, w, h, RGB(0x12, 0x34, 0x56)));
