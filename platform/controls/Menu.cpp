@@ -24,6 +24,17 @@ bool MenuItem::is_choosable() const
     return !is_separator() && !is_grayed() && submenu == nullptr;
 }
 
+bool MenuItem::has_text() const
+{
+    return !(type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW));
+}
+
+void MenuItem::settle_state()
+{
+    if (is_separator())
+        state |= MFS_GRAYED;
+}
+
 MenuItem* Menu::item_at(UINT position)
 {
     if (position >= m_items.size())

@@ -14,6 +14,10 @@ struct MenuItem {
     UINT id { 0 };
     HMENU submenu { nullptr };
     ULONG_PTR data { 0 };
+    // What a bitmap or owner-drawn item shows in place of text: its bitmap, or the owner's value.
+    ULONG_PTR content { 0 };
+    HBITMAP checked_bitmap { nullptr };
+    HBITMAP unchecked_bitmap { nullptr };
     std::u16string text;
 
     bool is_separator() const;
@@ -21,6 +25,9 @@ struct MenuItem {
     bool is_checked() const;
     // Items a user can choose: not separators, not grayed, not submenu openers.
     bool is_choosable() const;
+    bool has_text() const;
+    // A separator is never chosen, so it always reads grayed and disabled.
+    void settle_state();
 };
 
 class Menu {

@@ -17,7 +17,8 @@ struct Located {
     MenuItem* item() const { return menu ? menu->item_at(position) : nullptr; }
 };
 
-// Finds an item by command identifier in the menu or, depth first, its submenus.
+// Finds an item by command identifier in the menu or, depth first, its submenus. A submenu's
+// opener answers to its own identifier (its submenu's handle) when nothing inside does.
 Located FindCommand(Menu* menu, UINT id)
 {
     for (UINT i = 0; i < menu->items().size(); ++i) {
@@ -28,9 +29,9 @@ Located FindCommand(Menu* menu, UINT id)
                 if (inner.menu)
                     return inner;
             }
-        } else if (item.id == id) {
-            return { menu, i };
         }
+        if (item.id == id)
+            return { menu, i };
     }
     return { };
 }
@@ -50,24 +51,72 @@ Located Locate(HMENU handle, UINT item, bool by_position)
     return found;
 }
 
-bool MakeItem(UINT flags, UINT_PTR id_or_submenu, LPCWSTR text, MenuItem& item)
+bool IsSubmenuFor(HMENU submenu, const Menu* host)
+{
+    Menu* found = MenuTable::instance().find(submenu);
+    if (!found || found == host) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return false;
+    }
+    return true;
+}
+
+bool MakeItem(UINT flags, UINT_PTR id_or_submenu, LPCWSTR text, const Menu* host, MenuItem& item)
 {
     item.type = flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW | MF_MENUBREAK | MF_MENUBARBREAK);
-    item.state = flags & (MF_GRAYED | MF_DISABLED);
-    item.state |= flags & MF_CHECKED;
+    item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE);
     if (flags & MF_POPUP) {
         HMENU submenu = reinterpret_cast<HMENU>(id_or_submenu);
-        if (!MenuTable::instance().find(submenu)) {
-            SetLastError(ERROR_INVALID_MENU_HANDLE);
+        if (!IsSubmenuFor(submenu, host))
             return false;
-        }
         item.submenu = submenu;
-        item.id = static_cast<UINT>(-1);
+        // The opener's identifier is its submenu's handle, so a command lookup finds it.
+        item.id = static_cast<UINT>(id_or_submenu);
     } else {
         item.id = static_cast<UINT>(id_or_submenu);
     }
-    if (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text)
+    // A text item without text is a separator; a bitmap or owner-drawn item keeps what it
+    // was given in place of text.
+    if (item.has_text() && !text)
+        item.type |= MF_SEPARATOR;
+    if (item.has_text())
         item.text = text;
+    else if (!item.is_separator())
+        item.content = reinterpret_cast<ULONG_PTR>(text);
+    item.settle_state();
+    return true;
+}
+
+// Writes the members `info` names into `item`; false, changing nothing, when a submenu is not a
+// menu.
+bool ApplyInfo(const MENUITEMINFOW& info, const Menu* host, MenuItem& item)
+{
+    if ((info.fMask & MIIM_SUBMENU) && info.hSubMenu && !IsSubmenuFor(info.hSubMenu, host))
+        return false;
+    if (info.fMask & MIIM_TYPE) {
+        item.type = info.fType;
+        item.text.clear();
+        item.content = 0;
+        if (item.has_text()) {
+            if (info.dwTypeData)
+                item.text = info.dwTypeData;
+        } else if (!item.is_separator()) {
+            item.content = reinterpret_cast<ULONG_PTR>(info.dwTypeData);
+        }
+    }
+    if (info.fMask & MIIM_STATE)
+        item.state = info.fState;
+    if (info.fMask & MIIM_ID)
+        item.id = info.wID;
+    if (info.fMask & MIIM_SUBMENU)
+        item.submenu = info.hSubMenu;
+    if (info.fMask & MIIM_CHECKMARKS) {
+        item.checked_bitmap = info.hbmpChecked;
+        item.unchecked_bitmap = info.hbmpUnchecked;
+    }
+    if (info.fMask & MIIM_DATA)
+        item.data = info.dwItemData;
+    item.settle_state();
     return true;
 }
 
@@ -116,7 +165,7 @@ BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR id_or_submenu, LPCWSTR text)
         return FALSE;
     }
     MenuItem item;
-    if (!MakeItem(flags, id_or_submenu, text, item))
+    if (!MakeItem(flags, id_or_submenu, text, menu, item))
         return FALSE;
     menu->insert(static_cast<UINT>(menu->items().size()), std::move(item));
     return TRUE;
@@ -131,7 +180,7 @@ BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR id_or_submenu
         return FALSE;
     }
     MenuItem item;
-    if (!MakeItem(flags & ~MF_BYPOSITION, id_or_submenu, text, item))
+    if (!MakeItem(flags & ~MF_BYPOSITION, id_or_submenu, text, menu, item))
         return FALSE;
     if (flags & MF_BYPOSITION) {
         menu->insert(position, std::move(item));
@@ -153,7 +202,7 @@ BOOL ModifyMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR id_or_submenu
     if (!at.menu)
         return FALSE;
     MenuItem item;
-    if (!MakeItem(flags & ~MF_BYPOSITION, id_or_submenu, text, item))
+    if (!MakeItem(flags & ~MF_BYPOSITION, id_or_submenu, text, at.menu, item))
         return FALSE;
     MenuItem* old = at.item();
     if (old->submenu && old->submenu != item.submenu)
@@ -211,25 +260,32 @@ BOOL EnableMenuItem(HMENU handle, UINT item, UINT flags)
     return previous;
 }
 
+// The group runs from the first item to the last in one menu; a group whose ends lie in two
+// menus is no group.
 BOOL CheckMenuRadioItem(HMENU handle, UINT first, UINT last, UINT check, UINT flags)
 {
     std::lock_guard lock(MenuTable::instance().mutex());
     bool by_position = flags & MF_BYPOSITION;
+    Located from = Locate(handle, first, by_position);
+    Located to = Locate(handle, last, by_position);
+    if (!from.menu || !to.menu)
+        return FALSE;
+    if (from.menu != to.menu || from.position > to.position) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     bool found_check = false;
-    for (UINT i = first; i <= last; ++i) {
-        Located at = Locate(handle, i, by_position);
-        if (!at.menu)
+    for (UINT i = from.position; i <= to.position; ++i) {
+        MenuItem& item = from.menu->items()[i];
+        if (item.is_separator())
             continue;
-        MenuItem* item = at.item();
-        if (i == check) {
-            item->state |= MFS_CHECKED;
-            item->type |= MFT_RADIOCHECK;
+        if (by_position ? i == check : item.id == check) {
+            item.state |= MFS_CHECKED;
+            item.type |= MFT_RADIOCHECK;
             found_check = true;
         } else {
-            item->state &= ~MFS_CHECKED;
+            item.state &= ~MFS_CHECKED;
         }
-        if (i == last)
-            break;
     }
     return found_check;
 }
@@ -266,11 +322,23 @@ BOOL GetMenuItemInfoW(HMENU handle, UINT item, BOOL by_position, LPMENUITEMINFOW
         info->wID = found->id;
     if (info->fMask & MIIM_SUBMENU)
         info->hSubMenu = found->submenu;
+    if (info->fMask & MIIM_CHECKMARKS) {
+        info->hbmpChecked = found->checked_bitmap;
+        info->hbmpUnchecked = found->unchecked_bitmap;
+    }
     if (info->fMask & MIIM_DATA)
         info->dwItemData = found->data;
     if (info->fMask & MIIM_TYPE) {
         info->fType = found->type;
-        info->cch = CopyText(found->text, info->dwTypeData, info->cch);
+        // Only a text item's text goes into the caller's buffer; a bitmap or owner-drawn item
+        // hands back its handle or value in place of the pointer, and a separator leaves it be.
+        if (found->has_text()) {
+            info->cch = CopyText(found->text, info->dwTypeData, info->cch);
+        } else {
+            if (!found->is_separator())
+                info->dwTypeData = reinterpret_cast<LPWSTR>(found->content);
+            info->cch = 0;
+        }
     }
     return TRUE;
 }
@@ -285,27 +353,7 @@ BOOL SetMenuItemInfoW(HMENU handle, UINT item, BOOL by_position, LPCMENUITEMINFO
     Located at = Locate(handle, item, by_position);
     if (!at.menu)
         return FALSE;
-    MenuItem* found = at.item();
-    if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu
-        && !MenuTable::instance().find(info->hSubMenu)) {
-        SetLastError(ERROR_INVALID_MENU_HANDLE);
-        return FALSE;
-    }
-    if (info->fMask & MIIM_TYPE) {
-        found->type = info->fType;
-        found->text.clear();
-        if (!(info->fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) && info->dwTypeData)
-            found->text = info->dwTypeData;
-    }
-    if (info->fMask & MIIM_STATE)
-        found->state = info->fState;
-    if (info->fMask & MIIM_ID)
-        found->id = info->wID;
-    if (info->fMask & MIIM_SUBMENU)
-        found->submenu = info->hSubMenu;
-    if (info->fMask & MIIM_DATA)
-        found->data = info->dwItemData;
-    return TRUE;
+    return ApplyInfo(*info, at.menu, *at.item());
 }
 
 BOOL InsertMenuItemW(HMENU handle, UINT item, BOOL by_position, LPCMENUITEMINFOW info)
@@ -330,24 +378,10 @@ BOOL InsertMenuItemW(HMENU handle, UINT item, BOOL by_position, LPCMENUITEMINFOW
         menu = at.menu;
         position = at.position;
     }
-    menu->insert(position, MenuItem { });
-    UINT inserted = std::min<UINT>(position, static_cast<UINT>(menu->items().size() - 1));
-    MENUITEMINFOW copy = *info;
-    Menu* target = menu;
-    MenuItem& fresh = target->items()[inserted];
-    if (copy.fMask & MIIM_TYPE) {
-        fresh.type = copy.fType;
-        if (!(copy.fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) && copy.dwTypeData)
-            fresh.text = copy.dwTypeData;
-    }
-    if (copy.fMask & MIIM_STATE)
-        fresh.state = copy.fState;
-    if (copy.fMask & MIIM_ID)
-        fresh.id = copy.wID;
-    if (copy.fMask & MIIM_SUBMENU)
-        fresh.submenu = copy.hSubMenu;
-    if (copy.fMask & MIIM_DATA)
-        fresh.data = copy.dwItemData;
+    MenuItem fresh;
+    if (!ApplyInfo(*info, menu, fresh))
+        return FALSE;
+    menu->insert(position, std::move(fresh));
     return TRUE;
 }
 

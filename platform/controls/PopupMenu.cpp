@@ -182,10 +182,13 @@ void PopupMenu::close_level()
 UINT PopupMenu::track(int x, int y, UINT flags, LPARAM init_param)
 {
     Register();
-    if (m_owner)
-        SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_menu), init_param);
-    if (!open_level(m_menu, x, y, flags))
+    SendMessageW(m_owner, WM_ENTERMENULOOP, TRUE, 0);
+    SendMessageW(m_owner, WM_INITMENU, reinterpret_cast<WPARAM>(m_menu), 0);
+    SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_menu), init_param);
+    if (!open_level(m_menu, x, y, flags)) {
+        SendMessageW(m_owner, WM_EXITMENULOOP, TRUE, 0);
         return 0;
+    }
     m_outer = t_current;
     t_current = this;
     // Without a stylus a menu is chosen by keys from its first item on.
@@ -194,6 +197,12 @@ UINT PopupMenu::track(int x, int y, UINT flags, LPARAM init_param)
     // The popup never takes the focus, so its keys are read here before dispatch.
     while (!m_done) {
         MSG msg {};
+        // The owner hears once each time the queue runs dry that the menu waits for the user.
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && !m_levels.empty()) {
+            SendMessageW(m_owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(m_levels.back().window));
+            if (m_done)
+                break;
+        }
         if (!GetMessageW(&msg, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
@@ -219,6 +228,7 @@ UINT PopupMenu::track(int x, int y, UINT flags, LPARAM init_param)
     t_current = m_outer;
     while (!m_levels.empty())
         close_level();
+    SendMessageW(m_owner, WM_EXITMENULOOP, TRUE, 0);
     return m_done ? m_result : 0;
 }
 
@@ -247,17 +257,10 @@ void PopupMenu::activate(int position)
         HMENU submenu = item.submenu;
         level.highlight = position;
         InvalidateRect(level.window, nullptr, FALSE);
-        if (m_owner)
-            SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), position);
-        if (open_level(submenu, r.right, r.top, 0)) {
-            Level& inner = m_levels.back();
-            for (int i = 0; i < static_cast<int>(inner.items.size()); ++i) {
-                if (!inner.items[i].is_separator() && !inner.items[i].is_grayed()) {
-                    inner.highlight = i;
-                    break;
-                }
-            }
-        }
+        SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), position);
+        // The first item a key would pick is lit as the level opens, as on the top level.
+        if (open_level(submenu, r.right, r.top, 0))
+            move_highlight(1);
         return;
     }
     m_result = item.id;
@@ -491,13 +494,20 @@ void PopupMenu::paint(const Level& level, HDC dc)
 // never activates. They are read in the modal loop before dispatch.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS)
 {
-    if (!IsMenu(menu))
+    if (!IsMenu(menu)) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
+    }
+    // The menu's notifications and its choice go to the owner: without one there is no menu.
+    if (!IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     platform::controls::PopupMenu popup(menu, owner);
     UINT chosen = popup.track(x, y, flags);
     if (flags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
-    if (chosen && !(flags & TPM_NONOTIFY) && owner)
+    if (chosen && !(flags & TPM_NONOTIFY))
         PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return chosen != 0;
 }

@@ -39,6 +39,7 @@ bool Bitmap::allocate(int width, int height, int bpp, bool bottom_up)
         return false;
     std::memset(m_storage.get(), 0, lines);
     m_pixels = PixelBuffer(m_storage.get(), width, height, bpp, stride, bottom_up);
+    m_reported_bits = bpp;
     m_header.biSize = sizeof(BITMAPINFOHEADER);
     m_header.biWidth = width;
     m_header.biHeight = bottom_up ? height : -height;
@@ -84,6 +85,7 @@ std::shared_ptr<Bitmap> Bitmap::create_device(int width, int height, int bpp)
     auto bitmap = std::make_shared<Bitmap>();
     if (!bitmap->allocate(width, height, bpp == 1 ? 1 : 32, false))
         return nullptr;
+    bitmap->m_reported_bits = bpp;
     return bitmap;
 }
 
@@ -93,13 +95,13 @@ void Bitmap::describe(BITMAP& out) const
     out.bmWidth = width();
     out.bmHeight = height();
     out.bmPlanes = 1;
-    out.bmBitsPixel = static_cast<WORD>(m_pixels.bits_per_pixel());
+    out.bmBitsPixel = static_cast<WORD>(m_reported_bits);
     if (m_section) {
         out.bmWidthBytes = m_pixels.stride();
         out.bmBits = m_pixels.bits();
     } else {
         // Device bitmaps report word-aligned rows and no bits pointer, as the platform does.
-        out.bmWidthBytes = ((width() * m_pixels.bits_per_pixel() + 15) / 16) * 2;
+        out.bmWidthBytes = ((width() * m_reported_bits + 15) / 16) * 2;
     }
 }
 

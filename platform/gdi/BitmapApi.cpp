@@ -2,6 +2,7 @@
 #include "gdi/Bitmap.h"
 #include "gdi/Blitter.h"
 #include "gdi/DeviceContext.h"
+#include "gdi/StockObjects.h"
 
 #include <win/errors.h>
 #include <win/gdi.h>
@@ -55,6 +56,31 @@ bool describe_dib(const BITMAPINFO& info, void* bits, int lines, DibView& view)
     return true;
 }
 
+// A header with room for the two colours of a monochrome section.
+struct WithColours {
+    BITMAPINFOHEADER header {};
+    RGBQUAD colours[2] {};
+};
+
+const BITMAPINFO* from_core(const BITMAPCOREINFO& core, WithColours& out)
+{
+    const BITMAPCOREHEADER& c = core.bmciHeader;
+    out.header.biSize = sizeof(BITMAPINFOHEADER);
+    out.header.biWidth = c.bcWidth;
+    out.header.biHeight = c.bcHeight;
+    out.header.biPlanes = c.bcPlanes;
+    out.header.biBitCount = c.bcBitCount;
+    out.header.biCompression = BI_RGB;
+    if (c.bcBitCount == 1) {
+        const RGBTRIPLE* table = core.bmciColors;
+        for (int i = 0; i < 2; ++i) {
+            const RGBTRIPLE& t = table[i];
+            out.colours[i] = RGBQUAD { t.rgbtBlue, t.rgbtGreen, t.rgbtRed, 0 };
+        }
+    }
+    return reinterpret_cast<const BITMAPINFO*>(&out);
+}
+
 std::shared_ptr<Bitmap> find_bitmap(HBITMAP handle)
 {
     return FindObject<Bitmap>(handle, ObjectKind::Bitmap);
@@ -64,10 +90,13 @@ std::shared_ptr<Bitmap> find_bitmap(HBITMAP handle)
 
 PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits)
 {
-    if (planes != 1 || width <= 0 || height <= 0) {
+    if (planes != 1 || width < 0 || height < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // No pixels at all is the one stock 1 x 1 monochrome bitmap, whatever depth was asked.
+    if (width == 0 || height == 0)
+        return static_cast<HBITMAP>(static_cast<void*>(StockBitmap().get()));
     if (bpp != 1 && bpp != 16 && bpp != 24 && bpp != 32) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -133,6 +162,11 @@ PLATFORM_API HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, v
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // A 12-byte core header is read as the header it is, colour table and all, and taken on as
+    // the same section described by the usual header.
+    WithColours core;
+    if (info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER))
+        info = from_core(*reinterpret_cast<const BITMAPCOREINFO*>(info), core);
     auto bitmap = Bitmap::create_section(*info);
     if (!bitmap) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -157,7 +191,7 @@ PLATFORM_API int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOI
             h.biWidth = bitmap->width();
             h.biHeight = bitmap->height();
             h.biPlanes = 1;
-            h.biBitCount = static_cast<WORD>(bitmap->pixels().bits_per_pixel());
+            h.biBitCount = static_cast<WORD>(bitmap->reported_bits_per_pixel());
             h.biCompression = BI_RGB;
         }
         h.biSizeImage = static_cast<DWORD>(((h.biWidth * h.biBitCount + 31) / 32) * 4 * std::abs(h.biHeight));

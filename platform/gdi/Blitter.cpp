@@ -3,6 +3,8 @@
 #include "gdi/PixelSpans.h"
 #include "gdi/Raster.h"
 
+#include <win/errors.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -56,6 +58,14 @@ bool Blitter::alpha(const RECT& to, const RECT& from, BLENDFUNCTION blend)
 {
     if (!m_src || blend.BlendOp != AC_SRC_OVER)
         return false;
+    // A blend reads only pixels its source has: a source rectangle reaching past them is refused.
+    const RECT f = m_src->to_target(from);
+    const PixelBuffer& s = m_src->target();
+    if (std::min(f.left, f.right) < 0 || std::min(f.top, f.bottom) < 0 || std::max(f.left, f.right) > s.width()
+        || std::max(f.top, f.bottom) > s.height()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     m_blend = blend;
     return run(to, from, Mode::Alpha);
 }

@@ -246,7 +246,7 @@ PLATFORM_API int GetDeviceCaps(HDC dc, int index)
 PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF colour)
 {
     return with_dc(
-        dc, [&](DeviceContext& c) { return std::exchange(c.state().text_colour, colour & 0xFFFFFF); },
+        dc, [&](DeviceContext& c) { return std::exchange(c.state().text_colour, colour); },
         static_cast<COLORREF>(CLR_INVALID));
 }
 
@@ -258,7 +258,7 @@ PLATFORM_API COLORREF GetTextColor(HDC dc)
 PLATFORM_API COLORREF SetBkColor(HDC dc, COLORREF colour)
 {
     return with_dc(
-        dc, [&](DeviceContext& c) { return std::exchange(c.state().bk_colour, colour & 0xFFFFFF); },
+        dc, [&](DeviceContext& c) { return std::exchange(c.state().bk_colour, colour); },
         static_cast<COLORREF>(CLR_INVALID));
 }
 

@@ -275,11 +275,11 @@ template<typename L>
 int raster_wide(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, int count)
 {
     return WithRasterOp(code, [&](auto op) {
-        const Group<L> p { L::set32(pattern) }, colour { L::set32(kColourBits) };
+        const Group<L> p { L::set32(pattern) };
         int i = 0;
         for (; i + L::pixels <= count; i += L::pixels) {
             Group<L> s { src ? L::load(src + i * 4) : L::zero() };
-            L::store(dst + i * 4, (op(p, s, Group<L> { L::load(dst + i * 4) }) & colour).v);
+            L::store(dst + i * 4, op(p, s, Group<L> { L::load(dst + i * 4) }).v);
         }
         return i;
     });

@@ -94,7 +94,7 @@ void raster(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, in
 #endif
     WithRasterOp(code, [&](auto op) {
         for (; i < count; ++i)
-            store(dst + i * 4, op(pattern, src ? load(src + i * 4) : 0u, load(dst + i * 4)) & kColourBits);
+            store(dst + i * 4, op(pattern, src ? load(src + i * 4) : 0u, load(dst + i * 4)));
     });
 }
 

@@ -19,8 +19,8 @@ constexpr bool fits(int width, int height)
     return width > 0 && height > 0 && height <= kMaxPixels / width;
 }
 
-// dst = the raster operation of the pattern, src and dst, its alpha byte cleared; a plain copy
-// (0xCC) keeps the source's alpha. src is null for an operation that reads none.
+// dst = the raster operation of the pattern, src and dst on all 32 bits of each pixel, the alpha
+// byte as much as the colour. src is null for an operation that reads none.
 void raster(uint8_t code, uint32_t pattern, const uint8_t* src, uint8_t* dst, int count);
 // Every source pixel but the key colour (compared without alpha), its alpha byte cleared.
 void colour_key(const uint8_t* src, uint8_t* dst, int count, uint32_t key);

@@ -111,9 +111,16 @@ PLATFORM_API int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT fo
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    const int length = text_length(text, count);
+    // No text takes no room: not even one line.
+    if (length == 0 && (format & DT_CALCRECT)) {
+        rect->right = rect->left;
+        rect->bottom = rect->top;
+        return 0;
+    }
     TextRenderer renderer(*context);
     TextLayout layout(renderer, format);
-    layout.layout(text, text_length(text, count), *rect);
+    layout.layout(text, length, *rect);
     return layout.draw(*context, *rect);
 }
 

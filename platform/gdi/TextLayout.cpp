@@ -96,6 +96,13 @@ std::vector<std::pair<size_t, size_t>> TextLayout::wrap(const std::vector<Char>&
         size_t end = fit;
         while (end > start && is_space(p[end - 1].c))
             --end;
+        // An edit control breaks a word too long for the line after the last character that fits.
+        if ((m_format & DT_EDITCONTROL) && end - start > 1 && make_line(p, start, end).width > width) {
+            size_t cut = end - 1;
+            while (cut > start + 1 && make_line(p, start, cut).width > width)
+                --cut;
+            end = fit = cut;
+        }
         out.emplace_back(start, end);
         start = fit;
         // The spaces at a break belong to neither line.

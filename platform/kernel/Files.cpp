@@ -425,6 +425,10 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
 
 BOOL DeleteFileW(LPCWSTR path)
 {
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
     std::string host = HostPathFromDevicePath(path);
     if (is_folder(host)) {
         SetLastError(ERROR_ACCESS_DENIED);

@@ -210,6 +210,10 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name)
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR sub_key)
 {
+    // Without a name there is no sub-key to delete; the open key itself is never taken.
+    std::vector<std::u16string> named;
+    if (!SplitKeyPath(sub_key, named) || named.empty())
+        return ERROR_INVALID_PARAMETER;
     int hive;
     std::vector<std::u16string> path;
     if (LONG e = resolve(key, sub_key, hive, path))

@@ -106,6 +106,106 @@ TEST_F(ControlsPopupMenu, OwnerHearsInitMenuPopupFirst)
     EXPECT_EQ(reinterpret_cast<HMENU>(init[0].wparam), menu);
 }
 
+// What the owner hears of a menu's modal loop, in order: the loop starts, the menu and each
+// level are initialised, the loop ends, and only then does a choice arrive as WM_COMMAND.
+TEST_F(ControlsPopupMenu, OwnerHearsTheMenuLoopAsItRuns)
+{
+    struct Heard {
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        bool operator==(const Heard&) const = default;
+    };
+    const auto as_w = [](HMENU m) { return reinterpret_cast<WPARAM>(m); };
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        UINT flags;
+        std::vector<Heard> heard;
+    };
+    const std::vector<Case> cases {
+        { "dismissed", { VK_ESCAPE }, TPM_RETURNCMD | TPM_NONOTIFY,
+          { { WM_ENTERMENULOOP, TRUE, 0 }, { WM_INITMENU, as_w(menu), 0 }, { WM_INITMENUPOPUP, as_w(menu), 0 },
+            { WM_EXITMENULOOP, TRUE, 0 } } },
+        { "chosen", { VK_DOWN, VK_RETURN }, 0,
+          { { WM_ENTERMENULOOP, TRUE, 0 }, { WM_INITMENU, as_w(menu), 0 }, { WM_INITMENUPOPUP, as_w(menu), 0 },
+            { WM_EXITMENULOOP, TRUE, 0 }, { WM_COMMAND, 5, 0 } } },
+        { "chosen in a submenu", { VK_UP, VK_RIGHT, VK_RETURN }, TPM_RETURNCMD,
+          { { WM_ENTERMENULOOP, TRUE, 0 }, { WM_INITMENU, as_w(menu), 0 }, { WM_INITMENUPOPUP, as_w(menu), 0 },
+            { WM_INITMENUPOPUP, as_w(sub), 4 }, { WM_EXITMENULOOP, TRUE, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.clear();
+        for (UINT key : c.keys)
+            PlatformTest_KeyPress(key);
+        track(c.flags);
+        PlatformTest_RunUntilIdle();
+        std::vector<Heard> heard;
+        for (const Recorded& r : windows.log())
+            if (r.hwnd == owner
+                && (r.message == WM_ENTERMENULOOP || r.message == WM_INITMENU || r.message == WM_INITMENUPOPUP
+                    || r.message == WM_EXITMENULOOP || r.message == WM_COMMAND))
+                heard.push_back({ r.message, r.wparam, r.lparam });
+        EXPECT_EQ(heard.size(), c.heard.size());
+        EXPECT_TRUE(heard == c.heard);
+    }
+}
+
+// While the menu waits for the user, its owner hears WM_ENTERIDLE naming the menu's window.
+TEST_F(ControlsPopupMenu, OwnerHearsEnterIdleWhileTheMenuWaits)
+{
+    WPARAM kind = 99;
+    bool names_the_menu = false;
+    windows.react("owner", [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_ENTERIDLE || kind != 99)
+            return std::nullopt;
+        kind = w;
+        RECT item {};
+        RECT window {};
+        names_the_menu = platform_test::PopupMenuItemRect(0, 0, item)
+            && GetWindowRect(reinterpret_cast<HWND>(l), &window) && item.left >= window.left
+            && item.right <= window.right && item.top >= window.top && item.bottom <= window.bottom;
+        platform_test::DismissPopupMenu();
+        return 0;
+    });
+    // Should the owner never hear it, the menu still closes and the test fails rather than waits.
+    SetTimer(owner, 79, 5000, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+        KillTimer(hwnd, id);
+        platform_test::DismissPopupMenu();
+    });
+    EXPECT_EQ(track(), 0u);
+    KillTimer(owner, 79);
+    EXPECT_EQ(kind, WPARAM(MSGF_MENU));
+    EXPECT_TRUE(names_the_menu);
+    EXPECT_EQ(platform_test::PopupMenuLevels(), 0);
+}
+
+// A menu's notifications and choice go to its owner: without a live owner no menu opens.
+TEST_F(ControlsPopupMenu, WithoutAnOwnerNoMenuOpens)
+{
+    HWND gone = windows.create("gone", WS_POPUP, nullptr);
+    DestroyWindow(gone);
+    struct Case {
+        const char* name;
+        std::function<BOOL()> call;
+    };
+    const Case cases[] = {
+        { "TrackPopupMenuEx, no owner", [&] { return TrackPopupMenuEx(menu, TPM_RETURNCMD, 20, 40, nullptr, nullptr); } },
+        { "TrackPopupMenu, no owner", [&] { return TrackPopupMenu(menu, 0, 20, 40, 0, nullptr, nullptr); } },
+        { "TrackPopupMenuEx, destroyed owner", [&] { return TrackPopupMenuEx(menu, 0, 20, 40, gone, nullptr); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A menu that did open would take this and close.
+        PlatformTest_KeyPress(VK_ESCAPE);
+        SetLastError(0);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+        PlatformTest_RunUntilIdle();
+    }
+}
+
 TEST_F(ControlsPopupMenu, StylusChoosesAnItemAndOpensSubmenus)
 {
     inside([&] {
@@ -192,7 +292,8 @@ TEST_F(ControlsPopupMenu, TheWindowInFrontTakesTheTapAfterAMenuOrCaptureBehindIt
     };
     windows.ignore({ WM_PAINT, WM_ERASEBKGND, WM_SETCURSOR, WM_MOUSEMOVE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
                      WM_WINDOWPOSCHANGED, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_INITMENUPOPUP, WM_MOUSEACTIVATE,
-                     WM_DESTROY, WM_TIMER, WM_NCHITTEST, WM_ENTERIDLE, WM_MENUSELECT });
+                     WM_DESTROY, WM_TIMER, WM_NCHITTEST, WM_ENTERIDLE, WM_MENUSELECT, WM_ENTERMENULOOP, WM_INITMENU,
+                     WM_EXITMENULOOP });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
         HWND list = windows.create("list", WS_CHILD | WS_VISIBLE, owner, { 0, 0, 240, 300 });
@@ -245,6 +346,34 @@ TEST_F(ControlsPopupMenu, TheWindowInFrontTakesTheTapAfterAMenuOrCaptureBehindIt
         DestroyWindow(front);
         DestroyWindow(list);
         PlatformTest_RunUntilIdle();
+    }
+}
+
+// A submenu opened by keys shows its first item lit, the one the action key would pick, as the
+// top level does.
+TEST_F(ControlsPopupMenu, ASubmenuOpenedByKeysLightsItsFirstItem)
+{
+    const UINT openers[] = { VK_RIGHT, VK_RETURN };
+    for (UINT opener : openers) {
+        SCOPED_TRACE(opener);
+        int levels = 0;
+        COLORREF first = 0;
+        inside([&] {
+            PlatformTest_KeyPress(VK_UP);
+            PlatformTest_KeyPress(opener);
+            g_inside = [&] {
+                PlatformTest_RunUntilIdle();
+                levels = platform_test::PopupMenuLevels();
+                RECT lit {};
+                if (platform_test::PopupMenuItemRect(1, 0, lit))
+                    first = PlatformTest_ScreenPixel(lit.right - 3, lit.top + 2);
+                platform_test::DismissPopupMenu();
+            };
+            SetTimer(owner, 78, 20, RunInside);
+        });
+        EXPECT_EQ(track(), 0u);
+        EXPECT_EQ(levels, 2);
+        EXPECT_EQ(first, RGB(0, 0, 128));
     }
 }
 

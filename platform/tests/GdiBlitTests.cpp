@@ -101,7 +101,8 @@ TEST_P(RasterOps, EveryPixelOfRowsOfAnyLengthAndStart)
             SelectObject(dst.dc(), old);
             DeleteObject(brush);
         },
-        [&](uint32_t s, uint32_t d, int) { return c.rop == SRCCOPY ? s : c.expected(pattern, s, d) & 0xFFFFFF; },
+        // All 32 bits of a pixel go through the operation, its top byte as much as its colour.
+        [&](uint32_t s, uint32_t d, int) { return c.expected(pattern, s, d); },
         PixelsOf(src));
 }
 
@@ -123,7 +124,7 @@ TEST_P(RasterOps, PatternBlitsOfAnyLengthAndStart)
             SelectObject(dst.dc(), old);
             DeleteObject(brush);
         },
-        [&](uint32_t, uint32_t d, int) { return c.expected(pattern, 0, d) & 0xFFFFFF; }, nullptr);
+        [&](uint32_t, uint32_t d, int) { return c.expected(pattern, 0, d); }, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RasterOps, testing::Values(
@@ -250,6 +251,45 @@ TEST(GdiBlit, AlphaBlendUsesPremultipliedPerPixelAlpha)
     dst.clear(RGB(200, 0, 0));
     ASSERT_TRUE(AlphaBlend(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 1, 1, constant));
     EXPECT_EQ(dst.at(0, 0), RGB(100, 128, 0));
+}
+
+// AlphaBlend reads its source rectangle whole or not at all: one reaching past the source
+// bitmap on any side fails with ERROR_INVALID_PARAMETER and leaves the destination alone.
+TEST(GdiBlit, AlphaBlendRefusesASourceRectangleOutsideItsBitmap)
+{
+    struct Case {
+        const char* name;
+        RECT from; // left, top, width, height
+        bool blends;
+    };
+    const Case cases[] = {
+        { "whole", { 0, 0, 4, 3 }, true },
+        { "inner corner", { 3, 2, 1, 1 }, true },
+        { "past the right", { 1, 0, 4, 3 }, false },
+        { "past the bottom", { 0, 1, 4, 3 }, false },
+        { "before the left", { -1, 0, 2, 2 }, false },
+        { "above the top", { 0, -1, 2, 2 }, false },
+        { "wholly outside", { 9, 9, 2, 2 }, false },
+        { "stretched, past the right", { 2, 0, 4, 1 }, false },
+    };
+    GdiCanvas src(4, 3, 32, false);
+    auto* px = reinterpret_cast<uint32_t*>(src.bits());
+    for (int i = 0; i < 12; ++i)
+        px[i] = 0xFF00FF00;
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GdiCanvas dst(4, 3, 32);
+        dst.clear(RGB(200, 0, 0));
+        SetLastError(0);
+        EXPECT_EQ(AlphaBlend(dst.dc(), 0, 0, 4, 3, src.dc(), c.from.left, c.from.top, c.from.right, c.from.bottom, blend),
+                  c.blends);
+        EXPECT_EQ(dst.at(0, 0), c.blends ? RGB(0, 255, 0) : RGB(200, 0, 0));
+        EXPECT_EQ(dst.at(3, 2), c.blends ? RGB(0, 255, 0) : RGB(200, 0, 0));
+        if (!c.blends) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        }
+    }
 }
 
 TEST(GdiBlit, DIBitsRoundTripBetweenFormats)
@@ -528,9 +568,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WholePictures, testing::Values(
     PictureCase { "SRCCOPY", [](HDC d, HDC s, int w, int h) { ASSERT_TRUE(BitBlt(d, 0, 0, w, h, s, 0, 0, SRCCOPY)); },
                   [](uint32_t s, uint32_t) { return s; } },
     PictureCase { "SRCAND", [](HDC d, HDC s, int w, int h) { ASSERT_TRUE(BitBlt(d, 0, 0, w, h, s, 0, 0, SRCAND)); },
-                  [](uint32_t s, uint32_t d) { return s & d & 0xFFFFFF; } },
+                  [](uint32_t s, uint32_t d) { return s & d; } },
     PictureCase { "DSTINVERT", [](HDC d, HDC, int w, int h) { ASSERT_TRUE(PatBlt(d, 0, 0, w, h, DSTINVERT)); },
-                  [](uint32_t, uint32_t d) { return ~d & 0xFFFFFF; } },
+                  [](uint32_t, uint32_t d) { return ~d; } },
     PictureCase { "PATINVERT",
                   [](HDC d, HDC, int w, int h) {
                       HBRUSH brush = CreateSolidBrush(RGB(0x66, 0x99, 0xE1));
@@ -539,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WholePictures, testing::Values(
                       SelectObject(d, old);
                       DeleteObject(brush);
                   },
-                  [](uint32_t, uint32_t d) { return (d ^ 0x6699E1u) & 0xFFFFFF; } },
+                  [](uint32_t, uint32_t d) { return d ^ 0x6699E1u; } },
     PictureCase { "ColourKey",
                   [](HDC d, HDC s, int w, int h) {
                       ASSERT_TRUE(TransparentImage(d, 0, 0, w, h, s, 0, 0, w, h, RGB(0x12, 0x34, 0x56)));

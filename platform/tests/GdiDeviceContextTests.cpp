@@ -50,6 +50,134 @@ TEST(GdiDeviceContext, DeleteDCWithABitmapSelectedLeavesTheBitmapUsable)
     EXPECT_TRUE(DeleteObject(bitmap));
 }
 
+// CreateBitmap keeps the depth it is asked for; no pixels at all is the stock 1 x 1 monochrome
+// bitmap, the one a new memory DC holds.
+TEST(GdiDeviceContext, CreateBitmapKeepsItsDepthAndNoPixelsIsTheStockBitmap)
+{
+    HDC fresh = CreateCompatibleDC(nullptr);
+    const HGDIOBJ stock = GetCurrentObject(fresh, OBJ_BITMAP);
+    ASSERT_NE(stock, nullptr);
+    struct Case {
+        int width, height;
+        UINT planes, bpp;
+        bool made;
+        bool is_stock;
+        LONG width_bytes;
+        WORD bits;
+    };
+    const Case cases[] = {
+        { 4, 3, 1, 16, true, false, 8, 16 },
+        { 5, 2, 1, 24, true, false, 16, 24 },
+        { 3, 1, 1, 32, true, false, 12, 32 },
+        { 9, 1, 1, 1, true, false, 2, 1 },
+        { 0, 0, 1, 32, true, true, 2, 1 },
+        { 0, 7, 1, 24, true, true, 2, 1 },
+        { 6, 0, 1, 1, true, true, 2, 1 },
+        { -1, 2, 1, 32, false, false, 0, 0 },
+        { 2, 2, 2, 32, false, false, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bpp << ", planes " << c.planes);
+        SetLastError(0);
+        HBITMAP bitmap = CreateBitmap(c.width, c.height, c.planes, c.bpp, nullptr);
+        if (!c.made) {
+            EXPECT_EQ(bitmap, nullptr);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap == stock, c.is_stock);
+        BITMAP info {};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), int(sizeof info));
+        EXPECT_EQ(info.bmBitsPixel, c.bits);
+        EXPECT_EQ(info.bmWidthBytes, c.width_bytes);
+        if (c.is_stock) {
+            EXPECT_EQ(info.bmWidth, 1);
+            EXPECT_EQ(info.bmHeight, 1);
+        }
+        // Selected into a new memory DC, it hands back the stock bitmap that DC held.
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(SelectObject(dc, bitmap), stock);
+        DeleteDC(dc);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+    BITMAP still {};
+    EXPECT_EQ(GetObjectW(stock, sizeof still, &still), int(sizeof still)) << "the stock bitmap is never deleted";
+    DeleteDC(fresh);
+}
+
+// SetTextColor and SetBkColor keep the value given, palette flags and all; drawing takes its colour.
+TEST(GdiDeviceContext, TextAndBackgroundColoursKeepTheValueGiven)
+{
+    const COLORREF values[] = { RGB(1, 2, 3), 0x01000005, 0x02102030, 0x00FFFFFF };
+    GdiCanvas canvas(4, 1);
+    for (COLORREF v : values) {
+        SCOPED_TRACE(v);
+        const COLORREF text_before = GetTextColor(canvas.dc());
+        const COLORREF bk_before = GetBkColor(canvas.dc());
+        EXPECT_EQ(SetTextColor(canvas.dc(), v), text_before);
+        EXPECT_EQ(SetBkColor(canvas.dc(), v), bk_before);
+        EXPECT_EQ(GetTextColor(canvas.dc()), v);
+        EXPECT_EQ(GetBkColor(canvas.dc()), v);
+    }
+    SetBkColor(canvas.dc(), 0x02102030);
+    RECT all { 0, 0, 4, 1 };
+    ASSERT_TRUE(ExtTextOutW(canvas.dc(), 0, 0, ETO_OPAQUE, &all, u"", 0, nullptr));
+    EXPECT_EQ(canvas.at(2, 0), RGB(0x30, 0x20, 0x10));
+}
+
+// A section described by the 12-byte core header, three-byte colour table and all.
+TEST(GdiDeviceContext, DibSectionFromACoreHeader)
+{
+    struct Case {
+        WORD width, height, bpp;
+        COLORREF zero, one; // what a 0 and a 1 bit show, for one bit per pixel
+    };
+    const Case cases[] = {
+        { 3, 2, 32, 0, 0 },
+        { 5, 4, 24, 0, 0 },
+        { 9, 2, 1, RGB(200, 0, 0), RGB(0, 0, 150) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bpp);
+        struct {
+            BITMAPCOREHEADER header;
+            RGBTRIPLE colours[2];
+        } core {};
+        core.header.bcSize = sizeof(BITMAPCOREHEADER);
+        core.header.bcWidth = c.width;
+        core.header.bcHeight = c.height;
+        core.header.bcPlanes = 1;
+        core.header.bcBitCount = c.bpp;
+        auto triple = [](COLORREF v) { return RGBTRIPLE { BYTE(v >> 16), BYTE(v >> 8), BYTE(v) }; };
+        core.colours[0] = triple(c.zero);
+        core.colours[1] = triple(c.one);
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&core), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(bits, nullptr);
+        DIBSECTION info {};
+        ASSERT_EQ(GetObjectW(section, sizeof info, &info), int(sizeof info));
+        EXPECT_EQ(info.dsBm.bmWidth, c.width);
+        EXPECT_EQ(info.dsBm.bmHeight, c.height);
+        EXPECT_EQ(info.dsBm.bmBitsPixel, c.bpp);
+        EXPECT_EQ(info.dsBmih.biHeight, LONG(c.height)) << "bottom-up, as a core header always is";
+        if (c.bpp == 1) {
+            // The bottom row in memory is the picture's last: its first pixel set, the next clear.
+            static_cast<BYTE*>(bits)[0] = 0x80;
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, section);
+            GdiCanvas canvas(2, 1);
+            ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 2, 1, dc, 0, c.height - 1, SRCCOPY));
+            EXPECT_EQ(canvas.at(0, 0), c.one);
+            EXPECT_EQ(canvas.at(1, 0), c.zero);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        EXPECT_TRUE(DeleteObject(section));
+    }
+}
+
 TEST(GdiDeviceContext, ObjectDeletedWhileSelectedStaysDrawableUntilDeselected)
 {
     GdiCanvas canvas(4, 4);

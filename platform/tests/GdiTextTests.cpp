@@ -123,6 +123,42 @@ TEST(GdiText, CalcRectMeasuresWithoutDrawing)
     EXPECT_EQ(canvas.ink().find('?'), std::string::npos);
 }
 
+// No text measures no room with DT_CALCRECT, however it is laid out: 0 high, 0 wide.
+TEST(GdiText, CalcRectOfNoTextIsEmpty)
+{
+    struct Case {
+        const char16_t* text;
+        int count;
+        UINT flags;
+        bool empty;
+    };
+    const Case cases[] = {
+        { u"", -1, DT_CALCRECT, true },
+        { u"", -1, DT_CALCRECT | DT_SINGLELINE, true },
+        { u"", -1, DT_CALCRECT | DT_WORDBREAK, true },
+        { u"text", 0, DT_CALCRECT | DT_SINGLELINE, true },
+        { nullptr, 0, DT_CALCRECT, true },
+        { u"x", -1, DT_CALCRECT | DT_SINGLELINE, false },
+        { u"\n", -1, DT_CALCRECT, false },
+    };
+    TextCanvas canvas(40, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " flags " << c.flags << (c.text ? "" : " null"));
+        RECT r { 5, 7, 30, 30 };
+        int height = DrawTextW(canvas.dc(), c.text, c.count, &r, c.flags);
+        if (c.empty) {
+            EXPECT_EQ(height, 0);
+            EXPECT_EQ(r.right, 5);
+            EXPECT_EQ(r.bottom, 7);
+        } else {
+            EXPECT_GE(height, canvas.line_height());
+            EXPECT_EQ(r.bottom, 7 + height);
+        }
+        EXPECT_EQ(r.left, 5);
+        EXPECT_EQ(r.top, 7);
+    }
+}
+
 struct LayoutCase {
     const char* name;
     std::u16string text;
@@ -159,6 +195,23 @@ INSTANTIATE_TEST_SUITE_P(Table, DrawTextLayout, testing::Values(
             int h = c.line_height();
             return std::vector<std::pair<std::u16string, POINT>> { { u"a", { 0, 0 } }, { u"incomprehensibilities", { 0, h } },
                                                                     { u"b", { 0, 2 * h } } };
+        } },
+    LayoutCase { "edit_control_breaks_a_word_wider_than_the_line", u"a incomprehensibilities b",
+        DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP, RECT { 0, 0, 30, 120 },
+        [](const TextCanvas& c) {
+            // The long word goes in pieces, each the longest start of the rest that fits.
+            std::vector<std::pair<std::u16string, POINT>> lines { { u"a", { 0, 0 } } };
+            std::u16string rest = u"incomprehensibilities";
+            while (!rest.empty()) {
+                size_t n = rest.size();
+                while (n > 1 && c.extent(rest.substr(0, n)) > 30)
+                    --n;
+                lines.push_back({ rest.substr(0, n), { 0, static_cast<LONG>(lines.size()) * c.line_height() } });
+                rest.erase(0, n);
+            }
+            EXPECT_GT(lines.size(), 2u) << "the word is wider than the line";
+            lines.push_back({ u"b", { 0, static_cast<LONG>(lines.size()) * c.line_height() } });
+            return lines;
         } },
     LayoutCase { "line_breaks", u"one\r\ntwo\nthree", DT_NOPREFIX, RECT { 0, 0, 120, 60 },
         [](const TextCanvas& c) {

@@ -160,6 +160,39 @@ TEST_F(Files, FoldersDeleteAndMove)
     EXPECT_TRUE(RemoveDirectoryW(u"\\Work"));
 }
 
+// DeleteFile names one file: no name, a folder or a file that is not there deletes nothing.
+TEST_F(Files, DeleteFileOfEachKindOfName)
+{
+    struct Case {
+        const char16_t* name;
+        BOOL deleted;
+        DWORD error;
+    };
+    const Case cases[] = {
+        { nullptr, FALSE, ERROR_PATH_NOT_FOUND },
+        { u"", FALSE, ERROR_PATH_NOT_FOUND },
+        { u"\\Work", FALSE, ERROR_ACCESS_DENIED },
+        { u"\\gone.txt", FALSE, ERROR_FILE_NOT_FOUND },
+        { u"\\nowhere\\gone.txt", FALSE, ERROR_PATH_NOT_FOUND },
+        { u"\\Work\\kept.txt", TRUE, 0 },
+    };
+    ASSERT_TRUE(CreateDirectoryW(u"\\Work", nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) : "null");
+        testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\Work\\kept.txt"), "k");
+        testdevice::WriteHostFile(platform::HostPathFromDevicePath(u"\\top.txt"), "t");
+        SetLastError(0);
+        EXPECT_EQ(DeleteFileW(c.name), c.deleted);
+        if (!c.deleted) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+        EXPECT_EQ(GetFileAttributesW(u"\\Work\\kept.txt") == INVALID_FILE_ATTRIBUTES, bool(c.deleted));
+        EXPECT_EQ(read_host(root + "/top.txt"), "t") << "nothing else goes";
+    }
+    DeleteFileW(u"\\top.txt");
+    EXPECT_TRUE(RemoveDirectoryW(u"\\Work"));
+}
+
 TEST_F(Files, HiddenAndSystemAttributesStayWithTheFile)
 {
     testdevice::WriteHostFile(root + "/secret.txt", "x");

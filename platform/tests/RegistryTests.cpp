@@ -142,6 +142,64 @@ TEST_F(Registry, DeletingKeysTakesTheirSubKeys)
     RegCloseKey(software);
 }
 
+// RegDeleteKey deletes a named sub-key; asked for no name it refuses and the open key keeps
+// its values and sub-keys.
+TEST_F(Registry, DeletingWithoutASubKeyNameKeepsTheOpenKey)
+{
+    const char16_t* const names[] = { nullptr, u"", u"\\", u"\\\\" };
+    HKEY settings = Create(HKEY_CURRENT_USER, kSettings);
+    HKEY deeper = Create(settings, u"Deeper");
+    SetText(settings, u"Display/Theme", u"dark");
+    RegCloseKey(deeper);
+    for (const char16_t* name : names) {
+        SCOPED_TRACE(name ? std::to_string(std::char_traits<char16_t>::length(name)) + " units" : "null");
+        EXPECT_EQ(RegDeleteKeyW(settings, name), ERROR_INVALID_PARAMETER);
+        std::u16string text;
+        EXPECT_EQ(ReadSetting(u"Display/Theme", text), ERROR_SUCCESS);
+        EXPECT_EQ(text, u"dark");
+        HKEY still;
+        ASSERT_EQ(RegOpenKeyExW(settings, u"Deeper", 0, KEY_READ, &still), ERROR_SUCCESS);
+        RegCloseKey(still);
+    }
+    EXPECT_EQ(RegDeleteKeyW(settings, u"Deeper"), ERROR_SUCCESS);
+    RegCloseKey(settings);
+}
+
+// A name buffer too small for the name and its terminator is ERROR_MORE_DATA: nothing is
+// written past the buffer and the size given is left as it was.
+TEST_F(Registry, EnumeratingIntoTooSmallANameBuffer)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, kSettings);
+    SetText(key, u"Theme", u"dark");
+    struct Case {
+        DWORD size;
+        LONG result;
+        DWORD size_after;
+    };
+    const Case cases[] = {
+        { 0, ERROR_MORE_DATA, 0 },
+        { 1, ERROR_MORE_DATA, 1 },
+        { 5, ERROR_MORE_DATA, 5 },
+        { 6, ERROR_SUCCESS, 5 },
+        { 16, ERROR_SUCCESS, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::u16string name(20, u'#');
+        DWORD n = c.size;
+        DWORD type = 0;
+        EXPECT_EQ(RegEnumValueW(key, 0, name.data(), &n, nullptr, &type, nullptr, nullptr), c.result);
+        EXPECT_EQ(n, c.size_after);
+        if (c.result == ERROR_SUCCESS) {
+            EXPECT_EQ(name.substr(0, 6), std::u16string(u"Theme", 6));
+            EXPECT_EQ(type, DWORD(REG_SZ));
+        }
+        EXPECT_EQ(name.substr(std::max<DWORD>(c.size, 6)), std::u16string(20 - std::max<DWORD>(c.size, 6), u'#'))
+            << "nothing past the buffer";
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, DeleteValueAndEnumerateInCreationOrder)
 {
     HKEY key = Create(HKEY_CURRENT_USER, kSettings);

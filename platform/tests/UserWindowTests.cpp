@@ -4,6 +4,8 @@
 #include <DeviceTest.h>
 #include <platform_test.h>
 
+#include <map>
+
 using namespace user_tests;
 
 namespace {
@@ -232,6 +234,47 @@ TEST_F(UserWindows, PopupParentIsItsOwnerAndChildParentIsItsParent)
     EnumChildWindows(owner, [](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
                      reinterpret_cast<LPARAM>(&found));
     EXPECT_EQ(found, std::vector<HWND> { child });
+}
+
+// A window never goes under itself or its own descendants: that would make a cycle every walk
+// up the tree follows for ever. Any other window may take it.
+TEST_F(UserWindows, SetParentRefusesACycleAndMovesAnyOtherWay)
+{
+    struct Case {
+        const char* move;
+        const char* under;
+        bool moves;
+    };
+    const Case cases[] = {
+        { "a", "a", false },
+        { "a", "b", false },
+        { "a", "c", false },
+        { "b", "c", false },
+        { "c", "side", true },
+        { "b", "side", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.move) + " under " + c.under);
+        std::map<std::string, HWND> w;
+        w["a"] = top("a", kPopup);
+        w["b"] = windows.create("b", kChild, w["a"]);
+        w["c"] = windows.create("c", kChild, w["b"]);
+        w["side"] = windows.create("side", kChild, w["a"]);
+        HWND before = GetParent(w[c.move]);
+        SetLastError(0);
+        HWND previous = SetParent(w[c.move], w[c.under]);
+        if (c.moves) {
+            EXPECT_EQ(previous, before);
+            EXPECT_EQ(GetParent(w[c.move]), w[c.under]);
+        } else {
+            EXPECT_EQ(previous, nullptr);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+            EXPECT_EQ(GetParent(w[c.move]), before) << "the tree stays as it was";
+        }
+        EXPECT_TRUE(IsChild(w["a"], w["c"]));
+        EXPECT_FALSE(IsChild(w["c"], w["a"])) << "the walk up from the top ends";
+        DestroyWindow(w["a"]);
+    }
 }
 
 TEST_F(UserWindows, HandlesAreEvenNonZeroAndNotReusedSoon)

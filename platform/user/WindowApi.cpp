@@ -172,6 +172,13 @@ HWND SetParent(HWND child, HWND new_parent)
     Window* p = new_parent ? live(new_parent) : wm().desktop();
     if (!w || !p)
         return nullptr;
+    // A window under itself would send every walk up the tree round for ever.
+    for (Window* up = p; up; up = up->parent) {
+        if (up == w) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
     HWND previous = w->parent->handle();
     std::erase(w->parent->children, w);
     w->parent = p;
