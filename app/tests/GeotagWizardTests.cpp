@@ -4,12 +4,17 @@
 #include "ScreenSizes.h"
 
 #include "map/CountryCodes.h"
+#include "map/CountryItem.h"
 #include "map/GeotagWizard.h"
 
 #include "../../toolkit/tests/ControlFixture.h"
 #include "../../toolkit/tests/DialogScript.h"
 
+#include <common/BitmapDC.h>
+#include <common/DibSurface.h>
+#include <common/ScreenDC.h>
 #include <common/TextConversion.h>
+#include <toolkit/FontCache.h>
 
 #include <cstring>
 #include <filesystem>
@@ -265,6 +270,33 @@ TEST_F(GeotagWizardTest, OnAKeypadPhoneTheMapPageShowsTheCursorAtOnce)
 }
 
 // The three pages for people to look at, each checked for what it shows.
+// A name whose marks reach far above its line: a row cuts it at the line's band, unless it draws
+// its name unclipped, as the manual location's list does.
+TEST_F(GeotagWizardTest, ACountryNameIsCutAtItsLineUnlessTheRowDrawsItUnclipped)
+{
+    const std::u16string name = u"A\u0308\u0308\u0308\u0308\u0308\u0308";
+    auto inkAboveTheBand = [&](CountryItem::Name drawn) {
+        CountryItem row(name, nullptr, 0, 0, 0, 0, drawn);
+        const int height = row.Height();
+        const int above = 4 * GetSmallLineHeight();
+        DibSurface surface(200, height + 2 * above);
+        ScreenDC screen;
+        BitmapDC dc(screen.Handle(), surface.Bitmap());
+        PatBlt(dc.Handle(), 0, 0, surface.Width(), surface.Height(), WHITENESS);
+        row.Draw(dc.Handle(), RECT { 0, above, 200, above + height }, false, false);
+        const int bandTop = above + (height - GetSmallLineHeight()) / 2;
+        int ink = 0;
+        for (int y = 0; y < bandTop; ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                const uint8_t* pixel = surface.Pixel(x, y);
+                ink += pixel[0] != 0xFF || pixel[1] != 0xFF || pixel[2] != 0xFF;
+            }
+        return ink;
+    };
+    EXPECT_EQ(inkAboveTheBand(CountryItem::Name::Clipped), 0);
+    EXPECT_GT(inkAboveTheBand(CountryItem::Name::Unclipped), 0);
+}
+
 TEST_F(GeotagWizardTest, Pictures)
 {
     LocationData record = Berlin();
