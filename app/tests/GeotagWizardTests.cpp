@@ -270,31 +270,33 @@ TEST_F(GeotagWizardTest, OnAKeypadPhoneTheMapPageShowsTheCursorAtOnce)
 }
 
 // The three pages for people to look at, each checked for what it shows.
-// A name whose marks reach far above its line: a row cuts it at the line's band, unless it draws
-// its name unclipped, as the manual location's list does.
-TEST_F(GeotagWizardTest, ACountryNameIsCutAtItsLineUnlessTheRowDrawsItUnclipped)
+// A row too narrow for even the ellipsis of its name: the name is cut at the row's band, unless
+// the row draws it unclipped, as the manual location's list does.
+TEST_F(GeotagWizardTest, ACountryNameIsCutAtItsBandUnlessTheRowDrawsItUnclipped)
 {
-    const std::u16string name = u"A\u0308\u0308\u0308\u0308\u0308\u0308";
-    auto inkAboveTheBand = [&](CountryItem::Name drawn) {
-        CountryItem row(name, nullptr, 0, 0, 0, 0, drawn);
+    auto inkOutsideTheBand = [](CountryItem::Name drawn) {
+        CountryItem row(u"Saint Vincent and the Grenadines", nullptr, 0, 0, 0, 0, drawn);
         const int height = row.Height();
-        const int above = 4 * GetSmallLineHeight();
-        DibSurface surface(200, height + 2 * above);
+        const int margin = 4 * GetSmallLineHeight();
+        // The band starts after the flag's box of a row height and 16 pixels, and is 2 wide.
+        const RECT rect { margin, margin, margin + height + 16 + 2, margin + height };
+        DibSurface surface(rect.right + margin, rect.bottom + margin);
         ScreenDC screen;
         BitmapDC dc(screen.Handle(), surface.Bitmap());
         PatBlt(dc.Handle(), 0, 0, surface.Width(), surface.Height(), WHITENESS);
-        row.Draw(dc.Handle(), RECT { 0, above, 200, above + height }, false, false);
-        const int bandTop = above + (height - GetSmallLineHeight()) / 2;
+        row.Draw(dc.Handle(), rect, false, false);
         int ink = 0;
-        for (int y = 0; y < bandTop; ++y)
+        for (int y = 0; y < surface.Height(); ++y)
             for (int x = 0; x < surface.Width(); ++x) {
+                if (x < rect.right && y >= rect.top && y < rect.bottom)
+                    continue;
                 const uint8_t* pixel = surface.Pixel(x, y);
                 ink += pixel[0] != 0xFF || pixel[1] != 0xFF || pixel[2] != 0xFF;
             }
         return ink;
     };
-    EXPECT_EQ(inkAboveTheBand(CountryItem::Name::Clipped), 0);
-    EXPECT_GT(inkAboveTheBand(CountryItem::Name::Unclipped), 0);
+    EXPECT_EQ(inkOutsideTheBand(CountryItem::Name::Clipped), 0);
+    EXPECT_GT(inkOutsideTheBand(CountryItem::Name::Unclipped), 0);
 }
 
 TEST_F(GeotagWizardTest, Pictures)
