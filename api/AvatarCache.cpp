@@ -6,6 +6,7 @@
 #include <common/MappedFile.h>
 #include <common/TextConversion.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,15 +35,18 @@ std::string AvatarPath(const char* prefix, const char* id)
 
 }
 
-QV_API void QV_GetAvatarPath(const char* prefix, const char* id, char* buffer)
+QV_API void QV_GetAvatarPath(const char* prefix, const char* id, char* buffer, int32_t size)
 {
-    if (!buffer)
+    if (!buffer || size <= 0)
         return;
+    // A path cut short would name another file: one that does not fit is no path at all.
     std::string path = AvatarPath(prefix, id);
+    if (path.size() >= static_cast<size_t>(size))
+        path.clear();
     std::memcpy(buffer, path.c_str(), path.size() + 1);
 }
 
-QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buffer, int32_t sideFile,
+QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buffer, int32_t size, int32_t sideFile,
                                 int32_t group)
 {
     std::string path = AvatarPath(prefix, id);
@@ -51,7 +55,11 @@ QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buf
     std::string bytes;
     if (!ReadWholeFile(Utf8StringToWide(path).c_str(), bytes))
         return 0;
-    if (buffer && !bytes.empty())
-        std::memcpy(buffer, bytes.data(), bytes.size());
-    return static_cast<int32_t>(bytes.size());
+    if (!buffer)
+        return static_cast<int32_t>(bytes.size());
+    // The file may have grown since the caller asked for its size.
+    const size_t copied = std::min(bytes.size(), static_cast<size_t>(std::max(size, 0)));
+    if (copied > 0)
+        std::memcpy(buffer, bytes.data(), copied);
+    return static_cast<int32_t>(copied);
 }

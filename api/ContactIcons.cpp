@@ -60,7 +60,7 @@ bool AvatarsShown()
 std::string AvatarPathOf(const char* key, const std::string& id)
 {
     char path[MAX_PATH * 4] = {};
-    QV_GetAvatarPath(key, id.c_str(), path);
+    QV_GetAvatarPath(key, id.c_str(), path, sizeof path);
     return path;
 }
 

@@ -67,7 +67,10 @@ void AvatarStore::StoreForService(ServiceHandle service, HandleBlock* target, co
 {
     ServiceData record = ServiceDataOf(service);
     char path[MAX_PATH] = {};
-    QV_GetAvatarPath(record.key, name.c_str(), path);
+    QV_GetAvatarPath(record.key, name.c_str(), path, sizeof path);
+    // A key too long for a path gives none: nothing is stored, rather than somewhere else.
+    if (!*path)
+        return;
     Store(service, target, path, name, version, picture, isGroup);
 }
 

@@ -5,6 +5,7 @@
 #include "Session.h"
 
 #include <api/Api.h>
+#include <common/WebAddress.h>
 
 namespace {
 
@@ -60,8 +61,12 @@ MessageHeaders ReadHeaders(const Packet& packet)
             headers.timestamp = value;
         else if (name == "content-type")
             headers.contentType = value;
-        else if (name == "advert-url")
-            headers.advertUrl = value;
+        else if (name == "advert-url") {
+            // Only a web address is an advertisement's link: the shell would start any other
+            // text as a program or open it as a file.
+            if (IsWebAddress(value))
+                headers.advertUrl = value;
+        }
         else if (name == "caption")
             headers.caption = value;
         else if (name == "total-length")

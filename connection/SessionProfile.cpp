@@ -45,11 +45,11 @@ int32_t Decimal(std::string_view text)
 bool StoredIconId(ServiceHandle service, const std::string& id, bool isGroup, std::string& version)
 {
     ServiceData record = ServiceDataOf(service);
-    const int32_t size = QV_GetAvatarData(record.key, id.c_str(), nullptr, 1, isGroup ? 1 : 0);
+    const int32_t size = QV_GetAvatarData(record.key, id.c_str(), nullptr, 0, 1, isGroup ? 1 : 0);
     if (size <= 0)
         return false;
     std::string side(static_cast<size_t>(size), '\0');
-    const int32_t read = QV_GetAvatarData(record.key, id.c_str(), reinterpret_cast<uint8_t*>(side.data()), 1,
+    const int32_t read = QV_GetAvatarData(record.key, id.c_str(), reinterpret_cast<uint8_t*>(side.data()), size, 1,
                                           isGroup ? 1 : 0);
     side.resize(static_cast<size_t>(read > 0 ? read : 0));
     version = side.substr(0, side.find('\0'));

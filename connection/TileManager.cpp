@@ -16,6 +16,15 @@ bool KeyFits(std::string_view key)
     return !key.empty() && key.size() < sizeof(TileFields::key) && key.find('\0') == std::string_view::npos;
 }
 
+// The bytes a tile's attribution lines take, each with its zero.
+int64_t LineBytes(const Tile& tile)
+{
+    int64_t bytes = 0;
+    for (int32_t line = 0; line < tile.lineCount; ++line)
+        bytes += static_cast<int64_t>(std::strlen(tile.lines[line])) + 1;
+    return bytes;
+}
+
 }
 
 TileManager::TileManager()
@@ -172,11 +181,15 @@ void TileManager::OnTileReceived(const char* key, int32_t keyLength, const char*
     if (!key || keyLength < 0 || !KeyFits(std::string_view(key, static_cast<size_t>(keyLength))))
         return;
     const std::string name(key, static_cast<size_t>(keyLength));
+    if (!WasAskedFor(name))
+        return;
     Tile* tile = FindOrAddTile(name);
-    // A second tile for the key replaces the first, in the cache and in its byte count.
+    // A second tile for the key replaces the first, in the cache and in its byte counts.
+    m_lineBytes -= std::min(LineBytes(*tile), m_lineBytes);
     const int32_t previous = tile->Replace(attribution, attribution ? std::max(attributionLength, 0) : 0,
                                            image, image ? std::max(imageLength, 0) : 0);
     m_cachedBytes = std::max(m_cachedBytes - previous, 0) + tile->imageSize;
+    m_lineBytes += LineBytes(*tile);
     tile->answered = 1;
     m_awaitingKeys.erase(name);
     Purge(false);
@@ -189,15 +202,24 @@ void TileManager::OnTileFailed(const char* key, int32_t keyLength)
     if (!key || keyLength < 0 || !KeyFits(std::string_view(key, static_cast<size_t>(keyLength))))
         return;
     const std::string name(key, static_cast<size_t>(keyLength));
+    if (!WasAskedFor(name))
+        return;
     FindOrAddTile(name)->answered = 1;
     m_awaitingKeys.erase(name);
     SendNextRequest();
     QV_EventRaise(kEventNewTile, nullptr);
 }
 
+bool TileManager::WasAskedFor(const std::string& key) const
+{
+    // Every wish made an entry; a key the manager never wished for, or let go, is the server's
+    // own idea, and would be kept for good.
+    return m_tileCache.count(key) || m_pendingKeys.count(key) || m_awaitingKeys.count(key);
+}
+
 void TileManager::Purge(bool force)
 {
-    if (m_cachedBytes <= kPurgeAbove && !force)
+    if (HeldBytes() <= kPurgeAbove && !force)
         return;
     // Tiles still being fetched and tiles in use stay.
     std::vector<const Tile*> candidates;
@@ -212,7 +234,7 @@ void TileManager::Purge(bool force)
         victims.emplace_back(tile->key);
     for (const std::string& key : victims) {
         EraseEntry(key.c_str());
-        if (!force && m_cachedBytes < kPurgeBelow)
+        if (!force && HeldBytes() < kPurgeBelow)
             break;
     }
 }
@@ -223,6 +245,7 @@ void TileManager::EraseEntry(const char* key)
     if (found == m_tileCache.end())
         return;
     m_cachedBytes -= std::min(found->second.imageSize, m_cachedBytes);
+    m_lineBytes -= std::min(LineBytes(found->second), m_lineBytes);
     m_tileCache.erase(found);
 }
 

@@ -28,7 +28,7 @@ LocationData OwnLocation()
 }
 
 ManualLocationWizard::ManualLocationWizard()
-    : GeotagWizard(nullptr, nullptr, nullptr, nullptr, OwnLocation())
+    : GeotagWizard(nullptr, nullptr, nullptr, nullptr, OwnLocation(), CountryItem::Name::Unclipped)
 {
     SetWindowTextW(hwnd(), Phrase("manual location").c_str());
     // The wizard was activated under the geotag title.

@@ -137,9 +137,10 @@ void RequestNewerAvatar(ServiceHandle owner, bool avatarCached, int64_t id, bool
     const std::string idText = Decimal(id);
     char stored[128] = {};
     // The side file holds the stored avatar's checksum as text.
-    const int32_t length = QV_GetAvatarData(serviceKey, idText.c_str(), nullptr, 1, group ? 1 : 0);
+    const int32_t length = QV_GetAvatarData(serviceKey, idText.c_str(), nullptr, 0, 1, group ? 1 : 0);
     if (length > 0 && static_cast<size_t>(length) < sizeof(stored))
-        QV_GetAvatarData(serviceKey, idText.c_str(), reinterpret_cast<uint8_t*>(stored), 1, group ? 1 : 0);
+        QV_GetAvatarData(serviceKey, idText.c_str(), reinterpret_cast<uint8_t*>(stored), static_cast<int32_t>(sizeof stored - 1), 1,
+                         group ? 1 : 0);
     AvatarRequestRecord request {};
     request.id = id;
     request.iconId = static_cast<int32_t>(std::strtoul(stored, nullptr, 10));
@@ -174,7 +175,7 @@ void ImageControl::ReadContact()
     if (ShowsAvatars()) {
         const std::string id = service.type && contact.userName ? std::string(contact.userName) : Decimal(contact.id);
         char path[MAX_PATH] = {};
-        QV_GetAvatarPath(service.key, id.c_str(), path);
+        QV_GetAvatarPath(service.key, id.c_str(), path, sizeof path);
         if (std::unique_ptr<Image> avatar = LoadImageFile(Utf8ToWide(path).c_str()))
             SetImage(std::move(avatar));
     }

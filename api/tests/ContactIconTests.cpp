@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +132,7 @@ protected:
         uint32_t length = 0;
         ASSERT_EQ(image->Encode(&png, &length, 0, u"image/png", 0), 1);
         char path[1040] = {};
-        QV_GetAvatarPath(KeyOf(service).c_str(), id.c_str(), path);
+        QV_GetAvatarPath(KeyOf(service).c_str(), id.c_str(), path, sizeof path);
         FILE* file = _wfopen(Utf8ToWide(path).c_str(), u"wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(png, 1, length, file);
@@ -319,25 +320,70 @@ TEST_F(ContactIconTest, GroupIcons)
 TEST_F(ContactIconTest, AvatarFilesAndSideFiles)
 {
     char path[1040] = {};
-    QV_GetAvatarPath("abc", "7", path);
+    QV_GetAvatarPath("abc", "7", path, sizeof path);
     char folder[1040] = {};
     QV_GetFilePath(1, folder);
     // MD5 of "7".
     EXPECT_EQ(std::string(path), std::string(folder) + "abc.8f14e45fceea167a5a36dedd4bea2543");
 
     std::string prefix = "side" + std::to_string(getpid());
-    QV_GetAvatarPath(prefix.c_str(), "7", path);
-    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 1, 0), 0);
+    QV_GetAvatarPath(prefix.c_str(), "7", path, sizeof path);
+    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 0, 1, 0), 0);
     FILE* file = _wfopen(Utf8ToWide((std::string(path) + ".user").c_str()).c_str(), u"wb");
     ASSERT_NE(file, nullptr);
     std::fputs("12345", file);
     std::fclose(file);
-    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 1, 0), 5);
+    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 0, 1, 0), 5);
     uint8_t buffer[8] = {};
-    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", buffer, 1, 0), 5);
+    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", buffer, sizeof buffer, 1, 0), 5);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "12345");
-    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 1, 1), 0); // the group's side file is another
-    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 0, 0), 0); // and so is the avatar itself
+    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 0, 1, 1), 0); // the group's side file is another
+    EXPECT_EQ(QV_GetAvatarData(prefix.c_str(), "7", nullptr, 0, 0, 0), 0); // and so is the avatar itself
+}
+
+TEST_F(ContactIconTest, AvatarPathsAndDataStayInsideTheCallersBuffer)
+{
+    constexpr size_t kGuard = 64;
+    // Each call writes into `size` bytes followed by a guard that must stay untouched.
+    auto guarded = [](size_t size) { return std::string(size + kGuard, '#'); };
+    auto guardIntact = [](const std::string& bytes, size_t size) {
+        return bytes.compare(size, std::string::npos, std::string(kGuard, '#')) == 0;
+    };
+
+    std::string whole = guarded(1024);
+    QV_GetAvatarPath("abc", "7", whole.data(), 1024);
+    const size_t length = std::strlen(whole.c_str());
+    ASSERT_GT(length, 0u);
+    const struct {
+        size_t size;
+        bool fits;
+    } paths[] = { { length + 1, true }, { length, false }, { 1, false } };
+    for (const auto& c : paths) {
+        std::string path = guarded(c.size);
+        QV_GetAvatarPath("abc", "7", path.data(), static_cast<int32_t>(c.size));
+        EXPECT_TRUE(guardIntact(path, c.size)) << c.size;
+        EXPECT_EQ(std::string(path.c_str()), c.fits ? std::string(whole.c_str()) : "") << c.size;
+    }
+
+    // A side file longer than the caller made room for: it grew after the caller asked its size.
+    const std::string prefix = "grown" + std::to_string(getpid());
+    char path[1040] = {};
+    QV_GetAvatarPath(prefix.c_str(), "7", path, sizeof path);
+    const std::string sideFile = std::string(path) + ".user";
+    const std::string contents(300, 'v');
+    FILE* file = _wfopen(Utf8ToWide(sideFile.c_str()).c_str(), u"wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(contents.data(), 1, contents.size(), file);
+    std::fclose(file);
+    for (size_t size : { size_t(0), size_t(5), size_t(299), size_t(300), size_t(400) }) {
+        std::string buffer = guarded(size);
+        const int32_t copied = QV_GetAvatarData(prefix.c_str(), "7", reinterpret_cast<uint8_t*>(buffer.data()),
+                                                static_cast<int32_t>(size), 1, 0);
+        EXPECT_EQ(copied, static_cast<int32_t>(std::min(size, contents.size()))) << size;
+        EXPECT_TRUE(guardIntact(buffer, size)) << size;
+        EXPECT_EQ(buffer.substr(0, static_cast<size_t>(copied)), contents.substr(0, static_cast<size_t>(copied)));
+    }
+    DeleteFileW(Utf8ToWide(sideFile.c_str()).c_str());
 }
 
 }

@@ -30,9 +30,10 @@ constexpr size_t kSaveNameCapacity = 520;
 // The device's rand() stops at 0x7FFF; the default names keep that range.
 constexpr int kDeviceRandRange = 0x8000;
 
+// Its own commands come first; those every message shares follow them (MenuIds).
 enum MenuCommand : UINT {
     kMenuView = 1,
-    kMenuSaveAs = 7, // after the commands every message shares
+    kMenuSaveAs = 2,
 };
 
 struct SaveFormat {
@@ -223,7 +224,7 @@ int ImageMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std
     const int left = rect.left + (rect.right - rect.left - m_thumbnailWidth) / 2;
     const RECT picture { left, rect.top, left + m_thumbnailWidth, rect.top + m_thumbnailHeight };
     m_thumbnail->Draw(dc, &picture, nullptr);
-    if (GetKind() == Kind::Advert)
+    if (HasAdvertLink())
         m_activeArea = picture;
     if (!captioned)
         return picture.bottom;

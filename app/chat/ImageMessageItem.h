@@ -54,6 +54,7 @@ public:
 
 protected:
     bool HasContent() const override { return true; }
+    SharedMenuIds MenuIds() const override { return { 3, 4, 5, 6, 7 }; }
 
 private:
     void DropThumbnail();

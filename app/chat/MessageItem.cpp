@@ -16,6 +16,7 @@
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
 #include <common/TimeOfDay.h>
+#include <common/WebAddress.h>
 #include <language/Phrase.h>
 
 #include <aygshell.h>
@@ -37,6 +38,9 @@ enum MenuCommand : UINT {
     kMenuPlay = 1, // audio rows have no copy: the same place plays
     kMenuFirstLink = 100,
     kMenuFirstGroup = 200,
+    // The contact popup's commands start here (the process's first identifiers) and are tried
+    // first: a body's links and groups stop short of them, whatever the sender wrote.
+    kMenuEndOfGroups = 0x8000,
 };
 
 bool StartsWith(const char* text, std::string_view prefix)
@@ -59,13 +63,14 @@ void SelectFont(HDC dc, Font* font)
         SelectObject(dc, font->Handle());
 }
 
-// Web addresses in the body, in order: a link runs to the next space or carriage return.
-std::vector<std::string> WebLinks(const std::string& body)
+// Web addresses in the body, in order, at most `most`: a link runs to the next space or carriage
+// return.
+std::vector<std::string> WebLinks(const std::string& body, size_t most)
 {
     static constexpr std::string_view kStarts[] = { "www.", "ftp.", "http://", "https://", "ftp://" };
     std::vector<std::string> links;
     size_t from = 0;
-    while (from < body.size()) {
+    while (from < body.size() && links.size() < most) {
         size_t start = std::string::npos;
         std::string_view found;
         for (std::string_view prefix : kStarts) {
@@ -91,12 +96,12 @@ std::vector<std::string> WebLinks(const std::string& body)
     return links;
 }
 
-// Group names in square brackets, brackets included.
-std::vector<std::string> GroupReferences(const std::string& body)
+// Group names in square brackets, brackets included, at most `most`.
+std::vector<std::string> GroupReferences(const std::string& body, size_t most)
 {
     std::vector<std::string> names;
     size_t from = 0;
-    while ((from = body.find('[', from)) != std::string::npos) {
+    while (names.size() < most && (from = body.find('[', from)) != std::string::npos) {
         size_t end = body.find(']', from);
         if (end == std::string::npos)
             break;
@@ -567,8 +572,13 @@ void MessageItem::UpdateCursor(const RECT& row, int x, int y)
 
 void MessageItem::Activate()
 {
-    if (m_isAdvert)
+    if (HasAdvertLink())
         OpenLink(Utf8ToWide(m_data.advertUrl));
+}
+
+bool MessageItem::HasAdvertLink() const
+{
+    return m_isAdvert && IsWebAddress(std::string_view(m_data.advertUrl));
 }
 
 void MessageItem::OnStylusDown(const RECT&, bool doubleTap, int, int, UINT)
@@ -619,8 +629,10 @@ void MessageItem::SendToSelf() const
 
 void MessageItem::AppendAdvertItems(HMENU menu) const
 {
-    AppendMenuW(menu, MF_STRING, kMenuSendToSelf, Phrase("send to self").c_str());
-    AppendMenuW(menu, MF_STRING, kMenuAdvertLink, Utf8ToWide(m_data.advertUrl).c_str());
+    const SharedMenuIds ids = MenuIds();
+    AppendMenuW(menu, MF_STRING, ids.sendToSelf, Phrase("send to self").c_str());
+    if (HasAdvertLink())
+        AppendMenuW(menu, MF_STRING, ids.advertLink, Utf8ToWide(m_data.advertUrl).c_str());
 }
 
 std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu) const
@@ -636,30 +648,31 @@ std::unique_ptr<ContactMenu> MessageItem::AppendSenderAndJumpItems(HMENU menu) c
             AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Phrase("contact").c_str());
         }
     }
+    const SharedMenuIds ids = MenuIds();
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kMenuJumpToTop, Phrase("jump to top").c_str());
-    AppendMenuW(menu, MF_STRING, kMenuJumpToBottom, Phrase("jump to bottom").c_str());
+    AppendMenuW(menu, MF_STRING, ids.jumpToTop, Phrase("jump to top").c_str());
+    AppendMenuW(menu, MF_STRING, ids.jumpToBottom, Phrase("jump to bottom").c_str());
     return contactMenu;
 }
 
 bool MessageItem::RunSharedCommand(UINT command) const
 {
-    switch (command) {
-    case kMenuSendToSelf:
-    case kMenuSendToSelfToo:
+    const SharedMenuIds ids = MenuIds();
+    if (command == ids.sendToSelf || command == ids.sendToSelfToo) {
         SendToSelf();
         return true;
-    case kMenuAdvertLink:
-        OpenLink(Utf8ToWide(m_data.advertUrl));
-        return true;
-    case kMenuJumpToTop:
-    case kMenuJumpToBottom:
-        if (m_view)
-            m_view->JumpTo(command == kMenuJumpToTop);
-        return true;
-    default:
-        return false;
     }
+    if (command == ids.advertLink) {
+        if (HasAdvertLink())
+            OpenLink(Utf8ToWide(m_data.advertUrl));
+        return true;
+    }
+    if (command == ids.jumpToTop || command == ids.jumpToBottom) {
+        if (m_view)
+            m_view->JumpTo(command == ids.jumpToTop);
+        return true;
+    }
+    return false;
 }
 
 UINT MessageItem::TrackMenu(HMENU menu, POINT screen) const
@@ -689,8 +702,8 @@ void MessageItem::ContextMenu(POINT screen)
     std::vector<std::string> links;
     std::vector<std::string> groups;
     if (text) {
-        links = WebLinks(body);
-        groups = GroupReferences(body);
+        links = WebLinks(body, kMenuFirstGroup - kMenuFirstLink);
+        groups = GroupReferences(body, kMenuEndOfGroups - kMenuFirstGroup);
         for (size_t i = 0; i < links.size(); ++i)
             AppendMenuW(menu, MF_STRING, kMenuFirstLink + i, Utf8StringToWide(links[i]).c_str());
         for (size_t i = 0; i < groups.size(); ++i)

@@ -91,9 +91,18 @@ protected:
     virtual bool HasContent() const;
     bool HitsActiveArea(const RECT& row, int x, int y) const;
     MessageView* View() const { return m_view; }
-    // Commands every message's menu may carry; a kind numbers its own commands apart from these.
-    enum SharedMenuCommand : UINT { kMenuSendToSelf = 2, kMenuSendToSelfToo, kMenuAdvertLink, kMenuJumpToTop, kMenuJumpToBottom };
-    // An advertisement's first two items: sending it to oneself, and its link.
+    // The ids a kind of row gives the commands every message's menu may carry, apart from its own.
+    struct SharedMenuIds {
+        UINT sendToSelf;
+        UINT sendToSelfToo;
+        UINT advertLink;
+        UINT jumpToTop;
+        UINT jumpToBottom;
+    };
+    virtual SharedMenuIds MenuIds() const { return { 2, 3, 4, 5, 6 }; }
+    // Whether the advertisement's link is a web address, the only kind of link that is opened.
+    bool HasAdvertLink() const;
+    // An advertisement's first items: sending it to oneself, and its link when it has one.
     void AppendAdvertItems(HMENU menu) const;
     // Appends the sender's contact popup (for another's line) and the two jump items; the
     // returned menu carries out the popup's commands.

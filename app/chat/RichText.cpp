@@ -4,6 +4,7 @@
 #include <common/ScreenDC.h>
 #include <common/SelectedObject.h>
 #include <common/TextConversion.h>
+#include <common/WebAddress.h>
 #include <toolkit/FontCache.h>
 #include <toolkit/ThemeManager.h>
 
@@ -56,41 +57,14 @@ bool IsSeparator(char16_t unit)
     return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == 0x200B;
 }
 
-bool StartsWithIgnoringCase(const std::u16string& text, const char16_t* prefix)
-{
-    size_t length = std::char_traits<char16_t>::length(prefix);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        char16_t unit = text[i];
-        if (unit >= u'A' && unit <= u'Z')
-            unit = static_cast<char16_t>(unit - u'A' + u'a');
-        if (unit != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// A web address by its scheme or "www.", or a group name in brackets.
+// A web address the shell opens as one, or a group name in brackets.
 bool LooksLikeLink(const std::u16string& item)
 {
     if (item.size() <= 2)
         return false;
-    switch (item.front()) {
-    case u'F':
-    case u'f':
-        return StartsWithIgnoringCase(item, u"ftp:") || StartsWithIgnoringCase(item, u"ftps:");
-    case u'H':
-    case u'h':
-        return StartsWithIgnoringCase(item, u"http:") || StartsWithIgnoringCase(item, u"https:");
-    case u'W':
-    case u'w':
-        return StartsWithIgnoringCase(item, u"www.");
-    case u'[':
+    if (item.front() == u'[')
         return item.back() == u']';
-    default:
-        return false;
-    }
+    return IsWebAddress(item);
 }
 
 // The strip is loaded once for the program and kept by the theme manager.
@@ -125,15 +99,18 @@ bool StartsRightToLeft(const std::u16string& text)
 
 }
 
-void OpenLink(const std::u16string& target)
+bool OpenLink(const std::u16string& target)
 {
+    // Whatever is no web address would start a program or open a file on one tap.
+    if (!IsWebAddress(target))
+        return false;
     SHELLEXECUTEINFO info {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_FLAG_NO_UI;
     info.lpVerb = u"open";
     info.lpFile = target.c_str();
     info.nShow = SW_SHOW;
-    ShellExecuteEx(&info);
+    return ShellExecuteEx(&info) != FALSE;
 }
 
 void CopyToClipboard(const std::u16string& text)
@@ -158,6 +135,9 @@ RichText::RichText(const char* body, size_t length, const char* linkTarget)
 void RichText::SetText(const char* body, size_t length, const char* linkTarget)
 {
     m_linkTarget = Utf8ToWide(linkTarget);
+    // An advertisement's target that is no web address makes no link of its text.
+    if (!IsWebAddress(m_linkTarget))
+        m_linkTarget.clear();
     std::string bytes;
     if (body) {
         const void* end = std::memchr(body, 0, length);

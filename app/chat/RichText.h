@@ -24,8 +24,9 @@
 // Integer, default 1: 0 shows smileys as the text they were typed as.
 inline constexpr const char* kSettingShowSmilies = "Display/ShowSmilies";
 
-// Opens a link with the shell, as a tap on it does (a web address in the browser).
-void OpenLink(const std::u16string& target);
+// Opens a web address with the shell, as a tap on a link does; anything else (a file, a program)
+// is no link and is not opened: false.
+bool OpenLink(const std::u16string& target);
 
 // Puts the text on the clipboard as Unicode text; nothing happens when the clipboard is busy.
 void CopyToClipboard(const std::u16string& text);
@@ -33,7 +34,7 @@ void CopyToClipboard(const std::u16string& text);
 class RichText {
 public:
     // `body`: UTF-8, `length` bytes (a zero byte ends it earlier). `linkTarget`: UTF-8 or null;
-    // when not empty (an advertisement) the whole text is one link to it.
+    // when it is a web address (an advertisement's) the whole text is one link to it.
     RichText(const char* body, size_t length, const char* linkTarget);
     RichText(const RichText&) = delete;
     RichText& operator=(const RichText&) = delete;

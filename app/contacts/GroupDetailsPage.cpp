@@ -74,7 +74,7 @@ bool GroupDetailsPage::ShowAvatarFile(GroupHandle group, const ServiceHandle ser
     ServiceData record = ServiceDataOf(service);
     const std::string id = "group" + std::to_string(QV_GetGroupID(group));
     char path[MAX_PATH] = {};
-    QV_GetAvatarPath(record.key, id.c_str(), path);
+    QV_GetAvatarPath(record.key, id.c_str(), path, sizeof path);
     const MappedFile file(Utf8ToWide(path).c_str());
     if (file.Size() == 0)
         return false;

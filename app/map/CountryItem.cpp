@@ -14,13 +14,14 @@ constexpr int kFlagPadding = 16;
 }
 
 CountryItem::CountryItem(std::u16string name, HBITMAP strip, int32_t flagX, int32_t flagY, int32_t flagWidth,
-                         int32_t flagHeight)
+                         int32_t flagHeight, Name drawn)
     : m_name(std::move(name))
     , m_flagBitmap(strip)
     , m_flagX(flagX)
     , m_flagY(flagY)
     , m_flagWidth(flagWidth)
     , m_flagHeight(flagHeight)
+    , m_drawn(drawn)
 {
 }
 
@@ -40,7 +41,8 @@ void CountryItem::Draw(HDC dc, const RECT& row, bool, bool)
     SetTextColor(dc, GetThemeManager()->CurrentTheme()->RowText);
     {
         SelectedObject font(dc, GetSmallBoldFont()->Handle());
-        DrawTextW(dc, m_name.c_str(), -1, &band, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS);
+        const UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS;
+        DrawTextW(dc, m_name.c_str(), -1, &band, m_drawn == Name::Unclipped ? format | DT_NOCLIP : format);
     }
     if (!m_flagBitmap || m_flagWidth <= 0 || m_flagHeight <= 0)
         return;

@@ -56,7 +56,8 @@ GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HA
 {
 }
 
-GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start)
+GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start,
+                           CountryItem::Name names)
     : WizardForm(u"", nullptr)
     , m_owner(owner)
     , m_finished(finished)
@@ -92,7 +93,7 @@ GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HA
         int32_t x = 0, y = 0, width = 0, height = 0;
         const bool flag = QV_GetCountryFlagOffset(code, &x, &y, &width, &height) != 0;
         SharedHandle<ListItem> row = SharedHandle<ListItem>::Make<CountryItem>(
-            Phrase(key.c_str()), flag ? m_flagStrip.Bitmap() : nullptr, x, y, width, height);
+            Phrase(key.c_str()), flag ? m_flagStrip.Bitmap() : nullptr, x, y, width, height, names);
         m_countryList->GetRows().push_back(row);
         if (country == code)
             remembered = static_cast<int>(index);

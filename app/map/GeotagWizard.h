@@ -3,6 +3,7 @@
 // It runs modally: RunGeotagWizard returns once the wizard has closed, whichever way.
 #pragma once
 
+#include "map/CountryItem.h"
 #include "map/MapView.h"
 
 #include <toolkit/EditControl.h>
@@ -36,7 +37,9 @@ public:
 protected:
     // The same steps starting from `start`, for a wizard that writes its result elsewhere: a null
     // target always starts the marker at the country's centre, and the name step ends in Finish.
-    GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start);
+    // `names`: how the country rows draw their names.
+    GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start,
+                 CountryItem::Name names = CountryItem::Name::Clipped);
 
     void Confirm() override;
     // The name step's end: the name as typed goes into the working record, which the target takes.

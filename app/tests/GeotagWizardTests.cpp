@@ -4,12 +4,17 @@
 #include "ScreenSizes.h"
 
 #include "map/CountryCodes.h"
+#include "map/CountryItem.h"
 #include "map/GeotagWizard.h"
 
 #include "../../toolkit/tests/ControlFixture.h"
 #include "../../toolkit/tests/DialogScript.h"
 
+#include <common/BitmapDC.h>
+#include <common/DibSurface.h>
+#include <common/ScreenDC.h>
 #include <common/TextConversion.h>
+#include <toolkit/FontCache.h>
 
 #include <cstring>
 #include <filesystem>
@@ -265,6 +270,35 @@ TEST_F(GeotagWizardTest, OnAKeypadPhoneTheMapPageShowsTheCursorAtOnce)
 }
 
 // The three pages for people to look at, each checked for what it shows.
+// A row too narrow for even the ellipsis of its name: the name is cut at the row's band, unless
+// the row draws it unclipped, as the manual location's list does.
+TEST_F(GeotagWizardTest, ACountryNameIsCutAtItsBandUnlessTheRowDrawsItUnclipped)
+{
+    auto inkOutsideTheBand = [](CountryItem::Name drawn) {
+        CountryItem row(u"Saint Vincent and the Grenadines", nullptr, 0, 0, 0, 0, drawn);
+        const int height = row.Height();
+        const int margin = 4 * GetSmallLineHeight();
+        // The band starts after the flag's box of a row height and 16 pixels, and is 2 wide.
+        const RECT rect { margin, margin, margin + height + 16 + 2, margin + height };
+        DibSurface surface(rect.right + margin, rect.bottom + margin);
+        ScreenDC screen;
+        BitmapDC dc(screen.Handle(), surface.Bitmap());
+        PatBlt(dc.Handle(), 0, 0, surface.Width(), surface.Height(), WHITENESS);
+        row.Draw(dc.Handle(), rect, false, false);
+        int ink = 0;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                if (x < rect.right && y >= rect.top && y < rect.bottom)
+                    continue;
+                const uint8_t* pixel = surface.Pixel(x, y);
+                ink += pixel[0] != 0xFF || pixel[1] != 0xFF || pixel[2] != 0xFF;
+            }
+        return ink;
+    };
+    EXPECT_EQ(inkOutsideTheBand(CountryItem::Name::Clipped), 0);
+    EXPECT_GT(inkOutsideTheBand(CountryItem::Name::Unclipped), 0);
+}
+
 TEST_F(GeotagWizardTest, Pictures)
 {
     LocationData record = Berlin();

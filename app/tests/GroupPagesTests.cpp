@@ -129,7 +129,7 @@ TEST_F(GroupPagesTest, AnAvatarFileOfTheNativeServiceReplacesTheIconUnlessAvatar
     service.size = sizeof service;
     QV_GetServiceData(primary.Get(), &service);
     char path[MAX_PATH] = {};
-    QV_GetAvatarPath(service.key, "group8000000000123", path);
+    QV_GetAvatarPath(service.key, "group8000000000123", path, sizeof path);
     const std::string picture = TileBytes(RGB(40, 120, 200));
     ASSERT_TRUE(testdevice::WriteDeviceFile(Utf8ToWide(path).c_str(), picture));
 

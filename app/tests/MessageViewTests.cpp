@@ -12,6 +12,7 @@
 
 #include "../../toolkit/tests/DialogScript.h"
 #include "../../toolkit/tests/MenuDriver.h"
+#include "shell/AdminActionTable.h"
 
 #include <toolkit/ComboBox.h>
 #include <toolkit/ControlWindowClass.h>
@@ -117,6 +118,13 @@ protected:
         MessageHandle message = QV_CreateMessage(&record);
         messages.push_back(message);
         return view->AddMessage(message);
+    }
+
+    // A view of its own for the next case: no rows above.
+    void FreshView()
+    {
+        view = std::make_unique<MessageView>(host->hwnd(), nullptr);
+        MoveWindow(view->hwnd(), 0, 0, 240, 320, TRUE);
     }
 
     void Paint()
@@ -1111,6 +1119,167 @@ TEST_F(ImageRowTest, MoreOfThePictureArrivingDropsTheThumbnail)
     Paint();
     EXPECT_TRUE(row->HasThumbnail()) << "the whole picture decodes";
     EXPECT_EQ(PictureArea(0), 100 * 50);
+}
+
+}
+
+namespace {
+
+// A row's menu by command id: {the row, the ids of its items in order (0: separator or popup)}.
+struct MenuIdCase {
+    const char* name;
+    const char* contentType;
+    bool fromAlice; // else the user's own
+    const char* advertUrl;
+    std::vector<UINT> ids;
+};
+
+constexpr const char* kProgram = "\\Program Files\\Yarvo\\wceload.exe";
+
+class RowMenuIdTest : public ImageRowTest, public ::testing::WithParamInterface<MenuIdCase> { };
+
+TEST_P(RowMenuIdTest, NumbersItsOwnItemsFirstAndTheSharedOnesAfterThem)
+{
+    const MenuIdCase& test = GetParam();
+    const bool picture = std::strncmp(test.contentType, "image/", 6) == 0;
+    MessageItem* row = Add({ .sender = test.fromAlice ? alice : nullptr,
+                             .body = picture ? Picture(30, 20) : std::string("buy now"),
+                             .contentType = test.contentType, .advertUrl = test.advertUrl });
+    ASSERT_NE(row, nullptr);
+    std::vector<UINT> ids;
+    MenuDriver driver;
+    driver.Post([&] {
+        ids = platform_test::PopupMenuItemIds();
+        platform_test::DismissPopupMenu();
+    });
+    row->ContextMenu(POINT { 20, 20 });
+    EXPECT_EQ(ids, test.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowMenuIdTest,
+    ::testing::Values(
+        // Send to self 2, the link 4, copy 1, jumps 5 and 6.
+        MenuIdCase { "text-advert", "text/plain", true, "http://ads.example/3", { 2, 4, 1, 0, 5, 6 } },
+        MenuIdCase { "text-advert-not-web", "text/plain", true, kProgram, { 2, 1, 0, 5, 6 } },
+        // A picture's own view 1 and save as 2 come first: send to self 3, the link 5, jumps 6 and 7.
+        MenuIdCase { "picture-advert", "image/png", true, "http://ads.example/4", { 3, 5, 1, 0, 6, 7 } },
+        MenuIdCase { "picture-advert-not-web", "image/png", true, kProgram, { 3, 1, 0, 6, 7 } },
+        MenuIdCase { "picture-own", "image/png", false, nullptr, { 1, 2, 0, 6, 7 } },
+        MenuIdCase { "picture-other", "image/png", true, nullptr, { 1, 2, 0, 0, 0, 6, 7 } },
+        MenuIdCase { "voice-other", "audio/x-speex", true, nullptr, { 1, 0, 0, 0, 5, 6 } }),
+    [](const ::testing::TestParamInfo<MenuIdCase>& info) {
+        std::string name = info.param.name;
+        std::erase(name, '-');
+        return name;
+    });
+
+// An advertisement whose link is a program or a file: a tap, a double tap or the row's action
+// opens nothing; one with a web address opens it.
+TEST_F(ImageRowTest, AnAdvertisementOpensOnlyAWebAddress)
+{
+    struct Case {
+        const char* advertUrl;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "http://ads.example/5", true },
+        { kProgram, false },
+        { "\\My Documents\\offer.cab", false },
+        { "http:\\..\\.device\\device-id", false },
+        { "file:///etc/passwd", false },
+    };
+    const std::string picture = Picture(60, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advertUrl);
+        FreshView();
+        MessageItem* text = Add({ .sender = bob, .body = "buy now", .advertUrl = c.advertUrl });
+        MessageItem* image = AddPicture({ .sender = bob, .body = picture, .advertUrl = c.advertUrl });
+        ASSERT_TRUE(text && image);
+        Paint();
+        platform_test::ClearShellExecutions();
+        // The first word of the text; the middle of the picture.
+        const RECT first = view->GetItemRect(0);
+        const RECT second = view->GetItemRect(1);
+        const POINT taps[] = {
+            { first.left + MessageItem::Margin() + 3 + 4, first.top + 1 + GetSmallLineHeight() + GetSmallLineHeight() / 2 },
+            { (second.left + second.right) / 2, second.top + GetSmallLineHeight() + 15 },
+        };
+        for (POINT at : taps) {
+            ClientToScreen(view->hwnd(), &at);
+            PlatformTest_Tap(at.x, at.y);
+            PlatformTest_RunUntilIdle();
+        }
+        text->Activate();
+        image->Activate();
+        std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
+        if (c.opens) {
+            ASSERT_EQ(opened.size(), 4u) << "two taps and two actions";
+            for (const platform_test::ShellExecution& run : opened)
+                EXPECT_EQ(WideToUtf8(run.file), c.advertUrl);
+        } else {
+            EXPECT_TRUE(opened.empty()) << WideToUtf8(opened.front().file);
+        }
+    }
+}
+
+// A body with more web links than the menu numbers before the group names, or before the
+// contact's commands (kick and ban among them, which are tried first): the link items stop at
+// 100, each opens its own link, and the group names keep their own numbers.
+TEST_F(EventMenuTest, ABodysLinkItemsStopShortOfTheGroupAndContactCommands)
+{
+    uint32_t kick = 0;
+    for (const AdminAction& action : AdminActions())
+        if (action.flag == 16)
+            kick = action.commandId;
+    ASSERT_GT(kick, 200u);
+    std::u16string joined;
+    QV_RegisterFunction(
+        "Windows/Group/Join",
+        [](void* context, void* parameter) -> intptr_t {
+            *static_cast<std::u16string*>(context) = static_cast<const char16_t*>(parameter);
+            return 1;
+        },
+        &joined);
+    struct Case {
+        const char* name;
+        size_t links;
+    };
+    const Case cases[] = {
+        { "a few", 3 },
+        { "as many as the items take", 100 },
+        { "one reaching the group names", 101 },
+        { "as many as reach kicking the sender", kick - 100 + 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshView();
+        std::string body = "[Night owls]";
+        for (size_t i = 0; i < c.links; ++i)
+            body += " http://x.org/" + std::to_string(i);
+        MessageItem* row = view->AddMessage(GroupMessage(alice, "text/plain", body));
+        ASSERT_NE(row, nullptr);
+        const size_t shown = std::min<size_t>(c.links, 100);
+        std::vector<std::u16string> items;
+        MenuDriver driver;
+        driver.Post([&] {
+            items = platform_test::PopupMenuItems();
+            // The last link item offered.
+            platform_test::ChoosePopupMenuItem(static_cast<int>(shown));
+        });
+        platform_test::ClearShellExecutions();
+        joined.clear();
+        row->ContextMenu(POINT { 20, 20 });
+        ASSERT_GT(items.size(), shown + 1);
+        EXPECT_EQ(items[1], u"http://x.org/0");
+        EXPECT_EQ(items[shown], Utf8StringToWide("http://x.org/" + std::to_string(shown - 1)));
+        EXPECT_EQ(items[shown + 1], u"[Night owls]");
+        std::vector<platform_test::ShellExecution> opened = platform_test::ShellExecutions();
+        ASSERT_EQ(opened.size(), 1u) << "the chosen link was not opened";
+        EXPECT_EQ(opened[0].file, Utf8StringToWide("http://x.org/" + std::to_string(shown - 1)));
+        EXPECT_TRUE(joined.empty());
+    }
+    QV_UnregisterFunction("Windows/Group/Join");
 }
 
 }

@@ -266,9 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                      { 2, 3, 4, 5, 6, 1, 0 } },
         LayoutCase { "link_followed_by_a_comma", u"see www.yarvo.com, now", u"", 1000, false,
                      { Word(u"see"), Word(u" "), Link(u"www.yarvo.com,"), Word(u" "), Word(u"now") } },
-        LayoutCase { "link_prefixes_in_any_case", u"HTTP://a.b ftps:x Www.c [x] [] ht", u"", 1000, false,
-                     { Link(u"HTTP://a.b"), Word(u" "), Link(u"ftps:x"), Word(u" "), Link(u"Www.c"), Word(u" "),
-                       Link(u"[x]"), Word(u" "), Word(u"[]"), Word(u" "), Word(u"ht") } },
+        // A scheme in any case, but only with its slashes; "www." as the shell completes it.
+        LayoutCase { "link_prefixes_as_the_shell_takes_them", u"HTTP://a.b ftps:x Www.c WWW.c [x] [] ht", u"", 1000, false,
+                     { Link(u"HTTP://a.b"), Word(u" "), Word(u"ftps:x"), Word(u" "), Word(u"Www.c"), Word(u" "),
+                       Link(u"WWW.c"), Word(u" "), Link(u"[x]"), Word(u" "), Word(u"[]"), Word(u" "), Word(u"ht") } },
         LayoutCase { "smileys_are_pictures", u"hi :) (ninja)", u"", 1000, false,
                      { Word(u"hi"), Word(u" "), Smiley(), Word(u" "), Smiley() } }),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.title); });
@@ -291,6 +292,72 @@ TEST_F(RichTextTest, AnAdvertisementIsOneLinkThatOpensItsTarget)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(WideToUtf8(runs[0].file), "http://ads.example/offer");
     EXPECT_EQ(WideToUtf8(runs[0].verb), "open");
+}
+
+// A word is a link only when the shell opens it as a web address; any other word that starts
+// like one would open a file of the phone, or start a program, on one tap.
+TEST_F(RichTextTest, OnlyWhatTheShellOpensAsAWebAddressIsALink)
+{
+    struct Case {
+        std::u16string word;
+        bool link;
+    };
+    const Case cases[] = {
+        { u"http://x.org/a", true },
+        { u"HTTPS://x.org", true },
+        { u"ftp://files.x.org", true },
+        { u"ftps://files.x.org", true },
+        { u"www.yarvo.com", true },
+        { u"WWW.yarvo.com", true },
+        { u"http:\\..\\.device\\device-id", false },
+        { u"http:x.org", false },
+        { u"https:\\Windows\\wceload.exe", false },
+        { u"ftp:offer.cab", false },
+        { u"Www.yarvo.com", false },
+        { u"www.", false },
+        { u"file:///etc/passwd", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.word));
+        RichText text = Make(c.word);
+        text.Layout(1000);
+        ASSERT_EQ(text.Elements().size(), 1u);
+        EXPECT_EQ(text.Elements()[0]->IsLink(), c.link);
+        const RECT& rect = text.Elements()[0]->Rects().at(0);
+        const POINT centre { (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 };
+        platform_test::ClearShellExecutions();
+        EXPECT_EQ(text.HitTestLink(centre), c.link);
+        EXPECT_EQ(text.ClickAt(centre), c.link);
+        auto runs = platform_test::ShellExecutions();
+        ASSERT_EQ(runs.size(), c.link ? 1u : 0u);
+        if (c.link) {
+            EXPECT_EQ(runs[0].file, c.word);
+        }
+        // The element's own tap, whatever reaches it, opens nothing else either.
+        text.Elements()[0]->Click();
+        EXPECT_EQ(platform_test::ShellExecutions().size(), c.link ? 2u : 0u);
+    }
+}
+
+TEST_F(RichTextTest, AnAdvertisementWhoseTargetIsNoWebAddressIsNoLink)
+{
+    for (const char* target : { "\\Program Files\\Yarvo\\wceload.exe", "\\My Documents\\offer.cab", "http:offer" }) {
+        SCOPED_TRACE(target);
+        RichText text = Make(u"buy now", target);
+        text.Layout(1000);
+        EXPECT_TRUE(text.LinkTarget().empty());
+        platform_test::ClearShellExecutions();
+        for (const auto& element : text.Elements()) {
+            const RECT& rect = element->Rects().at(0);
+            const POINT inside { rect.left + 1, rect.top + 1 };
+            EXPECT_FALSE(element->IsLink());
+            EXPECT_FALSE(text.HitTestLink(inside));
+            EXPECT_FALSE(text.ClickAt(inside));
+        }
+        EXPECT_TRUE(platform_test::ShellExecutions().empty());
+        EXPECT_FALSE(OpenLink(Utf8ToWide(target))) << "nor is it opened when asked directly";
+        EXPECT_TRUE(platform_test::ShellExecutions().empty());
+    }
 }
 
 TEST_F(RichTextTest, TapsOpenLinksJoinGroupsAndIgnorePlainWords)

@@ -115,11 +115,11 @@ TEST_F(AvatarStoreTest, TheLibraryReadsBackWhatTheStoreWroteForAService)
     AvatarStore::StoreForService(own, contact, "7", "12", "PICTURE", false);
     ServiceData record {};
     QV_GetServiceData(own, &record);
-    std::string picture(size_t(QV_GetAvatarData(record.key, "7", nullptr, 0, 0)), '\0');
-    QV_GetAvatarData(record.key, "7", reinterpret_cast<uint8_t*>(picture.data()), 0, 0);
+    std::string picture(size_t(QV_GetAvatarData(record.key, "7", nullptr, 0, 0, 0)), '\0');
+    QV_GetAvatarData(record.key, "7", reinterpret_cast<uint8_t*>(picture.data()), int32_t(picture.size()), 0, 0);
     EXPECT_EQ(picture, "PICTURE");
-    std::string side(size_t(QV_GetAvatarData(record.key, "7", nullptr, 1, 0)), '\0');
-    QV_GetAvatarData(record.key, "7", reinterpret_cast<uint8_t*>(side.data()), 1, 0);
+    std::string side(size_t(QV_GetAvatarData(record.key, "7", nullptr, 0, 1, 0)), '\0');
+    QV_GetAvatarData(record.key, "7", reinterpret_cast<uint8_t*>(side.data()), int32_t(side.size()), 1, 0);
     EXPECT_EQ(side, std::string("12\0" "7\0", 5));
     EXPECT_TRUE(Cached(contact));
 }

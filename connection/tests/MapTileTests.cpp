@@ -86,8 +86,11 @@ protected:
         return tiles->GetTile(x, y, zoom, key);
     }
 
-    void Receive(const std::string& key, const std::string& attribution, size_t imageBytes)
+    // A "TILE" for the key; `asked`: a view wished for it first, as the cache keeps no other.
+    void Receive(const std::string& key, const std::string& attribution, size_t imageBytes, bool asked = true)
     {
+        if (asked)
+            tiles->GetTile(0, 0, 0, key.c_str());
         std::string image(imageBytes, 'i');
         tiles->OnTileReceived(key.data(), static_cast<int32_t>(key.size()), attribution.data(),
                               static_cast<int32_t>(attribution.size()),
@@ -255,11 +258,69 @@ TEST_F(TileManagerTest, AKeyTooLongForATileIsIgnored)
     Receive(key, "x", 10);
     tiles->OnTileFailed(key.data(), static_cast<int32_t>(key.size()));
     const std::string withZero("1-0-0\0junk", 10);
-    Receive(withZero, "x", 10);
+    Receive(withZero, "x", 10, false);
     EXPECT_EQ(newTiles.count, 0);
     EXPECT_EQ(tiles->CachedTiles(), 0u);
     EXPECT_EQ(tiles->CachedBytes(), 0);
     EXPECT_EQ(tiles->GetTile(0, 0, 0, key.c_str()), nullptr);
+}
+
+// The bytes a tile holds, counted from the tile itself: its image and its lines with their zeros.
+int64_t TileBytes(const Tile& tile)
+{
+    int64_t bytes = tile.imageSize;
+    for (int32_t line = 0; line < tile.lineCount; ++line)
+        bytes += static_cast<int64_t>(std::strlen(tile.lines[line])) + 1;
+    return bytes;
+}
+
+// The bytes the answered tiles of the keys hold.
+int64_t BytesHeld(TileManagerInterface& tiles, const std::vector<std::string>& keys)
+{
+    int64_t bytes = 0;
+    for (const std::string& key : keys)
+        if (tiles.IsTileReady(key.c_str()))
+            bytes += TileBytes(*tiles.GetTile(0, 0, 0, key.c_str()));
+    return bytes;
+}
+
+TEST_F(TileManagerTest, ATileNeverAskedForIsNotKept)
+{
+    EventCounter newTiles(kEventNewTile);
+    const std::string copyright(60000, 'c');
+    for (int x = 0; x < 20; ++x)
+        Receive("9-" + std::to_string(x) + "-0", copyright, 100, false);
+    tiles->OnTileFailed("9-0-1", 5);
+    EXPECT_EQ(tiles->CachedTiles(), 0u);
+    EXPECT_EQ(tiles->HeldBytes(), 0);
+    EXPECT_EQ(newTiles.count, 0);
+    // Asked for and accepted: its tile is taken, even when the entry went meanwhile.
+    Wish(1, 0, 4);
+    Answer(0);
+    tiles->EraseEntry("4-1-0");
+    Receive("4-1-0", "", 100, false);
+    EXPECT_TRUE(tiles->IsTileReady("4-1-0"));
+}
+
+TEST_F(TileManagerTest, AttributionLinesCountTowardsThePurgeLikeImages)
+{
+    // Twelve asked-for tiles whose attribution dwarfs their image: without counting the lines
+    // they would all stay, far past the mark.
+    const std::string copyright(60000, 'c');
+    std::vector<std::string> keys;
+    for (int x = 0; x < 12; ++x) {
+        keys.push_back("5-" + std::to_string(x) + "-0");
+        Receive(keys.back(), copyright + "," + copyright.substr(0, 1000), 100);
+        clock.Advance(1);
+    }
+    const int64_t held = BytesHeld(*tiles, keys);
+    EXPECT_LE(held, TileManager::kPurgeAbove);
+    EXPECT_EQ(held, tiles->HeldBytes());
+    EXPECT_TRUE(tiles->IsTileReady(keys.back().c_str())) << "the newest stays";
+    EXPECT_FALSE(tiles->IsTileReady(keys.front().c_str())) << "the oldest goes first";
+    QV_EventRaise(kEventLowMemory, nullptr);
+    EXPECT_EQ(tiles->HeldBytes(), 0);
+    EXPECT_EQ(tiles->CachedTiles(), 0u);
 }
 
 TEST_F(TileManagerTest, PurgeEvictsTheLongestUnusedAnsweredTilesToUnderTheMark)
@@ -368,6 +429,35 @@ TEST_F(MapTilesOnline, TilesArriveOneAtATimeWithTheirAttribution)
     EXPECT_EQ(TilesAsked().size(), 4u);
 }
 
+TEST_F(MapTilesOnline, AServersUnaskedTilesAreDroppedAndLongAttributionsPurgedAlike)
+{
+    SignIn();
+    HeldClock clock;
+    passTimeWhenIdle = true;
+    const std::string copyright(60000, 'c');
+    std::vector<std::string> pushed;
+    for (int x = 0; x < 20; ++x) {
+        pushed.push_back("9-" + std::to_string(x) + "-0");
+        Control(R"({"cmd": "push", "user": "demo", "command": "TILE", "headers": {"id": ")" + pushed.back()
+                + R"(", "copyright": ")" + copyright + R"("}, "body": "never asked for"})");
+    }
+    // Asked for, and answered with an attribution a hundred times the image's size.
+    std::vector<std::string> keys;
+    for (int x = 0; x < 12; ++x) {
+        const std::string key = "4-" + std::to_string(x) + "-0";
+        keys.push_back(key);
+        Control(R"({"cmd": "tile_copyright", "key": ")" + key + R"(", "text": ")" + copyright + R"("})");
+        manager->GetTile(x, 0, 4, key.c_str());
+        ASSERT_TRUE(PumpUntil([&] { return manager->IsTileReady(key.c_str()); }, 20)) << key;
+        clock.Advance(1);
+    }
+    // The pushed tiles came first on the same connection.
+    for (const std::string& key : pushed)
+        EXPECT_FALSE(manager->IsTileReady(key.c_str())) << key;
+    EXPECT_LE(BytesHeld(*manager, keys), TileManager::kPurgeAbove);
+    EXPECT_TRUE(manager->IsTileReady(keys.back().c_str()));
+}
+
 TEST_F(MapTilesOnline, OfflineWishesWaitFiveSecondsAndUnansweredOnesThirty)
 {
     HeldClock clock;
@@ -424,7 +514,7 @@ TEST_F(MapTilesOnline, TheServersTilesArePurgedUnderTheMarkOncePastHalfAMegabyte
     passTimeWhenIdle = true;
     EventCounter newTiles(kEventNewTile);
     std::vector<std::string> keys;
-    std::vector<int32_t> sizes;
+    std::vector<int64_t> sizes; // each tile's image and attribution
     int64_t fetched = 0;
     for (int n = 0; fetched <= TileManager::kPurgeAbove; ++n) {
         char key[16] = {};
@@ -433,8 +523,9 @@ TEST_F(MapTilesOnline, TheServersTilesArePurgedUnderTheMarkOncePastHalfAMegabyte
         manager->GetTile(n % 1024, n / 1024, 10, key);
         ASSERT_TRUE(PumpUntil([&] { return newTiles.count > before; }, 20)) << key;
         ASSERT_TRUE(manager->IsTileReady(key)) << key;
-        sizes.push_back(manager->GetTile(n % 1024, n / 1024, 10, key)->imageSize);
-        ASSERT_GT(sizes.back(), 0) << key;
+        const Tile* tile = manager->GetTile(n % 1024, n / 1024, 10, key);
+        ASSERT_GT(tile->imageSize, 0) << key;
+        sizes.push_back(TileBytes(*tile));
         fetched += sizes.back();
         keys.push_back(key);
         clock.Advance(1);

@@ -197,6 +197,39 @@ TEST_F(MessageTest, ACaptionGoesOnTheFirstPieceAndAContactWithoutIdIsNamed)
     QV_ReleaseContact(carol);
 }
 
+TEST_F(MessageTest, AnAdvertisementKeepsOnlyAWebAddressAsItsLink)
+{
+    struct Case {
+        const char* advertUrl;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "http://ads.example/offer", true },
+        { "HTTPS://ads.example", true },
+        { "www.ads.example", true },
+        { "\\Program Files\\Yarvo\\wceload.exe", false },
+        { "\\My Documents\\offer.cab", false },
+        { "http:\\..\\.device\\device-id", false },
+        { "file:///etc/passwd", false },
+        { "Www.ads.example", false },
+    };
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advertUrl);
+        std::string json;
+        for (const char* at = c.advertUrl; *at; ++at)
+            json += *at == '\\' ? std::string("\\\\") : std::string(1, *at);
+        const size_t before = completed.size();
+        Control(R"({"cmd": "inject_message", "from": "alice", "to": "demo", "text": "buy now", "advert_url": ")" + json
+                + R"("})");
+        ASSERT_TRUE(PumpUntil([&] { return completed.size() == before + 1; }));
+        const MessageData record = Record(completed.back());
+        EXPECT_EQ(BodyOf(completed.back()), "buy now");
+        EXPECT_EQ(std::string(record.advertUrl ? record.advertUrl : ""), c.kept ? c.advertUrl : "");
+    }
+}
+
 TEST_F(MessageTest, ServerRefusalsMarkTheMessageFailed)
 {
     struct Case {

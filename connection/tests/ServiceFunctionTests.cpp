@@ -135,9 +135,10 @@ protected:
         ServiceData record {};
         record.size = sizeof record;
         QV_GetServiceData(m_service, &record);
-        std::string bytes(static_cast<size_t>(QV_GetAvatarData(record.key, name.c_str(), nullptr, sideFile, isGroup)), '\0');
+        std::string bytes(static_cast<size_t>(QV_GetAvatarData(record.key, name.c_str(), nullptr, 0, sideFile, isGroup)), '\0');
         if (!bytes.empty())
-            QV_GetAvatarData(record.key, name.c_str(), reinterpret_cast<uint8_t*>(bytes.data()), sideFile, isGroup);
+            QV_GetAvatarData(record.key, name.c_str(), reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+                             sideFile, isGroup);
         return bytes;
     }
 

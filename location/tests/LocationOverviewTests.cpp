@@ -17,6 +17,7 @@
 #include <api/HomeWindow.h>
 #include <common/TextConversion.h>
 #include <map/CountryCodes.h>
+#include <map/CountryItem.h>
 #include <toolkit/FontCache.h>
 
 #include <platform_shell_test.h>
@@ -383,6 +384,18 @@ TEST_F(ManualLocationWizardTest, FinishingPublishesTheCentreOfTheCountryByHandAn
         EXPECT_EQ(Row().subtitle.rfind("*", 0), 0u) << Row().subtitle;
         plugin->SetLocationMode(kLocationModeOff, true);
         QV_EventRaise(kEventLocationHide, nullptr);
+    }
+}
+
+TEST_F(ManualLocationWizardTest, ItsCountryRowsDrawTheirNamesUnclipped)
+{
+    ManualLocationWizard& wizard = Open();
+    const ListControl::Rows& rows = wizard.countryList().GetRows();
+    ASSERT_EQ(rows.size(), kCountryCount);
+    for (const auto& row : rows) {
+        auto* country = dynamic_cast<CountryItem*>(row.Get());
+        ASSERT_NE(country, nullptr);
+        EXPECT_EQ(country->Drawn(), CountryItem::Name::Unclipped) << WideToUtf8(country->GetText());
     }
 }
 

@@ -76,6 +76,15 @@ std::vector<std::u16string> PopupMenu::item_texts(int level) const
     return texts;
 }
 
+std::vector<UINT> PopupMenu::item_ids(int level) const
+{
+    std::vector<UINT> ids;
+    if (level >= 0 && level < level_count())
+        for (const MenuItem& item : m_levels[level].items)
+            ids.push_back(item.submenu || item.is_separator() ? 0 : item.id);
+    return ids;
+}
+
 std::vector<UINT> PopupMenu::item_states(int level) const
 {
     std::vector<UINT> states;

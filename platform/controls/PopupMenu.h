@@ -27,6 +27,8 @@ public:
     HWND level_window(int level) const;
     // The texts of a level's items in order ("" for a separator).
     std::vector<std::u16string> item_texts(int level) const;
+    // The command ids of a level's items in order (0 for separators and submenus).
+    std::vector<UINT> item_ids(int level) const;
     // The MFS_ state bits of a level's items in order (checked, grayed).
     std::vector<UINT> item_states(int level) const;
     // The screen rectangle of an item of a level, for tests that tap it.

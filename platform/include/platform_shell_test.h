@@ -31,6 +31,8 @@ bool ChoosePopupMenuItem(int position);
 std::vector<std::u16string> PopupMenuItems();
 // Their MFS_ state bits in the same order (MFS_CHECKED, MFS_GRAYED).
 std::vector<UINT> PopupMenuItemStates();
+// Their command ids in the same order (0 for separators and submenus).
+std::vector<UINT> PopupMenuItemIds();
 bool DismissPopupMenu();
 
 // The menu bar of a window: soft-key texts as shown and presses (0 left, 1 right). A press comes

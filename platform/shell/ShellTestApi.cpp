@@ -82,6 +82,12 @@ std::vector<std::u16string> PopupMenuItems()
     return menu ? menu->item_texts(menu->level_count() - 1) : std::vector<std::u16string>();
 }
 
+std::vector<UINT> PopupMenuItemIds()
+{
+    auto* menu = PopupMenu::Current();
+    return menu ? menu->item_ids(menu->level_count() - 1) : std::vector<UINT>();
+}
+
 std::vector<UINT> PopupMenuItemStates()
 {
     auto* menu = PopupMenu::Current();

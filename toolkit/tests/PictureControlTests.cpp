@@ -392,7 +392,7 @@ protected:
         service.size = sizeof(service);
         QV_GetServiceData(primary, &service);
         char path[MAX_PATH] = {};
-        QV_GetAvatarPath(service.key, std::to_string(id).c_str(), path);
+        QV_GetAvatarPath(service.key, std::to_string(id).c_str(), path, sizeof path);
         return path;
     }
     void StoreAvatar(int64_t id, int size, COLORREF colour, const char* version)

@@ -24,13 +24,14 @@ QV_API IconResource* QV_GetStateOverlayIconResource(IconResource* out, int32_t p
 QV_API HICON QV_GetContactIcon(ContactHandle contact, int32_t* size);
 // (group, in/out size) -> a new icon the caller destroys: the cached avatar, or "GROUP".
 QV_API HICON QV_GetGroupIcon(GroupHandle group, int32_t* size);
-// (prefix, id text, buffer of 260 bytes) -> nothing; the avatar file's path: the avatar folder,
-// the prefix, "." and the MD5 of the id text in hex.
-QV_API void QV_GetAvatarPath(const char* prefix, const char* id, char* buffer);
-// (prefix, id text, buffer or null, side-file flag, group flag) -> the file's size in bytes, 0
-// when it cannot be opened; copies the whole file into a non-null buffer. The side file is the
-// avatar's name plus ".group" or ".user".
-QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buffer, int32_t sideFile,
+// (prefix, id text, buffer, its size in bytes) -> nothing; the avatar file's path: the avatar
+// folder, the prefix, "." and the MD5 of the id text in hex. An empty text when the path and its
+// zero do not fit the buffer.
+QV_API void QV_GetAvatarPath(const char* prefix, const char* id, char* buffer, int32_t size);
+// (prefix, id text, buffer or null, its size in bytes, side-file flag, group flag) -> without a
+// buffer the file's size in bytes, with one the bytes copied: the file's first `size` bytes at
+// most; 0 when it cannot be opened. The side file is the avatar's name plus ".group" or ".user".
+QV_API int32_t QV_GetAvatarData(const char* prefix, const char* id, uint8_t* buffer, int32_t size, int32_t sideFile,
                                 int32_t group);
 // (own value, target's value, action) -> 1 when a member with the own value may apply the action
 // (1 admin, 2 moderator, 4 ban, 8 silence, 16 kick) to the target, else 0.
