@@ -3,6 +3,10 @@
 // with that contact's chat of 1,000 messages open, beside the raw size of that data (the profile's
 // bytes and the messages' bodies). The program runs as its own process on a device root of the
 // run's own; the counters are its resident set signed in, with the chat open, and its peak.
+// A long session follows: 2,000 messages of a chat as people write them arrive with the chat open,
+// then the chat closes. Its counters are the heap each message costs while its row is shown and
+// after the chat closed (goal: a small multiple of the message's bytes with the chat open, about
+// nothing once it closed).
 #include "../connection/tests/HostSockets.h"
 #include "OwnDeviceRoot.h"
 #include "RosterProfile.h"
@@ -19,11 +23,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,6 +73,12 @@ std::string Control(const std::string& request)
     return hostsockets::ExchangeLine(RosterServer::Instance().ControlPort(), request);
 }
 
+void Inject(const char* from, const std::string& text)
+{
+    Control(std::string(R"({"cmd": "inject_message", "from": ")") + from + R"(", "to": "bench", "text": ")" + text
+            + "\"}");
+}
+
 // Yarvo.exe in the program folder of the device root (its own path must lie inside the root),
 // signed in as "bench" to the server; killed at the end.
 class Program {
@@ -76,8 +89,10 @@ public:
         const fs::path root = std::getenv("DEVICE_ROOT");
         const fs::path folder = root / "Program Files" / "Yarvo";
         fs::create_directories(folder);
+        // A later run of the benchmarks finds the program laid out already.
         std::error_code linked;
-        fs::create_hard_link(fs::path(YARVO_PROGRAM_DIR) / "Yarvo.exe", folder / "Yarvo.exe", linked);
+        if (!fs::exists(folder / "Yarvo.exe"))
+            fs::create_hard_link(fs::path(YARVO_PROGRAM_DIR) / "Yarvo.exe", folder / "Yarvo.exe", linked);
         if (linked)
             fs::copy_file(fs::path(YARVO_PROGRAM_DIR) / "Yarvo.exe", folder / "Yarvo.exe",
                           fs::copy_options::overwrite_existing);
@@ -114,6 +129,49 @@ public:
             if (window.depth == 0 && window.visible && window.text == title)
                 return true;
         return false;
+    }
+
+    // Opens the chat named `title` from the chats soft key's menu, where it stands among the
+    // conversations with news once its first message is in: chosen by its name, as other
+    // conversations may stand beside it, and looked for again until it is there.
+    bool OpenChat(const std::u16string& title, const std::string& name)
+    {
+        return WaitFor(
+            [&] {
+                m_device->Call("softkey 0");
+                m_device->WaitIdle();
+                const std::string items = m_device->Call("menu-items").text;
+                int position = 0;
+                for (size_t start = 0; start < items.size(); ++position) {
+                    const size_t end = std::min(items.find('\n', start), items.size());
+                    if (items.compare(start, name.size(), name) == 0) {
+                        m_device->Call("menu-choose " + std::to_string(position));
+                        return WaitFor([&] { return m_device->WaitIdle(60000) && WindowShown(title); }, 120);
+                    }
+                    start = end + 1;
+                }
+                m_device->Call("menu-dismiss");
+                m_device->WaitIdle();
+                return false;
+            },
+            120);
+    }
+
+    // The bytes the program's heap holds in use.
+    long HeapBytes() { return std::atol(m_device->Call("heap").text.c_str()); }
+    // The unread count of the tray's new-message bubble; 0 without one.
+    int BubbleUnread()
+    {
+        if (m_device->Call("bubbles").text.empty())
+            return 0;
+        const std::string html = m_device->Call("bubble-html 0").text;
+        const size_t at = html.find(" new message");
+        size_t start = at;
+        while (start != std::string::npos && start > 0 && std::isdigit(static_cast<unsigned char>(html[start - 1])))
+            --start;
+        if (at == std::string::npos)
+            return 0;
+        return start < at ? std::atoi(html.c_str() + start) : 1;
     }
 
 private:
@@ -160,11 +218,7 @@ void BM_ProgramSignedInWith10000ContactsAndAChatOf1000Messages(benchmark::State&
             return fail("no sign-in with the waiting messages");
         signedIn = StatusKilobytes(program.Pid(), "VmRSS");
 
-        // The chats soft key: the contact list, a separator, then the one conversation with news.
-        program.Device().Call("softkey 0");
-        program.Device().WaitIdle();
-        program.Device().Call("menu-choose 2");
-        if (!WaitFor([&] { return program.Device().WaitIdle(60000) && program.WindowShown(kSenderName); }, 120))
+        if (!program.OpenChat(kSenderName, "User 100000"))
             return fail("the chat did not open");
         chatOpen = StatusKilobytes(program.Pid(), "VmRSS");
         peak = StatusKilobytes(program.Pid(), "VmHWM");
@@ -177,6 +231,82 @@ void BM_ProgramSignedInWith10000ContactsAndAChatOf1000Messages(benchmark::State&
     state.counters["peak_per_raw"] = double(peak) / rawKilobytes;
 }
 BENCHMARK(BM_ProgramSignedInWith10000ContactsAndAChatOf1000Messages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kLongMessages = 2000;
+// Contacts that nothing else writes to "bench": the chat's other side, and one whose single
+// message shows when the program has taken everything sent before it.
+constexpr const char* kTalker = "user100004";
+constexpr const char16_t* kTalkerName = u"User 100004";
+constexpr const char* kLast = "user100008";
+
+// The n-th message of the long chat: mostly a line or two of words, a quarter with a smiley, one
+// in sixteen a long one of 1 to 2 KB.
+std::string ChatLine(int n)
+{
+    static const char* const kWords[] = { "the", "meeting", "moved", "to", "Thursday", "afternoon", "so", "we",
+                                          "can", "still", "make", "it", "after", "lunch", "if", "traffic", "is",
+                                          "kind", "tonight", "photos", "later" };
+    const size_t wanted = n % 16 == 5 ? static_cast<size_t>(1024 + n * 97 % 1024) : static_cast<size_t>(60 + n * 53 % 140);
+    std::string line;
+    for (int w = n; line.size() < wanted; w += 7)
+        line += std::string(line.empty() ? "" : " ") + kWords[static_cast<size_t>(w) % std::size(kWords)];
+    if (n % 4 == 1)
+        line += " :)";
+    return line;
+}
+
+void BM_ProgramLongChatOf2000MessagesOpenThenClosed(benchmark::State& state)
+{
+    if (RosterServer::Instance().ControlPort() == 0) {
+        g_failed = true;
+        state.SkipWithError("the development server did not start");
+        return;
+    }
+    size_t messageBytes = 0;
+    long before = 0, open = 0, closed = 0, residentOpen = 0;
+    for (auto _ : state) {
+        Program program;
+        auto fail = [&](const char* why) {
+            g_failed = true;
+            state.SkipWithError(why);
+        };
+        if (!program.Started())
+            return fail("Yarvo.exe did not start");
+        if (!WaitFor([&] { return Control(R"({"cmd": "online", "user": "bench"})").find("true") != std::string::npos; })
+            || !program.Device().WaitIdle(60000))
+            return fail("no sign-in");
+        Inject(kTalker, "hello");
+        if (!program.OpenChat(kTalkerName, "User 100004"))
+            return fail("the chat did not open");
+        program.Device().WaitIdle(60000);
+        before = program.HeapBytes();
+        messageBytes = 0;
+        for (int n = 0; n < kLongMessages; ++n) {
+            const std::string line = ChatLine(n);
+            messageBytes += line.size();
+            Inject(kTalker, line);
+        }
+        // Messages are taken in order: the other contact's one counted unread comes after them all.
+        const int unread = program.BubbleUnread();
+        Inject(kLast, "last");
+        if (!WaitFor([&] { return program.Device().WaitIdle(60000) && program.BubbleUnread() > unread; }))
+            return fail("the messages did not all arrive");
+        open = program.HeapBytes();
+        residentOpen = StatusKilobytes(program.Pid(), "VmRSS");
+        // The chat's close soft key.
+        program.Device().Call("softkey 1");
+        if (!WaitFor([&] { return program.Device().WaitIdle(60000) && !program.WindowShown(kTalkerName); }))
+            return fail("the chat did not close");
+        closed = program.HeapBytes();
+    }
+    const double averageBytes = double(messageBytes) / kLongMessages;
+    state.counters["message_bytes"] = averageBytes;
+    state.counters["open_per_message_b"] = double(open - before) / kLongMessages;
+    state.counters["closed_per_message_b"] = double(closed - before) / kLongMessages;
+    state.counters["open_per_message_bytes"] = double(open - before) / kLongMessages / averageBytes;
+    state.counters["chat_open_kb"] = double(residentOpen);
+}
+BENCHMARK(BM_ProgramLongChatOf2000MessagesOpenThenClosed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 

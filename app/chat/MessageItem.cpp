@@ -735,9 +735,17 @@ void MessageItem::ContextMenu(POINT screen)
 TextMessageItem::TextMessageItem(MessageView* view, MessageHandle message)
     : MessageItem(view, message)
 {
-    const std::string body = MessageBodyText(Data());
-    m_text = std::make_unique<RichText>(body.data(), body.size(), Data().advertUrl);
     m_bodyLength = Data().bodyLength;
+    ForgetText();
+}
+
+const RichText& TextMessageItem::Text() const
+{
+    if (!m_text) {
+        const std::string body = MessageBodyText(Data());
+        m_text = std::make_unique<RichText>(body.data(), body.size(), Data().advertUrl);
+    }
+    return *m_text;
 }
 
 TextMessageItem::~TextMessageItem() = default;
@@ -754,6 +762,7 @@ void TextMessageItem::OnStylusDown(const RECT& row, bool doubleTap, int x, int y
 void TextMessageItem::UpdateCursor(const RECT& row, int x, int y)
 {
     const RECT content = ContentRect(row);
+    LayoutFor(content.right - content.left);
     if (m_text->HitTestLink(POINT { x - content.left, y - content.top }))
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
 }
@@ -761,6 +770,7 @@ void TextMessageItem::UpdateCursor(const RECT& row, int x, int y)
 void TextMessageItem::OnClick(const RECT& row, int x, int y, UINT keys)
 {
     const RECT content = ContentRect(row);
+    LayoutFor(content.right - content.left);
     if (m_text->ClickAt(POINT { x - content.left, y - content.top }))
         return;
     MessageItem::OnClick(row, x, y, keys);
@@ -768,27 +778,37 @@ void TextMessageItem::OnClick(const RECT& row, int x, int y, UINT keys)
 
 bool TextMessageItem::HasContent() const
 {
-    return !m_text->Text().empty();
+    return m_hasContent;
 }
 
 void TextMessageItem::Remeasure()
 {
     MessageItem::Remeasure();
     m_layoutWidth = -1;
+    m_measuredWidth = -1;
     m_picture.Forget();
+}
+
+void TextMessageItem::ForgetText()
+{
+    m_text.reset();
+    m_hasContent = !Text().Text().empty();
+    // Made again when the row is measured or painted.
+    m_text.reset();
+    Remeasure();
 }
 
 void TextMessageItem::TakeNewFonts()
 {
     // The words took their line height from the fonts they were parsed with.
-    const std::string body = MessageBodyText(Data());
-    m_text->SetText(body.data(), body.size(), Data().advertUrl);
-    Remeasure();
+    ForgetText();
 }
 
 void TextMessageItem::ForgetPicture()
 {
     m_picture.Release();
+    m_text.reset();
+    m_layoutWidth = -1;
 }
 
 void TextMessageItem::Refresh()
@@ -798,27 +818,40 @@ void TextMessageItem::Refresh()
         return;
     // A body that grows while it arrives.
     m_bodyLength = Data().bodyLength;
-    const std::string body = MessageBodyText(Data());
-    m_text->SetText(body.data(), body.size(), Data().advertUrl);
-    Remeasure();
+    ForgetText();
     if (View())
         View()->Refresh();
 }
 
 int TextMessageItem::LayoutFor(int width)
 {
-    if (width != m_layoutWidth) {
-        m_layoutHeight = m_text->Layout(width);
+    if (!m_text || width != m_layoutWidth) {
+        m_layoutHeight = const_cast<RichText&>(Text()).Layout(width);
         m_layoutWidth = width;
+        m_measuredWidth = width;
     }
     return m_layoutHeight;
 }
 
+int TextMessageItem::MeasureFor(int width)
+{
+    if (width == m_measuredWidth)
+        return m_layoutHeight;
+    // Words made only to be measured go again: the row may never be painted.
+    const bool kept = m_text != nullptr;
+    const int height = LayoutFor(width);
+    if (!kept) {
+        m_text.reset();
+        m_layoutWidth = -1;
+    }
+    return height;
+}
+
 int TextMessageItem::DrawContent(bool draw, HDC dc, const RECT& rect, const std::u16string&)
 {
-    const int height = LayoutFor(rect.right - rect.left);
     if (!draw)
-        return rect.top + height + 2;
+        return rect.top + MeasureFor(rect.right - rect.left) + 2;
+    const int height = LayoutFor(rect.right - rect.left);
     const COLORREF colour = MessageTextColour(GetKind());
     if (!CopyKeptText(dc, rect, height, colour))
         m_text->Paint(dc, rect, colour);

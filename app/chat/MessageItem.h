@@ -157,23 +157,33 @@ public:
     void Refresh() override;
     void Remeasure() override;
     void TakeNewFonts() override;
+    // A row no longer painted lets its words go with its picture: a long chat keeps only its
+    // messages and each row's height.
     void ForgetPicture() override;
 
-    const RichText& Text() const { return *m_text; }
+    // The words, made again when the row had let them go.
+    const RichText& Text() const;
+    bool HoldsWords() const { return m_text != nullptr; }
 
 protected:
     bool HasContent() const override;
 
 private:
-    // Lays the text out again when the width changed since the last time.
+    // The words laid out for the width (again when it changed or they were let go); their height.
     int LayoutFor(int width);
+    // The height at the width, from the one measured before when the width is the same.
+    int MeasureFor(int width);
     // Copies the text as drawn before onto the one colour it lies on; false when it has to be
     // drawn in place.
     bool CopyKeptText(HDC dc, const RECT& rect, int height, COLORREF colour);
+    // The body changed or the fonts did: the words and the height are made anew when wanted.
+    void ForgetText();
 
-    std::unique_ptr<RichText> m_text;
+    mutable std::unique_ptr<RichText> m_text;
+    bool m_hasContent { false };
     int32_t m_bodyLength { 0 };
-    int m_layoutWidth { -1 };
+    int m_layoutWidth { -1 }; // the width m_text is laid out at
+    int m_measuredWidth { -1 };
     int m_layoutHeight { 0 };
     // The text drawn once and copied to later paints, and the colours it was drawn in.
     KeptPicture m_picture;

@@ -344,6 +344,43 @@ TEST_F(MessageViewTest, TimeStampsShowSecondsTodayYesterdayWithoutAndTheDateBefo
     EXPECT_EQ(older.find(':'), std::string::npos) << older;
 }
 
+// A long chat keeps only the words its rows show: a row scrolled out of sight lets them go, and
+// brought back it paints as it did.
+TEST_F(MessageViewTest, ARowOutOfSightLetsItsWordsGoAndPaintsAsBeforeWhenBack)
+{
+    auto* first = dynamic_cast<TextMessageItem*>(Add({ .sender = alice, .body = "see http://x.org/a now :) and then" }));
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 40; ++i)
+        Add({ .sender = i % 2 ? alice : bob, .body = "line " + std::to_string(i) + " of a chat that goes on and on" });
+    auto pixels = [this](const RECT& rect) {
+        std::vector<COLORREF> shown;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                shown.push_back(Pixel(x, y));
+        return shown;
+    };
+    view->JumpTo(true);
+    Paint();
+    const RECT row = view->GetItemRect(0);
+    ASSERT_GT(row.bottom - row.top, GetSmallLineHeight());
+    const std::vector<COLORREF> before = pixels(row);
+    EXPECT_TRUE(first->HoldsWords());
+    view->JumpTo(false);
+    Paint();
+    EXPECT_FALSE(first->HoldsWords()) << "out of sight";
+    int holding = 0;
+    for (const auto& each : view->GetRows())
+        if (auto* text = dynamic_cast<TextMessageItem*>(each.Get()))
+            holding += text->HoldsWords() ? 1 : 0;
+    EXPECT_LE(holding, view->PaintedRowCount()) << "only the rows in sight hold their words";
+    view->JumpTo(true);
+    Paint();
+    EXPECT_TRUE(first->HoldsWords());
+    const RECT back = view->GetItemRect(0);
+    EXPECT_TRUE(EqualRect(&row, &back));
+    EXPECT_EQ(pixels(row), before) << "painted as before";
+}
+
 // A tap on a link in a text row opens it, with the hand under the stylus; a tap beside it only
 // selects the row.
 TEST_F(MessageViewTest, ATapOnALinkInARowOpensIt)

@@ -353,15 +353,15 @@ TEST_F(VoiceEndToEnd, ThreeQueuedClipsPlayBackToBack)
         frames += voicetest::CountFrames(clip);
     ASSERT_GE(frames, 140u);
     OnBob([&] {
-        // The first clip is in on Bob's phone (its bubble tells) before its clock moves, so the
-        // steps below measure the player, not the network.
-        ASSERT_TRUE(WaitFor([&] { return BubbleUnread() >= 1; }));
-        // Bob's phone takes in what arrived in small steps of its clock: the first clip starts
-        // and the others queue behind it.
+        // Bob's phone reads the network on its own clock: a read that emptied the socket is
+        // followed by a pause before the next, and a held clock never ends it. So the phone takes
+        // in what arrived in small steps of its clock, idle after each, until the three clips
+        // are in (its bubble counts them) and the first has started, the others queued behind it.
         int advanced = 0;
         ASSERT_TRUE(WaitFor([&] {
             advanced += 20;
-            return Device().Call("clock-advance 20").ok && Device().WaitIdle() && Count("waveout", "open ") == 1;
+            return Device().Call("clock-advance 20").ok && Device().WaitIdle() && BubbleUnread() >= 3
+                && Count("waveout", "open ") == 1;
         }));
         EXPECT_LT(advanced, 600) << "the first clip was still playing";
         // The clips play out in the same steps, the phone idle after each: a gap is then the

@@ -13,6 +13,7 @@
 #include <aygshell.h>
 #include <windows.h>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -571,6 +572,12 @@ bool RunControlCommand(const std::string& line, std::string& answer)
     if (command == "records") {
         for (const auto& r : simulator::Records(words.size() > 1 ? words[1] : std::string()))
             answer += std::to_string(r.time) + " " + r.device + " " + r.text + "\n";
+        return true;
+    }
+    if (command == "heap") {
+        // Freed blocks count out even where the allocator keeps their pages.
+        const struct mallinfo2 heap = mallinfo2();
+        answer = std::to_string(heap.uordblks + heap.hblkhd);
         return true;
     }
     if (command == "clock") {
