@@ -4,6 +4,7 @@
 
 #include <common/TextConversion.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,22 +33,63 @@ void SectionedListControl::Refresh()
     Rebuild();
 }
 
+SectionedListControl::SelectedPlace SectionedListControl::SelectedRowPlace()
+{
+    // Read from the rows shown, not from the sections: an owner may have refilled those already.
+    SelectedPlace place;
+    if (m_selection < 0 || m_selection >= static_cast<int>(m_rows.size()))
+        return place;
+    const auto selected = static_cast<size_t>(m_selection);
+    for (size_t at = selected + 1; at-- > 0;) {
+        if (const auto* header = dynamic_cast<const SectionHeaderItem*>(m_rows[at].Get())) {
+            place.section = header->Section();
+            place.header = at == selected;
+            place.offset = place.header ? 0 : selected - at - 1;
+            break;
+        }
+    }
+    if (!place.header)
+        place.row = m_rows[selected].Get();
+    return place;
+}
+
 void SectionedListControl::Rebuild()
 {
+    // Rows that come or go above the selected one must not move the selection onto another row:
+    // the action key would then act on a row the user never chose. A row made anew in its
+    // section (the same place, another object) keeps its place there.
+    const SelectedPlace place = SelectedRowPlace();
+    int found = -1;     // the row itself
+    int header = -1;    // its section's header, when the header was selected or the section closed
+    int inSection = -1; // its place in its section
     m_rows.clear();
     for (SharedHandle<ListSection>& section : m_sections) {
+        const bool anchored = section.Get() == place.section;
         if (!section->rows.empty()) {
-            SharedHandle<ListItem> header;
+            SharedHandle<ListItem> made;
             ListSection* raw = section.Get();
             if (m_showCounts)
-                SharedHandle<ListItem>::Create(header, new CountedSectionHeaderItem(this, raw));
+                SharedHandle<ListItem>::Create(made, new CountedSectionHeaderItem(this, raw));
             else
-                SharedHandle<ListItem>::Create(header, new SectionHeaderItem(this, raw));
-            m_rows.push_back(header);
+                SharedHandle<ListItem>::Create(made, new SectionHeaderItem(this, raw));
+            if (anchored && (place.header || section->collapsed))
+                header = static_cast<int>(m_rows.size());
+            m_rows.push_back(made);
         }
-        if (!section->collapsed)
-            m_rows.insert(m_rows.end(), section->rows.begin(), section->rows.end());
+        if (section->collapsed)
+            continue;
+        if (anchored && !place.header && !section->rows.empty())
+            inSection = static_cast<int>(m_rows.size() + std::min(place.offset, section->rows.size() - 1));
+        for (SharedHandle<ListItem>& row : section->rows) {
+            if (place.row && row.Get() == place.row)
+                found = static_cast<int>(m_rows.size());
+            m_rows.push_back(row);
+        }
     }
+    if (found < 0)
+        found = header >= 0 ? header : inSection;
+    if (found >= 0)
+        m_selection = found;
     ListControl::Refresh();
 }
 

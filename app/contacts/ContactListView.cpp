@@ -125,10 +125,9 @@ ListSection& ContactListView::Section(ContactSection section)
 
 void ContactListView::Refresh()
 {
-    // Until the paint that populates, the view is invalid already: a burst of changes (a roster
-    // arriving) costs one flag each.
-    if (m_needsPopulate)
-        return;
+    // Every refresh asks for a paint, even with one asked for already: the view may have been
+    // made valid since without a paint (the layout that placed it), and a flag left waiting
+    // for a paint that never comes keeps what the user types out of the list.
     m_needsPopulate = true;
     Invalidate(false);
 }
@@ -223,6 +222,30 @@ void ContactListView::Populate()
         m_offlineSection->collapsed = 1;
     m_offlineLeftCollapsed = m_offlineSection->collapsed != 0;
     Rebuild();
+    if (m_filterChanged) {
+        m_filterChanged = false;
+        if (!m_filter.empty())
+            SelectFirstContact();
+    }
+}
+
+void ContactListView::FilterChanged()
+{
+    m_filterChanged = true;
+    Refresh();
+}
+
+// Typing narrows the list under the selection: left on a header, the action key would fold the
+// section away rather than act on the contact the user was after.
+void ContactListView::SelectFirstContact()
+{
+    for (size_t at = 0; at < m_rows.size(); ++at) {
+        if (dynamic_cast<ContactItem*>(m_rows[at].Get())) {
+            SetSelection(static_cast<int>(at));
+            EnsureVisible(static_cast<int>(at));
+            return;
+        }
+    }
 }
 
 LRESULT ContactListView::OnPaint(HWND window)
@@ -320,7 +343,7 @@ LRESULT ContactListView::OnChar(HWND window, WCHAR character, WORD keyData)
     case 8:
         if (!m_filter.empty()) {
             m_filter.pop_back();
-            Refresh();
+            FilterChanged();
         }
         break;
     case 9:
@@ -329,12 +352,12 @@ LRESULT ContactListView::OnChar(HWND window, WCHAR character, WORD keyData)
         break;
     case 27:
         m_filter.clear();
-        Refresh();
+        FilterChanged();
         break;
     default:
         if (m_filter.size() < kFilterLength) {
             m_filter.push_back(character);
-            Refresh();
+            FilterChanged();
         }
         break;
     }
@@ -349,7 +372,7 @@ LRESULT ContactListView::OnHotKey(HWND window, int id, UINT modifiers, UINT key)
         return SectionedListControl::OnHotKey(window, id, modifiers, key);
     if (!(modifiers & MOD_KEYUP)) {
         m_filter.pop_back();
-        Refresh();
+        FilterChanged();
     }
     return 0;
 }

@@ -43,6 +43,9 @@ protected:
 
 private:
     void Populate();
+    // The typed text changed: the next population selects the first contact it keeps.
+    void FilterChanged();
+    void SelectFirstContact();
     void NoteUserCollapse();
     void DrawFilter(HDC dc);
     SharedHandle<ListSection> MakeSection(const char* key, const char* titleKey);
@@ -60,6 +63,7 @@ private:
     SharedHandle<ListSection> m_onlineSection;
     SharedHandle<ListSection> m_offlineSection;
     WideString m_filter;
+    bool m_filterChanged { false };
     OwnedSubscription m_groupSubscription;
     OwnedSubscription m_unreadSubscription;
 };

@@ -363,7 +363,101 @@ TEST_P(KeypadProgram, AHomeScreenItemThatCannotBePutThereIsTold)
     EXPECT_EQ(QV_GetSettingLong("Core/Glimmet", -1), 0) << "the option shows that it is not there";
 }
 
+// The contacts' first visit: the first key typed narrows the list at once, and the action key
+// then acts on the first contact that matches, never on a section's header (which it would fold
+// away).
+TEST_P(KeypadProgram, TheFirstKeyOnTheContactsNarrowsThemAndTheActionKeyActsOnTheFirstMatch)
+{
+    ASSERT_TRUE(Key(VK_RIGHT)) << "from the home page to the contacts, for the first time";
+    ASSERT_TRUE(WaitFor([&] {
+        const std::optional<WindowInfo> list = ContactListWindow();
+        return list && list->focus;
+    }));
+    Settle();
+    const WindowInfo list = *ContactListWindow();
+    const std::vector<COLORREF> every = ListColumns(list);
+    ASSERT_TRUE(Typed(u"2"));
+    Settle();
+    const std::vector<COLORREF> narrowed = ListColumns(list);
+    EXPECT_NE(narrowed, every) << "the first key shows at once";
+    ASSERT_TRUE(Key(VK_TBACK));
+    Settle();
+    EXPECT_NE(ListColumns(list), narrowed) << "and so does Back";
+
+    // "alic": Alice alone.
+    ASSERT_TRUE(Typed(u"2542"));
+    ASSERT_TRUE(Key(VK_RETURN));
+    ASSERT_EQ(Device().Call("menu").text, "1") << "the contact's menu, not a folded section";
+    ASSERT_TRUE(Key(VK_RETURN)) << "its first item, the chat";
+    EXPECT_TRUE(WaitFor([&] { return TopLevel(u"Alice").has_value(); }));
+}
+
+// The home page by keys with its last row, the location, selected: a message that adds a row
+// above it leaves the location selected, and the action key acts on it.
+TEST_P(KeypadProgram, AMessageThatAddsRowsAboveKeepsTheSelectedRow)
+{
+    const std::string byHand = QV_GetPhrase("manual location");
+    auto locationMenu = [&] {
+        std::vector<std::string> items;
+        if (Key(VK_RETURN) && Device().Call("menu").text == "1")
+            items = MenuItems();
+        while (Device().Call("menu").text == "1")
+            Key(VK_TBACK);
+        return std::find(items.begin(), items.end(), byHand) != items.end();
+    };
+    // The location row is the home page's last, once the plug-in has added it.
+    ASSERT_TRUE(WaitFor([&] { return Keys({ VK_RIGHT, VK_LEFT, VK_END }) && locationMenu(); }));
+    Settle();
+    const WindowInfo page = *ContactListWindow();
+    const std::vector<COLORREF> before = ListColumns(page);
+    // Echo Bot has nothing unread yet: its message is a new row of the messages at the top.
+    Control(R"({"cmd": "inject_message", "from": "echo", "to": "demo", "text": "A row above"})");
+    ASSERT_TRUE(WaitFor([&] { return ListColumns(page) != before; })) << "the message's row";
+    Settle();
+    EXPECT_TRUE(locationMenu()) << "the location row is still the selected one";
+}
+
+// Down from the contacts' last row takes the focus to the status bar, whose focus mark shows
+// there as on any other control, and goes with the focus.
+TEST_P(KeypadProgram, TheStatusBarShowsWhenItHasTheFocus)
+{
+    ASSERT_TRUE(Keys({ VK_RIGHT, VK_END }));
+    auto bar = [&] {
+        std::optional<WindowInfo> lowest;
+        for (const WindowInfo& child : ChildrenOf(u"Yarvo", 1))
+            if (!lowest || child.rect.top > lowest->rect.top)
+                lowest = child;
+        return lowest;
+    };
+    ASSERT_TRUE(bar().has_value());
+    const RECT area = bar()->rect;
+    // The mark's four edges, two pixels inside the bar's.
+    auto edges = [&] {
+        std::vector<COLORREF> pixels;
+        for (int x = area.left + 2; x < area.right - 1; ++x)
+            for (int y : { static_cast<int>(area.top) + 2, static_cast<int>(area.bottom) - 2 })
+                pixels.push_back(Device().Pixel(x, y));
+        for (int y = area.top + 2; y < area.bottom - 1; ++y)
+            for (int x : { static_cast<int>(area.left) + 2, static_cast<int>(area.right) - 2 })
+                pixels.push_back(Device().Pixel(x, y));
+        return pixels;
+    };
+    Settle();
+    const std::vector<COLORREF> unfocused = edges();
+    ASSERT_TRUE(Key(VK_DOWN));
+    ASSERT_TRUE(WaitFor([&] { return bar()->focus; })) << "past the last row, the bar";
+    const std::vector<COLORREF> focused = edges();
+    size_t changed = 0;
+    for (size_t i = 0; i < focused.size(); ++i)
+        changed += focused[i] != unfocused[i] ? 1 : 0;
+    EXPECT_GE(changed, focused.size() / 3) << "a dotted mark along the edges";
+    ASSERT_TRUE(Key(VK_UP));
+    ASSERT_TRUE(WaitFor([&] { return !bar()->focus; }));
+    EXPECT_EQ(edges(), unfocused) << "the mark goes with the focus";
+}
+
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadProgram, ::testing::ValuesIn(kKeypadScreens),
                          [](const auto& info) { return info.param.Name(); });
 
 }
+

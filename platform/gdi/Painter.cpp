@@ -269,10 +269,13 @@ void Painter::focus_rect(const RECT& rect)
     RECT r = m_dc.to_target(rect);
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    uint32_t rgb = pixel_from_colorref(m_dc.state().text_colour);
+    // Every other pixel inverted, whatever the colours: the mark shows on any background, and a
+    // second call with the same rectangle takes it away.
+    PixelBuffer& target = m_dc.target();
+    const Region& clip = m_dc.clip_region();
     auto dot = [&](int x, int y) {
-        if (((x - r.left) + (y - r.top)) % 2 == 0)
-            m_dc.plot(x, y, rgb);
+        if (((x - r.left) + (y - r.top)) % 2 == 0 && clip.contains(x, y))
+            target.put(x, y, target.get(x, y) ^ 0xFFFFFFu);
     };
     for (int x = r.left; x < r.right; ++x) {
         dot(x, r.top);

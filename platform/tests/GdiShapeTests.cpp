@@ -9,7 +9,8 @@ namespace {
 
 const COLORREF pen_colour = RGB(255, 0, 0);
 const COLORREF brush_colour = RGB(0, 0, 255);
-const std::map<COLORREF, char> legend { { RGB(255, 255, 255), '.' }, { pen_colour, '#' }, { brush_colour, 'o' } };
+const std::map<COLORREF, char> legend { { RGB(255, 255, 255), '.' }, { pen_colour, '#' }, { brush_colour, 'o' },
+                                         { RGB(0, 0, 0), '*' } };
 
 struct ShapeCase {
     const char* name;
@@ -229,14 +230,42 @@ INSTANTIATE_TEST_SUITE_P(Table, Shapes, testing::Values(
                   "..........",
                   "..........",
                   ".........." }) },
-    ShapeCase { "focus_rect_is_dotted_in_text_colour", 1, false,
+    // Every other pixel inverted, whatever the text colour: white turns black, and the mark
+    // shows on a black panel as well.
+    ShapeCase { "focus_rect_inverts_every_other_pixel", 1, false,
         [](HDC dc) { SetTextColor(dc, pen_colour); RECT r { 1, 1, 8, 6 }; DrawFocusRect(dc, &r); },
         Picture({ "..........",
-                  ".#.#.#.#..",
+                  ".*.*.*.*..",
                   "..........",
-                  ".#.....#..",
+                  ".*.....*..",
                   "..........",
-                  ".#.#.#.#..",
+                  ".*.*.*.*..",
+                  "..........",
+                  ".........." }) },
+    ShapeCase { "focus_rect_shows_on_black", 1, false,
+        [](HDC dc) {
+            RECT all { 0, 0, 10, 8 };
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            SetTextColor(dc, RGB(0, 0, 0));
+            RECT r { 1, 1, 8, 6 };
+            DrawFocusRect(dc, &r);
+        },
+        Picture({ "**********",
+                  "*.*.*.*.**",
+                  "**********",
+                  "*.*****.**",
+                  "**********",
+                  "*.*.*.*.**",
+                  "**********",
+                  "**********" }) },
+    ShapeCase { "focus_rect_drawn_twice_is_gone", 1, false,
+        [](HDC dc) { RECT r { 1, 1, 8, 6 }; DrawFocusRect(dc, &r); DrawFocusRect(dc, &r); },
+        Picture({ "..........",
+                  "..........",
+                  "..........",
+                  "..........",
+                  "..........",
+                  "..........",
                   "..........",
                   ".........." }) }),
     [](const auto& info) { return std::string(info.param.name); });

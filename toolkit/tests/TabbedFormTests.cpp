@@ -248,7 +248,8 @@ TEST_F(PanelTest, TapFocusesAndTheFocusIsDrawnKeysMoveItOn)
     EXPECT_TRUE(panel.IsFocused());
     UpdateWindow(panel.hwnd());
     EXPECT_EQ(Pixel(panel.hwnd(), 50, 20), RGB(10, 20, 30)) << "the content";
-    // The focus rectangle: dotted black on the line 2 px inside the edge, gone with the focus.
+    // The focus rectangle: every other pixel of the line 2 px inside the edge inverted, so it
+    // shows whatever the panel's colour, and gone with the focus.
     auto row = [this] {
         std::vector<COLORREF> pixels;
         for (int x = 3; x < 97; ++x)
@@ -256,7 +257,9 @@ TEST_F(PanelTest, TapFocusesAndTheFocusIsDrawnKeysMoveItOn)
         return pixels;
     };
     std::vector<COLORREF> focused = row();
-    EXPECT_NE(std::count(focused.begin(), focused.end(), RGB(0, 0, 0)), 0);
+    const COLORREF inverted = RGB(255 - GetRValue(focused.front()), 255 - GetGValue(focused.front()),
+                                  255 - GetBValue(focused.front()));
+    EXPECT_NE(std::count(focused.begin(), focused.end(), inverted), 0);
 
     Press(VK_DOWN);
     Press(VK_LEFT);
@@ -266,7 +269,7 @@ TEST_F(PanelTest, TapFocusesAndTheFocusIsDrawnKeysMoveItOn)
     EXPECT_FALSE(panel.IsFocused());
     std::vector<COLORREF> plain = row();
     EXPECT_NE(plain, focused);
-    EXPECT_LT(std::count(plain.begin(), plain.end(), RGB(0, 0, 0)), std::count(focused.begin(), focused.end(), RGB(0, 0, 0)));
+    EXPECT_LT(std::count(plain.begin(), plain.end(), inverted), std::count(focused.begin(), focused.end(), inverted));
 }
 
 }

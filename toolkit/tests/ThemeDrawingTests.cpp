@@ -44,6 +44,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 const std::map<COLORREF, char> kLegend {
     { RGB(255, 255, 255), '.' }, { kRed, 'r' }, { kBlue, 'b' }, { kGreen, 'g' }, { kYellow, 'y' },
     { kPurple, 'p' }, { kCyan, 'c' }, { kGrey, 'x' }, { kBlack, 'k' }, { RGB(0, 64, 0), 'd' },
+    { RGB(255, 95, 255), 'G' }, // green inverted, as a focus mark leaves it
 };
 
 ColourTriple Triple(COLORREF colour)
@@ -292,12 +293,12 @@ const DrawingCase kDrawingCases[] = {
                   "..............",
                   "..xkkkkkkkkk..",
                   ".xkxxxxxxxxxk.",
-                  ".kxkgkgkgkgkxk",
+                  ".kxGgGgGgGgGxk",
                   ".kxgggggggggxk",
-                  ".kxkgggggggkxk",
+                  ".kxGgggggggGxk",
                   ".kxgggggggggxk",
-                  ".kxkgggggggkxk",
-                  ".kxgkgkgkgkgxk",
+                  ".kxGgggggggGxk",
+                  ".kxgGgGgGgGgxk",
                   ".kxgggggggggxk" }) },
     { "check_box", 10, 10, [](Theme& t, HDC dc) { t.DrawCheckBox(dc, { 0, 0, 10, 10 }, u"", true, false, false); },
         Picture({ "..........",

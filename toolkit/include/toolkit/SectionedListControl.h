@@ -32,10 +32,20 @@ public:
     int TotalHeight() override;
     // Refresh of this list: Rebuild.
     void Refresh() override;
-    // Makes the rows again from the sections, with new headers, then lays out and repaints.
+    // Makes the rows again from the sections, with new headers, then lays out and repaints. The
+    // selection stays on its row (or its section's header) while that is still shown.
     void Rebuild();
 
 private:
+    // What the selection was on before a rebuild: a row, or a header and so its section.
+    struct SelectedPlace {
+        const ListItem* row { nullptr };
+        const ListSection* section { nullptr };
+        size_t offset { 0 }; // the row's place in its section
+        bool header { false };
+    };
+    SelectedPlace SelectedRowPlace();
+
     std::vector<SharedHandle<ListSection>> m_sections;
     bool m_showCounts { false };
 };
@@ -49,6 +59,8 @@ public:
     void Activate() override;
     void OnStylusDown(const RECT& row, bool doubleTap, int x, int y, UINT keys) override;
     void ContextMenu(POINT screen) override;
+
+    const ListSection* Section() const { return m_section; }
 
 protected:
     // Draws the arrow and returns the rectangle left for the text.
