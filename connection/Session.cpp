@@ -80,6 +80,11 @@ Session::~Session()
         SendBye();
         WakeupTimer::Stop();
         Close();
+    } else if (CurrentState() != Offline) {
+        // Dialling, connecting or waiting to reconnect: the attempt ends here and the session
+        // with it, as when connected, so the state is offline for the next start.
+        WakeupTimer::Stop();
+        Close();
     }
     WakeupTimer::Stop();
     // The variants hold the plug-in's references.

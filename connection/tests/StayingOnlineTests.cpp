@@ -720,3 +720,59 @@ TEST_F(StayingOnline, GoingOfflineWhileConnectingIgnoresTheWorkersLateNews)
     EXPECT_EQ(endings.count, 1) << "the session ends once";
     EXPECT_EQ(mute.Read(), "") << "nothing is sent on the closed connection";
 }
+
+namespace {
+
+// Where the plug-in stops while it is not connected, and how it gets there.
+struct StopCase {
+    const char* name;
+    int32_t state;
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StopWhileNotConnected : public StayingOnline, public testing::WithParamInterface<StopCase> { };
+
+}
+
+TEST_P(StopWhileNotConnected, EndsTheSessionFailsWhatIsPendingAndTheNextStartSignsIn)
+{
+    const StopCase& c = GetParam();
+    m_needsServer = false;
+    if (c.state == 10) {
+        // The data connection never answers.
+        simulator::SetDataConnection(simulator::DataConnection::TimesOut);
+        UseServers({ hostsockets::FreePort() });
+    } else {
+        QV_SetSettingLong("Connection/NoAutoDial", 1);
+        if (c.state == 30) {
+            // The server's name never resolves.
+            simulator::MapHost("stuck.example", "hang");
+            QV_SetSettingString("Connection/Servers/List", "stuck.example:1");
+        } else
+            UseServers({ hostsockets::FreePort() });
+    }
+    WriteCredentials(user.c_str(), user.c_str());
+    StopClock();
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(c.state));
+    Answers answers;
+    answers.AskForTile();
+    ASSERT_TRUE(answers.codes.empty()) << "the request waits for the session";
+    EventCounter endings(kEventSessionEnded);
+    const size_t before = states.size();
+    QV_PluginStopAll();
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
+    EXPECT_EQ(endings.count, 1);
+    EXPECT_EQ(answers.codes, (std::vector<int64_t> { 100 }));
+    EXPECT_EQ(ArmedIn(), -1) << "no reconnect is left armed";
+
+    // The automatic sign-in of the next start is not held up by a state left behind.
+    QV_PluginStartAll();
+    EXPECT_EQ(StatesSince(before), (std::vector<int32_t> { 0, c.state == 10 ? 10 : 30 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopWhileNotConnected, testing::Values(
+    StopCase { "Dialling", 10 },
+    StopCase { "Connecting", 30 },
+    StopCase { "WaitingToReconnect", 130 }),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
