@@ -776,3 +776,26 @@ INSTANTIATE_TEST_SUITE_P(Table, StopWhileNotConnected, testing::Values(
     StopCase { "Connecting", 30 },
     StopCase { "WaitingToReconnect", 130 }),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StayingOnline, TheServerListLastsForTheRunAcrossAStopAndAStart)
+{
+    // Nothing listens on the first entry. The list is built when the library loads: after a stop
+    // and a start the session goes on from the entry it reached, whatever the setting says by then.
+    const int refusing = hostsockets::FreePort();
+    StartServer();
+    UseServers({ refusing, ports[0] });
+    WriteCredentials(user.c_str(), user.c_str());
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    StopClock();
+    LoadAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 130 && ArmedIn() == 5000; }, 20));
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    QV_PluginStopAll();
+    UseServers({ refusing });
+    const size_t stopped = states.size();
+    QV_PluginStartAll();
+    ASSERT_TRUE(WaitForState(100));
+    const std::vector<int32_t> since = StatesSince(stopped);
+    EXPECT_EQ(std::count(since.begin(), since.end(), 130), 0) << "an attempt went to the first entry again";
+}
