@@ -327,3 +327,51 @@ TEST_F(SignInAgainTest, AResumeDeliversAMessageHandedOverWhileSigningInOnceAndCo
 {
     Run(true);
 }
+
+namespace {
+
+// Goes offline when told that the contact of that id changed: the connection closes while the
+// handler that changed it still holds the packet.
+struct OfflineOnChange {
+    int64_t contactId { 0 };
+    int offline { 0 };
+
+    static intptr_t On(void* context, void* parameter)
+    {
+        auto* self = static_cast<OfflineOnChange*>(context);
+        if (self->offline || QV_GetContactID(static_cast<ContactHandle>(parameter)) != self->contactId)
+            return 0;
+        ++self->offline;
+        const OwnedService service(QV_GetPrimaryService());
+        int32_t presence = 0;
+        QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, service.Get()).c_str(), &presence);
+        return 0;
+    }
+};
+
+}
+
+TEST_F(MessageTest, AMessageFromAStrangerIsTakenWholeWhenItsNameClosesTheConnection)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    OfflineOnChange subscriber { 777777 };
+    Subscription* watch = QV_EventSubscribe(&OfflineOnChange::On, kEventContactChanged, &subscriber, 0);
+    // Header text beyond what the packet keeps room for, so the close frees it.
+    const std::string caption = Text(6000, "caption");
+    Push("{\"Mesg-Id\": \"777100\", \"Source-Id\": \"777777\", \"name\": \"Stranger\", \"Caption\": \"" + caption
+             + "\", \"Content-Type\": \"text/plain\", \"Timestamp\": \"1765490000.5\", \"Last\": \"1\"}",
+         "hello");
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 4; }));
+    QV_EventUnsubscribe(watch);
+    EXPECT_EQ(subscriber.offline, 1);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
+    MessageHandle message = completed.back();
+    const MessageData record = Record(message);
+    EXPECT_EQ(SenderId(message), 777777);
+    EXPECT_EQ(BodyOf(message), "hello");
+    EXPECT_EQ(std::string(record.caption), caption);
+    EXPECT_EQ(std::string(record.contentType), "text/plain");
+    EXPECT_EQ(record.timeSeconds, 1765490000);
+    EXPECT_EQ(record.timeMicroseconds, 5);
+}
