@@ -1,6 +1,7 @@
 // Messages in and out through the real plug-in and the development server: pieces, compression,
 // stored messages at sign-in, confirmation and refusal.
 #include "MessageTestSupport.h"
+#include "IncomingMessages.h"
 #include "NativeServiceFunctions.h"
 
 using messagetest::MessageTest;
@@ -374,4 +375,35 @@ TEST_F(MessageTest, AMessageFromAStrangerIsTakenWholeWhenItsNameClosesTheConnect
     EXPECT_EQ(std::string(record.contentType), "text/plain");
     EXPECT_EQ(record.timeSeconds, 1765490000);
     EXPECT_EQ(record.timeMicroseconds, 5);
+}
+
+TEST_F(MessageTest, UnfinishedMessagesHoldNoMoreThanTheirBoundTheOldestFailingFirst)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    const size_t before = created.size();
+    // First pieces that never go on, each announcing a message of the longest length allowed:
+    // the room they reserve passes the bound with the third.
+    const std::string longest = std::to_string(IncomingMessages::kMaxMessageLength);
+    for (int id : { 777201, 777202, 777203 })
+        Push("{\"Mesg-Id\": \"" + std::to_string(id) + "\", \"Source-Id\": \"1003\", \"Total-Length\": \"" + longest
+                 + "\"}",
+             "piece");
+    ASSERT_TRUE(PumpUntil([&] { return created.size() == before + 3; }));
+    PumpFor(100);
+    const std::vector<int> failed = { Record(created[before]).failed, Record(created[before + 1]).failed,
+        Record(created[before + 2]).failed };
+    EXPECT_EQ(failed, (std::vector<int> { 1, 0, 0 }));
+    // The failed one's last piece finds nothing; the others still complete.
+    for (int id : { 777201, 777202, 777203 })
+        Push("{\"Mesg-Id\": \"" + std::to_string(id + 10) + "\", \"Correlation-Id\": \"" + std::to_string(id)
+                 + "\", \"Source-Id\": \"1003\", \"Last\": \"1\"}",
+             " end");
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 5; }));
+    PumpFor(300);
+    EXPECT_EQ(completed.size(), 5u);
+    EXPECT_EQ(BodyOf(created[before]), "piece");
+    EXPECT_EQ(BodyOf(created[before + 1]), "piece end");
+    EXPECT_EQ(BodyOf(created[before + 2]), "piece end");
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 100);
 }
