@@ -53,6 +53,10 @@ public:
         TcpSocket::OnClosed();
     }
     void OnDataConnection(bool up) override { dataConnections.push_back(up); }
+    void OnSent() override { ++sentNotices; }
+    void Queue(const std::string& bytes) { SendBuffer() += bytes; }
+    std::string Unsent() { return SendBuffer(); }
+    int sentNotices { 0 };
     int connected { 0 };
     int errors { 0 };
     int notices { 0 };
@@ -227,6 +231,38 @@ TEST_F(TcpSocketTest, AnAttemptThatGetsNoSocketOrThreadFailsOnceAndItsNoticeGoes
             EXPECT_EQ(socket->errors, c.dial ? 0 : 1);
         }
     }
+}
+
+// A send that would block keeps what it could not send for the next flush, in order, and the
+// flush still reports success: the connection stays.
+TEST_F(TcpSocketTest, AWouldBlockKeepsTheUnsentTailForTheNextFlush)
+{
+    hostsockets::Peer peer;
+    RecordingSocket socket;
+    ConnectTo(peer, socket);
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3000; ++i)
+        bytes += std::to_string(i) + ",";
+    bytes.resize(3000);
+    socket.Queue(bytes);
+    // Two sends of 1,024 bytes go; the third would block.
+    PlatformTest_FailCalls("send", 2, 1, WSAEWOULDBLOCK);
+    EXPECT_TRUE(socket.Flush());
+    PlatformTest_FailCalls("send", 0, 0, 0);
+    EXPECT_EQ(socket.Unsent(), bytes.substr(2048));
+    EXPECT_EQ(socket.sentNotices, 1);
+    EXPECT_EQ(socket.errors, 0);
+    EXPECT_TRUE(socket.IsConnected());
+    EXPECT_TRUE(socket.Flush());
+    EXPECT_EQ(socket.Unsent(), "");
+    std::string received;
+    while (received.size() < bytes.size()) {
+        const std::string more = peer.Read();
+        if (more.empty())
+            break;
+        received += more;
+    }
+    EXPECT_TRUE(received == bytes) << "bytes lost, repeated or out of order";
 }
 
 TEST_F(TcpSocketTest, ATrickleOfSmallPacketsYieldsBetweenNotices)
