@@ -9,7 +9,12 @@
 #include "ServiceTypeRegistry.h"
 #include "Session.h"
 
-ConnectionPlugin::ConnectionPlugin() = default;
+// The server list is built when the library is loaded and lasts for the run: a stop and a start
+// go on from the entry reached, rather than from a new order.
+ConnectionPlugin::ConnectionPlugin()
+    : m_servers(std::make_unique<ServerList>(ServerList::FromSettings()))
+{
+}
 
 ConnectionPlugin::~ConnectionPlugin()
 {
@@ -21,8 +26,6 @@ void ConnectionPlugin::Start()
 {
     if (m_session)
         Stop();
-    // Read at every start: a stop and a start take the settings of that moment.
-    m_servers = std::make_unique<ServerList>(ServerList::FromSettings());
     m_functions = std::make_unique<NativeServiceFunctions>();
     m_session = std::make_unique<Session>(*m_servers);
     m_functions->SetSession(m_session.get());
@@ -47,7 +50,6 @@ void ConnectionPlugin::Stop()
     m_sender.reset();
     m_functions.reset();
     m_session.reset();
-    m_servers.reset();
     FriendRequestItem::ForgetSection();
     started = 0;
 }

@@ -1,7 +1,7 @@
-// The plug-in object of connection.dll: Start makes the server list, the named functions, the
-// session, the message sender, the service-type registry and the bridge manager, Stop destroys
-// them in the reverse order. It owns each of them;
-// nothing of it outlives a stop.
+// The plug-in object of connection.dll: made when the library is loaded, with the server list
+// that lasts for the run. Start makes the named functions, the session, the message sender, the
+// service-type registry and the bridge manager, Stop destroys them in the reverse order. It owns
+// each of them; nothing of them outlives a stop.
 #pragma once
 
 #include <api/Library.h>

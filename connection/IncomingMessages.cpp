@@ -23,13 +23,22 @@ void MarkFailed(MessageHandle message)
     QV_SetMessageData(message, &failed);
 }
 
+// What an unfinished message holds: its body, or the room reserved for the total length it
+// announced when that is more (never counted beyond the longest message allowed).
+size_t HeldBy(int64_t bodyLength, int32_t totalLength)
+{
+    const size_t body = size_t(std::max<int64_t>(bodyLength, 0));
+    const size_t announced = std::min(size_t(std::max(totalLength, 0)), IncomingMessages::kMaxMessageLength);
+    return std::max(body, announced);
+}
+
 } // namespace
 
 void IncomingMessages::Add(OwnedMessage message)
 {
     if (!message)
         return;
-    for (const OwnedMessage& held : m_messages) {
+    for (const Unfinished& held : m_messages) {
         if (held.Get() == message.Get())
             return;
     }
@@ -37,12 +46,34 @@ void IncomingMessages::Add(OwnedMessage message)
         MarkFailed(message.Get());
         return;
     }
-    m_messages.push_back(std::move(message));
+    const MessageData record = RecordOf(message.Get());
+    const size_t held = HeldBy(record.bodyLength, record.totalLength);
+    m_messages.push_back({ std::move(message), held });
+    m_heldBytes += held;
+    FailOldestBeyondBound();
+}
+
+OwnedMessage IncomingMessages::TakeOut(size_t index)
+{
+    m_heldBytes -= m_messages[index].held;
+    OwnedMessage message = std::move(m_messages[index].message);
+    m_messages.erase(m_messages.begin() + std::ptrdiff_t(index));
+    return message;
+}
+
+void IncomingMessages::FailOldestBeyondBound()
+{
+    // Taken out first: a subscriber told of a failure may reach the set again.
+    std::vector<OwnedMessage> failed;
+    while (m_heldBytes > kMaxUnfinishedBytes && !m_messages.empty())
+        failed.push_back(TakeOut(0));
+    for (const OwnedMessage& message : failed)
+        MarkFailed(message.Get());
 }
 
 bool IncomingMessages::Contains(ContactHandle sender, int64_t id) const
 {
-    for (const OwnedMessage& message : m_messages) {
+    for (const Unfinished& message : m_messages) {
         const MessageData record = RecordOf(message.Get());
         if (record.id == id && record.sender == sender)
             return true;
@@ -53,23 +84,27 @@ bool IncomingMessages::Contains(ContactHandle sender, int64_t id) const
 bool IncomingMessages::Continue(ContactHandle sender, int64_t correlationId, const void* bytes, int32_t length,
     bool last)
 {
-    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-        const MessageData record = RecordOf(it->Get());
+    for (size_t index = 0; index < m_messages.size(); ++index) {
+        const MessageData record = RecordOf(m_messages[index].Get());
         if (record.id != correlationId || record.sender != sender)
             continue;
-        if (length > 0 && size_t(std::max(record.bodyLength, 0)) + size_t(length) > kMaxMessageLength) {
-            OwnedMessage message = std::move(*it);
-            m_messages.erase(it);
+        const size_t grown = size_t(std::max(record.bodyLength, 0)) + size_t(std::max(length, 0));
+        if (grown > kMaxMessageLength) {
+            OwnedMessage message = TakeOut(index);
             MarkFailed(message.Get());
             return true;
         }
         if (!last) {
-            QV_ContinueMessage(it->Get(), bytes, length, 0);
+            Unfinished& growing = m_messages[index];
+            const size_t held = HeldBy(int64_t(grown), record.totalLength);
+            m_heldBytes += held - growing.held;
+            growing.held = held;
+            QV_ContinueMessage(growing.Get(), bytes, length, 0);
+            FailOldestBeyondBound();
             return true;
         }
         // Taken out first: a subscriber of the completion may tear the session down.
-        OwnedMessage message = std::move(*it);
-        m_messages.erase(it);
+        OwnedMessage message = TakeOut(index);
         QV_ContinueMessage(message.Get(), bytes, length, 1);
         Remember(sender, correlationId);
         QV_EventRaise(kEventMessagesNewComplete, message.Get());
@@ -80,12 +115,11 @@ bool IncomingMessages::Continue(ContactHandle sender, int64_t correlationId, con
 
 bool IncomingMessages::Abort(ContactHandle sender, HandleBlock* target)
 {
-    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-        const MessageData record = RecordOf(it->Get());
+    for (size_t index = 0; index < m_messages.size(); ++index) {
+        const MessageData record = RecordOf(m_messages[index].Get());
         if (record.sender != sender || (target && record.target != target))
             continue;
-        OwnedMessage message = std::move(*it);
-        m_messages.erase(it);
+        OwnedMessage message = TakeOut(index);
         MarkFailed(message.Get());
         return true;
     }
@@ -112,14 +146,16 @@ bool IncomingMessages::Remembers(ContactHandle sender, int64_t id) const
 void IncomingMessages::FailAll()
 {
     // Taken out first: a subscriber told of the failure may reach the set again.
-    std::vector<OwnedMessage> messages;
+    std::vector<Unfinished> messages;
     messages.swap(m_messages);
-    for (const OwnedMessage& message : messages)
+    m_heldBytes = 0;
+    for (const Unfinished& message : messages)
         MarkFailed(message.Get());
 }
 
 void IncomingMessages::Clear()
 {
-    std::vector<OwnedMessage> messages;
+    std::vector<Unfinished> messages;
     messages.swap(m_messages);
+    m_heldBytes = 0;
 }

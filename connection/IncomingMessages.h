@@ -19,6 +19,10 @@ public:
     // started while this many are unfinished, is marked failed and dropped.
     static constexpr size_t kMaxMessageLength = 16 * 1024 * 1024;
     static constexpr size_t kMaxUnfinished = 256;
+    // Nor by leaving messages unfinished: what they hold together (each its body, or the room
+    // the total length it announces reserves) stays within this, the oldest failed first. One
+    // message of the longest allowed always fits.
+    static constexpr size_t kMaxUnfinishedBytes = 2 * kMaxMessageLength;
 
     IncomingMessages() = default;
     IncomingMessages(const IncomingMessages&) = delete;
@@ -44,9 +48,22 @@ public:
     void FailAll();
     void Clear();
     size_t Count() const { return m_messages.size(); }
+    // What the unfinished messages hold together, as the bound counts it.
+    size_t HeldBytes() const { return m_heldBytes; }
 
 private:
     static constexpr size_t kRememberedIds = 1024;
+
+    struct Unfinished {
+        OwnedMessage message;
+        // What it holds, as last counted.
+        size_t held { 0 };
+        MessageHandle Get() const { return message.Get(); }
+    };
+    // Takes the message at that place out of the set, its bytes with it.
+    OwnedMessage TakeOut(size_t index);
+    // Fails the oldest unfinished messages until what they hold is within the bound.
+    void FailOldestBeyondBound();
 
     using Taken = std::pair<ContactHandle, int64_t>;
     struct TakenHash {
@@ -57,7 +74,8 @@ private:
     };
 
     // In the order they started.
-    std::vector<OwnedMessage> m_messages;
+    std::vector<Unfinished> m_messages;
+    size_t m_heldBytes { 0 };
     // In the order they were taken, the oldest going first; and how often each is in there, so
     // that a first piece is checked without a walk through them all. Every message is looked up,
     // added and dropped here: the counts lie in the table itself, no node of their own to fetch.

@@ -30,7 +30,27 @@ struct MessageHeaders {
     std::string_view totalLength;
     // Borrowed from OnMesg, which holds it.
     ContactHandle sender { nullptr };
+    // The piece's bytes, taken out of the packet by OnMesg.
+    std::string_view body;
 };
+
+// The texts of a first piece copied into `kept`, the views pointed there: the calls that follow
+// tell subscribers, and one that ends the connection clears the packet they pointed into.
+void KeepTexts(MessageHeaders& headers, std::string& kept)
+{
+    std::string_view* const texts[] = { &headers.name, &headers.sourceUsername, &headers.timestamp,
+        &headers.contentType, &headers.advertUrl, &headers.caption, &headers.totalLength };
+    size_t total = 0;
+    for (const std::string_view* text : texts)
+        total += text->size();
+    // Room for all at once, so no view is moved by a later append.
+    kept.reserve(total);
+    for (std::string_view* text : texts) {
+        const size_t at = kept.size();
+        kept.append(*text);
+        *text = std::string_view(kept).substr(at, text->size());
+    }
+}
 
 MessageHeaders ReadHeaders(const Packet& packet)
 {
@@ -123,7 +143,7 @@ void ApplyNickname(const MessageHeaders& headers)
     QV_SetContactData(headers.sender, &record, 0);
 }
 
-void StartMessage(Session& session, Packet& packet, const MessageHeaders& headers)
+void StartMessage(Session& session, const MessageHeaders& headers)
 {
     const MessageTarget target = TargetOf(session, headers);
     if (!target.Get())
@@ -157,8 +177,8 @@ void StartMessage(Session& session, Packet& packet, const MessageHeaders& header
     record.contentType = contentType.c_str();
     record.advertUrl = advertUrl.c_str();
     record.caption = caption.c_str();
-    record.body = packet.Body().data();
-    record.bodyLength = static_cast<int32_t>(packet.Body().size());
+    record.body = headers.body.data();
+    record.bodyLength = static_cast<int32_t>(headers.body.size());
     record.origin = origin;
     record.timeSeconds = stamp.seconds;
     record.timeMicroseconds = stamp.microseconds;
@@ -197,15 +217,23 @@ int OnMesg(Session& session, Packet& packet)
 {
     session.OnMessageReceived();
     MessageHeaders headers = ReadHeaders(packet);
+    // What the piece needs is taken out of the packet before the first call that may tell
+    // subscribers; the body goes back to the packet afterwards, its room kept for the next one.
+    std::string kept;
+    if (headers.correlationId == 0)
+        KeepTexts(headers, kept);
+    std::string body = std::move(packet.Body());
+    headers.body = body;
     const OwnedContact sender = SenderOf(session, headers);
     headers.sender = sender.Get();
-    if (!sender)
-        return 1;
-    if (headers.correlationId != 0)
-        session.Incoming().Continue(headers.sender, headers.correlationId, packet.Body().data(),
-                                    static_cast<int32_t>(packet.Body().size()), headers.last);
-    else if (!AlreadyTaken(session, headers))
-        StartMessage(session, packet, headers);
+    if (sender) {
+        if (headers.correlationId != 0)
+            session.Incoming().Continue(headers.sender, headers.correlationId, body.data(),
+                                        static_cast<int32_t>(body.size()), headers.last);
+        else if (!AlreadyTaken(session, headers))
+            StartMessage(session, headers);
+    }
+    packet.Body() = std::move(body);
     return 1;
 }
 

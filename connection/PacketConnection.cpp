@@ -4,6 +4,7 @@
 
 void PacketConnection::OnClosed()
 {
+    ++m_closes;
     LineSocket::OnClosed();
     m_reader.Reset();
 }
@@ -17,16 +18,18 @@ void PacketConnection::OnReceived()
         return;
     }
     m_reading = true;
-    bool ok = true;
+    bool malformed = false;
     do {
         m_readAgain = false;
-        ok = m_reader.Read(ReceiveBuffer(), *this);
-    } while (ok && m_readAgain);
+        const uint64_t closes = m_closes;
+        // A handler that closed the connection (its answer failed, or the peer went while it
+        // showed a message box) has ended the stream: closing again would end a second session.
+        // Bytes that came after that close belong to a new connection and are read on.
+        malformed = !m_reader.Read(ReceiveBuffer(), *this) && m_closes == closes;
+    } while (!malformed && m_readAgain);
     m_reading = false;
-    // Malformed input ends the connection; the owner's reconnect rules take over. A stream that a
-    // handler ended is ended once more here: a handler whose answer failed and closed the
-    // connection may have gone on to set the owner's state, and the close puts it right.
-    if (!ok)
+    // Malformed input ends the connection; the owner's reconnect rules take over.
+    if (malformed)
         OnError(0);
 }
 

@@ -29,4 +29,6 @@ private:
     PacketReader m_reader;
     bool m_reading { false };
     bool m_readAgain { false };
+    // Counts closes, so a read learns that a handler closed the connection itself.
+    uint64_t m_closes { 0 };
 };

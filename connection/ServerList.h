@@ -1,4 +1,4 @@
-// The server addresses the session tries in turn, read when the plug-in starts.
+// The server addresses the session tries in turn, read when the plug-in library is loaded.
 #pragma once
 
 #include <net/ServiceHost.h>

@@ -80,6 +80,11 @@ Session::~Session()
         SendBye();
         WakeupTimer::Stop();
         Close();
+    } else if (CurrentState() != Offline) {
+        // Dialling, connecting or waiting to reconnect: the attempt ends here and the session
+        // with it, as when connected, so the state is offline for the next start.
+        WakeupTimer::Stop();
+        Close();
     }
     WakeupTimer::Stop();
     // The variants hold the plug-in's references.
@@ -177,6 +182,9 @@ void Session::AutoSignIn()
 
 void Session::SetState(int32_t state)
 {
+    // Only a close or a new attempt speaks for a connection that a handler's close ended.
+    if (m_closedUnderHandler && state != Offline && state != Waiting)
+        return;
     const int32_t previous = CurrentState();
     QV_SetVariantLong(kVariantConnectionState, state);
     if (state == Online) {
@@ -200,6 +208,7 @@ void Session::SetState(int32_t state)
 
 void Session::Connect()
 {
+    m_closedUnderHandler = false;
     int32_t state = CurrentState();
     if ((state == Offline || state == Waiting) && QV_GetSettingLong("Connection/NoAutoDial", 0) == 0) {
         SetState(DataConnection);
@@ -287,6 +296,14 @@ bool Session::HandleProxyAnswer(const Packet& packet)
 
 void Session::OnPacket(Packet& packet)
 {
+    ++m_handling;
+    DispatchPacket(packet);
+    if (--m_handling == 0)
+        m_closedUnderHandler = false;
+}
+
+void Session::DispatchPacket(Packet& packet)
+{
     int32_t state = CurrentState();
     if (packet.GetHeaderInt("Compression") == 1) {
         int32_t inflated = packet.GetHeaderInt("os");
@@ -345,6 +362,8 @@ void Session::OnMessageReceived()
 void Session::OnClosed()
 {
     int32_t previous = CurrentState();
+    if (m_handling > 0)
+        m_closedUnderHandler = true;
     PacketConnection::OnClosed();
     SetState(Offline);
     WakeupTimer::Stop();

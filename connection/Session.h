@@ -150,6 +150,7 @@ private:
     void OnBodyProgress(size_t received, size_t total) override;
     void OnTimer() override;
 
+    void DispatchPacket(Packet& packet);
     bool HandleProxyAnswer(const Packet& packet);
     void ContinueAfterTunnel();
     void ResetSilenceDeadline();
@@ -192,6 +193,10 @@ private:
     int32_t m_pingInterval { 30 };
     int32_t m_backoff { 0 };
     bool m_destroying { false };
+    // Packets being handled, and whether the connection closed under a handler since the last
+    // attempt began: the steps that handler goes on to announce belong to a connection now gone.
+    int m_handling { 0 };
+    bool m_closedUnderHandler { false };
     PacketTime m_reconnectTime;
     // Last: its requests' answers reach it until the session has failed them.
     std::unique_ptr<TileManager> m_tiles { std::make_unique<TileManager>() };

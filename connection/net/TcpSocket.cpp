@@ -347,15 +347,17 @@ bool TcpSocket::Receive()
 
 void TcpSocket::JoinWorker()
 {
-    if (!m_thread)
-        return;
-    const bool stuck = m_current->LetGoNow();
-    if (!stuck)
-        WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
-    TakeDataConnection();
-    m_current.reset();
+    if (m_thread) {
+        const bool stuck = m_current->LetGoNow();
+        if (!stuck)
+            WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        m_thread = nullptr;
+        TakeDataConnection();
+        m_current.reset();
+    }
+    // Also with no thread: an attempt that could get no socket or thread posted its own failure,
+    // and that notice must not outlive this socket.
     HWND window = SocketNotifyWindow::Instance().hwnd();
     MSG message;
     while (PeekMessageW(&message, window, SocketNotifyWindow::kConnected, SocketNotifyWindow::kLastNotice, PM_REMOVE)) {

@@ -264,3 +264,39 @@ TEST_F(IncomingMessagesTest, FirstPiecesBeyondTheUnfinishedBoundFail)
         QV_ReleaseMessage(m);
     QV_ReleaseMessage(later);
 }
+
+TEST_F(IncomingMessagesTest, MessagesGrowingPastTheBoundTogetherFailTheOldestFirst)
+{
+    // Three messages of 12 MiB are more than unfinished messages may hold together: the third's
+    // growth fails the first, whichever message grows.
+    const std::string piece(4 * 1024 * 1024, 'x');
+    const size_t twelve = 3 * piece.size();
+    ASSERT_GT(3 * twelve, IncomingMessages::kMaxUnfinishedBytes);
+    ASSERT_LE(2 * twelve, IncomingMessages::kMaxUnfinishedBytes);
+    MessageHandle first = Start(alice, 31, "");
+    MessageHandle second = Start(bob, 32, "");
+    MessageHandle third = Start(alice, 33, "");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(set.Continue(alice, 31, piece.data(), int32_t(piece.size()), false));
+        ASSERT_TRUE(set.Continue(bob, 32, piece.data(), int32_t(piece.size()), false));
+    }
+    EXPECT_EQ(set.HeldBytes(), 2 * twelve);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(set.Continue(alice, 33, piece.data(), int32_t(piece.size()), false));
+    EXPECT_EQ(Read(first).failed, 0) << "within the bound";
+    ASSERT_TRUE(set.Continue(alice, 33, piece.data(), int32_t(piece.size()), false));
+    EXPECT_EQ(Read(first).failed, 1);
+    EXPECT_EQ(Read(second).failed, 0);
+    EXPECT_EQ(Read(third).failed, 0);
+    EXPECT_EQ(set.Count(), 2u);
+    EXPECT_EQ(set.HeldBytes(), 2 * twelve);
+    EXPECT_EQ(QV_GetHandleReferenceCount(first), 1) << "the set let go of it";
+    EXPECT_FALSE(set.Continue(alice, 31, "z", 1, true));
+    // The others complete, and what they held goes with them.
+    EXPECT_TRUE(set.Continue(bob, 32, "z", 1, true));
+    EXPECT_TRUE(set.Continue(alice, 33, "z", 1, true));
+    EXPECT_EQ(set.HeldBytes(), 0u);
+    EXPECT_EQ(completed, (std::vector<MessageHandle> { second, third }));
+    for (MessageHandle m : { first, second, third })
+        QV_ReleaseMessage(m);
+}

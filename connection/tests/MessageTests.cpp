@@ -1,6 +1,7 @@
 // Messages in and out through the real plug-in and the development server: pieces, compression,
 // stored messages at sign-in, confirmation and refusal.
 #include "MessageTestSupport.h"
+#include "IncomingMessages.h"
 #include "NativeServiceFunctions.h"
 
 using messagetest::MessageTest;
@@ -359,4 +360,83 @@ TEST_F(SignInAgainTest, AFreshSignInDeliversAMessageHandedOverWhileSigningInOnce
 TEST_F(SignInAgainTest, AResumeDeliversAMessageHandedOverWhileSigningInOnceAndConfirmsIt)
 {
     Run(true);
+}
+
+namespace {
+
+// Goes offline when told that the contact of that id changed: the connection closes while the
+// handler that changed it still holds the packet.
+struct OfflineOnChange {
+    int64_t contactId { 0 };
+    int offline { 0 };
+
+    static intptr_t On(void* context, void* parameter)
+    {
+        auto* self = static_cast<OfflineOnChange*>(context);
+        if (self->offline || QV_GetContactID(static_cast<ContactHandle>(parameter)) != self->contactId)
+            return 0;
+        ++self->offline;
+        const OwnedService service(QV_GetPrimaryService());
+        int32_t presence = 0;
+        QV_CallFunction(ServiceFunctionName(kServiceSetPresenceStatus, service.Get()).c_str(), &presence);
+        return 0;
+    }
+};
+
+}
+
+TEST_F(MessageTest, AMessageFromAStrangerIsTakenWholeWhenItsNameClosesTheConnection)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    OfflineOnChange subscriber { 777777 };
+    Subscription* watch = QV_EventSubscribe(&OfflineOnChange::On, kEventContactChanged, &subscriber, 0);
+    // Header text beyond what the packet keeps room for, so the close frees it.
+    const std::string caption = Text(6000, "caption");
+    Push("{\"Mesg-Id\": \"777100\", \"Source-Id\": \"777777\", \"name\": \"Stranger\", \"Caption\": \"" + caption
+             + "\", \"Content-Type\": \"text/plain\", \"Timestamp\": \"1765490000.5\", \"Last\": \"1\"}",
+         "hello");
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 4; }));
+    QV_EventUnsubscribe(watch);
+    EXPECT_EQ(subscriber.offline, 1);
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
+    MessageHandle message = completed.back();
+    const MessageData record = Record(message);
+    EXPECT_EQ(SenderId(message), 777777);
+    EXPECT_EQ(BodyOf(message), "hello");
+    EXPECT_EQ(std::string(record.caption), caption);
+    EXPECT_EQ(std::string(record.contentType), "text/plain");
+    EXPECT_EQ(record.timeSeconds, 1765490000);
+    EXPECT_EQ(record.timeMicroseconds, 5);
+}
+
+TEST_F(MessageTest, UnfinishedMessagesHoldNoMoreThanTheirBoundTheOldestFailingFirst)
+{
+    SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 3; }));
+    const size_t before = created.size();
+    // First pieces that never go on, each announcing a message of the longest length allowed:
+    // the room they reserve passes the bound with the third.
+    const std::string longest = std::to_string(IncomingMessages::kMaxMessageLength);
+    for (int id : { 777201, 777202, 777203 })
+        Push("{\"Mesg-Id\": \"" + std::to_string(id) + "\", \"Source-Id\": \"1003\", \"Total-Length\": \"" + longest
+                 + "\"}",
+             "piece");
+    ASSERT_TRUE(PumpUntil([&] { return created.size() == before + 3; }));
+    PumpFor(100);
+    const std::vector<int> failed = { Record(created[before]).failed, Record(created[before + 1]).failed,
+        Record(created[before + 2]).failed };
+    EXPECT_EQ(failed, (std::vector<int> { 1, 0, 0 }));
+    // The failed one's last piece finds nothing; the others still complete.
+    for (int id : { 777201, 777202, 777203 })
+        Push("{\"Mesg-Id\": \"" + std::to_string(id + 10) + "\", \"Correlation-Id\": \"" + std::to_string(id)
+                 + "\", \"Source-Id\": \"1003\", \"Last\": \"1\"}",
+             " end");
+    ASSERT_TRUE(PumpUntil([&] { return completed.size() == 5; }));
+    PumpFor(300);
+    EXPECT_EQ(completed.size(), 5u);
+    EXPECT_EQ(BodyOf(created[before]), "piece");
+    EXPECT_EQ(BodyOf(created[before + 1]), "piece end");
+    EXPECT_EQ(BodyOf(created[before + 2]), "piece end");
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 100);
 }

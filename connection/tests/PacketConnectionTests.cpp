@@ -201,7 +201,7 @@ TEST_F(PacketConnectionTest, AHandlerThatClosesOrPumpsMessagesSeesEachPacketOnce
             packets.push_back(packet.Command() + "|" + packet.Body());
         const bool closes = c.does == Does::CloseOnA;
         EXPECT_EQ(packets, c.packets) << c.stream;
-        EXPECT_EQ(handler.closes > 0, closes) << c.stream;
+        EXPECT_EQ(handler.closes, closes ? 1 : 0) << c.stream << ": a handler's close ends the stream once";
         EXPECT_EQ(handler.IsConnected(), !closes) << c.stream;
     }
 }

@@ -141,3 +141,66 @@ TEST_F(SessionTest, HostilePacketsCloseTheConnectionAndTheReconnectFollows)
     ASSERT_NE(closed, states.end());
     EXPECT_EQ(*(closed - 1), 0);
 }
+
+namespace {
+
+// The "LOGON" packets the server took, each from its command on, as the control port gives them.
+class LogonTest : public SessionTest {
+protected:
+    std::vector<std::string> Logons()
+    {
+        const std::string answer = Control(R"({"cmd": "received", "command": "LOGON"})");
+        const std::string marker = "\"command\": \"LOGON\"";
+        std::vector<std::string> logons;
+        for (size_t at = answer.find(marker); at != std::string::npos;) {
+            const size_t next = answer.find(marker, at + 1);
+            logons.push_back(answer.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next;
+        }
+        return logons;
+    }
+};
+
+}
+
+// "Capabilities" of "LOGON": the base bits and one bit per setting; a session without a resume
+// key names no "Sub-Id".
+TEST_F(LogonTest, CarriesTheCapabilitiesOfItsSettings)
+{
+    struct Case {
+        int32_t bridgeHistory;
+        int32_t spamFilter;
+        int32_t primarySpamFilter;
+        const char* capabilities;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, "1031" },
+        { 1, 1, 1, "5263" },
+        { 0, 1, 0, "1039" },
+        { 1, 0, 0, "1159" },
+        { 0, 0, 1, "5127" },
+    };
+    StartServer();
+    UseServers(ports);
+    WriteCredentials("demo", "demo");
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(100));
+    for (const Case& c : cases) {
+        QV_PluginStopAll();
+        QV_SetSettingLong("Connection/EnableBridgeHistory", c.bridgeHistory);
+        QV_SetSettingLong("Connection/EnableSpamFilter", c.spamFilter);
+        QV_SetSettingLong("Connection/EnablePrimarySpamFilter", c.primarySpamFilter);
+        const size_t logons = Logons().size();
+        QV_PluginStartAll();
+        ASSERT_TRUE(WaitForState(100)) << c.capabilities;
+        const std::vector<std::string> received = Logons();
+        ASSERT_EQ(received.size(), logons + 1) << c.capabilities;
+        const std::string& last = received.back();
+        const std::string marker = "\"capabilities\": \"";
+        const size_t at = last.find(marker);
+        ASSERT_NE(at, std::string::npos) << last;
+        EXPECT_EQ(last.substr(at + marker.size(), last.find('"', at + marker.size()) - at - marker.size()),
+                  c.capabilities);
+        EXPECT_EQ(last.find("\"sub-id\""), std::string::npos) << last;
+    }
+}

@@ -7,8 +7,12 @@
 
 #include <net/SocketNotifyWindow.h>
 #include <platform/DeviceSimulator.h>
+#include <platform_fault_test.h>
+#include <winsock2.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 using servertest::SessionTest;
 
@@ -44,10 +48,59 @@ class StayingOnline : public SessionTest {
 protected:
     void TearDown() override
     {
+        if (m_holdBoxTimer)
+            KillTimer(nullptr, m_holdBoxTimer);
+        s_boxHolder = nullptr;
+        PlatformTest_FailCalls("send", 0, 0, 0);
         // The clock runs again first: the socket's reader ends between its pauses.
         simulator::UseHostClock();
         SessionTest::TearDown();
         simulator::Reset();
+    }
+
+    // The next message box stays open until the connection's close has reached the session (the
+    // state reads `closed`); `whileOpen` runs once, when it shows. The phone's clock runs while
+    // the box waits, so the socket's reader takes the close, and is held again as the box is
+    // answered, so that nothing armed meanwhile fires before the test looks at it.
+    void HoldTheNextBoxUntilClosed(int32_t closed, std::function<void()> whileOpen = {})
+    {
+        answerBoxes = false;
+        passTimeWhenIdle = false;
+        simulator::RunClock();
+        m_closedState = closed;
+        m_whileBoxOpen = std::move(whileOpen);
+        s_boxHolder = this;
+        m_holdBoxTimer = SetTimer(nullptr, 0, 20, &StayingOnline::HoldBox);
+    }
+    size_t boxesAnsweredClosed { 0 };
+
+    // The session's answer to the server's answer to its next "LOGON" fails to go: the one send
+    // after that "LOGON" (each fits one send call).
+    void FailTheAnswerToTheNextLogon()
+    {
+        m_statesBefore = states.size();
+        PlatformTest_FailCalls("send", 1, 1, WSAENOBUFS);
+    }
+    // Waits until that loss is taken; where the states after that "LOGON" begin.
+    size_t AfterTheLogonLost()
+    {
+        size_t loggingIn = 0;
+        EXPECT_TRUE(PumpUntil([&] {
+            auto logon = std::find(states.begin() + std::ptrdiff_t(m_statesBefore), states.end(), 40);
+            loggingIn = size_t(logon - states.begin()) + 1;
+            return logon != states.end() && states.back() == 130;
+        }));
+        PumpFor(300);
+        return loggingIn;
+    }
+    // From any connection, signed in or not.
+    size_t LogonsReceived()
+    {
+        const std::string answer = Control(R"({"cmd": "received", "command": "LOGON"})");
+        size_t count = 0;
+        for (size_t at = answer.find("\"index\""); at != std::string::npos; at = answer.find("\"index\"", at + 1))
+            ++count;
+        return count;
     }
 
     // Device time then moves only as the test moves it, and in small steps while pumping for
@@ -205,6 +258,28 @@ protected:
     std::string user { "bob" };
     // Entries of the server list after the server's own.
     std::vector<int> spareServers;
+
+private:
+    size_t m_statesBefore { 0 };
+    static void CALLBACK HoldBox(HWND, UINT, UINT_PTR, DWORD)
+    {
+        StayingOnline* self = s_boxHolder;
+        if (!self || !platform_test::MessageBoxWindow())
+            return;
+        if (auto whileOpen = std::exchange(self->m_whileBoxOpen, nullptr))
+            whileOpen();
+        if (QV_GetVariantLong(kVariantConnectionState) != self->m_closedState)
+            return;
+        simulator::HoldClock();
+        self->passTimeWhenIdle = true;
+        ++self->boxesAnsweredClosed;
+        platform_test::AnswerMessageBox(IDOK);
+    }
+
+    static inline StayingOnline* s_boxHolder = nullptr;
+    UINT_PTR m_holdBoxTimer { 0 };
+    int32_t m_closedState { 0 };
+    std::function<void()> m_whileBoxOpen;
 };
 
 TEST_F(StayingOnline, PingsWithPowerSavingAnnounceAGrowingInterval)
@@ -371,6 +446,115 @@ TEST_F(StayingOnline, ADroppedSessionIsResumedWithoutSigningInAgain)
     EXPECT_TRUE(WaitUntilArmedIn(30000));
 }
 
+// A close that comes while a handler holds a packet ends that connection once: one step of the
+// back-off, one step along the server list, one end of the session.
+TEST_F(StayingOnline, AnAnswerThatCannotBeSentEndsTheConnectionOnce)
+{
+    // Nothing listens on the second entry: the attempt after the loss goes there, one step on.
+    spareServers = { hostsockets::FreePort() };
+    StartServer();
+    UseServers({ ports[0], spareServers[0] });
+    WriteCredentials(user.c_str(), user.c_str());
+    StopClock();
+    EventCounter endings(kEventSessionEnded);
+    FailTheAnswerToTheNextLogon();
+    LoadAndStart();
+    const size_t loggingIn = AfterTheLogonLost();
+    EXPECT_EQ(StatesSince(loggingIn), (std::vector<int32_t> { 0, 130 }));
+    EXPECT_EQ(endings.count, 1);
+    EXPECT_EQ(ArmedIn(), 5000);
+
+    RunTimerOut();
+    auto losses = [&] {
+        const std::vector<int32_t> since = StatesSince(loggingIn);
+        return std::count(since.begin(), since.end(), 130);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return losses() == 2; }));
+    EXPECT_EQ(LogonsReceived(), 1u) << "the attempt after the loss went to the next entry";
+}
+
+// The resume's answer fails to go: the session waits to resume again rather than stay announced
+// as resuming on a connection that is gone.
+TEST_F(StayingOnline, AResumeThatCannotBeSentWaitsToResumeAgain)
+{
+    SignIn();
+    EventCounter endings(kEventSessionEnded);
+    Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
+    ASSERT_TRUE(WaitForState(130));
+    FailTheAnswerToTheNextLogon();
+    RunTimerOut();
+    const size_t loggingIn = AfterTheLogonLost();
+    EXPECT_EQ(StatesSince(loggingIn), (std::vector<int32_t> { 0, 130 }));
+    EXPECT_EQ(ArmedIn(), 5000);
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    EXPECT_EQ(endings.count, 0) << "the session was resumed";
+}
+
+enum class Box { Throttle, LogonFailed, ProxyRefused };
+
+struct BoxCase {
+    const char* name;
+    Box box;
+    // The state the close leaves, and the states from the box's packet on.
+    int32_t closed;
+    std::vector<int32_t> states;
+    int endings;
+    // The reconnect armed; -1 for none.
+    int64_t armed;
+    friend void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ClosedUnderABox : public StayingOnline, public testing::WithParamInterface<BoxCase> { };
+
+TEST_P(ClosedUnderABox, APeerThatGoesWhileTheBoxIsOpenEndsTheConnectionOnce)
+{
+    const BoxCase& c = GetParam();
+    if (c.box == Box::ProxyRefused) {
+        // The server stands in for the proxy, and refuses the tunnel.
+        StartServer();
+        Control(R"({"cmd": "faults", "proxy_status": 403})");
+        QV_SetSettingLong("Connection/Proxy/Type", 1);
+        QV_SetSettingString("Connection/Proxy/Host", "127.0.0.1");
+        QV_SetSettingLong("Connection/Proxy/Port", ports[0]);
+        WriteCredentials(user.c_str(), user.c_str());
+    } else
+        SignIn();
+    EventCounter endings(kEventSessionEnded);
+    const size_t before = states.size();
+    if (c.box == Box::Throttle) {
+        QV_SetVariantLong(kVariantPrivileges, kPrivilegeTester);
+        HoldTheNextBoxUntilClosed(c.closed, [&] { Control(R"({"cmd": "drop", "user": ")" + user + R"("})"); });
+        Control(R"({"cmd": "throttle", "user": ")" + user + R"(", "duration": 11})");
+    } else if (c.box == Box::LogonFailed) {
+        // The server closes the connection after it.
+        HoldTheNextBoxUntilClosed(c.closed);
+        Control(R"({"cmd": "logon_failed", "user": ")" + user + R"(", "reason": "Login incorrect"})");
+    } else {
+        HoldTheNextBoxUntilClosed(c.closed);
+        LoadAndStart();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return boxesAnsweredClosed == 1; }, 30));
+    PumpFor(300);
+    std::vector<int32_t> since = StatesSince(before);
+    if (c.box == Box::ProxyRefused) {
+        // From the tunnel asked for on.
+        auto asked = std::find(since.begin(), since.end(), 35);
+        ASSERT_NE(asked, since.end());
+        since.erase(since.begin(), asked + 1);
+    }
+    EXPECT_EQ(since, c.states);
+    EXPECT_EQ(endings.count, c.endings);
+    EXPECT_EQ(ArmedIn(), c.armed);
+}
+
+// Online with a resume key, the session waits to resume; the other two end it.
+INSTANTIATE_TEST_SUITE_P(Table, ClosedUnderABox, testing::Values(
+    BoxCase { "Throttle", Box::Throttle, 130, { 0, 130 }, 0, 5000 },
+    BoxCase { "LogonFailed", Box::LogonFailed, 0, { 0 }, 1, -1 },
+    BoxCase { "ProxyRefused", Box::ProxyRefused, 0, { 0 }, 1, -1 }),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
 TEST_F(StayingOnline, ARefusedResumeEndsTheSessionAndSignsInAfresh)
 {
     SignIn();
@@ -535,4 +719,83 @@ TEST_F(StayingOnline, GoingOfflineWhileConnectingIgnoresTheWorkersLateNews)
     EXPECT_EQ(states, (std::vector<int32_t> { 30, 0 })) << "the closed attempt never signs in";
     EXPECT_EQ(endings.count, 1) << "the session ends once";
     EXPECT_EQ(mute.Read(), "") << "nothing is sent on the closed connection";
+}
+
+namespace {
+
+// Where the plug-in stops while it is not connected, and how it gets there.
+struct StopCase {
+    const char* name;
+    int32_t state;
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StopWhileNotConnected : public StayingOnline, public testing::WithParamInterface<StopCase> { };
+
+}
+
+TEST_P(StopWhileNotConnected, EndsTheSessionFailsWhatIsPendingAndTheNextStartSignsIn)
+{
+    const StopCase& c = GetParam();
+    m_needsServer = false;
+    if (c.state == 10) {
+        // The data connection never answers.
+        simulator::SetDataConnection(simulator::DataConnection::TimesOut);
+        UseServers({ hostsockets::FreePort() });
+    } else {
+        QV_SetSettingLong("Connection/NoAutoDial", 1);
+        if (c.state == 30) {
+            // The server's name never resolves.
+            simulator::MapHost("stuck.example", "hang");
+            QV_SetSettingString("Connection/Servers/List", "stuck.example:1");
+        } else
+            UseServers({ hostsockets::FreePort() });
+    }
+    WriteCredentials(user.c_str(), user.c_str());
+    StopClock();
+    LoadAndStart();
+    ASSERT_TRUE(WaitForState(c.state));
+    Answers answers;
+    answers.AskForTile();
+    ASSERT_TRUE(answers.codes.empty()) << "the request waits for the session";
+    EventCounter endings(kEventSessionEnded);
+    const size_t before = states.size();
+    QV_PluginStopAll();
+    EXPECT_EQ(QV_GetVariantLong(kVariantConnectionState), 0);
+    EXPECT_EQ(endings.count, 1);
+    EXPECT_EQ(answers.codes, (std::vector<int64_t> { 100 }));
+    EXPECT_EQ(ArmedIn(), -1) << "no reconnect is left armed";
+
+    // The automatic sign-in of the next start is not held up by a state left behind.
+    QV_PluginStartAll();
+    EXPECT_EQ(StatesSince(before), (std::vector<int32_t> { 0, c.state == 10 ? 10 : 30 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopWhileNotConnected, testing::Values(
+    StopCase { "Dialling", 10 },
+    StopCase { "Connecting", 30 },
+    StopCase { "WaitingToReconnect", 130 }),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StayingOnline, TheServerListLastsForTheRunAcrossAStopAndAStart)
+{
+    // Nothing listens on the first entry. The list is built when the library loads: after a stop
+    // and a start the session goes on from the entry it reached, whatever the setting says by then.
+    const int refusing = hostsockets::FreePort();
+    StartServer();
+    UseServers({ refusing, ports[0] });
+    WriteCredentials(user.c_str(), user.c_str());
+    QV_SetSettingLong("Connection/NoAutoDial", 1);
+    StopClock();
+    LoadAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 130 && ArmedIn() == 5000; }, 20));
+    RunTimerOut();
+    ASSERT_TRUE(WaitForState(100));
+    QV_PluginStopAll();
+    UseServers({ refusing });
+    const size_t stopped = states.size();
+    QV_PluginStartAll();
+    ASSERT_TRUE(WaitForState(100));
+    const std::vector<int32_t> since = StatesSince(stopped);
+    EXPECT_EQ(std::count(since.begin(), since.end(), 130), 0) << "an attempt went to the first entry again";
 }

@@ -6,8 +6,10 @@
 #include "../../common/tests/TestDevice.h"
 
 #include <api/Api.h>
+#include <net/SocketNotifyWindow.h>
 #include <net/TcpSocket.h>
 #include <platform/DeviceSimulator.h>
+#include <platform_fault_test.h>
 #include <platform_wake_test.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace simulator = platform::simulator;
 
@@ -44,9 +47,21 @@ public:
         ++notices;
         received = ReceiveBuffer();
     }
+    void OnClosed() override
+    {
+        ++closes;
+        TcpSocket::OnClosed();
+    }
+    void OnDataConnection(bool up) override { dataConnections.push_back(up); }
+    void OnSent() override { ++sentNotices; }
+    void Queue(const std::string& bytes) { SendBuffer() += bytes; }
+    std::string Unsent() { return SendBuffer(); }
+    int sentNotices { 0 };
     int connected { 0 };
     int errors { 0 };
     int notices { 0 };
+    int closes { 0 };
+    std::vector<bool> dataConnections;
     std::string received;
 };
 
@@ -165,6 +180,89 @@ TEST_F(TcpSocketTest, TheSocketEndsAtOnceWhileItsWorkerIsStuckInANameLookup)
     // The worker outlives the socket; when its lookup answers it must touch nothing of it.
     simulator::MapHost(kStuckHost, "127.0.0.1");
     PumpFor(300);
+}
+
+// True while a socket notice waits in the thread's queue.
+bool SocketNoticeQueued()
+{
+    MSG message;
+    return PeekMessageW(&message, nullptr, SocketNotifyWindow::kConnected, SocketNotifyWindow::kLastNotice,
+               PM_NOREMOVE) != 0;
+}
+
+// The device refuses the attempt's socket or thread: the attempt has no worker and posts its own
+// failure. A socket that lives hears of it once; one that goes first takes the notice with it,
+// so nothing is delivered to it after it is freed.
+TEST_F(TcpSocketTest, AnAttemptThatGetsNoSocketOrThreadFailsOnceAndItsNoticeGoesWithTheSocket)
+{
+    struct Case {
+        const char* refused;
+        DWORD error;
+        bool dial;
+    };
+    const Case cases[] = { { "socket", WSAENOBUFS, false }, { "CreateThread", ERROR_NOT_ENOUGH_MEMORY, false },
+        { "CreateThread", ERROR_NOT_ENOUGH_MEMORY, true } };
+    for (const Case& c : cases) {
+        for (bool socketGoesFirst : { false, true }) {
+            SCOPED_TRACE(std::string(c.refused) + (c.dial ? " dialling" : " connecting")
+                + (socketGoesFirst ? ", socket gone first" : ""));
+            auto socket = std::make_unique<RecordingSocket>();
+            PlatformTest_FailCalls(c.refused, 0, 1, c.error);
+            if (c.dial)
+                socket->StartDataConnection();
+            else
+                socket->Connect("127.0.0.1", hostsockets::FreePort());
+            PlatformTest_FailCalls(c.refused, 0, 0, 0);
+            ASSERT_TRUE(SocketNoticeQueued()) << "the failure is posted, not reported in the call";
+            if (socketGoesFirst) {
+                socket.reset();
+                EXPECT_FALSE(SocketNoticeQueued());
+                PumpFor(50);
+                continue;
+            }
+            if (c.dial) {
+                ASSERT_TRUE(Pump([&] { return !socket->dataConnections.empty(); }));
+                EXPECT_EQ(socket->dataConnections, std::vector<bool> { false });
+            } else {
+                ASSERT_TRUE(Pump([&] { return socket->errors > 0; }));
+                EXPECT_EQ(socket->closes, 1);
+            }
+            PumpFor(50);
+            EXPECT_EQ(socket->errors, c.dial ? 0 : 1);
+        }
+    }
+}
+
+// A send that would block keeps what it could not send for the next flush, in order, and the
+// flush still reports success: the connection stays.
+TEST_F(TcpSocketTest, AWouldBlockKeepsTheUnsentTailForTheNextFlush)
+{
+    hostsockets::Peer peer;
+    RecordingSocket socket;
+    ConnectTo(peer, socket);
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3000; ++i)
+        bytes += std::to_string(i) + ",";
+    bytes.resize(3000);
+    socket.Queue(bytes);
+    // Two sends of 1,024 bytes go; the third would block.
+    PlatformTest_FailCalls("send", 2, 1, WSAEWOULDBLOCK);
+    EXPECT_TRUE(socket.Flush());
+    PlatformTest_FailCalls("send", 0, 0, 0);
+    EXPECT_EQ(socket.Unsent(), bytes.substr(2048));
+    EXPECT_EQ(socket.sentNotices, 1);
+    EXPECT_EQ(socket.errors, 0);
+    EXPECT_TRUE(socket.IsConnected());
+    EXPECT_TRUE(socket.Flush());
+    EXPECT_EQ(socket.Unsent(), "");
+    std::string received;
+    while (received.size() < bytes.size()) {
+        const std::string more = peer.Read();
+        if (more.empty())
+            break;
+        received += more;
+    }
+    EXPECT_TRUE(received == bytes) << "bytes lost, repeated or out of order";
 }
 
 TEST_F(TcpSocketTest, ATrickleOfSmallPacketsYieldsBetweenNotices)

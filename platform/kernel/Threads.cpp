@@ -1,4 +1,5 @@
 #include "kernel/Clock.h"
+#include "kernel/FaultInjection.h"
 #include "kernel/KernelObject.h"
 #include "kernel/WakeCounter.h"
 
@@ -89,6 +90,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
 {
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (auto error = platform::faults::TakeFailure(platform::faults::Call::CreateThread)) {
+        SetLastError(*error);
         return nullptr;
     }
     auto thread = std::make_shared<Thread>((flags & CREATE_SUSPENDED) != 0);

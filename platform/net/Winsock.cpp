@@ -6,6 +6,7 @@ constexpr uint32_t kDevicePendingBytes = FIONREAD;
 
 #include "devices/DeviceSimulator.h"
 #include "kernel/Clock.h"
+#include "kernel/FaultInjection.h"
 #include "kernel/WakeCounter.h"
 #include "net/HostSockets.h"
 
@@ -377,6 +378,10 @@ SOCKET socket(int family, int type, int protocol)
         fail(WSAESOCKTNOSUPPORT);
         return INVALID_SOCKET;
     }
+    if (auto error = platform::faults::TakeFailure(platform::faults::Call::Socket)) {
+        fail(static_cast<int>(*error));
+        return INVALID_SOCKET;
+    }
     int fd = host::Socket(type, protocol);
     if (fd < 0) {
         fail_from_errno();
@@ -476,6 +481,8 @@ int send(SOCKET s, const char* data, int length, int flags)
         return fail(WSAENOTSOCK);
     if (length < 0 || (!data && length))
         return fail(WSAEFAULT);
+    if (auto error = platform::faults::TakeFailure(platform::faults::Call::Send))
+        return fail(static_cast<int>(*error));
     for (;;) {
         long n = host::Send(entry->fd, data, static_cast<size_t>(length), (flags & MSG_OOB) != 0);
         if (n >= 0)

@@ -28,8 +28,8 @@ public:
     enum class State { CommandLine, Headers, Body, Complete };
 
     // Consumes what it can from the front of buffer, handing every complete packet to the sink.
-    // False when the stream is malformed beyond repair or the sink reset the reader (the caller
-    // closes the connection); the reader then starts afresh.
+    // False when the stream is malformed beyond repair (the caller closes the connection) or the
+    // sink reset the reader (it closed the connection); the reader then starts afresh.
     bool Read(std::string& buffer, PacketReaderSink& sink);
     void Reset();
     State CurrentState() const { return m_state; }

@@ -24,9 +24,10 @@ public:
     void Close();
     bool Flush();
     bool Receive();
-    // Ends the previous attempt's thread and drops its notices. A thread that closing its
-    // socket ends is waited for; one stuck in a name lookup or a dial is let go instead: it
-    // ends on its own later and posts nothing more.
+    // Ends the previous attempt's thread and drops this socket's notices, also those of an
+    // attempt that started no thread. A thread that closing its socket ends is waited for; one
+    // stuck in a name lookup or a dial is let go instead: it ends on its own later and posts
+    // nothing more.
     void JoinWorker();
     bool IsConnected() const { return m_connected.load(); }
     bool HasSocket() const { return m_socket != 0; }
