@@ -40,6 +40,11 @@ CameraCapture::~CameraCapture()
         FreeLibrary(m_shell);
 }
 
+bool CameraCapture::Available() const
+{
+    return m_shell && GetProcAddressW(m_shell, u"SHCameraCapture");
+}
+
 HRESULT CameraCapture::Capture(WCHAR* file)
 {
     auto capture = m_shell ? reinterpret_cast<CaptureProc>(GetProcAddressW(m_shell, u"SHCameraCapture")) : nullptr;

@@ -8,6 +8,7 @@
 #include <common/TextConversion.h>
 #include <language/MenuTranslation.h>
 #include <language/Phrase.h>
+#include <toolkit/CameraCapture.h>
 
 #include <commctrl.h>
 
@@ -73,6 +74,10 @@ void PhotoWindow::BuildControls(bool build)
     layout->Place(m_picture->hwnd(), pictureSpec);
     layout->Layout(true);
     SetHeading(Phrase("review photo"));
+    // "Take photo" opened the window: a phone without a camera says so at once, not on the
+    // second try.
+    if (!CameraCapture(hwnd()).Available())
+        m_picture->SetStatusText(Phrase("feature not supported on this device").c_str());
     if (!IsImagingAvailable())
         WarnImagingMissing();
 }

@@ -78,9 +78,14 @@ int GeneralPage::Validate()
 
 void GeneralPage::Apply()
 {
-    if (m_runAtStartup->IsChecked())
-        CreateStartupShortcut(kProgramName);
-    else
+    if (m_runAtStartup->IsChecked()) {
+        // The box shows what is there when the page opens next; the user hears why it changed.
+        if (!CreateStartupShortcut(kProgramName)) {
+            m_runAtStartup->SetChecked(false);
+            MessageBoxW(host->hwnd(), Phrase("startup shortcut not written").c_str(), Phrase("application name").c_str(),
+                        MB_OK | MB_ICONEXCLAMATION);
+        }
+    } else
         DeleteStartupShortcut(kProgramName);
     for (auto& box : m_boxes)
         box->Store();

@@ -18,8 +18,7 @@ bool CreateStartupShortcut(const WideString& name)
     QV_GetSettingString(kSettingExecutablePath, "", executable, sizeof executable);
     WideString target = u"\"" + Utf8ToWide(executable) + u"\" /hidden";
     WideString path = GetStartupShortcutPath(name);
-    SHCreateShortcut(path.data(), target.data());
-    return true;
+    return SHCreateShortcut(path.data(), target.data()) != FALSE;
 }
 
 bool DeleteStartupShortcut(const WideString& name)

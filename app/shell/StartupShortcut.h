@@ -4,6 +4,7 @@
 #include <common/TextConversion.h>
 
 WideString GetStartupShortcutPath(const WideString& name);
-// Both report success whatever the platform answered: the settings page looks for the file.
+// False when the shortcut could not be written, so the user hears that the option did not stick.
 bool CreateStartupShortcut(const WideString& name);
+// Always true: a shortcut that is not there is what was asked for.
 bool DeleteStartupShortcut(const WideString& name);

@@ -203,6 +203,8 @@ bool Client::Key(UINT virtual_key)
 
 bool Client::Text(const std::u16string& text)
 {
+    if (text.find_first_of(u"\r\n") != std::u16string::npos)
+        return false;
     return Call("text " + Utf8FromWide(text)).ok;
 }
 

@@ -403,7 +403,13 @@ bool RunControlCommand(const std::string& line, std::string& answer)
         }, answer);
     }
     if (command == "text") {
-        std::u16string text = WideFromUtf8(rest_after(line, 1));
+        const std::string typed = rest_after(line, 1);
+        std::u16string text = WideFromUtf8(typed);
+        // Text that would not come out as it went in is refused, not typed as something else.
+        if (Utf8FromWide(text) != typed) {
+            answer = "not UTF-8 text";
+            return false;
+        }
         return on_ui_input(accept, [text] { PlatformTest_TypeText(text.c_str()); }, answer);
     }
     if (command == "softkeys") {

@@ -769,6 +769,9 @@ LRESULT EditControl::handle(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         on_lbutton_down(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), message == WM_LBUTTONDBLCLK);
+        // A tap on the field it was put away from brings the panel back.
+        if (m_focused)
+            shell::InputPanel::instance().follow_focus(m_hwnd, true);
         return 0;
     case WM_MOUSEMOVE:
         on_mouse_move(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));

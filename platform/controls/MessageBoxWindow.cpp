@@ -5,6 +5,8 @@
 #include "shell/ShellMetrics.h"
 #include "user/WindowManager.h"
 
+#include <aygshell.h>
+
 #include <algorithm>
 
 namespace platform::controls {
@@ -129,6 +131,22 @@ RECT MessageBoxWindow::button_rect(size_t index) const
     return RECT { left, top, left + width, top + m_button_height };
 }
 
+void MessageBoxWindow::make_soft_keys()
+{
+    SHMENUBARINFO info {};
+    info.cbSize = sizeof info;
+    info.hwndParent = m_hwnd;
+    info.dwFlags = SHCMBF_EMPTYBAR;
+    if (!SHCreateMenuBar(&info))
+        return;
+    m_bar = info.hwndMB;
+    std::vector<TBBUTTON> keys;
+    for (size_t i = 0; i < m_buttons.size() && i < 2; ++i)
+        keys.push_back(TBBUTTON { I_IMAGENONE, m_buttons[i], TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0,
+                                  reinterpret_cast<INT_PTR>(Label(m_buttons[i])) });
+    SendMessageW(m_bar, TB_ADDBUTTONS, keys.size(), reinterpret_cast<LPARAM>(keys.data()));
+}
+
 int MessageBoxWindow::run(HWND owner)
 {
     if (t_answer_at_once && answer(t_answer_at_once))
@@ -158,6 +176,7 @@ int MessageBoxWindow::run(HWND owner)
     }
     m_outer = t_current;
     t_current = this;
+    make_soft_keys();
     ShowWindow(m_hwnd, SW_SHOWNORMAL);
     SetForegroundWindow(m_hwnd);
     SetFocus(m_hwnd);
@@ -168,6 +187,9 @@ int MessageBoxWindow::run(HWND owner)
     t_current = m_outer;
     if (disabled_owner && IsWindow(owner))
         EnableWindow(owner, TRUE);
+    if (m_bar && IsWindow(m_bar))
+        DestroyWindow(m_bar);
+    m_bar = nullptr;
     HWND box = m_hwnd;
     m_hwnd = nullptr;
     SetWindowLongPtrW(box, 0, 0);
@@ -260,6 +282,10 @@ LRESULT MessageBoxWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_CLOSE:
         answer(cancel_result());
+        return 0;
+    case WM_COMMAND:
+        // A soft key's command is the button it stands for.
+        answer(LOWORD(wparam));
         return 0;
     default:
         return DefWindowProcW(m_hwnd, message, wparam, lparam);

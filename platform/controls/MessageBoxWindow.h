@@ -35,6 +35,8 @@ private:
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void layout();
     void paint(HDC dc);
+    // Soft keys of its own for its first two buttons, over those of the window it keeps from input.
+    void make_soft_keys();
     int cancel_result() const;
 
     std::u16string m_text;
@@ -43,6 +45,7 @@ private:
     std::vector<int> m_buttons;
     size_t m_default { 0 };
     HWND m_hwnd { nullptr };
+    HWND m_bar { nullptr };
     int m_result { 0 };
     bool m_done { false };
     int m_width { 0 };

@@ -100,8 +100,11 @@ void PlatformTest_TypeText(LPCWSTR text)
 {
     for (; text && *text; ++text) {
         KeyStroke k = stroke_for(*text);
-        if (!k.vk)
+        // What no key of the keypad makes comes as a character alone, as from an input method.
+        if (!k.vk) {
+            InputRouter::instance().character(*text);
             continue;
+        }
         if (k.shift)
             PlatformTest_KeyDown(VK_SHIFT);
         PlatformTest_KeyPress(k.vk);

@@ -14,7 +14,8 @@ PLATFORM_API void PlatformTest_Tap(int x, int y);
 PLATFORM_API void PlatformTest_KeyDown(UINT virtual_key);
 PLATFORM_API void PlatformTest_KeyUp(UINT virtual_key);
 PLATFORM_API void PlatformTest_KeyPress(UINT virtual_key);
-// Types text as key presses (letters, digits, space, common punctuation; Shift where needed).
+// Types text: key presses for what the keypad has (letters, digits, space, common punctuation;
+// Shift where needed), every other character as WM_CHAR alone, as an input method sends it.
 PLATFORM_API void PlatformTest_TypeText(LPCWSTR text);
 // Moves the input clock on, e.g. so that two taps are not a double tap.
 PLATFORM_API void PlatformTest_AdvanceInputClock(DWORD ms);

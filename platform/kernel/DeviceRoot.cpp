@@ -33,9 +33,11 @@ void make_folders(const std::string& path)
     }
 }
 
-// The shell's standard folders come with a device: programs open their dialogs in them and do not
-// make them first.
-constexpr const char* kStandardFolders[] = { "My Documents", "My Documents/My Pictures" };
+// The shell's standard folders come with a device: programs open their dialogs in them, and put
+// their shortcuts there, without making them first.
+constexpr const char* kStandardFolders[] = { "My Documents", "My Documents/My Pictures", "Windows", "Windows/StartUp",
+                                             "Windows/Start Menu", "Windows/Start Menu/Programs", "Windows/Favorites",
+                                             "Windows/Recent", "Windows/Desktop", "Application Data" };
 
 void make_device(const std::string& root)
 {

@@ -18,7 +18,11 @@ namespace {
 
 constexpr const char16_t* kClassName = u"SipWndClass";
 const char16_t* const kRows[] = { u"1234567890", u"qwertyuiop", u"asdfghjkl'", u"zxcvbnm,.?" };
+// The symbol layer: what an address, a link or a smiley needs besides letters.
+const char16_t* const kSymbolRows[] = { u"1234567890", u"!@#$%^&*()", u"-_=+;:\"/\\'", u"<>[]{}~|,?" };
 constexpr int kRowCount = 4;
+// The bottom row, left to right.
+enum BottomKey { kShift, kLayer, kSpace, kBackspace, kEnter, kHide, kBottomKeys };
 
 bool HasSipPref(HWND window)
 {
@@ -85,6 +89,7 @@ void InputPanel::reset()
 {
     m_visible = false;
     m_shift = false;
+    m_symbols = false;
     if (m_window && IsWindow(m_window))
         DestroyWindow(m_window);
     m_window = nullptr;
@@ -172,7 +177,13 @@ LRESULT CALLBACK InputPanel::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
     }
 }
 
-// Five rows: four of characters, then Shift, space, backspace and Enter.
+const char16_t* InputPanel::row_keys(int row) const
+{
+    return m_symbols ? kSymbolRows[row] : kRows[row];
+}
+
+// Five rows: four of characters, then Shift, the layer switch, space, backspace, Enter and the
+// key that puts the panel away.
 void InputPanel::paint(HDC dc)
 {
     using namespace controls;
@@ -182,7 +193,7 @@ void InputPanel::paint(HDC dc)
     int row_height = client.bottom / (kRowCount + 1);
     HGDIOBJ old = SelectObject(dc, DefaultFont());
     for (int row = 0; row < kRowCount; ++row) {
-        std::u16string_view keys = kRows[row];
+        std::u16string_view keys = row_keys(row);
         int width = client.right / static_cast<int>(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
             RECT key { static_cast<LONG>(k) * width, row * row_height, static_cast<LONG>(k + 1) * width, (row + 1) * row_height };
@@ -191,9 +202,9 @@ void InputPanel::paint(HDC dc)
             DrawTextIn(dc, std::u16string(1, c), key, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kWindowTextColor);
         }
     }
-    const char16_t* labels[] = { u"Shift", u"space", u"<-", u"Enter" };
-    int width = client.right / 4;
-    for (int k = 0; k < 4; ++k) {
+    const char16_t* labels[kBottomKeys] = { u"Shift", m_symbols ? u"abc" : u"123", u"space", u"<-", u"Enter", u"Hide" };
+    int width = client.right / kBottomKeys;
+    for (int k = 0; k < kBottomKeys; ++k) {
         RECT key { k * width, kRowCount * row_height, (k + 1) * width, client.bottom };
         FrameSolid(dc, key, kButtonShadowColor);
         DrawTextIn(dc, labels[k], key, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kWindowTextColor);
@@ -209,7 +220,7 @@ void InputPanel::tap(int x, int y)
     int row = row_height > 0 ? y / row_height : 0;
     char16_t c = 0;
     if (row < kRowCount) {
-        std::u16string_view keys = kRows[row];
+        std::u16string_view keys = row_keys(row);
         int width = client.right / static_cast<int>(keys.size());
         size_t k = width > 0 ? static_cast<size_t>(x / width) : 0;
         if (k >= keys.size())
@@ -217,13 +228,32 @@ void InputPanel::tap(int x, int y)
         c = m_shift ? controls::ToUpper(keys[k]) : keys[k];
         m_shift = false;
     } else {
-        int k = x / std::max(1, static_cast<int>(client.right / 4));
-        if (k == 0) {
+        int k = x / std::max(1, static_cast<int>(client.right / kBottomKeys));
+        switch (k) {
+        case kShift:
             m_shift = !m_shift;
             InvalidateRect(m_window, nullptr, FALSE);
             return;
+        case kLayer:
+            m_symbols = !m_symbols;
+            InvalidateRect(m_window, nullptr, FALSE);
+            return;
+        case kHide:
+            // Out of the way of what it covers, until an edit is tapped again.
+            show(false);
+            return;
+        case kSpace:
+            c = u' ';
+            break;
+        case kBackspace:
+            c = u'\b';
+            break;
+        case kEnter:
+            c = u'\r';
+            break;
+        default:
+            return;
         }
-        c = k == 1 ? u' ' : k == 2 ? u'\b' : u'\r';
     }
     InvalidateRect(m_window, nullptr, FALSE);
     if (HWND focus = GetFocus())

@@ -1,5 +1,5 @@
 // The input panel (SIP): an on-screen keyboard over the bottom of the screen, above the menu
-// bar. It follows the focus of edit controls inside windows that hold a "SIPPREF" child, and
+// bar, with a layer of symbols and a key that puts it away. It follows the focus of edit controls inside windows that hold a "SIPPREF" child, and
 // SipShowIM shows or hides it directly. Top-level windows hear of changes as WM_SETTINGCHANGE
 // with SPI_SETSIPINFO. A keypad phone has no panel: it never shows there.
 #pragma once
@@ -32,10 +32,12 @@ private:
     void ensure_window();
     void paint(HDC dc);
     void tap(int x, int y);
+    const char16_t* row_keys(int row) const;
 
     HWND m_window { nullptr };
     bool m_visible { false };
     bool m_shift { false };
+    bool m_symbols { false };
 };
 
 }

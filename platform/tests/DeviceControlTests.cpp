@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -226,6 +227,15 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     ASSERT_TRUE(client.WaitIdle());
     EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"yes")) << "the box's answer reached the program";
     EXPECT_FALSE(client.Call("box").ok);
+    // The box's soft keys are its own buttons, not the program's keys under it.
+    ASSERT_TRUE(tap_on(client, *ask));
+    ASSERT_TRUE(client.Call("box").ok);
+    EXPECT_EQ(client.Call("softkeys").text, "Yes\nNo");
+    ASSERT_TRUE(client.Call("softkey 1").ok);
+    ASSERT_TRUE(client.WaitIdle());
+    EXPECT_FALSE(client.Call("box").ok);
+    EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"no")) << "the soft key answered the box";
+    EXPECT_EQ(client.Call("softkeys").text, "Buzz\nMenu") << "the program's own keys are back";
 
     // A soft key opens its menu and answers at once; the menu, and the message box its item opens,
     // are driven by the next commands.
@@ -241,9 +251,9 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     box = client.Call("box");
     ASSERT_TRUE(box.ok) << box.text;
     EXPECT_EQ(box.text, "Question\nBuzz again?");
-    EXPECT_TRUE(client.Call("box-answer " + std::to_string(IDNO)).ok);
+    EXPECT_TRUE(client.Call("box-answer " + std::to_string(IDYES)).ok);
     ASSERT_TRUE(client.WaitIdle());
-    EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"no")) << "the menu's item reached the program";
+    EXPECT_TRUE(find(client.Windows(), u"ControlledApp", u"yes")) << "the menu's item reached the program";
 
     // Its simulator's settings, and the device clock both processes share.
     EXPECT_TRUE(client.Call("set radio.signal 17").ok);
@@ -272,7 +282,7 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     EXPECT_EQ(Devicectl("list", &listed_text), 0);
     EXPECT_NE(listed_text.find(std::to_string(pid) + " "), std::string::npos) << listed_text;
     EXPECT_EQ(Devicectl("--pid " + std::to_string(pid) + " windows", &windows_text), 0);
-    EXPECT_NE(windows_text.find("ControlledApp\tno"), std::string::npos) << windows_text;
+    EXPECT_NE(windows_text.find("ControlledApp\tyes"), std::string::npos) << windows_text;
     EXPECT_EQ(Devicectl("--pid " + std::to_string(pid) + " frobnicate"), 1);
     EXPECT_EQ(Devicectl("--pid 1 --wait 200 clock"), 2) << "a process that does not listen";
     // A root spelled relative to the folder devicectl runs in, or with "..", is the same root.
@@ -284,6 +294,50 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
                         (spelled / ".." / spelled.filename() / "").string()),
               0);
 
+    ASSERT_TRUE(client.Tap((done->rect.left + done->rect.right) / 2, (done->rect.top + done->rect.bottom) / 2));
+    EXPECT_EQ(testdevice::WaitChild(pid), 0);
+}
+
+// Whatever text a test types arrives whole: characters no key makes come as characters alone,
+// and text that cannot be typed as given is refused rather than typed as something else.
+TEST_F(DeviceControl, TextArrivesWholeOrIsRefused)
+{
+    int pid = testdevice::StartChild("controlled app");
+    ASSERT_GT(pid, 0);
+    control::Client client(pid, 30000);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.WaitIdle());
+    auto edit = find(client.Windows(), u"EDIT");
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(tap_on(client, *edit));
+    const std::string program = "--pid " + std::to_string(pid) + " ";
+
+    // Each step types onto what the steps before left; `typed` is the edit's text after it.
+    const struct {
+        std::function<bool()> type;
+        bool accepted;
+        std::u16string typed;
+        const char* what;
+    } steps[] = {
+        { [&] { return client.Text(u"http://x :)"); }, true, u"http://x :)", "a link and a smiley" },
+        { [&] { return Devicectl(program + "text ';(-)!@'") == 0; }, true, u"http://x :);(-)!@", "from a script" },
+        { [&] { return client.Text(u" שלום"); }, true, u"http://x :);(-)!@ שלום", "Hebrew" },
+        { [&] { return Devicectl(program + "text \"$(printf 'a\\377b')\"") == 0; }, false,
+          u"http://x :);(-)!@ שלום", "not UTF-8" },
+        { [&] { return client.Text(u"one\ntwo"); }, false, u"http://x :);(-)!@ שלום",
+          "a line break would end the request" },
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.type(), step.accepted) << step.what;
+        ASSERT_TRUE(client.WaitIdle());
+        edit = find(client.Windows(), u"EDIT");
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text, step.typed) << step.what;
+    }
+    ASSERT_TRUE(client.Call("windows").ok) << "the connection still serves requests";
+
+    auto done = find(client.Windows(), u"BUTTON", u"Done");
+    ASSERT_TRUE(done);
     ASSERT_TRUE(client.Tap((done->rect.left + done->rect.right) / 2, (done->rect.top + done->rect.bottom) / 2));
     EXPECT_EQ(testdevice::WaitChild(pid), 0);
 }

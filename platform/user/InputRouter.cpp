@@ -275,20 +275,8 @@ void InputRouter::key(UINT virtual_key, bool down)
     const bool back = platform::shell::ShellTakesBack(virtual_key);
     if (back && !down)
         return;
-    auto& wm = WindowManager::instance();
-    HWND target = wm.focus_window();
-    if (!target)
-        target = wm.active_window();
-    if (!target)
-        return;
-    std::shared_ptr<MessageQueue> queue;
-    {
-        auto guard = wm.lock();
-        Window* w = wm.find(target);
-        if (!w)
-            return;
-        queue = MessageQueue::for_thread(w->thread_id);
-    }
+    HWND target = nullptr;
+    std::shared_ptr<MessageQueue> queue = key_queue(target);
     if (!queue)
         return;
     // Key data: repeat count 1, scan code, bit 30 the previous state, bit 31 the transition.
@@ -302,6 +290,40 @@ void InputRouter::key(UINT virtual_key, bool down)
     msg.message = back ? WM_HOTKEY : down ? WM_KEYDOWN : WM_KEYUP;
     msg.wParam = back ? VK_TBACK : static_cast<WPARAM>(vk);
     msg.lParam = back ? MAKELPARAM(0, VK_TBACK) : static_cast<LPARAM>(data);
+    msg.time = now();
+    msg.pt = stylus_position();
+    queue->post_key(msg, keys);
+}
+
+std::shared_ptr<MessageQueue> InputRouter::key_queue(HWND& target)
+{
+    auto& wm = WindowManager::instance();
+    target = wm.focus_window();
+    if (!target)
+        target = wm.active_window();
+    if (!target)
+        return nullptr;
+    auto guard = wm.lock();
+    Window* w = wm.find(target);
+    return w ? MessageQueue::for_thread(w->thread_id) : nullptr;
+}
+
+void InputRouter::character(WCHAR c)
+{
+    KeyState keys;
+    {
+        std::lock_guard lock(m_mutex);
+        keys = m_keys;
+    }
+    HWND target = nullptr;
+    std::shared_ptr<MessageQueue> queue = key_queue(target);
+    if (!queue)
+        return;
+    MSG msg {};
+    msg.hwnd = target;
+    msg.message = WM_CHAR;
+    msg.wParam = c;
+    msg.lParam = 1; // repeat count 1, no scan code: no key made it
     msg.time = now();
     msg.pt = stylus_position();
     queue->post_key(msg, keys);

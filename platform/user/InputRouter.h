@@ -20,6 +20,9 @@ public:
     void stylus_move(int x, int y);
     void stylus_up(int x, int y);
     void key(UINT virtual_key, bool down);
+    // A character that comes without a key, as an input method hands it on: WM_CHAR to the
+    // focus, in order with the keys.
+    void character(WCHAR c);
 
     SHORT async_key_state(int virtual_key) const;
     // Input timestamps come from a clock tests may move forward (double-tap timing).
@@ -32,6 +35,8 @@ private:
     void post_mouse(HWND hwnd, UINT message, POINT screen);
     void post_bar(HWND hwnd, UINT message, int hit, POINT screen);
     static void set_key(KeyState& keys, int vk, bool down);
+    // The queue of the window keys go to now (the focus, else the active window).
+    static std::shared_ptr<MessageQueue> key_queue(HWND& target);
 
     mutable std::mutex m_mutex;
     KeyState m_keys {};

@@ -507,6 +507,9 @@ class DevServer:
         return 0 if user.presence == 3 else user.presence
 
     def contact_entry(self, viewer, other, full):
+        """The viewer's entry for `other`; `full` for the sign-in profile, where a left-out
+        "state" reads as 0. A later entry leaves the client's value as it was without one, so an
+        accepted contact's 0 is always said there."""
         entry = DataMap()
         entry["Username"] = other.name
         entry["Nickname"] = other.nickname
@@ -520,7 +523,7 @@ class DevServer:
             entry["Icon-Id"] = str(other.icon_id)
         if other.id in viewer.contacts:
             entry["contact"] = "1"
-            if viewer.contacts[other.id]:
+            if viewer.contacts[other.id] or not full:
                 entry["state"] = str(viewer.contacts[other.id])
         visible = self.store.visible_user_data(other, viewer.id) if other.id != viewer.id else None
         if visible is not None and len(visible):
@@ -1024,8 +1027,8 @@ class DevServer:
         b.contacts[a.id] = 0
         a.requests.pop(b.id, None)
         b.requests.pop(a.id, None)
-        self.push_profile(a.id, {"contacts": {str(b.id): self.contact_entry(a, b, True)}})
-        self.push_profile(b.id, {"contacts": {str(a.id): self.contact_entry(b, a, True)}})
+        self.push_profile(a.id, {"contacts": {str(b.id): self.contact_entry(a, b, False)}})
+        self.push_profile(b.id, {"contacts": {str(a.id): self.contact_entry(b, a, False)}})
 
     def on_contact_add_resp(self, conn, packet):
         user = conn.session.user

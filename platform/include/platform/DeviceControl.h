@@ -10,7 +10,8 @@
 // what it sets off has run: a menu or message box it opens is driven by the next commands. Commands:
 //   tap|down|move|up <x> <y>      the stylus at screen coordinates
 //   key|keydown|keyup <vk>        a virtual key
-//   text <utf-8 text>             typed as key presses
+//   text <utf-8 text>             typed: keys where the keypad has them, every other character
+//                                 as WM_CHAR alone, as an input method sends it; not UTF-8: error
 //   softkeys                      the active window's soft-key texts, one a line
 //   softkey <0|1>                 presses the left or right soft key
 //   box                           the message box's caption and text, a line each
@@ -91,6 +92,7 @@ public:
 
     bool Tap(int x, int y);
     bool Key(UINT virtual_key);
+    // False without sending for text with a line break, which would end the request early.
     bool Text(const std::u16string& text);
     bool WaitIdle(DWORD milliseconds = 10000);
     std::vector<WindowInfo> Windows();

@@ -15,6 +15,8 @@ public:
     // name beside it); its path goes into `file` (MAX_PATH characters). S_OK taken, S_FALSE
     // cancelled, E_NOTIMPL without a camera, another failure code as the dialog gave it.
     HRESULT Capture(WCHAR* file);
+    // Whether the phone has the camera dialog at all, asked without opening it.
+    bool Available() const;
 
 private:
     HWND m_owner { nullptr };

@@ -158,8 +158,11 @@ class ContactAndGroupTest(ServerTestCase, unittest.TestCase):
         asked = next_profile(bob, "CONTACT_ADD").nested("CONTACT_ADD").nested("1005")
         self.assertEqual((asked.text("Name"), asked.text("MESG")), ("carol", "hello bob"))
         self.assertEqual(self.request(bob, "CONTACT ADD RESP", [("Source-Id", 1005), ("Accepted", 1)]), 0)
+        # Both sides hear "state" 0: without it the requester would keep "awaiting acceptance".
         accepted = next_profile(carol, "contacts").nested("contacts").nested("1003")
-        self.assertEqual((accepted.text("contact"), accepted.text("state")), ("1", ""))
+        self.assertEqual((accepted.text("contact"), accepted.text("state")), ("1", "0"))
+        accepter = next_contact(bob, 1005, "contact")
+        self.assertEqual((accepter.text("contact"), accepter.text("state")), ("1", "0"))
         self.assertEqual(self.server.store.accounts[1003].contacts[1005], 0)
 
     def test_asking_while_online_and_a_held_answer(self):
