@@ -363,6 +363,24 @@ TEST_P(KeypadProgram, AHomeScreenItemThatCannotBePutThereIsTold)
     EXPECT_EQ(QV_GetSettingLong("Core/Glimmet", -1), 0) << "the option shows that it is not there";
 }
 
+// The exit question answered "No": the keys reach the row the user left, at once.
+TEST_P(KeypadProgram, AfterTheExitQuestionTheKeysReachTheRowAgain)
+{
+    ASSERT_TRUE(Key(VK_RIGHT)) << "from the home page to the contacts";
+    ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
+    ASSERT_TRUE(Keys({ VK_HOME, VK_DOWN }));
+    ASSERT_TRUE(ContactListWindow() && ContactListWindow()->focus);
+    ASSERT_TRUE(SoftKey(1) && Keys({ VK_UP, VK_RETURN })) << "menu, exit";
+    ASSERT_EQ(Box(), QV_GetPhrase("confirm exit (title)") + std::string("\n") + QV_GetPhrase("confirm exit (prompt)"));
+    ASSERT_TRUE(AnswerBox(IDNO));
+    const std::optional<WindowInfo> list = ContactListWindow();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->focus) << "the list has the focus again";
+    ASSERT_TRUE(Key(VK_RETURN));
+    EXPECT_EQ(Device().Call("menu").text, "1") << "the action key opens the row's menu";
+    Key(VK_TBACK);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadProgram, ::testing::ValuesIn(kKeypadScreens),
                          [](const auto& info) { return info.param.Name(); });
 
