@@ -116,6 +116,17 @@ LRESULT ContactTabStrip::OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLo
     return result;
 }
 
+LRESULT ContactTabStrip::OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys)
+{
+    const bool onTab = HitTest(x + m_scrollOffset, y) >= 0;
+    const LRESULT result = ScrollingTabStrip::OnLButtonDown(window, doubleClick, x, y, keys);
+    // A tab chosen by the stylus hands the keys to its page, as one chosen by the keys does.
+    if (onTab)
+        if (ContactList* list = Components().contactList)
+            list->FocusPage();
+    return result;
+}
+
 void ContactTabStrip::Select(int index)
 {
     ContactList* list = Components().contactList;

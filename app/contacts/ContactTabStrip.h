@@ -31,6 +31,7 @@ public:
 
 protected:
     LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
+    LRESULT OnLButtonDown(HWND window, BOOL doubleClick, int x, int y, UINT keys) override;
 
 private:
     static intptr_t OnGroupsOrServicesChanged(void* context, void* parameter);

@@ -454,9 +454,71 @@ TEST_P(KeypadProgram, TheStatusBarShowsWhenItHasTheFocus)
     ASSERT_TRUE(Key(VK_UP));
     ASSERT_TRUE(WaitFor([&] { return !bar()->focus; }));
     EXPECT_EQ(edges(), unfocused) << "the mark goes with the focus";
+
+// The exit question answered "No": the keys reach the row the user left, at once.
+TEST_P(KeypadProgram, AfterTheExitQuestionTheKeysReachTheRowAgain)
+{
+    ASSERT_TRUE(Key(VK_RIGHT)) << "from the home page to the contacts";
+    ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
+    ASSERT_TRUE(Keys({ VK_HOME, VK_DOWN }));
+    ASSERT_TRUE(ContactListWindow() && ContactListWindow()->focus);
+    ASSERT_TRUE(SoftKey(1) && Keys({ VK_UP, VK_RETURN })) << "menu, exit";
+    ASSERT_EQ(Box(), QV_GetPhrase("confirm exit (title)") + std::string("\n") + QV_GetPhrase("confirm exit (prompt)"));
+    ASSERT_TRUE(AnswerBox(IDNO));
+    const std::optional<WindowInfo> list = ContactListWindow();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->focus) << "the list has the focus again";
+    ASSERT_TRUE(Key(VK_RETURN));
+    EXPECT_EQ(Device().Call("menu").text, "1") << "the action key opens the row's menu";
+    Key(VK_TBACK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadProgram, ::testing::ValuesIn(kKeypadScreens),
+                         [](const auto& info) { return info.param.Name(); });
+
+// A keypad phone's first start: the user signs in through the wizard by keys.
+class KeypadFirstStart : public ProgramOnScreen {
+protected:
+    bool Key(UINT key) { return Device().Key(key) && Device().WaitIdle(); }
+    int ByesTaken()
+    {
+        const std::string answer = Control(R"({"cmd": "received", "command": "BYE"})");
+        int count = 0;
+        for (size_t at = answer.find("BYE"); at != std::string::npos; at = answer.find("BYE", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+// Back on the main window, the program's first screen, leaves the program running and the user
+// signed in: the phone brings back what was in front before, and nothing is closed.
+TEST_P(KeypadFirstStart, BackOnTheMainWindowLeavesTheProgramRunningAndSignedIn)
+{
+    StartServer();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
+    // The address; Down past "no, new user" to "yes, have password", chosen by the action key;
+    // Down to the password.
+    ASSERT_TRUE(Device().Text(u"demo") && Device().WaitIdle());
+    ASSERT_TRUE(Key(VK_DOWN) && Key(VK_DOWN) && Key(VK_RETURN));
+    ASSERT_EQ(Fields().size(), 2u);
+    ASSERT_TRUE(Key(VK_DOWN));
+    ASSERT_TRUE(Fields().at(1).focus);
+    ASSERT_TRUE(Device().Text(u"demo") && Device().WaitIdle());
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
+    ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
+    ASSERT_TRUE(TopLevel(u"Yarvo").has_value());
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Key(VK_TBACK)) << "Back " << i + 1 << ": the program answers";
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(TopLevel(u"Yarvo").has_value()) << "the main window is not closed";
+    EXPECT_EQ(ByesTaken(), 0) << "the program never signs out without asking";
+    EXPECT_TRUE(Online("demo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypad, KeypadFirstStart, ::testing::ValuesIn(kKeypadScreens),
                          [](const auto& info) { return info.param.Name(); });
 
 }

@@ -1,5 +1,6 @@
 // The main window of the running program, signed in as the demo account and tried as a user
-// would: the contacts in their sections and order, type-ahead, and "exit" with its question.
+// would: the contacts in their sections and order, type-ahead (also right after a tap on the
+// contacts tab), and "exit" with its question.
 #include "ProgramEndToEnd.h"
 
 #include <api/Api.h>
@@ -60,6 +61,20 @@ TEST_P(SignedInProgram, ExitAsksFirstWhileSignedInThenEndsInOrder)
     Device().Call("box-answer " + std::to_string(IDYES));
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_TRUE(WaitFor([&] { return !Online("demo"); })) << "signed out as it ended";
+}
+
+// A tap on the contacts tab hands the keys to the list, as Left and Right do: typing narrows it.
+TEST_P(SignedInProgram, TheContactsTabTappedHandsTypingToTheList)
+{
+    ASSERT_TRUE(WaitFor([&] { return ReadContactList() == kDemoContacts; }))
+        << WideToUtf8(Join(ReadContactList()));
+    ASSERT_TRUE(Device().Key(VK_LEFT) && Device().WaitIdle()) << "back to the home page";
+    ASSERT_TRUE(ShowContactsTab());
+    const std::optional<WindowInfo> list = ContactListWindow();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->focus) << "the list has the keys";
+    ASSERT_TRUE(Device().Text(u"3246") && Device().WaitIdle());
+    EXPECT_EQ(ReadContactList(), (std::vector<std::u16string> { u"|", u"Echo Bot", u"Testnet Echo" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SignedInProgram, ::testing::ValuesIn(kScreenSizes),

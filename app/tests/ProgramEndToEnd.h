@@ -389,6 +389,7 @@ protected:
 
     // The contacts tab, tapped near its left end (its right end opens the accounts' popup): the
     // program starts on its home page, the tab before it, whose width goes by the tabs' height.
+    // The tap hands the keys to the list.
     bool ShowContactsTab()
     {
         std::optional<WindowInfo> tabs;
@@ -401,10 +402,9 @@ protected:
         }
         if (!tabs)
             return false;
-        // The tap leaves the focus on the tabs; Down takes it to the page below them.
         const int height = tabs->rect.bottom - tabs->rect.top;
         return Device().Tap(tabs->rect.left + height * 3 / 2 + 12, (tabs->rect.top + tabs->rect.bottom) / 2)
-            && Device().WaitIdle() && Device().Key(VK_DOWN) && Device().WaitIdle();
+            && Device().WaitIdle();
     }
 
     // Whether the contact list shows any row.

@@ -5,6 +5,7 @@
 #include "shell/InputPanel.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellMetrics.h"
+#include "user/InputRouter.h"
 
 #include <aygshell.h>
 
@@ -150,8 +151,19 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
     const int slop = Scaled(5);
     POINT down = info->ptDown;
     ClientToScreen(info->hwndClient, &down);
-    DWORD start = GetTickCount();
+    // The hold is judged by the input's own times, not by when a busy program came to ask: a
+    // release stamped within the hold is a tap, even when its message was taken elsewhere.
+    auto& input = platform::user::InputRouter::instance();
+    const DWORD pressed = input.last_press().at;
     for (;;) {
+        const platform::user::InputRouter::Press press = input.last_press();
+        if (press.at != pressed)
+            return 0; // pressed again since: this press ended first
+        if (press.released_at) {
+            if (*press.released_at - pressed < hold)
+                return 0;
+            break;
+        }
         MSG msg {};
         if (PeekMessageW(&msg, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE))
             return 0;
@@ -162,7 +174,7 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
                 return 0;
             PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
         }
-        if (GetTickCount() - start >= hold)
+        if (input.now() - pressed >= hold)
             break;
         Sleep(10);
     }

@@ -243,6 +243,56 @@ TEST_F(ShellGesture, ATapOrADragIsLeftAlone)
     EXPECT_FALSE(windows.of(WM_MOUSEMOVE).empty()) << "the drag keeps its moves";
 }
 
+struct GestureTiming {
+    const char* name;
+    DWORD held;  // input-clock milliseconds between the press and the release
+    bool menu;
+};
+
+class ShellGestureTiming : public ShellGesture, public testing::WithParamInterface<GestureTiming> { };
+
+// Press and release are both queued before the program looks, as when it was busy: what the
+// stylus did is judged by the times the input was stamped with, not by when the press was taken.
+TEST_P(ShellGestureTiming, AHoldIsJudgedByTheInputsOwnTimes)
+{
+    PlatformTest_AdvanceInputClock(1000);
+    PlatformTest_StylusDown(70, 90);
+    PlatformTest_AdvanceInputClock(GetParam().held);
+    PlatformTest_StylusUp(70, 90);
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(windows.of(WM_CONTEXTMENU).size(), GetParam().menu ? 1u : 0u);
+    EXPECT_EQ(windows.of(WM_LBUTTONUP).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellGestureTiming, testing::Values(
+    GestureTiming { "a_tap", 0, false },
+    GestureTiming { "a_short_press", 250, false },
+    GestureTiming { "a_hold", 500, true },
+    GestureTiming { "a_long_hold", 2000, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The release taken from the queue before the recogniser looks (a nested loop of the program's
+// busy part), the press is still a tap.
+TEST_F(ShellGesture, ATapWhoseReleaseWasTakenElsewhereIsATap)
+{
+    windows.react("list", [](HWND h, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_LBUTTONDOWN) {
+            MSG up {};
+            while (PeekMessageW(&up, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE))
+                DispatchMessageW(&up);
+            SHRGINFO info { sizeof(SHRGINFO), h, { GET_X_LPARAM(l), GET_Y_LPARAM(l) }, SHRG_RETURNCMD };
+            SHRecognizeGesture(&info);
+            return 0;
+        }
+        return std::nullopt;
+    });
+    PlatformTest_AdvanceInputClock(1000);
+    PlatformTest_Tap(70, 90);
+    PlatformTest_RunUntilIdle();
+    EXPECT_TRUE(windows.of(WM_CONTEXTMENU).empty());
+    EXPECT_EQ(windows.of(WM_LBUTTONUP).size(), 1u);
+}
+
 TEST_F(Shell, InputPanelFollowsEditsOfWindowsWithSipPref)
 {
     HWND form = top("form", { 0, 26, 240, 294 });

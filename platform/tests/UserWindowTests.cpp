@@ -156,10 +156,10 @@ TEST_F(UserWindows, ShowingAnotherTopLevelWindowMovesActivationAndFocus)
                        { "b", WM_WINDOWPOSCHANGED, 0, ANY },
                        { "b", WM_ACTIVATE, WA_INACTIVE, W("a") },
                        { "a", WM_ACTIVATE, WA_ACTIVE, W("b") },
-                       { "b", WM_KILLFOCUS, W("a"), 0 },
-                       { "a", WM_SETFOCUS, W("b"), 0 },
+                       { "b", WM_KILLFOCUS, W("edit"), 0 },
+                       { "edit", WM_SETFOCUS, W("b"), 0 },
                    },
-                   "hide it again");
+                   "hide it again: the focus goes back where it was");
     EXPECT_EQ(GetActiveWindow(), a);
 }
 

@@ -112,7 +112,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         if (LOWORD(wparam) != WA_INACTIVE && wm.active_window() == hwnd) {
             HWND focus = wm.focus_window();
             if (!focus || !wm.is_descendant(hwnd, focus))
-                SetFocus(hwnd);
+                SetFocus(wm.focus_on_activation(hwnd));
         }
         return 0;
     case WM_NCLBUTTONDOWN:

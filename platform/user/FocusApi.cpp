@@ -37,9 +37,19 @@ HWND SetActiveWindow(HWND hwnd)
 {
     auto& wm = WindowManager::instance();
     HWND previous = own(wm.active_window());
+    if (!hwnd) {
+        if (previous)
+            wm.deactivate();
+        return previous;
+    }
     HWND top = wm.top_level(hwnd);
     if (!top)
         return nullptr;
+    if (top != hwnd) {
+        // The phone's platform activates top-level windows only.
+        SetLastError(0);
+        return nullptr;
+    }
     wm.activate(top, WA_ACTIVE);
     return previous;
 }

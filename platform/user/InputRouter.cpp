@@ -39,6 +39,12 @@ DWORD InputRouter::now() const
     return GetTickCount() + m_clock_offset;
 }
 
+InputRouter::Press InputRouter::last_press() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_press;
+}
+
 void InputRouter::advance_clock(DWORD ms)
 {
     std::lock_guard lock(m_mutex);
@@ -151,6 +157,7 @@ void InputRouter::stylus_down(int x, int y)
     {
         std::lock_guard lock(m_mutex);
         m_down = true;
+        m_press = Press { now(), std::nullopt };
         m_position = screen;
         set_key(m_keys, VK_LBUTTON, true);
     }
@@ -238,6 +245,7 @@ void InputRouter::stylus_up(int x, int y)
         if (!m_down)
             return;
         m_down = false;
+        m_press.released_at = now();
         m_position = screen;
         set_key(m_keys, VK_LBUTTON, false);
     }

@@ -9,6 +9,7 @@
 #include <win/types.h>
 
 #include <mutex>
+#include <optional>
 
 namespace platform::user {
 
@@ -29,6 +30,12 @@ public:
     void advance_clock(DWORD ms);
     DWORD now() const;
     POINT stylus_position() const;
+    // The stylus's last press as the input clock stamped it, and its release once there is one.
+    struct Press {
+        DWORD at { 0 };
+        std::optional<DWORD> released_at;
+    };
+    Press last_press() const;
 
 private:
     enum class Tracking { None, Client, VerticalBar, HorizontalBar };
@@ -42,6 +49,7 @@ private:
     KeyState m_keys {};
     DWORD m_clock_offset { 0 };
     bool m_down { false };
+    Press m_press;
     POINT m_position {};
     Tracking m_tracking { Tracking::None };
     HWND m_tracking_window { nullptr };

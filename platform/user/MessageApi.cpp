@@ -174,7 +174,7 @@ LRESULT DispatchMessageW(const MSG* msg)
     if (msg->message == WM_PAINT) {
         // A procedure that ignored WM_PAINT would be asked again forever; the platform
         // validates what it left.
-        wm.validate(msg->hwnd, nullptr, false);
+        wm.validate(msg->hwnd, nullptr, false, true);
     }
     return result;
 }

@@ -57,9 +57,9 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect)
         return FALSE;
     if (rect) {
         Region area(*rect);
-        WindowManager::instance().validate(hwnd, &area, false);
+        WindowManager::instance().validate(hwnd, &area, false, false);
     } else {
-        WindowManager::instance().validate(hwnd, nullptr, false);
+        WindowManager::instance().validate(hwnd, nullptr, false, false);
     }
     return TRUE;
 }
@@ -77,7 +77,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
     if (flags & RDW_FRAME)
         wm.redraw_frame(hwnd);
     if (flags & RDW_VALIDATE)
-        wm.validate(hwnd, rect ? &area : nullptr, all_children);
+        wm.validate(hwnd, rect ? &area : nullptr, all_children, no_children);
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
         wm.update_now(hwnd ? hwnd : wm.desktop_handle(), !no_children);
     return TRUE;

@@ -36,6 +36,7 @@ struct Window {
     Window* owner { nullptr };                // top-level windows only
     std::vector<Window*> children;            // z-order, topmost first
     Window* last_active_popup { nullptr };    // for SetForegroundWindow(owner | 1)
+    HWND focus_when_left { nullptr };         // top-level windows: the focus inside when last deactivated
 
     RECT rect {};   // window rectangle in the parent's client coordinates
     RECT client {}; // client rectangle relative to the window rectangle's top-left corner

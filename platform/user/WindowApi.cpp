@@ -352,7 +352,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
             w->style |= WS_DISABLED;
     }
     if (!enable) {
-        if (wm().focus_window() && wm().is_descendant(hwnd, wm().focus_window()))
+        // Only the disabled window itself loses the focus; a control inside keeps it, so it is
+        // still there when the window is enabled again (a message box over it, say).
+        if (wm().focus_window() == hwnd)
             wm().set_focus(nullptr);
         if (wm().capture() && wm().is_descendant(hwnd, wm().capture()))
             wm().release_capture();

@@ -91,6 +91,13 @@ public:
     HWND active_window() const { return m_active; }
     HWND focus_window() const { return m_focus; }
     HWND set_focus(HWND hwnd);
+    // The control a top-level window being activated gives the focus to: the one inside it that
+    // had the focus when it was last deactivated, while that can still take it, else the window.
+    HWND focus_on_activation(HWND top) const;
+    // Leaves the active window inactive with no window active in its place (SetActiveWindow(0)).
+    void deactivate();
+    // Puts a top-level window behind the others and activates the one it covered, if any.
+    void send_to_back(HWND top);
     bool set_foreground(HWND hwnd);
     // The shell's bar, which draws from the foreground window's state: posted `message` whenever
     // the foreground window changes or goes away.
@@ -104,7 +111,9 @@ public:
 
     // Painting. Regions are in the window's client coordinates.
     void invalidate(HWND hwnd, const gdi::Region* area, bool erase, bool all_children, bool no_children);
-    void validate(HWND hwnd, const gdi::Region* area, bool children);
+    // Children are validated under the area as InvalidateRect invalidates them: always with
+    // `all_children`, never with `no_children`, else unless the window clips its children.
+    void validate(HWND hwnd, const gdi::Region* area, bool all_children, bool no_children);
     HWND window_to_paint(DWORD thread_id, HWND filter);
     bool has_update(HWND hwnd, RECT* bounds) const;
     HDC begin_paint(HWND hwnd, PAINTSTRUCT& paint);
@@ -147,6 +156,7 @@ private:
     Window* find_paint(Window* w, DWORD thread_id, HWND filter);
     void hide_locked_then_reactivate(HWND hwnd);
     HWND next_to_activate(HWND leaving) const;
+    void pass_activation(HWND leaving);
     void foreground_changed();
     bool in_foreground(HWND hwnd) const;
     void send_destroy(HWND hwnd);

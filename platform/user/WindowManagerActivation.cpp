@@ -28,6 +28,53 @@ void WindowManager::hide_locked_then_reactivate(HWND hwnd)
     }
 }
 
+void WindowManager::pass_activation(HWND leaving)
+{
+    if (HWND next = next_to_activate(leaving))
+        activate(next, WA_ACTIVE);
+    else if (m_active == leaving)
+        deactivate();
+}
+
+void WindowManager::deactivate()
+{
+    HWND old = m_active;
+    if (!old)
+        return;
+    {
+        auto guard = lock();
+        if (Window* w = find(old); w && m_focus && is_descendant(old, m_focus))
+            w->focus_when_left = m_focus;
+    }
+    m_active = nullptr;
+    foreground_changed();
+    send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    set_focus(nullptr);
+}
+
+void WindowManager::send_to_back(HWND top)
+{
+    set_window_pos(top, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (m_active == top)
+        pass_activation(top);
+}
+
+HWND WindowManager::focus_on_activation(HWND top) const
+{
+    auto guard = lock();
+    Window* w = find(top);
+    if (!w)
+        return nullptr;
+    Window* kept = find(w->focus_when_left);
+    if (!kept || kept == w || kept->destroying || kept->thread_id != w->thread_id || !is_descendant(top, kept->handle()))
+        return top;
+    // Only a control the user could still reach takes it back.
+    for (Window* c = kept; c != w; c = c->parent)
+        if (!c->is_visible_flag() || !c->is_enabled_flag())
+            return top;
+    return kept->handle();
+}
+
 HWND WindowManager::next_to_activate(HWND leaving) const
 {
     auto guard = lock();
@@ -60,6 +107,8 @@ void WindowManager::activate(HWND hwnd, int how)
             return;
         }
         previous = m_active;
+        if (Window* left = find(previous); left && m_focus && is_descendant(previous, m_focus))
+            left->focus_when_left = m_focus;
         m_active = hwnd;
         raise_with_owned(w);
         for (Window* o = w->owner; o; o = o->owner)
@@ -78,14 +127,15 @@ void WindowManager::activate(HWND hwnd, int how)
     if (m_active != hwnd)
         return;
     send(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(previous));
-    // Activation gives the keyboard focus to the window unless its procedure placed it inside.
+    // Activation gives the keyboard focus back to where it was in the window, unless its procedure
+    // placed it inside.
     if (m_active == hwnd && !(m_focus && is_descendant(hwnd, m_focus))) {
         auto guard = lock();
         Window* w = find(hwnd);
         bool same_thread = w && w->thread_id == MessageQueue::current_thread_id();
         guard.unlock();
         if (same_thread)
-            set_focus(hwnd);
+            set_focus(focus_on_activation(hwnd));
     }
 }
 

@@ -81,28 +81,27 @@ void WindowManager::invalidate(HWND hwnd, const gdi::Region* area, bool erase, b
     invalidate_locked(w, area ? *area : whole, erase, all_children, no_children);
 }
 
-void WindowManager::validate(HWND hwnd, const gdi::Region* area, bool children)
+void WindowManager::validate(HWND hwnd, const gdi::Region* area, bool all_children, bool no_children)
 {
     auto guard = lock();
     Window* w = find(hwnd);
     if (!w || w == m_desktop)
         return;
-    if (area)
-        w->update.subtract(*area);
-    else
-        w->update.clear();
+    const gdi::Region whole(RECT { 0, 0, w->client_width(), w->client_height() });
+    gdi::Region part = area ? *area : whole;
+    part.intersect(RECT { 0, 0, w->client_width(), w->client_height() });
+    w->update.subtract(part);
     if (w->update.is_empty())
         w->erase_pending = false;
-    if (!children)
+    if (no_children || (!all_children && (w->style & WS_CLIPCHILDREN)))
         return;
     for (Window* c : w->children) {
-        if (area) {
-            gdi::Region part = *area;
-            part.offset(-(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
-            validate(c->handle(), &part, true);
-        } else {
-            validate(c->handle(), nullptr, true);
-        }
+        gdi::Region under = part;
+        under.intersect(c->rect);
+        if (under.is_empty())
+            continue;
+        under.offset(-(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
+        validate(c->handle(), &under, all_children, false);
     }
 }
 

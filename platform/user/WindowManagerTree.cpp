@@ -398,13 +398,20 @@ bool WindowManager::set_window_pos(HWND hwnd, HWND insert_after, int x, int y, i
         HWND next = next_to_activate(hwnd);
         if (next)
             activate(next, WA_ACTIVE);
-        else {
-            HWND old = m_active;
-            m_active = nullptr;
-            foreground_changed();
-            send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
-            set_focus(nullptr);
+        else
+            deactivate();
+    }
+    // Keys must not go to a control the user no longer sees: a hidden child's parent takes them.
+    if ((flags & SWP_HIDEWINDOW) && m_focus && is_descendant(hwnd, m_focus)) {
+        HWND parent = nullptr;
+        {
+            auto guard = lock();
+            Window* w = find(hwnd);
+            if (w && w->is_child() && !w->is_visible_flag() && !w->destroying)
+                parent = w->parent->handle();
         }
+        if (parent)
+            set_focus(parent);
     }
     if (!(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW))) {
         auto guard = lock();
