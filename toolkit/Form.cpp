@@ -121,7 +121,9 @@ LRESULT Form::OnActivate(HWND window, UINT state, HWND, BOOL)
     if (state == WA_INACTIVE) {
         if (menuBar)
             ShowWindow(menuBar, SW_HIDE);
-        m_lastFocus = GetFocus();
+        // Under a modal box (which disables the form first) the platform gives the focus back
+        // itself, and the code that showed the box may choose another field once it is answered.
+        m_lastFocus = IsWindowEnabled(window) ? GetFocus() : nullptr;
         return 0;
     }
     ShowTitleOnNavigationBar();
