@@ -454,6 +454,7 @@ TEST_P(KeypadProgram, TheStatusBarShowsWhenItHasTheFocus)
     ASSERT_TRUE(Key(VK_UP));
     ASSERT_TRUE(WaitFor([&] { return !bar()->focus; }));
     EXPECT_EQ(edges(), unfocused) << "the mark goes with the focus";
+}
 
 // The exit question answered "No": the keys reach the row the user left, at once.
 TEST_P(KeypadProgram, AfterTheExitQuestionTheKeysReachTheRowAgain)
