@@ -403,7 +403,7 @@ TEST_F(ChatHostTest, TheChatsMenuOfSeparateChatsListsWhatWaitsAndChecksTheChatIn
     };
     const std::u16string contactList = Utf8ToWide(QV_GetPhrase("contact list"));
     EXPECT_EQ(menuOf(main->hwnd(), -1), (std::vector<Item> { { contactList, true, false },
-                                                             { u"", false, false },
+                                                             { u"", false, true }, // separators read grayed
                                                              { u"- " + Utf8ToWide(QV_GetPhrase("none")) + u" -",
                                                                false, true } }));
 
@@ -420,7 +420,7 @@ TEST_F(ChatHostTest, TheChatsMenuOfSeparateChatsListsWhatWaitsAndChecksTheChatIn
     const bool aliceFirst = reinterpret_cast<uintptr_t>(alice->Handle()) < reinterpret_cast<uintptr_t>(bobContact.Get());
     const Item aliceItem { u"Alice", true, false };
     const Item bobItem { u"Bob (1)", false, false };
-    std::vector<Item> expected { { contactList, false, false }, { u"", false, false } };
+    std::vector<Item> expected { { contactList, false, false }, { u"", false, true } };
     expected.push_back(aliceFirst ? aliceItem : bobItem);
     expected.push_back(aliceFirst ? bobItem : aliceItem);
     expected.push_back({ u"Test room (1)", false, false });

@@ -87,6 +87,8 @@ public:
     void Deliver(int x, int y, int zoom, const std::string& image, const std::string& attribution = "")
     {
         const std::string key = Key(x, y, zoom);
+        // The server sends only what was asked for, and the cache keeps nothing else.
+        tiles->GetTile(x, y, zoom, key.c_str());
         tiles->OnTileReceived(key.data(), static_cast<int32_t>(key.size()), attribution.data(),
                               static_cast<int32_t>(attribution.size()), reinterpret_cast<const uint8_t*>(image.data()),
                               static_cast<int32_t>(image.size()));

@@ -33,6 +33,8 @@ protected:
     ProfileLineTest()
     {
         MoveWindow(list.hwnd(), 0, 0, 240, 300, TRUE);
+        // The row's menu belongs to the main window, as in the program.
+        QV_SetVariantPtr(kVariantMainWindow, host.hwnd());
         PlatformTest_RunUntilIdle();
     }
     ~ProfileLineTest() override

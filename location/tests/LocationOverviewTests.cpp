@@ -109,6 +109,10 @@ protected:
             DestroyWindow(wizard->hwnd());
         if (LocationOptInDialog* dialog = LocationOptInDialog::Existing())
             DestroyWindow(dialog->hwnd());
+        if (main) {
+            QV_SetVariantPtr(kVariantMainWindow, nullptr);
+            DestroyWindow(main);
+        }
         PlatformTest_RunUntilIdle();
         delete LocationOverviewItem::Existing();
         delete LocationPlugin::Existing();
@@ -152,6 +156,10 @@ protected:
                 }
             platform_test::DismissPopupMenu();
         });
+        // The menu belongs to the main window, as in the program.
+        if (!main)
+            main = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        QV_SetVariantPtr(kVariantMainWindow, main);
         HomeItemMenu request { item->Item(), 20, 100 };
         EXPECT_EQ(QV_EventRaise(kEventOverviewItemContextMenu, &request), 1);
         PlatformTest_RunUntilIdle();
@@ -159,6 +167,7 @@ protected:
     }
 
     HomeStandIn home;
+    HWND main { nullptr };
     LocationPlugin* plugin { nullptr };
     LocationOverviewItem* item { nullptr };
 };
