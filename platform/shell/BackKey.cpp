@@ -15,18 +15,6 @@ bool IsDialog(HWND window)
     return GetClassNameW(window, name, 16) > 0 && std::u16string(name) == u"#32770";
 }
 
-// Whether a screen the program opened earlier lies under the window: then the window was opened
-// over it and is not the program's first screen. Window ids count up as windows are made.
-bool OpenedOverAnEarlierScreen(HWND top)
-{
-    const DWORD thread = GetWindowThreadProcessId(top, nullptr);
-    for (HWND w = GetWindow(top, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
-        if (IsWindowVisible(w) && !GetWindow(w, GW_OWNER) && GetWindowThreadProcessId(w, nullptr) == thread
-            && reinterpret_cast<uintptr_t>(w) < reinterpret_cast<uintptr_t>(top))
-            return true;
-    return false;
-}
-
 }
 
 bool ShellTakesBack(UINT virtual_key)
@@ -43,7 +31,7 @@ void GoBack(HWND window)
         return;
     // A dialog ends as cancelled and a screen opened over another closes. Posted: the key may be
     // in the middle of a chain of sent messages to the window's controls.
-    if (IsDialog(top) || GetWindow(top, GW_OWNER) || OpenedOverAnEarlierScreen(top)) {
+    if (IsDialog(top) || GetWindow(top, GW_OWNER)) {
         PostMessageW(top, WM_CLOSE, 0, 0);
         return;
     }
