@@ -477,50 +477,5 @@ TEST_P(KeypadProgram, AfterTheExitQuestionTheKeysReachTheRowAgain)
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadProgram, ::testing::ValuesIn(kKeypadScreens),
                          [](const auto& info) { return info.param.Name(); });
 
-// A keypad phone's first start: the user signs in through the wizard by keys.
-class KeypadFirstStart : public ProgramOnScreen {
-protected:
-    bool Key(UINT key) { return Device().Key(key) && Device().WaitIdle(); }
-    int ByesTaken()
-    {
-        const std::string answer = Control(R"({"cmd": "received", "command": "BYE"})");
-        int count = 0;
-        for (size_t at = answer.find("BYE"); at != std::string::npos; at = answer.find("BYE", at + 1))
-            ++count;
-        return count;
-    }
-};
-
-// Back on the main window, the program's first screen, leaves the program running and the user
-// signed in: the phone brings back what was in front before, and nothing is closed.
-TEST_P(KeypadFirstStart, BackOnTheMainWindowLeavesTheProgramRunningAndSignedIn)
-{
-    StartServer();
-    StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
-    // The address; Down past "no, new user" to "yes, have password", chosen by the action key;
-    // Down to the password.
-    ASSERT_TRUE(Device().Text(u"demo") && Device().WaitIdle());
-    ASSERT_TRUE(Key(VK_DOWN) && Key(VK_DOWN) && Key(VK_RETURN));
-    ASSERT_EQ(Fields().size(), 2u);
-    ASSERT_TRUE(Key(VK_DOWN));
-    ASSERT_TRUE(Fields().at(1).focus);
-    ASSERT_TRUE(Device().Text(u"demo") && Device().WaitIdle());
-    ASSERT_TRUE(SoftKey(0));
-    ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
-    ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
-    ASSERT_TRUE(TopLevel(u"Yarvo").has_value());
-
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Key(VK_TBACK)) << "Back " << i + 1 << ": the program answers";
-    EXPECT_TRUE(Running());
-    EXPECT_TRUE(TopLevel(u"Yarvo").has_value()) << "the main window is not closed";
-    EXPECT_EQ(ByesTaken(), 0) << "the program never signs out without asking";
-    EXPECT_TRUE(Online("demo"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Keypad, KeypadFirstStart, ::testing::ValuesIn(kKeypadScreens),
-                         [](const auto& info) { return info.param.Name(); });
-
 }
 

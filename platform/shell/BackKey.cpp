@@ -1,21 +1,8 @@
 #include "shell/BackKey.h"
 
 #include "display/Screen.h"
-#include "user/WindowManager.h"
-
-#include <string>
 
 namespace platform::shell {
-
-namespace {
-
-bool IsDialog(HWND window)
-{
-    WCHAR name[16] {};
-    return GetClassNameW(window, name, 16) > 0 && std::u16string(name) == u"#32770";
-}
-
-}
 
 bool ShellTakesBack(UINT virtual_key)
 {
@@ -27,17 +14,9 @@ void GoBack(HWND window)
     HWND top = window;
     while (top && (GetWindowLongW(top, GWL_STYLE) & WS_CHILD))
         top = GetParent(top);
-    if (!top)
-        return;
-    // A dialog ends as cancelled and a screen opened over another closes. Posted: the key may be
-    // in the middle of a chain of sent messages to the window's controls.
-    if (IsDialog(top) || GetWindow(top, GW_OWNER)) {
+    // Posted: the key may be in the middle of a chain of sent messages to the window's controls.
+    if (top)
         PostMessageW(top, WM_CLOSE, 0, 0);
-        return;
-    }
-    // An application's first screen is not closed: it goes behind, and what was in front before
-    // it comes back.
-    user::WindowManager::instance().send_to_back(top);
 }
 
 }

@@ -1,8 +1,7 @@
 // The Back key of a keypad phone. A window may take it over on its menu bar (SHCMBM_OVERRIDEKEY)
 // and hear it as WM_HOTKEY; otherwise the shell hands it the same way to the control with the
-// focus. A text field erases with it; what no control takes goes back a step: a dialog ends as
-// cancelled, a screen opened over another (an owned window) closes, and an application's first
-// screen goes behind the others, left running.
+// focus. A text field erases with it; what no control takes goes back a step: the top-level
+// window is asked to close, so a dialog ends as cancelled and any other screen closes.
 #pragma once
 
 #include <windows.h>

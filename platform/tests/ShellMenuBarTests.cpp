@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         PlatformTest_ConfigureScreen(240, 320, 96, PlatformType());
-        if (OverFirstScreen())
-            first = windows.create("first", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
-        form = windows.create("form", WS_POPUP | WS_VISIBLE, first, { 0, 0, 240, 320 });
+        form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
         popup = CreatePopupMenu();
         AppendMenuW(popup, MF_STRING, 40028, u"settings");
         AppendMenuW(popup, MF_STRING, 40005, u"exit");
@@ -44,17 +42,14 @@ protected:
     }
     void TearDown() override
     {
-        for (HWND top : { form, first })
-            if (top && IsWindow(top))
-                DestroyWindow(top);
+        if (IsWindow(form))
+            DestroyWindow(form);
         DestroyMenu(popup);
         PlatformTest_RunUntilIdle();
         platform_test::ResetShell();
         PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
     }
     virtual LPCWSTR PlatformType() const { return u"PocketPC"; }
-    // Whether the form is a screen opened over the program's first one (which owns it).
-    virtual bool OverFirstScreen() const { return false; }
     std::vector<int> commands() const
     {
         std::vector<int> ids;
@@ -64,7 +59,6 @@ protected:
     }
 
     TestWindows windows;
-    HWND first { nullptr };
     HWND form { nullptr };
     HWND bar { nullptr };
     HMENU popup { nullptr };
@@ -198,8 +192,7 @@ TEST_F(ShellMenuBar, DestroyedWithItsOwner)
     EXPECT_EQ(SHFindMenuBar(form), nullptr);
 }
 
-// The same bar on a keypad phone, the form a screen opened over the program's first one. The
-// form's close is only recorded: it stays to be looked at.
+// The same bar on a keypad phone. The form's close is only recorded: it stays to be looked at.
 class ShellKeypad : public ShellMenuBar {
 protected:
     void SetUp() override
@@ -215,7 +208,6 @@ protected:
         windows.clear();
     }
     LPCWSTR PlatformType() const override { return u"SmartPhone"; }
-    bool OverFirstScreen() const override { return true; }
     HWND child(const char16_t* cls, const char16_t* text, DWORD style, int y)
     {
         return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, y, 150, 24, form, nullptr,
@@ -279,51 +271,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, ShellKeypadBack, testing::Values(
     BackCase { "button goes back", u"BUTTON", u"b", 0, false, nullptr, true },
     BackCase { "button goes back when taken over", u"BUTTON", u"b", 0, true, nullptr, true },
     BackCase { "the form itself goes back when taken over", nullptr, nullptr, 0, true, nullptr, true }),
-    [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
-
-struct FirstScreenCase {
-    const char* name;
-    bool home_behind; // the phone's home screen was in front before the program
-};
-
-class ShellKeypadFirstScreen : public ShellKeypad, public testing::WithParamInterface<FirstScreenCase> { };
-
-// Back on the program's first screen (no owner, nothing over it) closes nothing: the screen goes
-// behind what was in front before it, the program still running; brought back, its control has
-// the focus again.
-TEST_P(ShellKeypadFirstScreen, BackLeavesTheProgramRunningBehind)
-{
-    DestroyWindow(form);
-    HWND home = GetParam().home_behind ? windows.create("home", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 }) : nullptr;
-    HWND button = CreateWindowExW(0, u"BUTTON", u"b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 24, first, nullptr,
-                                  nullptr, nullptr);
-    SetForegroundWindow(first);
-    SetFocus(button);
-    PlatformTest_RunUntilIdle();
-    windows.clear();
-    for (int i = 0; i < 3; ++i)
-        PlatformTest_KeyPress(VK_TBACK);
-    PlatformTest_RunUntilIdle();
-    EXPECT_TRUE(windows.of(WM_CLOSE).empty());
-    EXPECT_TRUE(windows.of(WM_DESTROY).empty());
-    ASSERT_TRUE(IsWindow(first));
-    EXPECT_TRUE(IsWindowVisible(first));
-    EXPECT_EQ(GetActiveWindow(), home);
-    if (home) {
-        bool home_above = false;
-        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && w != first; w = GetWindow(w, GW_HWNDNEXT))
-            home_above = home_above || w == home;
-        EXPECT_TRUE(home_above) << "what was in front before comes over it";
-    }
-    SetForegroundWindow(first);
-    EXPECT_EQ(GetFocus(), button);
-    if (home)
-        DestroyWindow(home);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ShellKeypadFirstScreen, testing::Values(
-    FirstScreenCase { "over the home screen", true },
-    FirstScreenCase { "alone", false }),
     [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
 
 // A dialog of the dialog class ends as cancelled.
@@ -471,7 +418,6 @@ protected:
     Bytes menu_bytes;
     testdevice::ResourceBlock resources;
     TestWindows windows;
-    HWND first { nullptr };
     HWND form { nullptr };
 };
 

@@ -96,8 +96,6 @@ public:
     HWND focus_on_activation(HWND top) const;
     // Leaves the active window inactive with no window active in its place (SetActiveWindow(0)).
     void deactivate();
-    // Puts a top-level window behind the others and activates the one it covered, if any.
-    void send_to_back(HWND top);
     bool set_foreground(HWND hwnd);
     // The shell's bar, which draws from the foreground window's state: posted `message` whenever
     // the foreground window changes or goes away.
@@ -156,7 +154,6 @@ private:
     Window* find_paint(Window* w, DWORD thread_id, HWND filter);
     void hide_locked_then_reactivate(HWND hwnd);
     HWND next_to_activate(HWND leaving) const;
-    void pass_activation(HWND leaving);
     void foreground_changed();
     bool in_foreground(HWND hwnd) const;
     void send_destroy(HWND hwnd);

@@ -28,14 +28,6 @@ void WindowManager::hide_locked_then_reactivate(HWND hwnd)
     }
 }
 
-void WindowManager::pass_activation(HWND leaving)
-{
-    if (HWND next = next_to_activate(leaving))
-        activate(next, WA_ACTIVE);
-    else if (m_active == leaving)
-        deactivate();
-}
-
 void WindowManager::deactivate()
 {
     HWND old = m_active;
@@ -50,13 +42,6 @@ void WindowManager::deactivate()
     foreground_changed();
     send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
     set_focus(nullptr);
-}
-
-void WindowManager::send_to_back(HWND top)
-{
-    set_window_pos(top, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (m_active == top)
-        pass_activation(top);
 }
 
 HWND WindowManager::focus_on_activation(HWND top) const
