@@ -6,15 +6,11 @@
 
 #include <api/Api.h>
 #include <common/TextConversion.h>
+#include <language/Phrase.h>
 
 #include <windows.h>
 
 namespace {
-
-std::u16string Phrase(const char* key)
-{
-    return Utf8ToWide(QV_GetPhrase(key));
-}
 
 class FriendRequestProgram : public ProgramOnScreen {
 protected:
