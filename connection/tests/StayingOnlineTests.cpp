@@ -545,7 +545,14 @@ TEST_P(ClosedUnderABox, APeerThatGoesWhileTheBoxIsOpenEndsTheConnectionOnce)
     }
     EXPECT_EQ(since, c.states);
     EXPECT_EQ(endings.count, c.endings);
-    EXPECT_EQ(ArmedIn(), c.armed);
+    // The clock ran while the box was open, so the program's reading and the agent's may
+    // fall either side of a millisecond.
+    if (c.armed < 0)
+        EXPECT_EQ(ArmedIn(), -1);
+    else {
+        EXPECT_LE(ArmedIn(), c.armed);
+        EXPECT_GE(ArmedIn(), c.armed - 1);
+    }
 }
 
 // Online with a resume key, the session waits to resume; the other two end it.
