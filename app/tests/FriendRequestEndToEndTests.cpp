@@ -62,32 +62,12 @@ protected:
         QV_API_Cleanup();
     }
 
-    // The home page's list with the focus: the home tab tapped at its left end, then Down.
-    bool FocusHomePage()
-    {
-        std::optional<WindowInfo> tabs;
-        for (const WindowInfo& child : ChildrenOf(u"Yarvo", 1))
-            if (!tabs || child.rect.top < tabs->rect.top)
-                tabs = child;
-        return tabs && Device().Tap(tabs->rect.left + 8, (tabs->rect.top + tabs->rect.bottom) / 2)
-            && Device().WaitIdle() && Device().Key(VK_DOWN) && Device().WaitIdle();
-    }
 
     // On the current phone: Carol's request, the first row of the home page, accepted from its
     // menu; done once the server has taken the answer.
     void AcceptCarol()
     {
-        ASSERT_TRUE(WaitFor([&] {
-            if (!FocusHomePage() || !Device().Key(VK_HOME) || !Device().Key(VK_DOWN) || !Device().Key(VK_RETURN)
-                || !Device().WaitIdle())
-                return false;
-            if (Device().Call("menu-items").text.rfind(WideToUtf8(Phrase("view request")), 0) == 0)
-                return true;
-            Device().Call("menu-dismiss");
-            return false;
-        }));
-        ASSERT_TRUE(Device().Call("menu-choose 0").ok && Device().WaitIdle());
-        ASSERT_TRUE(WaitFor([&] { return TopLevel(Phrase("friend request")).has_value(); }));
+        ASSERT_TRUE(OpenFirstFriendRequest());
         ASSERT_TRUE(SoftKey(0));
         ASSERT_TRUE(WaitFor([&] {
             return Control(R"({"cmd": "received", "user": "demo", "command": "CONTACT ADD RESP"})").find(R"("accepted": "1")")

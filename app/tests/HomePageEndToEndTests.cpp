@@ -33,16 +33,6 @@ protected:
         return lowest;
     }
 
-    // The home page's list with the focus: the home tab tapped at its left end, then Down.
-    bool FocusHomePage()
-    {
-        std::optional<WindowInfo> tabs;
-        for (const WindowInfo& child : ChildrenOf(u"Yarvo", 1))
-            if (!tabs || child.rect.top < tabs->rect.top)
-                tabs = child;
-        return tabs && Device().Tap(tabs->rect.left + 8, (tabs->rect.top + tabs->rect.bottom) / 2)
-            && Device().WaitIdle() && Device().Key(VK_DOWN) && Device().WaitIdle();
-    }
 
     // The last `columns` columns of the status bar's first line, up to its last inked one, row by
     // row; ink is any pixel unlike its row's colour at the bar's right edge.
@@ -86,18 +76,8 @@ protected:
 // for, and the dialog says she was added.
 TEST_P(HomePageProgram, AcceptingAFriendRequestSaysTheContactWasAdded)
 {
-    // The first section is the requests: its header, then Carol's row, whose menu opens on Enter.
-    ASSERT_TRUE(WaitFor([&] {
-        if (!FocusHomePage() || !Device().Key(VK_HOME) || !Device().Key(VK_DOWN) || !Device().Key(VK_RETURN)
-            || !Device().WaitIdle())
-            return false;
-        if (Device().Call("menu-items").text.rfind(WideToUtf8(Phrase("view request")), 0) == 0)
-            return true;
-        Device().Call("menu-dismiss");
-        return false;
-    }));
-    ASSERT_TRUE(Device().Call("menu-choose 0").ok && Device().WaitIdle());
-    ASSERT_TRUE(WaitFor([&] { return TopLevel(Phrase("friend request")).has_value(); }));
+    // The first section is the requests: its header, then Carol's row.
+    ASSERT_TRUE(OpenFirstFriendRequest());
     ASSERT_TRUE(SoftKey(0));
     // The outcome is the dialog's own text, once the server has answered both requests.
     std::u16string outcome;

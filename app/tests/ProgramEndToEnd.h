@@ -13,6 +13,7 @@
 #include <api/Crypto.h>
 #include <api/Library.h>
 #include <api/Settings.h>
+#include <common/TextConversion.h>
 #include <platform/DeviceControl.h>
 #include <platform_test.h>
 
@@ -260,6 +261,35 @@ protected:
             start = end + 1;
         }
         return false;
+    }
+    // The home page's list with the focus: the home tab (the main window's topmost child) tapped at
+    // its left end, then Down.
+    bool FocusHomePage()
+    {
+        std::optional<WindowInfo> tabs;
+        for (const WindowInfo& child : ChildrenOf(u"Yarvo", 1))
+            if (!tabs || child.rect.top < tabs->rect.top)
+                tabs = child;
+        return tabs && Device().Tap(tabs->rect.left + 8, (tabs->rect.top + tabs->rect.bottom) / 2)
+            && Device().WaitIdle() && Device().Key(VK_DOWN) && Device().WaitIdle();
+    }
+    // The first friend request waiting on the home page (the first row under the requests'
+    // header), opened from its row's menu; true once its dialog is up.
+    bool OpenFirstFriendRequest()
+    {
+        const std::string view = QV_GetPhrase("view request");
+        const bool menu = WaitFor([&] {
+            if (!FocusHomePage() || !Device().Key(VK_HOME) || !Device().Key(VK_DOWN) || !Device().Key(VK_RETURN)
+                || !Device().WaitIdle())
+                return false;
+            if (Device().Call("menu-items").text.rfind(view, 0) == 0)
+                return true;
+            Device().Call("menu-dismiss");
+            return false;
+        });
+        const std::u16string title = Utf8ToWide(QV_GetPhrase("friend request"));
+        return menu && Device().Call("menu-choose 0").ok && Device().WaitIdle()
+            && WaitFor([&] { return TopLevel(title).has_value(); });
     }
     // The open message box as "caption\ntext", or empty when none is open.
     std::string Box()

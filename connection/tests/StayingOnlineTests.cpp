@@ -153,6 +153,20 @@ protected:
         simulator::AdvanceClock(static_cast<DWORD>(left));
     }
 
+    // Signs in with `refusing` first on the list: the loss there waits the first back-off, and
+    // the next entry takes the sign-in.
+    void SignInPastARefusingServer(int refusing)
+    {
+        UseServers({ refusing, ports[0] });
+        WriteCredentials(user.c_str(), user.c_str());
+        QV_SetSettingLong("Connection/NoAutoDial", 1);
+        StopClock();
+        LoadAndStart();
+        ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 130 && ArmedIn() == 5000; }, 20));
+        RunTimerOut();
+        ASSERT_TRUE(WaitForState(100));
+    }
+
     std::vector<Ping> PingsReceived()
     {
         std::string answer = Control(R"({"cmd": "received", "user": ")" + user + R"(", "command": "P"})");
@@ -411,14 +425,7 @@ TEST_F(StayingOnline, ASuccessfulConnectStartsTheBackoffAgain)
 {
     StartServer({ "--dead-port", "0" });
     // The refused server first: the loss moves on to the next one.
-    UseServers({ deadPorts[0], ports[0] });
-    WriteCredentials(user.c_str(), user.c_str());
-    QV_SetSettingLong("Connection/NoAutoDial", 1);
-    StopClock();
-    LoadAndStart();
-    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 130 && ArmedIn() == 5000; }, 20));
-    RunTimerOut();
-    ASSERT_TRUE(WaitForState(100));
+    ASSERT_NO_FATAL_FAILURE(SignInPastARefusingServer(deadPorts[0]));
     Control(R"({"cmd": "drop", "user": ")" + user + R"("})");
     ASSERT_TRUE(WaitForState(130));
     EXPECT_TRUE(WaitUntilArmedIn(5000));
@@ -790,14 +797,7 @@ TEST_F(StayingOnline, TheServerListLastsForTheRunAcrossAStopAndAStart)
     // and a start the session goes on from the entry it reached, whatever the setting says by then.
     const int refusing = hostsockets::FreePort();
     StartServer();
-    UseServers({ refusing, ports[0] });
-    WriteCredentials(user.c_str(), user.c_str());
-    QV_SetSettingLong("Connection/NoAutoDial", 1);
-    StopClock();
-    LoadAndStart();
-    ASSERT_TRUE(PumpUntil([&] { return QV_GetVariantLong(kVariantConnectionState) == 130 && ArmedIn() == 5000; }, 20));
-    RunTimerOut();
-    ASSERT_TRUE(WaitForState(100));
+    ASSERT_NO_FATAL_FAILURE(SignInPastARefusingServer(refusing));
     QV_PluginStopAll();
     UseServers({ refusing });
     const size_t stopped = states.size();

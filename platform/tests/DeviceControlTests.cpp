@@ -242,6 +242,7 @@ TEST_F(DeviceControl, DrivesAnotherProcessByTapsAndKeysAndReadsItBack)
     EXPECT_EQ(client.Call("softkeys").text, "Buzz\nMenu");
     auto pressed = client.Call("softkey 1");
     ASSERT_TRUE(pressed.ok) << pressed.text;
+    ASSERT_TRUE(client.WaitIdle());
     EXPECT_EQ(client.Call("menu").text, "1");
     EXPECT_EQ(client.Call("menu-items").text, "Buzz\nAsk\n");
     auto chosen = client.Call("menu-choose 1");
