@@ -72,7 +72,9 @@ run: run-build
 
 bench: deps $(RUN_BUILD)/build.ninja
 	cmake --build $(RUN_BUILD) -j $(JOBS)
-	@for b in $(RUN_BUILD)/bench/bench_*; do echo "== $${b##*/}"; $$b; done
+	@failed=; for b in $(RUN_BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $${b##*/}"; $$b || failed="$$failed $${b##*/}"; done; \
+	  if [ -n "$$failed" ]; then echo "failed or over budget:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

@@ -4,9 +4,10 @@
 // bytes and the messages' bodies). The program runs as its own process on a device root of the
 // run's own; the counters are its resident set signed in, with the chat open, and its peak.
 // A long session follows: 2,000 messages of a chat as people write them arrive with the chat open,
-// then the chat closes. Its counters are the heap each message costs while its row is shown and
-// after the chat closed (goal: a small multiple of the message's bytes with the chat open, about
-// nothing once it closed).
+// then the chat closes. Its counters are the program's heap each message costs while the chat is
+// open and after it closed, the stand-in's log of device requests counted apart; the run fails
+// over its budget (a small multiple of the message's bytes and a fixed row with the chat open,
+// about nothing once it closed).
 #include "../connection/tests/HostSockets.h"
 #include "OwnDeviceRoot.h"
 #include "RosterProfile.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -157,8 +159,21 @@ public:
             120);
     }
 
-    // The bytes the program's heap holds in use.
-    long HeapBytes() { return std::atol(m_device->Call("heap").text.c_str()); }
+    // The bytes the program's heap holds in use, and those of them that the stand-in's own log of
+    // device requests holds (no part of the program; it grows with every alert the program sounds).
+    struct Heap {
+        long program { 0 };
+        long records { 0 };
+    };
+    Heap HeapBytes()
+    {
+        const std::string answer = m_device->Call("heap").text;
+        char* end = nullptr;
+        Heap heap;
+        heap.program = std::strtol(answer.c_str(), &end, 10);
+        heap.records = std::strtol(end, nullptr, 10);
+        return heap;
+    }
     // The unread count of the tray's new-message bubble; 0 without one.
     int BubbleUnread()
     {
@@ -189,39 +204,63 @@ int DeliveredMessages()
     return count;
 }
 
-void BM_ProgramSignedInWith10000ContactsAndAChatOf1000Messages(benchmark::State& state)
+// Marks the run failed with the reason.
+void Fail(benchmark::State& state, const std::string& why)
+{
+    g_failed = true;
+    state.SkipWithError(why.c_str());
+}
+
+// Yarvo.exe started and signed in, the `waiting` messages the server kept for it delivered and
+// the program idle; null, the run failed, when the server, the program or the sign-in did not come.
+std::unique_ptr<Program> SignedInProgram(benchmark::State& state, int waiting)
 {
     if (RosterServer::Instance().ControlPort() == 0) {
-        g_failed = true;
-        state.SkipWithError("the development server did not start");
-        return;
+        Fail(state, "the development server did not start");
+        return nullptr;
     }
+    auto program = std::make_unique<Program>();
+    if (!program->Started()) {
+        Fail(state, "Yarvo.exe did not start");
+        return nullptr;
+    }
+    // Signed in once the server keeps nothing back: what it stored while the user was away, and
+    // what an earlier run's program never counted as received, goes out at once then.
+    auto signedIn = [] {
+        const std::string answer = Control(R"({"cmd": "online", "user": "bench"})");
+        return answer.find(R"("online": true)") != std::string::npos
+            && answer.find(R"("stored_waiting": 0)") != std::string::npos;
+    };
+    if (!WaitFor(signedIn) || !WaitFor([&] { return DeliveredMessages() >= waiting; })
+        || !program->Device().WaitIdle(60000)) {
+        Fail(state, waiting > 0 ? "no sign-in with the waiting messages" : "no sign-in");
+        return nullptr;
+    }
+    return program;
+}
+
+void BM_ProgramSignedInWith10000ContactsAndAChatOf1000Messages(benchmark::State& state)
+{
     // Waiting for the user, as the server keeps messages for an account that is away.
     size_t messageBytes = 0;
     for (int n = 0; n < kMessages; ++n) {
         const std::string body(static_cast<size_t>(200 + (n * 37) % 300), char('a' + n % 26));
         messageBytes += body.size();
-        Control(std::string(R"({"cmd": "inject_message", "from": ")") + kSender + R"(", "to": "bench", "text": ")"
-                + body + "\"}");
+        Inject(kSender, body);
     }
     long signedIn = 0, chatOpen = 0, peak = 0;
     for (auto _ : state) {
-        Program program;
-        auto fail = [&](const char* why) {
-            g_failed = true;
-            state.SkipWithError(why);
-        };
-        if (!program.Started())
-            return fail("Yarvo.exe did not start");
-        if (!WaitFor([&] { return Control(R"({"cmd": "online", "user": "bench"})").find("true") != std::string::npos; })
-            || !WaitFor([&] { return DeliveredMessages() >= kMessages; }) || !program.Device().WaitIdle(60000))
-            return fail("no sign-in with the waiting messages");
-        signedIn = StatusKilobytes(program.Pid(), "VmRSS");
+        const std::unique_ptr<Program> program = SignedInProgram(state, kMessages);
+        if (!program)
+            return;
+        signedIn = StatusKilobytes(program->Pid(), "VmRSS");
 
-        if (!program.OpenChat(kSenderName, "User 100000"))
-            return fail("the chat did not open");
-        chatOpen = StatusKilobytes(program.Pid(), "VmRSS");
-        peak = StatusKilobytes(program.Pid(), "VmHWM");
+        if (!program->OpenChat(kSenderName, "User 100000")) {
+            Fail(state, "the chat did not open");
+            return;
+        }
+        chatOpen = StatusKilobytes(program->Pid(), "VmRSS");
+        peak = StatusKilobytes(program->Pid(), "VmHWM");
     }
     const double rawKilobytes = double(RosterProfile().size() + messageBytes) / 1024;
     state.counters["raw_kb"] = rawKilobytes;
@@ -255,31 +294,29 @@ std::string ChatLine(int n)
     return line;
 }
 
+// The long chat's budget. With the chat open a message costs a few times its bytes (the store's
+// copy, the words its row lays out while shown) and a row of fixed size (the message's object, the
+// row, its subscription); once the chat closed no row nor message stays, only buffers of a
+// bounded size (the socket's, the last message ids kept against repeats), spread over them all.
+constexpr double kOpenTimesMessageBytes = 3;
+constexpr double kOpenRowBytes = 1024;
+constexpr double kClosedBytesPerMessage = 128;
+
 void BM_ProgramLongChatOf2000MessagesOpenThenClosed(benchmark::State& state)
 {
-    if (RosterServer::Instance().ControlPort() == 0) {
-        g_failed = true;
-        state.SkipWithError("the development server did not start");
-        return;
-    }
     size_t messageBytes = 0;
-    long before = 0, open = 0, closed = 0, residentOpen = 0;
+    Program::Heap before, open, closed;
+    long residentOpen = 0;
     for (auto _ : state) {
-        Program program;
-        auto fail = [&](const char* why) {
-            g_failed = true;
-            state.SkipWithError(why);
-        };
-        if (!program.Started())
-            return fail("Yarvo.exe did not start");
-        if (!WaitFor([&] { return Control(R"({"cmd": "online", "user": "bench"})").find("true") != std::string::npos; })
-            || !program.Device().WaitIdle(60000))
-            return fail("no sign-in");
+        const std::unique_ptr<Program> program = SignedInProgram(state, 0);
+        if (!program)
+            return;
         Inject(kTalker, "hello");
-        if (!program.OpenChat(kTalkerName, "User 100004"))
-            return fail("the chat did not open");
-        program.Device().WaitIdle(60000);
-        before = program.HeapBytes();
+        if (!program->OpenChat(kTalkerName, "User 100004") || !program->Device().WaitIdle(60000)) {
+            Fail(state, "the chat did not open");
+            return;
+        }
+        before = program->HeapBytes();
         messageBytes = 0;
         for (int n = 0; n < kLongMessages; ++n) {
             const std::string line = ChatLine(n);
@@ -287,24 +324,38 @@ void BM_ProgramLongChatOf2000MessagesOpenThenClosed(benchmark::State& state)
             Inject(kTalker, line);
         }
         // Messages are taken in order: the other contact's one counted unread comes after them all.
-        const int unread = program.BubbleUnread();
+        const int unread = program->BubbleUnread();
         Inject(kLast, "last");
-        if (!WaitFor([&] { return program.Device().WaitIdle(60000) && program.BubbleUnread() > unread; }))
-            return fail("the messages did not all arrive");
-        open = program.HeapBytes();
-        residentOpen = StatusKilobytes(program.Pid(), "VmRSS");
+        if (!WaitFor([&] { return program->Device().WaitIdle(60000) && program->BubbleUnread() > unread; })) {
+            Fail(state, "the messages did not all arrive");
+            return;
+        }
+        open = program->HeapBytes();
+        residentOpen = StatusKilobytes(program->Pid(), "VmRSS");
         // The chat's close soft key.
-        program.Device().Call("softkey 1");
-        if (!WaitFor([&] { return program.Device().WaitIdle(60000) && !program.WindowShown(kTalkerName); }))
-            return fail("the chat did not close");
-        closed = program.HeapBytes();
+        program->Device().Call("softkey 1");
+        if (!WaitFor([&] { return program->Device().WaitIdle(60000) && !program->WindowShown(kTalkerName); })) {
+            Fail(state, "the chat did not close");
+            return;
+        }
+        closed = program->HeapBytes();
     }
     const double averageBytes = double(messageBytes) / kLongMessages;
+    const double openEach = double(open.program - before.program) / kLongMessages;
+    const double closedEach = double(closed.program - before.program) / kLongMessages;
+    const double openBudget = kOpenTimesMessageBytes * averageBytes + kOpenRowBytes;
     state.counters["message_bytes"] = averageBytes;
-    state.counters["open_per_message_b"] = double(open - before) / kLongMessages;
-    state.counters["closed_per_message_b"] = double(closed - before) / kLongMessages;
-    state.counters["open_per_message_bytes"] = double(open - before) / kLongMessages / averageBytes;
+    state.counters["open_per_message_b"] = openEach;
+    state.counters["open_per_message_bytes"] = openEach / averageBytes;
+    state.counters["open_budget_b"] = openBudget;
+    state.counters["closed_per_message_b"] = closedEach;
+    state.counters["closed_budget_b"] = kClosedBytesPerMessage;
+    state.counters["records_per_message_b"] = double(closed.records - before.records) / kLongMessages;
     state.counters["chat_open_kb"] = double(residentOpen);
+    if (openEach > openBudget || closedEach > kClosedBytesPerMessage)
+        Fail(state, "over budget: " + std::to_string(std::lround(openEach)) + " B a message with the chat open (budget "
+                 + std::to_string(std::lround(openBudget)) + "), " + std::to_string(std::lround(closedEach))
+                 + " B once it closed (budget " + std::to_string(std::lround(kClosedBytesPerMessage)) + ")");
 }
 BENCHMARK(BM_ProgramLongChatOf2000MessagesOpenThenClosed)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -581,9 +581,12 @@ bool RunControlCommand(const std::string& line, std::string& answer)
         return true;
     }
     if (command == "heap") {
-        // Freed blocks count out even where the allocator keeps their pages.
+        // Freed blocks count out even where the allocator keeps their pages. The records are the
+        // stand-in's, not the program's: they grow with everything it asks of the devices.
+        const size_t records = simulator::RecordBytes();
         const struct mallinfo2 heap = mallinfo2();
-        answer = std::to_string(heap.uordblks + heap.hblkhd);
+        const size_t used = heap.uordblks + heap.hblkhd;
+        answer = std::to_string(used > records ? used - records : 0) + " " + std::to_string(records);
         return true;
     }
     if (command == "clock") {

@@ -7,6 +7,7 @@
 #include "kernel/DeviceText.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -380,6 +381,22 @@ std::vector<simulator::DeviceRecord> DeviceSimulator::records()
     return m_records;
 }
 
+size_t DeviceSimulator::record_bytes()
+{
+    // A block as the allocator counts it in use: what it hands out and the size word before it.
+    auto block = [](const void* data) { return malloc_usable_size(const_cast<void*>(data)) + sizeof(size_t); };
+    // A short text lies inside its string, a longer one in a block of its own.
+    auto text = [&](const std::string& s) {
+        const auto* inside = reinterpret_cast<const char*>(&s);
+        return s.data() >= inside && s.data() < inside + sizeof s ? 0 : block(s.data());
+    };
+    std::lock_guard<std::mutex> hold(m_lock);
+    size_t bytes = m_records.capacity() > 0 ? block(m_records.data()) : 0;
+    for (const auto& r : m_records)
+        bytes += text(r.device) + text(r.text);
+    return bytes;
+}
+
 }
 
 namespace platform::simulator {
@@ -487,6 +504,11 @@ std::vector<DeviceRecord> Records(const std::string& device)
         if (device.empty() || r.device == device)
             out.push_back(std::move(r));
     return out;
+}
+
+size_t RecordBytes()
+{
+    return DeviceSimulator::Get().record_bytes();
 }
 
 std::vector<std::string> RecordTexts(const std::string& device)

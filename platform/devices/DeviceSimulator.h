@@ -106,6 +106,8 @@ public:
     // state it kept from an older one.
     unsigned generation();
     std::vector<simulator::DeviceRecord> records();
+    // The heap bytes the records hold.
+    size_t record_bytes();
 
 private:
     void LoadIfNeeded(); // under m_lock

@@ -4,9 +4,11 @@
 #include <DeviceTest.h>
 
 #include "control/ControlChannel.h"
+#include "control/ControlServer.h"
 
 #include <aygshell.h>
 #include <nled.h>
+#include <pm.h>
 #include <platform/DeviceControl.h>
 #include <platform/DeviceSimulator.h>
 #include <platform_test.h>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -362,6 +365,33 @@ TEST_F(DeviceControl, ACallWithoutAnAnswerFailsAfterItsTimeOut)
     EXPECT_FALSE(client.connected()) << "a late answer is never taken for the next one's";
     EXPECT_EQ(client.Call("clock").text, "not connected");
     close(listener);
+}
+
+// The heap figure is the program's: the simulator's records, which grow with every request the
+// program makes of a device and which a phone does not keep, are counted apart.
+TEST_F(DeviceControl, HeapCountsTheSimulatorsRecordsApart)
+{
+    struct Heap {
+        long long program { -1 };
+        long long records { -1 };
+    };
+    auto heap = [] {
+        std::string answer;
+        EXPECT_TRUE(control::RunControlCommand("heap", answer)) << answer;
+        Heap figures;
+        std::istringstream(answer) >> figures.program >> figures.records;
+        return figures;
+    };
+    const size_t recorded = platform::simulator::Records("power").size();
+    const Heap before = heap();
+    constexpr int kRequests = 2000;
+    for (int n = 0; n < kRequests; ++n)
+        ReleasePowerRequirement(SetPowerRequirement(u"BKL1:", D0, POWER_NAME, nullptr, 0));
+    const Heap after = heap();
+    ASSERT_EQ(platform::simulator::Records("power").size(), recorded + 2 * kRequests);
+    const long long records = after.records - before.records;
+    EXPECT_GE(records, static_cast<long long>(2 * kRequests * sizeof(platform::simulator::DeviceRecord)));
+    EXPECT_LT(after.program - before.program, records / 4) << "the records are not the program's";
 }
 
 // A script writes the device's registry before a program starts, with no process to drive: the

@@ -125,7 +125,8 @@ def handle(server, request):
     if cmd == "piece_summary":
         return {"summary": server.piece_summary(user, int(request.get("since", 0)))}
     if cmd == "online":
-        return {"online": server.online(user), "stored_delivered": server.stored_delivered(user)}
+        return {"online": server.online(user), "stored_delivered": server.stored_delivered(user),
+                "stored_waiting": server.stored_waiting(user)}
     if cmd == "bridges":
         return {"bridges": bridges.listed(server, user)}
     if cmd == "save":

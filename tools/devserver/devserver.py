@@ -140,8 +140,10 @@ when it is false). Users are named by user name or id. Bodies travel as "body" (
   web_page        path, [page]             that path answers {status, content_type, body} (no page:
                                            the path's own answer again)
   profile         user, map                a "SUB PROFILE" update to the user
-  online          user                     {"online": true | false, "stored_delivered": true | false}
-                                           (stored: the answer to "MESG STORED" has ended)
+  online          user                     {"online": true | false, "stored_delivered": true | false,
+                                           "stored_waiting": count} (stored_delivered: the answer to
+                                           "MESG STORED" has ended; stored_waiting: the stored
+                                           messages still kept for the user)
   bridges         user                     {"bridges": [{"type", "username"}]} the account's bridges
   message_digests from, [to]               the messages the server took from a user (to that user):
                                            {"digests": "<md5 hex of body>=<count>;..."}

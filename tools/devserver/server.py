@@ -1383,6 +1383,13 @@ class DevServer:
             session = self.session_of(self.account(user).id)
             return session is not None and session.stored_delivered
 
+    def stored_waiting(self, user):
+        """How many stored messages wait for the user: those kept while it was away, and those a
+        session that ended never counted as received, until a stored-messages request takes them."""
+        with self.lock:
+            user_id = self.account(user).id
+            return sum(1 for m in self.store.stored if m.to == user_id)
+
     def received(self, user=None, command=None, since=0):
         with self.lock:
             return [e for e in self.received_log[since:] if self._matches(e, user, command)]

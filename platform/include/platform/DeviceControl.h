@@ -32,7 +32,8 @@
 //                                 and "memory low" are events ("at 0 power off" answers first)
 //   at <ms> <key> <value>         gives it once <ms> of device time have passed (the timeline)
 //   records [<device>]            "<tick> <device> <text>" a line each
-//   heap                          the bytes the process's heap holds in use
+//   heap                          "<bytes> <record bytes>": the bytes the process's heap holds in
+//                                 use apart from its simulator's records, and those records' bytes
 //   clock                         "<tick count> <UTC yyyy-mm-dd hh:mm:ss.mmm> running|held"
 //   clock-advance <ms> | clock-hold | clock-run
 #pragma once

@@ -79,6 +79,8 @@ struct DeviceRecord {
 std::vector<DeviceRecord> Records(const std::string& device = {});
 // Only the texts, for comparing with a table.
 std::vector<std::string> RecordTexts(const std::string& device);
+// The heap bytes this process's records hold: a log a phone does not keep.
+size_t RecordBytes();
 
 // The host path of the WAVE file that captured what the n-th waveOutOpen (from 1, since the
 // last reset) played.

@@ -129,6 +129,7 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         bob = self.connect()
         profile = bob.sign_in("bob", "bob")
         self.assertFalse(self.server.stored_delivered("bob"))
+        self.assertEqual(self.server.stored_waiting("bob"), 1)
         last_online = profile.get("Last-Online")
         self.assertIsNotNone(last_online)
         request = bob.new_id()
@@ -139,6 +140,7 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         self.assertEqual(body, b"while you were away")
         self.assertEqual(bob.expect("RESPONSE", mesg_id=request).code(), 8)
         self.assertTrue(self.server.stored_delivered("bob"))
+        self.assertEqual(self.server.stored_waiting("bob"), 0)
         # Counted as received: the message is gone from the server for good.
         bob.send("P", [("PS", 100)])
         bob.expect("P")
@@ -155,6 +157,7 @@ class MessageTest(ServerTestCase, unittest.TestCase):
         again = self.connect()
         profile = again.sign_in("bob", "bob")
         self.assertIsNotNone(profile.get("Last-Online"))
+        self.assertEqual(self.server.stored_waiting("bob"), 1, "kept by the time the new session is signed in")
         request = again.new_id()
         again.send("MESG STORED", [("Count", 0), ("Include-self", "0"),
                                    ("From-Private", profile.get("Last-Online")), ("Mesg-Id", request)])
