@@ -43,7 +43,12 @@ void LabelTab::Draw(HDC dc, const RECT& rect)
     int textHeight = measured.bottom - measured.top;
     RECT target = rect;
     target.top += (rect.bottom - rect.top - textHeight) / 2;
-    DrawTextW(dc, m_text.c_str(), -1, &target, DT_CENTER | DT_NOCLIP | DT_NOPREFIX);
+    // The half line each side that the width allows for stays clear, and a strip short of room,
+    // which lays the tab out narrower than that, has the text end in an ellipsis.
+    const int padding = GetLineHeight() / 2;
+    target.left += padding;
+    target.right -= padding;
+    DrawTextW(dc, m_text.c_str(), -1, &target, DT_CENTER | DT_NOCLIP | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetBkMode(dc, previousMode);
 }
 

@@ -8,6 +8,11 @@
 #include <common/GdiObject.h>
 #include <common/SelectedObject.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
 namespace {
 
 Theme* CurrentTheme()
@@ -104,14 +109,39 @@ void TabStrip::ClampSelection()
     NotifySelectionChanged(m_selection);
 }
 
+int TabStrip::WidestTab(const std::vector<int>& widths, int clientWidth)
+{
+    constexpr int kUnlimited = std::numeric_limits<int>::max();
+    // Each tab takes its width and 4 pixels, 1 more apart from the next, from 1 pixel in.
+    int room = clientWidth - 5 * static_cast<int>(widths.size());
+    if (clientWidth <= 0 || std::accumulate(widths.begin(), widths.end(), int64_t { 0 }) <= room)
+        return kUnlimited;
+    std::vector<int> narrowest(widths);
+    std::sort(narrowest.begin(), narrowest.end());
+    int widest = 0;
+    for (size_t i = 0; i < narrowest.size(); ++i) {
+        const int left = static_cast<int>(narrowest.size() - i);
+        if (static_cast<int64_t>(narrowest[i]) * left > room) {
+            widest = room / left;
+            break;
+        }
+        room -= narrowest[i];
+    }
+    return std::max(widest, clientWidth / 3);
+}
+
 void TabStrip::Layout()
 {
     RECT client {};
     GetClientRect(hwnd(), &client);
     int x = client.left + 1;
+    std::vector<int> widths;
+    for (SharedHandle<Tab>& tab : m_tabs)
+        widths.push_back(tab->Width());
+    const int widest = WidestTab(widths, client.right - client.left);
     m_tabRects.clear();
-    for (SharedHandle<Tab>& tab : m_tabs) {
-        int width = tab->Width();
+    for (int asked : widths) {
+        int width = std::min(asked, widest);
         RECT rect { x, client.top, x + width + 4, client.bottom - 1 };
         m_tabRects.push_back(rect);
         x = rect.right + 1;

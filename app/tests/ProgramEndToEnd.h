@@ -60,6 +60,7 @@ protected:
     {
         std::filesystem::copy(std::string(YARVO_SOURCE_DIR) + "/tools/devserver/data", root + "/serverdata",
                               std::filesystem::copy_options::recursive);
+        AmendServerData(root + "/serverdata/demo.json");
         ASSERT_TRUE(m_server.Start({ "python3", std::string(YARVO_SOURCE_DIR) + "/tools/devserver/devserver.py",
                                      "--data", root + "/serverdata/demo.json", "--port", "0", "--control-port", "0" }));
         std::string line;
@@ -73,6 +74,10 @@ protected:
         ASSERT_EQ(line, "ready");
         ASSERT_NE(serverPort, 0);
     }
+
+    // The server's copy of the demo data before the server reads it, for a test that needs
+    // something the demo lacks.
+    virtual void AmendServerData(const std::string& /*dataFile*/) { }
 
     // One request to the server's control port; its answer.
     std::string Control(const std::string& request)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,55 @@ TEST_F(ScrollingStripTest, FittingTabsShowNoArrowsAndStayPut)
     EXPECT_EQ(strip.ScrollOffset(), 0);
     EXPECT_FALSE(strip.LeftArrowShown());
     EXPECT_FALSE(strip.RightArrowShown());
+}
+
+// The widest a tab is laid out, from the widths its tabs ask for in a strip 240 wide: each tab
+// takes 5 pixels more than its width, so 225 are left for three tabs' texts and icons.
+TEST(TabWidthRule, TheWidestGiveWayUntilAllFitButNoneBelowAThirdOfTheStrip)
+{
+    constexpr int kUnlimited = std::numeric_limits<int>::max();
+    struct Case {
+        std::vector<int> widths;
+        int clientWidth;
+        int widest;
+    };
+    const Case cases[] = {
+        { { 40, 90, 95 }, 240, kUnlimited },  // all fit, with nothing to spare
+        { { 40, 90, 96 }, 240, 95 },          // one pixel over: the widest gives it up
+        { { 40, 90, 330 }, 240, 95 },         // a long group name takes what is left
+        { { 40, 300, 330 }, 240, 92 },        // two long ones share it
+        { { 330, 40, 90 }, 240, 95 },         // wherever the long one stands
+        { { 60, 60, 60, 60, 60, 60 }, 240, 80 }, // many that cannot fit scroll, none cut below a third
+        { { 30, 460 }, 480, 440 },
+        { {}, 240, kUnlimited },
+        { { 300 }, 0, kUnlimited },           // not laid out yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TabStrip::WidestTab(c.widths, c.clientWidth), c.widest)
+            << ::testing::PrintToString(c.widths) << " in " << c.clientWidth;
+}
+
+TEST_F(ScrollingStripTest, ALongLabelIsShortenedWithinItsTabSoEveryTabStaysOnTheStrip)
+{
+    Fill({ u"One", u"Two", u"A label far too long for any strip on a phone's screen to hold whole" });
+    strip.SelectTab(2);
+    UpdateWindow(strip.hwnd());
+    PlatformTest_RunUntilIdle();
+    EXPECT_EQ(strip.TargetOffset(), 0);
+    EXPECT_FALSE(strip.LeftArrowShown());
+    EXPECT_FALSE(strip.RightArrowShown());
+    RECT last {};
+    ASSERT_TRUE(SendMessageW(strip.hwnd(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&last)));
+    EXPECT_EQ(last.right, 240) << "it takes the room that is left";
+    // The text ends inside its tab instead of running over the others and off the strip.
+    Theme& theme = *GetThemeManager()->CurrentTheme();
+    int leftmost = 240;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < leftmost; ++x)
+            if (Pixel(strip.hwnd(), x, y) == theme.SelectedTabText)
+                leftmost = x;
+    EXPECT_LT(leftmost, 240) << "the label is drawn";
+    EXPECT_GT(leftmost, last.left);
 }
 
 // Moves the held device clock on one timer period at a time until the glide ends; the offsets

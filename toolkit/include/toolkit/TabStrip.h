@@ -42,6 +42,11 @@ public:
     virtual void DrawTabs(HDC dc, const RECT& rect);
     virtual void NotifySelectionChanged(int index);
 
+    // The widest a tab is laid out, given the widths its tabs ask for and the strip's client width:
+    // no limit while they all fit; otherwise the widest give way until all fit, but none below a
+    // third of the strip. A long text is shortened rather than pushing the other tabs off.
+    static int WidestTab(const std::vector<int>& widths, int clientWidth);
+
 protected:
     LRESULT OnGetDlgCode(HWND window, MSG* message) override;
     LRESULT OnKey(HWND window, UINT key, BOOL down, SHORT keyDataLow, WORD keyDataHigh) override;
