@@ -28,7 +28,8 @@ LocationData OwnLocation()
 }
 
 ManualLocationWizard::ManualLocationWizard()
-    : GeotagWizard(nullptr, nullptr, nullptr, nullptr, OwnLocation(), CountryItem::Name::Unclipped)
+    : GeotagWizard(nullptr, nullptr, nullptr, nullptr, OwnLocation(), CountryItem::Name::Unclipped,
+                   static_cast<HWND>(QV_GetVariantPtr(kVariantMainWindow)))
 {
     SetWindowTextW(hwnd(), Phrase("manual location").c_str());
     // The wizard was activated under the geotag title.

@@ -57,8 +57,8 @@ GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HA
 }
 
 GeotagWizard::GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start,
-                           CountryItem::Name names)
-    : WizardForm(u"", nullptr)
+                           CountryItem::Name names, HWND screenOwner)
+    : WizardForm(u"", screenOwner)
     , m_owner(owner)
     , m_finished(finished)
     , m_closed(closed)

@@ -37,9 +37,10 @@ public:
 protected:
     // The same steps starting from `start`, for a wizard that writes its result elsewhere: a null
     // target always starts the marker at the country's centre, and the name step ends in Finish.
-    // `names`: how the country rows draw their names.
+    // `names`: how the country rows draw their names. `screenOwner` owns the wizard's window: a
+    // wizard that disables no caller belongs to the screen it opens over.
     GeotagWizard(HWND owner, LocationData* target, HANDLE finished, HANDLE closed, const LocationData& start,
-                 CountryItem::Name names = CountryItem::Name::Clipped);
+                 CountryItem::Name names = CountryItem::Name::Clipped, HWND screenOwner = nullptr);
 
     void Confirm() override;
     // The name step's end: the name as typed goes into the working record, which the target takes.

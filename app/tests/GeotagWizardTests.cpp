@@ -269,6 +269,21 @@ TEST_F(GeotagWizardTest, OnAKeypadPhoneTheMapPageShowsTheCursorAtOnce)
     EXPECT_TRUE(cursor);
 }
 
+// On a keypad phone Back, which the country list leaves to the phone, ends the wizard as its
+// cancel does: it was opened over the profile's window, which comes back.
+TEST_F(GeotagWizardTest, OnAKeypadPhoneBackEndsTheWizardAsCancelDoes)
+{
+    testdevice::ScreenScope keypad(240, 320, 96, u"SmartPhone");
+    SetForegroundWindow(host.hwnd()); // in front, as the profile is when the user asks for the wizard
+    LocationData record = Berlin();
+    const LocationData before = record;
+    Run(record, { At(0, [&](GeotagWizard&) { PlatformTest_KeyPress(VK_TBACK); }) });
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+    EXPECT_EQ(OpenWizard(), nullptr);
+    EXPECT_EQ(GetWindowLongW(host.hwnd(), GWL_STYLE) & WS_DISABLED, 0);
+    EXPECT_EQ(GetActiveWindow(), host.hwnd());
+}
+
 // The three pages for people to look at, each checked for what it shows.
 // A row too narrow for even the ellipsis of its name: the name is cut at the row's band, unless
 // the row draws it unclipped, as the manual location's list does.

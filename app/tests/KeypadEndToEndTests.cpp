@@ -452,5 +452,91 @@ TEST_P(KeypadProgram, AfterTheExitQuestionTheKeysReachTheRowAgain)
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadProgram, ::testing::ValuesIn(kKeypadScreens),
                          [](const auto& info) { return info.param.Name(); });
 
+// A keypad phone's first start, the user signing in through the wizard by keys: the main window
+// is then the program's first screen.
+class KeypadFirstScreen : public ProgramOnScreen {
+protected:
+    bool Key(UINT key) { return Device().Key(key) && Device().WaitIdle(); }
+    std::optional<WindowInfo> Focused()
+    {
+        for (const WindowInfo& window : Windows())
+            if (window.focus)
+                return window;
+        return std::nullopt;
+    }
+    // Whether the server took the program's good-bye.
+    bool SignedOff()
+    {
+        return Control(R"({"cmd": "received", "user": "demo", "command": "BYE"})").find(R"("packets": [])")
+            == std::string::npos;
+    }
+    // The user opens the program again from the phone's menu: that start hands over to the
+    // running one and ends.
+    bool StartedAgain()
+    {
+        const pid_t again = StartAnotherProgram();
+        if (again <= 0)
+            return false;
+        int status = -1;
+        const bool ended = WaitFor([&] { return waitpid(again, &status, WNOHANG) == again; });
+        if (!ended) {
+            kill(again, SIGKILL);
+            waitpid(again, nullptr, 0);
+        }
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+// Back on the main window, where no control takes it, leaves the program running and the user
+// online: the program goes behind and is never closed or signed off. Started again, it comes
+// back with the keys where they were; Back takes back the letters typed on the contacts one by
+// one before it goes behind again.
+TEST_P(KeypadFirstScreen, BackOnTheMainWindowLeavesTheProgramRunningAndOnline)
+{
+    StartServer();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return WizardOpen(); }));
+    // The address; Down past "no, new user" to "yes, have password", chosen by the action key;
+    // Down to the password; "ok".
+    ASSERT_TRUE(Device().Text(u"demo") && Device().WaitIdle());
+    ASSERT_TRUE(Key(VK_DOWN) && Key(VK_DOWN) && Key(VK_RETURN));
+    ASSERT_EQ(Fields().size(), 2u);
+    ASSERT_TRUE(Key(VK_DOWN));
+    ASSERT_TRUE(Fields().at(1).focus);
+    ASSERT_TRUE(Device().Text(u"demo") && Device().WaitIdle());
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
+    ASSERT_TRUE(WaitFor([&] { return Online("demo"); }));
+    ASSERT_TRUE(WaitFor([&] { return Focused().has_value(); }));
+    const WindowInfo control = *Focused();
+    ASSERT_TRUE(TopLevel(u"Yarvo").has_value());
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Key(VK_TBACK)) << "Back " << i + 1;
+    EXPECT_FALSE(Focused().has_value()) << "the program went behind";
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(TopLevel(u"Yarvo").has_value()) << "the main window is not closed";
+    EXPECT_FALSE(SignedOff()) << "the program never signs off without asking";
+    EXPECT_TRUE(Online("demo"));
+
+    ASSERT_TRUE(StartedAgain());
+    ASSERT_TRUE(WaitFor([&] { return Focused() && Focused()->hwnd == control.hwnd; })) << "the keys where they were";
+    ASSERT_TRUE(Key(VK_RIGHT)) << "the contacts";
+    ASSERT_TRUE(WaitFor([&] { return ContactsShown(); }));
+    ASSERT_TRUE(Device().Text(u"3246") && Device().WaitIdle());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Key(VK_TBACK));
+    EXPECT_TRUE(Focused().has_value()) << "four letters taken back, the program still in front";
+    ASSERT_TRUE(Key(VK_TBACK));
+    EXPECT_FALSE(Focused().has_value()) << "the fifth Back";
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(TopLevel(u"Yarvo").has_value());
+    EXPECT_FALSE(SignedOff());
+    EXPECT_TRUE(Online("demo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypad, KeypadFirstScreen, ::testing::ValuesIn(kKeypadScreens),
+                         [](const auto& info) { return info.param.Name(); });
+
 }
 

@@ -102,6 +102,13 @@ protected:
         ASSERT_TRUE(m_device->WaitIdle());
     }
 
+    // Yarvo.exe started once more on the same device and screen, as its user starts it from the
+    // phone's menu; its pid. The test neither connects to it nor stops it.
+    pid_t StartAnotherProgram(const std::vector<std::string>& arguments = {})
+    {
+        return programtest::StartProgram(root, arguments, m_environment);
+    }
+
     // Connects to a program that something else started (a script) and ends; StopProgram only
     // lets go of it.
     void Attach(int pid)

@@ -1,7 +1,8 @@
 // The Back key of a keypad phone. A window may take it over on its menu bar (SHCMBM_OVERRIDEKEY)
 // and hear it as WM_HOTKEY; otherwise the shell hands it the same way to the control with the
-// focus. A text field erases with it; what no control takes goes back a step: the top-level
-// window is asked to close, so a dialog ends as cancelled and any other screen closes.
+// focus. A text field erases with it; what no control takes goes back a step: a dialog ends as
+// cancelled, a screen opened over another (one it is owned by, or one in front when it was made)
+// closes, and a program's first screen goes behind, left running.
 #pragma once
 
 #include <windows.h>

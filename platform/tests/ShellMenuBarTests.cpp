@@ -22,7 +22,11 @@ protected:
     void SetUp() override
     {
         PlatformTest_ConfigureScreen(240, 320, 96, PlatformType());
-        form = windows.create("form", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
+        if (OverFirstScreen()) {
+            SetActiveWindow(nullptr); // nothing in front: `first` is the program's first screen
+            first = windows.create("first", WS_POPUP | WS_VISIBLE, nullptr, { 0, 0, 240, 320 });
+        }
+        form = windows.create("form", WS_POPUP | WS_VISIBLE, first, { 0, 0, 240, 320 });
         popup = CreatePopupMenu();
         AppendMenuW(popup, MF_STRING, 40028, u"settings");
         AppendMenuW(popup, MF_STRING, 40005, u"exit");
@@ -42,14 +46,17 @@ protected:
     }
     void TearDown() override
     {
-        if (IsWindow(form))
-            DestroyWindow(form);
+        for (HWND top : { form, first })
+            if (top && IsWindow(top))
+                DestroyWindow(top);
         DestroyMenu(popup);
         PlatformTest_RunUntilIdle();
         platform_test::ResetShell();
         PlatformTest_ConfigureScreen(240, 320, 96, u"PocketPC");
     }
     virtual LPCWSTR PlatformType() const { return u"PocketPC"; }
+    // Whether the form is a screen opened over the program's first one, which owns it.
+    virtual bool OverFirstScreen() const { return false; }
     std::vector<int> commands() const
     {
         std::vector<int> ids;
@@ -59,6 +66,7 @@ protected:
     }
 
     TestWindows windows;
+    HWND first { nullptr };
     HWND form { nullptr };
     HWND bar { nullptr };
     HMENU popup { nullptr };
@@ -192,7 +200,8 @@ TEST_F(ShellMenuBar, DestroyedWithItsOwner)
     EXPECT_EQ(SHFindMenuBar(form), nullptr);
 }
 
-// The same bar on a keypad phone. The form's close is only recorded: it stays to be looked at.
+// The same bar on a keypad phone, its form a screen opened over the program's first one, as the
+// program's forms are. The form's close is only recorded: it stays to be looked at.
 class ShellKeypad : public ShellMenuBar {
 protected:
     void SetUp() override
@@ -208,6 +217,7 @@ protected:
         windows.clear();
     }
     LPCWSTR PlatformType() const override { return u"SmartPhone"; }
+    bool OverFirstScreen() const override { return true; }
     HWND child(const char16_t* cls, const char16_t* text, DWORD style, int y)
     {
         return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, y, 150, 24, form, nullptr,
@@ -273,28 +283,123 @@ INSTANTIATE_TEST_SUITE_P(Rows, ShellKeypadBack, testing::Values(
     BackCase { "the form itself goes back when taken over", nullptr, nullptr, 0, true, nullptr, true }),
     [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
 
-// A dialog of the dialog class ends as cancelled.
+// A dialog of the dialog class ends as cancelled, made over the form or with nothing in front.
 TEST_F(ShellKeypad, BackCancelsADialog)
 {
-    HWND dialog = CreateWindowExW(0, u"#32770", u"Question", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                                  nullptr, nullptr);
-    ASSERT_NE(dialog, nullptr);
-    static std::vector<WORD> heard;
-    heard.clear();
-    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(+[](HWND, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
-        if (message == WM_COMMAND)
-            heard.push_back(LOWORD(wparam));
-        return FALSE;
-    }));
-    HWND button = CreateWindowExW(0, u"BUTTON", u"b", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
-    SetForegroundWindow(dialog);
+    for (bool over_form : { true, false }) {
+        SCOPED_TRACE(over_form ? "over the form" : "with nothing in front");
+        if (!over_form)
+            SetActiveWindow(nullptr);
+        HWND dialog = CreateWindowExW(0, u"#32770", u"Question", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        static std::vector<WORD> heard;
+        heard.clear();
+        SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(+[](HWND, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
+            if (message == WM_COMMAND)
+                heard.push_back(LOWORD(wparam));
+            return FALSE;
+        }));
+        HWND button = CreateWindowExW(0, u"BUTTON", u"b", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
+        SetForegroundWindow(dialog);
+        SetFocus(button);
+        PlatformTest_RunUntilIdle();
+        PlatformTest_KeyPress(VK_TBACK);
+        PlatformTest_RunUntilIdle();
+        EXPECT_EQ(heard, (std::vector<WORD> { IDCANCEL }));
+        DestroyWindow(dialog);
+        SetForegroundWindow(form);
+    }
+}
+
+// How the screen that hears Back came to be, beside the program's first screen `first`.
+enum class Opened { First, OwnedByFirst, OverFirst, OverAScreenSinceClosed, WithNothingInFront };
+
+struct ScreenCase {
+    const char* name;
+    Opened opened;
+    bool closes;
+    const char* active_after; // the window in front after Back, when the test knows it
+};
+
+class ShellKeypadScreens : public ShellKeypad, public testing::WithParamInterface<ScreenCase> { };
+
+// Back where no control takes it closes a screen opened over another one: one owned by it, or
+// one made while it was in front, even when that one has closed since. A screen opened over no
+// other, the program's first, is never closed: it goes behind every other window, the program
+// still running, and the one it covered comes to the front; brought back, its control has the
+// focus again.
+TEST_P(ShellKeypadScreens, BackClosesAScreenOpenedOverAnotherAndSendsTheFirstBehind)
+{
+    const ScreenCase& c = GetParam();
+    DestroyWindow(form);
+    form = nullptr;
+    SetForegroundWindow(first);
+    const RECT whole { 0, 0, 240, 320 };
+    HWND screen = first;
+    switch (c.opened) {
+    case Opened::First:
+        break;
+    case Opened::OwnedByFirst:
+        screen = windows.create("screen", WS_POPUP | WS_VISIBLE, first, whole);
+        break;
+    case Opened::OverFirst:
+        screen = windows.create("screen", WS_POPUP | WS_VISIBLE, nullptr, whole);
+        break;
+    case Opened::OverAScreenSinceClosed: {
+        HWND middle = windows.create("middle", WS_POPUP | WS_VISIBLE, nullptr, whole);
+        SetForegroundWindow(middle);
+        screen = windows.create("screen", WS_POPUP | WS_VISIBLE, nullptr, whole);
+        DestroyWindow(middle);
+        break;
+    }
+    case Opened::WithNothingInFront:
+        SetActiveWindow(nullptr);
+        screen = windows.create("screen", WS_POPUP | WS_VISIBLE, nullptr, whole);
+        break;
+    }
+    for (const char* name : { "first", "screen" })
+        windows.react(name, [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_CLOSE)
+                return 0;
+            return std::nullopt;
+        });
+    HWND button = CreateWindowExW(0, u"BUTTON", u"b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 24, screen,
+                                  nullptr, nullptr, nullptr);
+    SetForegroundWindow(screen);
     SetFocus(button);
     PlatformTest_RunUntilIdle();
+    windows.clear();
+
     PlatformTest_KeyPress(VK_TBACK);
     PlatformTest_RunUntilIdle();
-    EXPECT_EQ(heard, (std::vector<WORD> { IDCANCEL }));
-    DestroyWindow(dialog);
+    std::vector<std::string> closed;
+    for (const auto& r : windows.of(WM_CLOSE))
+        closed.push_back(windows.name_of(r.hwnd));
+    EXPECT_EQ(closed, c.closes ? std::vector<std::string> { "screen" } : std::vector<std::string> {});
+    EXPECT_TRUE(windows.of(WM_DESTROY).empty());
+    ASSERT_TRUE(IsWindow(screen));
+    EXPECT_TRUE(IsWindowVisible(screen));
+    if (c.active_after) {
+        EXPECT_EQ(windows.name_of(GetActiveWindow()), c.active_after);
+    }
+    if (c.closes)
+        return;
+    EXPECT_NE(GetActiveWindow(), screen);
+    EXPECT_FALSE(GetFocus() && IsChild(screen, GetFocus())) << "the keys no longer reach it";
+    EXPECT_EQ(GetWindow(screen, GW_HWNDNEXT), nullptr) << "behind every other window";
+    SetForegroundWindow(screen);
+    EXPECT_EQ(GetFocus(), button) << "brought back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShellKeypadScreens, testing::Values(
+    ScreenCase { "the first screen goes behind", Opened::First, false, nullptr },
+    ScreenCase { "a screen it owns closes", Opened::OwnedByFirst, true, "screen" },
+    ScreenCase { "a screen made over it closes", Opened::OverFirst, true, "screen" },
+    ScreenCase { "a screen made over one since closed closes", Opened::OverAScreenSinceClosed, true, "screen" },
+    ScreenCase { "a screen made with nothing in front goes behind the first", Opened::WithNothingInFront, false,
+                 "first" }),
+    [](const auto& info) { std::string n = info.param.name; for (char& c : n) if (!isalnum(c)) c = '_'; return n; });
 
 struct MenuCase {
     const char* name;

@@ -37,6 +37,7 @@ struct Window {
     std::vector<Window*> children;            // z-order, topmost first
     Window* last_active_popup { nullptr };    // for SetForegroundWindow(owner | 1)
     HWND focus_when_left { nullptr };         // top-level windows: the focus inside when last deactivated
+    HWND opened_over { nullptr };             // top-level windows: the screen Back returns to
 
     RECT rect {};   // window rectangle in the parent's client coordinates
     RECT client {}; // client rectangle relative to the window rectangle's top-left corner

@@ -144,6 +144,8 @@ HWND WindowManager::create(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DW
                     owner = owner->parent;
                 w->owner = owner;
             }
+            // The screen in front when a screen is made is the one it opens over: Back returns there.
+            w->opened_over = m_active;
         }
         bool child = style & WS_CHILD;
         RECT area = child ? RECT { 0, 0, 0, 0 } : SystemMetrics::work_area();
@@ -288,6 +290,9 @@ void WindowManager::finalize(HWND hwnd, std::vector<std::shared_ptr<void>>& rele
     for (Window* s : m_desktop->children) {
         if (s->owner == w)
             s->owner = nullptr;
+        // A screen opened over this one now goes back to where this one would have.
+        if (s->opened_over == hwnd)
+            s->opened_over = w->opened_over;
         if (s->last_active_popup == w)
             s->last_active_popup = nullptr;
     }

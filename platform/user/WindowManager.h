@@ -96,6 +96,12 @@ public:
     HWND focus_on_activation(HWND top) const;
     // Leaves the active window inactive with no window active in its place (SetActiveWindow(0)).
     void deactivate();
+    // The screen a top-level window was opened over: the one active when it was made or, once
+    // that one has gone, the one that one was opened over; null for a first screen.
+    HWND opened_over(HWND top) const;
+    // Puts a top-level window and the windows it owns behind the others; when one of them was
+    // active, the thread's window now in front takes its place, or none does.
+    void send_to_back(HWND top);
     bool set_foreground(HWND hwnd);
     // The shell's bar, which draws from the foreground window's state: posted `message` whenever
     // the foreground window changes or goes away.

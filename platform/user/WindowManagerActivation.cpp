@@ -44,6 +44,44 @@ void WindowManager::deactivate()
     set_focus(nullptr);
 }
 
+HWND WindowManager::opened_over(HWND top) const
+{
+    auto guard = lock();
+    Window* w = find(top);
+    return w ? w->opened_over : nullptr;
+}
+
+void WindowManager::send_to_back(HWND top)
+{
+    if (!set_window_pos(top, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+        return;
+    HWND next = nullptr;
+    {
+        auto guard = lock();
+        Window* w = find(top);
+        Window* active = find(m_active);
+        auto in_group = [&](const Window* c) {
+            for (const Window* o = c; o; o = o->owner)
+                if (o == w)
+                    return true;
+            return false;
+        };
+        if (!w || !active || !in_group(active))
+            return;
+        // Windows that never take activation (the shell's bars) are passed over.
+        for (Window* c : m_desktop->children)
+            if (!in_group(c) && !c->destroying && c->is_visible_flag() && c->is_enabled_flag()
+                && !(c->ex_style & WS_EX_NOACTIVATE) && c->thread_id == w->thread_id) {
+                next = c->handle();
+                break;
+            }
+    }
+    if (next)
+        activate(next, WA_ACTIVE);
+    else
+        deactivate();
+}
+
 HWND WindowManager::focus_on_activation(HWND top) const
 {
     auto guard = lock();
