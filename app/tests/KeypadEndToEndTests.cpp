@@ -533,6 +533,12 @@ TEST_P(KeypadFirstScreen, BackOnTheMainWindowLeavesTheProgramRunningAndOnline)
     EXPECT_TRUE(TopLevel(u"Yarvo").has_value());
     EXPECT_FALSE(SignedOff());
     EXPECT_TRUE(Online("demo"));
+
+    // The stand-in shows no home screen in front: a tap on the window still in sight brings it back.
+    const std::optional<WindowInfo> main = TopLevel(u"Yarvo");
+    ASSERT_TRUE(main.has_value());
+    ASSERT_TRUE(Device().Tap((main->rect.left + main->rect.right) / 2, main->rect.bottom - 4) && Device().WaitIdle());
+    EXPECT_TRUE(WaitFor([&] { return Focused().has_value(); })) << "a tap brings the program back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadFirstScreen, ::testing::ValuesIn(kKeypadScreens),
