@@ -64,7 +64,8 @@ private:
     // Asks the plug-in to register the stored address and password; false when it refused.
     bool RequestRegistration();
     void ShowFailure(const std::u16string& detail);
-    void Warn(const char* text, const char* caption);
+    // Tells what is wrong with the page; the keys then go to `field`, the one to put right.
+    void Warn(const char* text, const char* caption, HWND field);
 
     std::u16string m_email;
     std::u16string m_password;

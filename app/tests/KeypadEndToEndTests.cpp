@@ -419,6 +419,25 @@ TEST_P(KeypadProgram, AMessageThatAddsRowsAboveKeepsTheSelectedRow)
     EXPECT_TRUE(locationMenu()) << "the location row is still the selected one";
 }
 
+// A contact the server does not know: the form comes back with the name the user typed chosen
+// whole, so typing replaces it and Back erases it, where the caret before the kept name would let
+// Back erase nothing and put what is typed in front of it.
+TEST_P(KeypadProgram, AContactNotFoundComesBackWithTheTypedNameChosenWhole)
+{
+    const std::u16string wizard = Phrase("add a contact");
+    ASSERT_TRUE(SoftKey(1) && ChooseByKeys(QV_GetPhrase("contacts")) && ChooseByKeys(WideToUtf8(wizard)));
+    ASSERT_TRUE(WaitFor([&] { return FocusedField(wizard).has_value(); })) << "the name's field";
+    ASSERT_TRUE(Typed(u"nobody"));
+    ASSERT_EQ(FocusedField(wizard).value_or(u"<none>"), u"nobody");
+    ASSERT_TRUE(SoftKey(SoftKeyReading(Phrase("ok"))));
+    ASSERT_TRUE(WaitFor([&] { return FocusedField(wizard).has_value(); })) << "the form again";
+    EXPECT_EQ(FocusedField(wizard).value_or(u"<none>"), u"nobody");
+    ASSERT_TRUE(Typed(u"dora"));
+    EXPECT_EQ(FocusedField(wizard).value_or(u"<none>"), u"dora");
+    ASSERT_TRUE(Key(VK_TBACK));
+    EXPECT_EQ(FocusedField(wizard).value_or(u"<none>"), u"dor");
+}
+
 // Down from the contacts' last row takes the focus to the status bar, whose focus mark shows
 // there as on any other control, and goes with the focus.
 TEST_P(KeypadProgram, TheStatusBarShowsWhenItHasTheFocus)
