@@ -211,6 +211,12 @@ void SignUpWizard::Warn(const char* text, const char* caption, HWND field)
     FocusWithTextChosen(field);
 }
 
+void SignUpWizard::ChoosePasswordsToTypeAgain()
+{
+    FocusWithTextChosen(PasswordEdit());
+    SendMessageW(ConfirmEdit(), EM_SETSEL, 0, -1);
+}
+
 void SignUpWizard::OnNext()
 {
     switch (step) {
@@ -256,9 +262,8 @@ void SignUpWizard::OnNext()
             return;
         }
         if (m_password != confirmation) {
-            // Neither can be read back: both are typed again, the confirmation next.
-            Warn("confirm password mismatch", "error", PasswordEdit());
-            SendMessageW(ConfirmEdit(), EM_SETSEL, 0, -1);
+            Warn("confirm password mismatch", "error", nullptr);
+            ChoosePasswordsToTypeAgain();
             return;
         }
         StoreCredentials(m_email, m_password);
@@ -284,6 +289,8 @@ void SignUpWizard::OnNext()
             SetWindowTextW(confirmControl->hwnd(), Phrase("next").c_str());
         ShowStatusText(nullptr, false);
         ShowCreateAccountPage(true);
+        // The address was sent, so the page starts on the passwords.
+        ChoosePasswordsToTypeAgain();
         step = CreateAccount;
         return;
     case Registered:

@@ -373,6 +373,7 @@ TEST_F(SignUpWizardTest, BackFromAFailureReturnsToTheFilledCreateAccountPage)
     EXPECT_EQ(TextOf(wizard->EmailEdit()), u"new@example.com");
     EXPECT_EQ(TextOf(wizard->PasswordEdit()), u"secret");
     EXPECT_EQ(TextOf(wizard->ConfirmEdit()), u"secret");
+    EXPECT_TRUE(wizardtest::KeysOnWholeText(wizard->PasswordEdit())) << "the passwords are typed again";
     Next();
     EXPECT_EQ(plugin.registrations.size(), 2u);
     EXPECT_EQ(wizard->Step(), SignUpWizard::Waiting);
