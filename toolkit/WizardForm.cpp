@@ -78,6 +78,16 @@ void WizardForm::FinishPage(HWND focus)
     PostMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), 1);
 }
 
+void WizardForm::FocusWithTextChosen(HWND field)
+{
+    if (!field)
+        return;
+    SetFocus(field);
+    // A field of no text (a list, a check box) only takes the focus.
+    if (SendMessageW(field, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(field, EM_SETSEL, 0, -1);
+}
+
 void WizardForm::RemovePage()
 {
     if (!m_page)

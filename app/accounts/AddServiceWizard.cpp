@@ -177,9 +177,10 @@ void AddServiceWizard::SetConfirmText(const char* phrase)
     SendMessageW(menuBar, TB_SETBUTTONINFOW, IDOK, reinterpret_cast<LPARAM>(&info));
 }
 
-void AddServiceWizard::Warn(const std::u16string& text, const char* caption)
+void AddServiceWizard::Warn(const std::u16string& text, const char* caption, HWND field)
 {
     MessageBoxW(hwnd(), text.c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    FocusWithTextChosen(field);
 }
 
 void AddServiceWizard::ShowTypeList(bool show)
@@ -522,7 +523,7 @@ bool AddServiceWizard::GetFieldValue(const FormField& field, std::string& value)
             if (field.kind == Text && !(GetWindowLongW(input, GWL_STYLE) & ES_PASSWORD))
                 message += u":" + text;
             message += u")";
-            Warn(message, "invalid input (header)");
+            Warn(message, "invalid input (header)", input);
             return false;
         }
         value = WideToUtf8(text);
@@ -542,7 +543,7 @@ bool AddServiceWizard::GetFieldValue(const FormField& field, std::string& value)
         return false;
     }
     if (value.empty() && field.required) {
-        Warn(Phrase("missing field") + u" (" + label + u")", "missing field (header)");
+        Warn(Phrase("missing field") + u" (" + label + u")", "missing field (header)", input);
         return false;
     }
     return true;

@@ -94,7 +94,8 @@ private:
     void SetConfirmEnabled(bool enabled);
     void SetConfirmText(const char* phrase);
     void StopSearchTimer();
-    void Warn(const std::u16string& text, const char* caption);
+    // Tells what is wrong; the keys then go to `field` (when given), the one to put right.
+    void Warn(const std::u16string& text, const char* caption, HWND field = nullptr);
 
     std::unique_ptr<ListControl> m_typeList;
     std::unique_ptr<Window> m_disclaimerView;

@@ -205,9 +205,16 @@ void SignUpWizard::StartAtCreateAccount()
     step = CreateAccount;
 }
 
-void SignUpWizard::Warn(const char* text, const char* caption)
+void SignUpWizard::Warn(const char* text, const char* caption, HWND field)
 {
     MessageBoxW(hwnd(), Phrase(text).c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    FocusWithTextChosen(field);
+}
+
+void SignUpWizard::ChoosePasswordsToTypeAgain()
+{
+    FocusWithTextChosen(PasswordEdit());
+    SendMessageW(ConfirmEdit(), EM_SETSEL, 0, -1);
 }
 
 void SignUpWizard::OnNext()
@@ -218,7 +225,8 @@ void SignUpWizard::OnNext()
         m_password = WindowText(m_passwordEdit.get(), kReadLimit);
         if (!m_newUserRadio->IsChecked()) {
             if (m_email.empty() || m_password.empty()) {
-                Warn("must enter user and password", "missing information");
+                Warn("must enter user and password", "missing information",
+                     m_email.empty() ? EmailEdit() : PasswordEdit());
                 return;
             }
             StoreCredentials(m_email, m_password);
@@ -228,11 +236,11 @@ void SignUpWizard::OnNext()
             return;
         }
         if (m_email.empty()) {
-            Warn("must enter user", "missing information");
+            Warn("must enter user", "missing information", EmailEdit());
             return;
         }
         if (!LooksLikeEmail(m_email)) {
-            Warn("email address not valid", "missing information");
+            Warn("email address not valid", "missing information", EmailEdit());
             return;
         }
         ShowWelcomePage(false);
@@ -245,15 +253,17 @@ void SignUpWizard::OnNext()
         m_password = WindowText(m_passwordEdit.get(), kReadLimit);
         const WideString confirmation = WindowText(m_confirmEdit.get(), kReadLimit);
         if (m_email.empty() || m_password.empty()) {
-            Warn("must enter user and password", "missing information");
+            Warn("must enter user and password", "missing information",
+                 m_email.empty() ? EmailEdit() : PasswordEdit());
             return;
         }
         if (!LooksLikeEmail(m_email)) {
-            Warn("email address not valid", "missing information");
+            Warn("email address not valid", "missing information", EmailEdit());
             return;
         }
         if (m_password != confirmation) {
-            Warn("confirm password mismatch", "error");
+            Warn("confirm password mismatch", "error", nullptr);
+            ChoosePasswordsToTypeAgain();
             return;
         }
         StoreCredentials(m_email, m_password);
@@ -279,6 +289,8 @@ void SignUpWizard::OnNext()
             SetWindowTextW(confirmControl->hwnd(), Phrase("next").c_str());
         ShowStatusText(nullptr, false);
         ShowCreateAccountPage(true);
+        // The address was sent, so the page starts on the passwords.
+        ChoosePasswordsToTypeAgain();
         step = CreateAccount;
         return;
     case Registered:

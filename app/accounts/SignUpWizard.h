@@ -64,7 +64,11 @@ private:
     // Asks the plug-in to register the stored address and password; false when it refused.
     bool RequestRegistration();
     void ShowFailure(const std::u16string& detail);
-    void Warn(const char* text, const char* caption);
+    // Tells what is wrong with the page; the keys then go to `field` (when given), the one to put right.
+    void Warn(const char* text, const char* caption, HWND field);
+    // Neither password can be read back to be put right: the password takes the keys and both are
+    // chosen whole, so each is typed again, the confirmation next.
+    void ChoosePasswordsToTypeAgain();
 
     std::u16string m_email;
     std::u16string m_password;

@@ -115,7 +115,7 @@ void AddContactWizard::Submit()
     m_userName = WindowText(m_userNameEdit, kReadLimit);
     m_message = WindowText(m_messageEdit, kReadLimit);
     if (m_userName.empty()) {
-        Warn(Phrase("must enter contact"), "add a contact");
+        Warn(Phrase("must enter contact"), "add a contact", m_userNameEdit->hwnd());
         return;
     }
     m_serviceIndex = m_serviceCombo->GetSelection();
@@ -147,5 +147,7 @@ void AddContactWizard::OnResult(int64_t code)
     SendMessageW(m_serviceCombo->hwnd(), CB_SETCURSEL, static_cast<WPARAM>(m_serviceIndex), 0);
     SetWindowTextW(m_userNameEdit->hwnd(), m_userName.c_str());
     SetWindowTextW(m_messageEdit->hwnd(), m_message.c_str());
+    // The name is what the server had to refuse.
+    FocusWithTextChosen(m_userNameEdit->hwnd());
     ShowFailure(HeadingFor(code, kHeadings), code);
 }

@@ -34,12 +34,12 @@ void CreateGroupWizard::Submit()
     const std::u16string name = WindowText(m_nameEdit, kReadLimit);
     std::u16string description = WindowText(m_descriptionEdit, kReadLimit);
     if (IsBlank(name)) {
-        Warn(Phrase("group name not entered"), "create a group");
+        Warn(Phrase("group name not entered"), "create a group", m_nameEdit->hwnd());
         return;
     }
     // Square brackets mark a group's name in message text.
     if (name.find_first_of(u"[]") != std::u16string::npos) {
-        Warn(Phrase("invalid characters") + u", []", "create a group");
+        Warn(Phrase("invalid characters") + u", []", "create a group", m_nameEdit->hwnd());
         return;
     }
     if (IsBlank(description))
@@ -61,6 +61,7 @@ void CreateGroupWizard::OnResult(int64_t code)
     }
     step = Entering;
     BuildPage();
+    FocusWithTextChosen(m_nameEdit->hwnd());
     static constexpr ResultHeading kHeadings[] = {
         { kResultAlreadyExists, "group already exists" },
         { kRequestNotConnected, "disconnected (response)" },

@@ -70,9 +70,10 @@ void GroupWizard::AddPageRow(std::unique_ptr<Window> control, int32_t rows, int3
     m_controls.push_back(std::move(control));
 }
 
-void GroupWizard::Warn(const std::u16string& text, const char* caption)
+void GroupWizard::Warn(const std::u16string& text, const char* caption, HWND field)
 {
     MessageBoxW(hwnd(), text.c_str(), Phrase(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    FocusWithTextChosen(field);
 }
 
 bool GroupWizard::CheckSignedIn()

@@ -53,7 +53,8 @@ protected:
     }
     HWND PageWindow() const;
 
-    void Warn(const std::u16string& text, const char* caption);
+    // Tells what is wrong; the keys then go to `field` (when given), the one to put right.
+    void Warn(const std::u16string& text, const char* caption, HWND field = nullptr);
     // False, after telling the user, while the primary service is not signed in.
     bool CheckSignedIn();
     // Sends the two texts to the primary service's function and shows the wait; the step is then

@@ -45,7 +45,7 @@ void JoinGroupWizard::Submit()
     m_groupName = WindowText(m_nameEdit, kReadLimit);
     const std::u16string password = WindowText(m_passwordEdit, kReadLimit);
     if (IsBlank(m_groupName)) {
-        Warn(Phrase("group name not entered"), "join a group");
+        Warn(Phrase("group name not entered"), "join a group", m_nameEdit->hwnd());
         return;
     }
     if (!CheckSignedIn())
@@ -77,5 +77,6 @@ void JoinGroupWizard::OnResult(int64_t code)
     // A group that wants its password asks for it.
     step = code == kResultAccessDenied ? Password : Entering;
     BuildPage();
+    FocusWithTextChosen(m_passwordEdit ? m_passwordEdit->hwnd() : m_nameEdit->hwnd());
     ShowFailure(HeadingFor(code, kHeadings), code);
 }

@@ -203,9 +203,8 @@ void GeotagWizard::ShowNamePage(bool show)
     layout->Layout(true);
     ShowWindow(m_nameEdit->hwnd(), SW_SHOW);
     SetHeading(Phrase("edit location name"));
-    SetFocus(m_nameEdit->hwnd());
-    // The name it holds is a proposal, chosen whole: typing replaces it and Back clears it.
-    SendMessageW(m_nameEdit->hwnd(), EM_SETSEL, 0, -1);
+    // The name it holds is a proposal.
+    FocusWithTextChosen(m_nameEdit->hwnd());
 }
 
 void GeotagWizard::Confirm()

@@ -217,6 +217,7 @@ TEST_F(AddContactWizardTest, EachAnswerShowsItsHeadingAndLeadsToItsStep)
             // As sent: a mistyped name is put right, not typed again.
             EXPECT_EQ(TextOf(wizard->UserNameEdit()->hwnd()), u"someone") << c.code;
             EXPECT_EQ(TextOf(wizard->MessageEdit()->hwnd()), u"It's me") << c.code;
+            EXPECT_TRUE(KeysOnWholeText(wizard->UserNameEdit()->hwnd())) << c.code;
             EXPECT_EQ(platform_test::SoftKeyText(wizard->hwnd(), 1), Phrase("cancel"));
         } else {
             EXPECT_EQ(wizard->Step(), AddContactWizard::Finished) << c.code;

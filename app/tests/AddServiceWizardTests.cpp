@@ -362,7 +362,8 @@ TEST_F(AddServiceWizardTest, TheFormIsCheckedBeforeAnythingIsSent)
     const std::vector<HWND> inputs = Inputs();
     ASSERT_EQ(inputs.size(), 6u);
     EXPECT_TRUE(GetWindowLongW(inputs[2], GWL_STYLE) & ES_PASSWORD);
-    auto refused = [&](const char* caption, const WideString& message) {
+    // The field named is the one with the keys, its text chosen whole to be put right.
+    auto refused = [&](const char* caption, const WideString& message, HWND field) {
         boxes.clear();
         Ok();
         ASSERT_EQ(boxes.size(), 1u) << WideToUtf8(message);
@@ -370,15 +371,16 @@ TEST_F(AddServiceWizardTest, TheFormIsCheckedBeforeAnythingIsSent)
         EXPECT_EQ(boxes[0].text, message);
         EXPECT_TRUE(calls.fieldRecords.empty());
         EXPECT_EQ(Wizard(), wizard);
+        EXPECT_TRUE(wizardtest::KeysOnWholeText(field)) << WideToUtf8(message);
     };
-    refused("missing field (header)", Phrase("missing field") + u" (" + Phrase("username") + u"*)");
+    refused("missing field (header)", Phrase("missing field") + u" (" + Phrase("username") + u"*)", inputs[0]);
     Type(inputs[0], u"jo");
     Type(inputs[1], u"12a");
-    refused("invalid input (header)", Phrase("invalid input") + u" (" + Phrase("pin") + u":12a)");
+    refused("invalid input (header)", Phrase("invalid input") + u" (" + Phrase("pin") + u":12a)", inputs[1]);
     SetWindowTextW(inputs[1], u"12");
     Type(inputs[2], u"12a");
     // A hidden text is never shown back.
-    refused("invalid input (header)", Phrase("invalid input") + u" (" + Phrase("password") + u")");
+    refused("invalid input (header)", Phrase("invalid input") + u" (" + Phrase("password") + u")", inputs[2]);
     // The password matches now; the required check box is "0", never missing, and the broken
     // pattern checks nothing.
     SetWindowTextW(inputs[2], u"34");

@@ -194,6 +194,7 @@ TEST_F(GroupWizardTest, ANameTheCreateWizardCannotSendIsRefusedOnThePage)
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(wizard->Step(), CreateGroupWizard::Entering);
         EXPECT_EQ(TextOf(wizard->NameEdit()->hwnd()), c.name) << "the typed name stays";
+        EXPECT_TRUE(KeysOnWholeText(wizard->NameEdit()->hwnd())) << "to be put right";
     }
     boxes.clear();
     SetSignedIn(false);
@@ -229,6 +230,7 @@ TEST_F(GroupWizardTest, AFailedCreationBringsThePageBackAsSentWithTheReasonInThe
         ASSERT_NE(wizard->NameEdit(), nullptr);
         EXPECT_EQ(TextOf(wizard->NameEdit()->hwnd()), u"taken");
         EXPECT_EQ(TextOf(wizard->DescriptionEdit()->hwnd()), u"For the team");
+        EXPECT_TRUE(KeysOnWholeText(wizard->NameEdit()->hwnd())) << "to be put right";
     }
     // An answer after the wizard closed finds nobody.
     Type(wizard->NameEdit()->hwnd(), u"late");
@@ -316,6 +318,7 @@ TEST_F(GroupWizardTest, EachJoinAnswerShowsItsHeadingAndLeadsToItsStep)
         EXPECT_EQ(wizard->Step(), c.step);
         if (c.step == JoinGroupWizard::Entering) {
             EXPECT_EQ(TextOf(wizard->NameEdit()->hwnd()), u"[room]") << "the name is kept";
+            EXPECT_TRUE(KeysOnWholeText(wizard->NameEdit()->hwnd())) << "to be put right";
         }
         if (c.step == JoinGroupWizard::Finished) {
             Ok(wizard->hwnd());

@@ -392,6 +392,52 @@ TEST_P(KeypadProgram, TheFirstKeyOnTheContactsNarrowsThemAndTheActionKeyActsOnTh
     EXPECT_TRUE(WaitFor([&] { return TopLevel(u"Alice").has_value(); }));
 }
 
+// The home page by keys with its last row, the location, selected: a message that adds a row
+// above it leaves the location selected, and the action key acts on it.
+TEST_P(KeypadProgram, AMessageThatAddsRowsAboveKeepsTheSelectedRow)
+{
+    const std::string byHand = QV_GetPhrase("manual location");
+    auto locationMenu = [&] {
+        std::vector<std::string> items;
+        if (Key(VK_RETURN) && Device().Call("menu").text == "1")
+            items = MenuItems();
+        // Back out of whatever the key opened: the menu, or the screen of another row (the
+        // profile's, while the location row is not there yet).
+        for (int i = 0; i < 4 && (Device().Call("menu").text == "1" || FocusedScreen() != u"Yarvo"); ++i)
+            Key(VK_TBACK);
+        return std::find(items.begin(), items.end(), byHand) != items.end();
+    };
+    // The location row is the home page's last, once the plug-in has added it.
+    ASSERT_TRUE(WaitFor([&] { return Keys({ VK_RIGHT, VK_LEFT, VK_END }) && locationMenu(); }));
+    Settle();
+    const WindowInfo page = *ContactListWindow();
+    const std::vector<COLORREF> before = ListColumns(page);
+    // Echo Bot has nothing unread yet: its message is a new row of the messages at the top.
+    Control(R"({"cmd": "inject_message", "from": "echo", "to": "demo", "text": "A row above"})");
+    ASSERT_TRUE(WaitFor([&] { return ListColumns(page) != before; })) << "the message's row";
+    Settle();
+    EXPECT_TRUE(locationMenu()) << "the location row is still the selected one";
+}
+
+// A contact the server does not know: the form comes back with the name the user typed chosen
+// whole, so typing replaces it and Back erases it, where the caret before the kept name would let
+// Back erase nothing and put what is typed in front of it.
+TEST_P(KeypadProgram, AContactNotFoundComesBackWithTheTypedNameChosenWhole)
+{
+    const std::u16string wizard = Phrase("add a contact");
+    ASSERT_TRUE(SoftKey(1) && ChooseByKeys(QV_GetPhrase("contacts")) && ChooseByKeys(WideToUtf8(wizard)));
+    ASSERT_TRUE(WaitFor([&] { return FocusedField(wizard).has_value(); })) << "the name's field";
+    ASSERT_TRUE(Typed(u"nobody"));
+    ASSERT_EQ(FocusedField(wizard).value_or(u"<none>"), u"nobody");
+    ASSERT_TRUE(SoftKey(SoftKeyReading(Phrase("ok"))));
+    ASSERT_TRUE(WaitFor([&] { return FocusedField(wizard).has_value(); })) << "the form again";
+    EXPECT_EQ(FocusedField(wizard).value_or(u"<none>"), u"nobody");
+    ASSERT_TRUE(Typed(u"dora"));
+    EXPECT_EQ(FocusedField(wizard).value_or(u"<none>"), u"dora");
+    ASSERT_TRUE(Key(VK_TBACK));
+    EXPECT_EQ(FocusedField(wizard).value_or(u"<none>"), u"dor");
+}
+
 // Down from the contacts' last row takes the focus to the status bar, whose focus mark shows
 // there as on any other control, and goes with the focus.
 TEST_P(KeypadProgram, TheStatusBarShowsWhenItHasTheFocus)

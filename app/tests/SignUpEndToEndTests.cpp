@@ -105,6 +105,51 @@ TEST_F(ProgramEndToEnd, NewAccountThroughAMismatchAndAWrongCaptchaIsRegisteredAn
     EXPECT_TRUE(Running());
 }
 
+// On a keypad phone, by keys alone: a check that fails hands the keys to the field to put right
+// with its text chosen whole, so what is typed next replaces it; after a mismatch the confirmation
+// below it is chosen whole too.
+TEST_F(ProgramEndToEnd, OnAKeypadAFailedCheckHandsTheKeysToTheFieldToPutRight)
+{
+    UseScreen(kKeypadScreens[0]);
+    StartServer();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return WizardOpen() && !Fields().empty() && Fields()[0].focus; }));
+    auto key = [&](UINT code) { return Device().Key(code) && Device().WaitIdle(); };
+    auto typed = [&](const std::u16string& text) { return Device().Text(text) && Device().WaitIdle(); };
+    // The fields top to bottom, the focused one marked.
+    auto fields = [&] {
+        std::vector<std::u16string> texts;
+        for (const WindowInfo& field : Fields())
+            texts.push_back((field.focus ? u">" : u"") + field.text);
+        return texts;
+    };
+    auto failAndAnswer = [&](const std::u16string& text) {
+        ASSERT_TRUE(SoftKey(0));
+        ASSERT_TRUE(WaitFor([&] { return !Box().empty(); }));
+        EXPECT_EQ(Box(), WideToUtf8(text));
+        ASSERT_TRUE(AnswerBox(IDOK));
+    };
+
+    ASSERT_TRUE(typed(u"new"));
+    failAndAnswer(Phrase("missing information") + u"\n" + Phrase("email address not valid"));
+    ASSERT_TRUE(typed(u"new@example.com"));
+    EXPECT_EQ(fields(), std::vector<std::u16string> { u">new@example.com" });
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitFor([&] { return Fields().size() == 3; }));
+
+    // The address is known: the password comes first, then the confirmation below it.
+    ASSERT_TRUE(typed(u"pw1") && key(VK_DOWN) && typed(u"pw2"));
+    failAndAnswer(Phrase("error") + u"\n" + Phrase("confirm password mismatch"));
+    ASSERT_TRUE(typed(u"pw3"));
+    EXPECT_EQ(fields(), (std::vector<std::u16string> { u"new@example.com", u">pw3", u"pw2" }));
+    ASSERT_TRUE(key(VK_DOWN) && typed(u"pw3"));
+    EXPECT_EQ(fields(), (std::vector<std::u16string> { u"new@example.com", u"pw3", u">pw3" }));
+    ASSERT_TRUE(SoftKey(0));
+    ASSERT_TRUE(WaitForAnswer());
+    EXPECT_EQ(Box(), "");
+    EXPECT_EQ(Status(), Phrase("registered (footer)"));
+}
+
 TEST_F(ProgramEndToEnd, RefusedAndDroppedRegistrationsSayWhyAndBackKeepsTheTypedAccount)
 {
     StartServer();

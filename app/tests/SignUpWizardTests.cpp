@@ -4,6 +4,7 @@
 #include "ProgramLoop.h"
 #include "ScreenSizes.h"
 #include "SignUpUser.h"
+#include "WizardTestSupport.h"
 #include "shell/MainWindow.h"
 
 #include <api/Api.h>
@@ -179,14 +180,15 @@ TEST_F(SignUpWizardTest, MissingInputIsReportedAndTheTypedTextStays)
         const char16_t* email;
         const char16_t* password;
         const char* message;
+        bool passwordToPutRight; // else the address
     };
     const Case cases[] = {
-        { "new user without an address", false, u"", u"", "must enter user" },
+        { "new user without an address", false, u"", u"", "must enter user", false },
         // The service would refuse it with a word of its own: said here, before anything is sent.
-        { "new user with an address without @", false, u"no-at-sign", u"", "email address not valid" },
-        { "new user with nothing after the @", false, u"someone@", u"", "email address not valid" },
-        { "account without a password", true, u"demo", u"", "must enter user and password" },
-        { "account without an address", true, u"", u"secret", "must enter user and password" },
+        { "new user with an address without @", false, u"no-at-sign", u"", "email address not valid", false },
+        { "new user with nothing after the @", false, u"someone@", u"", "email address not valid", false },
+        { "account without a password", true, u"demo", u"", "must enter user and password", true },
+        { "account without an address", true, u"", u"secret", "must enter user and password", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +208,7 @@ TEST_F(SignUpWizardTest, MissingInputIsReportedAndTheTypedTextStays)
         EXPECT_EQ(wizard->Step(), SignUpWizard::Welcome);
         EXPECT_EQ(TextOf(wizard->EmailEdit()), c.email);
         EXPECT_EQ(TextOf(wizard->PasswordEdit()), c.password);
+        EXPECT_TRUE(wizardtest::KeysOnWholeText(c.passwordToPutRight ? wizard->PasswordEdit() : wizard->EmailEdit()));
         EXPECT_TRUE(Setting("connection.user").empty());
         DestroyWindow(wizard->hwnd());
         Pump();
@@ -254,6 +257,7 @@ TEST_F(SignUpWizardTest, CreateAccountPageChecksTheConfirmationBeforeRegistering
     EXPECT_EQ(boxes[0].text, Phrase("confirm password mismatch"));
     EXPECT_EQ(boxes[0].caption, Phrase("error"));
     EXPECT_EQ(wizard->Step(), SignUpWizard::CreateAccount);
+    EXPECT_TRUE(wizardtest::KeysOnWholeText(wizard->PasswordEdit())) << "both passwords are typed again";
     // The address, changed here, is checked again.
     SetWindowTextW(wizard->EmailEdit(), u"new.example.com");
     SetWindowTextW(wizard->ConfirmEdit(), u"secret1");
@@ -369,6 +373,7 @@ TEST_F(SignUpWizardTest, BackFromAFailureReturnsToTheFilledCreateAccountPage)
     EXPECT_EQ(TextOf(wizard->EmailEdit()), u"new@example.com");
     EXPECT_EQ(TextOf(wizard->PasswordEdit()), u"secret");
     EXPECT_EQ(TextOf(wizard->ConfirmEdit()), u"secret");
+    EXPECT_TRUE(wizardtest::KeysOnWholeText(wizard->PasswordEdit())) << "the passwords are typed again";
     Next();
     EXPECT_EQ(plugin.registrations.size(), 2u);
     EXPECT_EQ(wizard->Step(), SignUpWizard::Waiting);

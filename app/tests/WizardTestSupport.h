@@ -65,6 +65,20 @@ inline ServiceTypeHandle CreateTestNetwork()
     return QV_CreateServiceType(&type);
 }
 
+// Whether `field` has the keys with its whole text chosen, as a field to put right comes back:
+// typing then replaces the text and Back erases it.
+inline ::testing::AssertionResult KeysOnWholeText(HWND field)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const size_t length = TextOf(field).size();
+    if (GetFocus() == field && start == 0 && end == length)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (GetFocus() == field ? "has" : "lacks") << " the keys, chooses " << start
+                                         << " to " << end << " of " << length << " characters";
+}
+
 inline void SaveScreen(const std::string& name)
 {
     std::filesystem::create_directories(YARVO_GALLERY_DIR);

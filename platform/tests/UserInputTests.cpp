@@ -413,6 +413,55 @@ TEST(UserDialogClass, DialogWindowsMoveTheFocusBetweenTabStops)
     DestroyWindow(dialog);
 }
 
+// The dialog manager chooses the whole text of an edit it gives the focus to, by Tab or by
+// WM_NEXTDLGCTL, so typing replaces it; SetFocus alone leaves the edit's own caret.
+TEST(UserDialogClass, AnEditTheDialogManagerFocusesHasItsWholeTextChosen)
+{
+    struct Case {
+        const char* how;
+        std::function<void(HWND dialog, HWND next)> move;
+        const char16_t* afterTyping;
+    };
+    auto pumpAsDialog = [](HWND dialog) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageW(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+    };
+    const Case cases[] = {
+        { "Tab", [&](HWND dialog, HWND) { PlatformTest_KeyPress(VK_TAB); pumpAsDialog(dialog); }, u"xy" },
+        { "WM_NEXTDLGCTL forwards", [](HWND dialog, HWND) { SendMessageW(dialog, WM_NEXTDLGCTL, 0, 0); }, u"xy" },
+        { "WM_NEXTDLGCTL with the control",
+          [](HWND dialog, HWND next) { SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), 1); },
+          u"xy" },
+        { "SetFocus", [](HWND, HWND next) { SetFocus(next); }, u"nxyobody" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        HWND dialog = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        auto edit = [&](const char16_t* text, int top) {
+            return CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, top, 200,
+                                   20, dialog, nullptr, nullptr, nullptr);
+        };
+        HWND first = edit(u"first", 0);
+        HWND next = edit(u"nobody", 30);
+        SendMessageW(next, EM_SETSEL, 1, 1);
+        SetFocus(first);
+        c.move(dialog, next);
+        EXPECT_EQ(GetFocus(), next);
+        PlatformTest_TypeText(u"xy");
+        pumpAsDialog(dialog);
+        WCHAR text[32] {};
+        GetWindowTextW(next, text, 32);
+        EXPECT_EQ(std::u16string(text), c.afterTyping);
+        DestroyWindow(dialog);
+    }
+}
+
 }
 
 namespace {

@@ -66,8 +66,13 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     switch (message) {
     case WM_NEXTDLGCTL: {
         HWND target = lparam ? reinterpret_cast<HWND>(wparam) : GetNextDlgTabItem(hwnd, GetFocus(), wparam != 0);
-        if (target)
-            SetFocus(target);
+        if (!target)
+            return 0;
+        SetFocus(target);
+        // Beyond SetFocus, the dialog manager selects the whole text of a control that takes a
+        // selection (an edit), so what is typed there replaces it.
+        if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageW(target, EM_SETSEL, 0, -1);
         return 0;
     }
     case DM_GETDEFID:

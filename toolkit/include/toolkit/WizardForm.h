@@ -44,6 +44,9 @@ protected:
     void FinishPage(HWND focus);
     void RemovePage();
     ScrollPanel* page() const { return m_page.get(); }
+    // Gives the keys to a field whose text is to be replaced or put right (a proposal, or what a
+    // failed check kept): its text is chosen whole, so typing replaces it and Back clears it.
+    void FocusWithTextChosen(HWND field);
 
     // Made by a wizard that shows its own buttons; a command from either confirms or cancels.
     std::unique_ptr<Window> confirmControl;
